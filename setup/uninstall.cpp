@@ -1,0 +1,6 @@
+#include "uninstall.h"
+
+int uninstall_main(int, char **)
+{
+    return 1;
+}
