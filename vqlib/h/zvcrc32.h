@@ -1,0 +1,45 @@
+#pragma once
+// Standard CRC-32 (reflected polynomial 0xEDB88320) over buffers and files,
+// and ZVCRC32, the running game-state checksum that lock-step peers and the
+// recorder compare frame by frame.
+
+#include <cstdint>
+#include <vector>
+
+class ZVString;
+class ibstream;
+
+// Continues a CRC over length bytes: no preset, no final inversion. A length
+// of 0 or less returns the register unchanged.
+uint32_t DoBufferCRC(int32_t length, uint32_t crc, const void* bytes);
+// The complete CRC-32 of a buffer (preset 0xFFFFFFFF, result inverted).
+uint32_t CalculateBufferCRC(const void* bytes, int32_t length);
+// The complete CRC-32 of a file; error 1 (and result 0) when it cannot be
+// opened, else 0. One reads through the C library, the other through the
+// file system.
+
+// A running CRC-32 register with a count of the bytes fed. The register is
+// never inverted: its raw value is what peers compare. Typed values go in
+// most significant byte first, so every machine feeds the same bytes.
+// One object per thread; it owns only its byte log.
+class ZVCRC32 {
+ public:
+  ZVCRC32() = default;
+  ~ZVCRC32() = default;
+
+  uint32_t GetCRC() const { return mCRC; }
+  uint32_t GetCount() const { return mCount; }
+
+  // Each feed returns the register afterwards.
+  uint32_t AddDWORD(uint32_t value);
+  uint32_t AddWORD(uint16_t value);
+  uint32_t AddBYTE(uint8_t value);
+  uint32_t Add(int32_t length, const void* bytes);
+
+ private:
+  uint32_t mCRC = 0xFFFFFFFFu;
+  uint32_t mCount = 0;
+  // Debugging aid: with the switch on, every byte fed is kept in order.
+  bool mLogOn = false;
+  std::vector<uint8_t> mLog;
+};
