@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -24,6 +26,13 @@ bool is_blank(char c)
 }
 
 }  // namespace
+
+void copy_text(char *out, int size, const char *text)
+{
+    int len = 0;
+    out[0] = '\0';
+    append(out, size, &len, text, std::strlen(text));
+}
 
 xmlChar *xml_element_text(xmlDocPtr doc, xmlNodePtr node)
 {
@@ -161,7 +170,7 @@ uint64_t parse_option_size(const char *text, int *suspect)
     uint64_t scale = 1;
     switch (*p) {
     case '\0':
-        if (value < 1024)
+        if (value > 0 && value < 1024)
             *suspect = 1;
         return value;
     case 'B': case 'b': scale = 1; break;

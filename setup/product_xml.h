@@ -34,6 +34,9 @@ xmlNodePtr xml_first_child(xmlNodePtr parent, const char *name);
 xmlNodePtr xml_next_sibling(xmlNodePtr node, const char *name);
 int xml_is(xmlNodePtr node, const char *name);
 
+// Copies text into out, cut at size - 1 characters.
+void copy_text(char *out, int size, const char *text);
+
 // An option's size attribute in bytes: 0 when absent, 0, or malformed.
 // *suspect is set when a bare number under 1024 was given.
 uint64_t parse_option_size(const char *text, int *suspect);
