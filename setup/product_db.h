@@ -42,7 +42,8 @@ constexpr int PDB_VERSION_MINOR = 6;
 
 struct db_file {
     xmlNodePtr node;
-    db_option *option;  // null for a component-level script
+    db_component *component;  // owning component
+    db_option *option;        // null for a component-level script
     std::string path;   // as stored: relative to the root when possible
     db_file_type type;
     uint32_t mode;      // 0644 unless the manifest says otherwise
