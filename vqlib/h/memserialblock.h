@@ -1,0 +1,267 @@
+#pragma once
+// MemSerialBlock turns a sequence of typed values, grouped in nested
+// versioned headers, into one contiguous memory block, or reads such a block
+// back. One object works in one direction, fixed when it is built, so a
+// class needs one SerUnserialize(MemSerialBlock&) that walks its fields with
+// one value call per field and works both ways.
+//
+// Block layout: the values' encodings in call order, little-endian, without
+// tags. A header opens with its size (every byte from the opening mark to
+// the end of the closing mark) and its version, and closes with 00 00 00 00
+// FF FF FF FF. A file record is a 32-bit little-endian length and the block.
+//
+// Misuse by the writing program (a value outside any header, closing what
+// is not open, asking sizes with nothing written) is a fatal check. Faults in
+// data being read (a version or header size that does not match, a block cut
+// short) are logged, put the reader in a sticky error state (GetError), and
+// from then on every value call yields zero and reads nothing; the reader
+// never reads outside its block.
+//
+// Memory: a block from CommitToMemoryBlock or ReadFile belongs to the caller
+// (free it with DeallocMPPtr); the object never frees it. One thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "zvfixedlp.h"
+
+class ZVString;
+
+// 0 replaces the file; any other value appends a record to it.
+enum MemSerialBlockFileMode { MSB_FILE_REPLACE = 0, MSB_FILE_APPEND = 1 };
+
+class MemSerialBlock {
+ public:
+  enum SerialMode { SERIALIZER = 0, UNSERIALIZER = 1 };
+  // Kinds of the serializer's nodes.
+  enum NodeType { NODE_OPEN_HEADER = 0, NODE_CLOSE_HEADER = 1, NODE_VALUE = 2 };
+  // Codes of GetError.
+  static constexpr int32_t kErrorFormat = 1;         // "General error"
+  static constexpr int32_t kErrorOutOfMemory = 14;   // "Out of memory"
+  static constexpr int32_t kErrorEOF = 0x2000000A;   // "Unexpected EOF"
+
+  class Implementation;
+
+  // Any mode but the two above is a fatal check.
+  explicit MemSerialBlock(SerialMode mode);
+  virtual ~MemSerialBlock();
+  MemSerialBlock(const MemSerialBlock&) = delete;
+  MemSerialBlock& operator=(const MemSerialBlock&) = delete;
+
+  // ---- values: appended when serializing, read into the variable otherwise
+  void Process_int(int32_t& v);
+  void Process_short(int16_t& v);
+  void Process_long(int32_t& v);
+  void Process_float(float& v);
+  void Process_double(double& v);
+  void Process_char(char& v);
+  void Process_bool(bool& v);  // 4 bytes; any nonzero value reads as true
+  void Process_uint(uint32_t& v);
+  void Process_ushort(uint16_t& v);
+  void Process_ulong(uint32_t& v);
+  void Process_uchar(uint8_t& v);
+  // An 8-bit text and its NUL. bufferSize bounds both sides: the writer
+  // stores at most bufferSize - 1 bytes, the reader copies at most that many
+  // (cutting a longer stored text) and always terminates.
+  void Process_c_str(char* text, int32_t bufferSize);
+  void Process_word(uint16_t& v);
+  void Process_dword(uint32_t& v);
+  void Process_stl_string(ZVString& v);  // UTF-8 bytes and a NUL
+  void Process_netFP(zvFixed& v);
+
+  // ---- headers
+  void Open_header(int32_t version);
+  void Close_header();
+  // Writer: the innermost open header's running size and version. Reader:
+  // the innermost header's stored size; the version of the header at the
+  // read position, 0 when there is none.
+  int32_t Get_current_header_size();
+  int32_t Get_current_header_version();
+  int32_t Get_serial_mode();
+  // 0, or the sticky fault of a reader.
+  int32_t GetError();
+
+  // ---- the whole block
+  // Writer: the finished block in new pool memory, and its size.
+  void* CommitToMemoryBlock();
+  int32_t GetMemoryBlockSize();
+  // Reader: the block to read and its size in bytes; it stays the caller's.
+  void SetMemoryBlock(void* block, int32_t size);
+  void* GetMemoryBlock();
+  // Reader: one record from the named file (handle -1) or from an open
+  // handle. Returns the handle, positioned after the record (the caller
+  // closes it); -1 when the file cannot be opened; 0 when the record is cut
+  // short or its length does not fit in the file (a handle opened here is
+  // then closed, one passed in is left open).
+  int32_t ReadFile(const ZVString& name, int32_t handle);
+  // Writer: one record. Replacing writes a temporary file and renames it
+  // over the old one, so a failed write keeps the old records. True when the
+  // whole record was written.
+  bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode);
+  // Writer: how many nodes the list grows by (50 at first).
+  void SetAllocationBlockSize(int32_t nodes);
+
+ private:
+  Implementation* mImp;
+};
+
+// The interface behind the facade; one implementation per direction.
+class MemSerialBlock::Implementation {
+ public:
+  virtual ~Implementation() = default;
+  virtual void Process_int(int32_t& v) = 0;
+  virtual void Process_short(int16_t& v) = 0;
+  virtual void Process_long(int32_t& v) = 0;
+  virtual void Process_float(float& v) = 0;
+  virtual void Process_double(double& v) = 0;
+  virtual void Process_char(char& v) = 0;
+  virtual void Process_bool(bool& v) = 0;
+  virtual void Process_uint(uint32_t& v) = 0;
+  virtual void Process_ushort(uint16_t& v) = 0;
+  virtual void Process_ulong(uint32_t& v) = 0;
+  virtual void Process_uchar(uint8_t& v) = 0;
+  virtual void Process_c_str(char* text, int32_t bufferSize) = 0;
+  virtual void Process_word(uint16_t& v) = 0;
+  virtual void Process_dword(uint32_t& v) = 0;
+  virtual void Process_stl_string(ZVString& v) = 0;
+  virtual void Process_netFP(zvFixed& v) = 0;
+  virtual void Open_header(int32_t version) = 0;
+  virtual void Close_header() = 0;
+  virtual int32_t Get_current_header_size() = 0;
+  virtual int32_t Get_current_header_version() = 0;
+  virtual int32_t Get_serial_mode() = 0;
+  // Meaningful in neither mode: reports and returns 2.
+  virtual int32_t Peek_next_block_type() = 0;
+  virtual void* CommitToMemoryBlock() = 0;
+  virtual int32_t GetMemoryBlockSize() = 0;
+  virtual void SetMemoryBlock(void* block, int32_t size) = 0;
+  virtual void* GetMemoryBlock() = 0;
+  virtual int32_t ReadFile(const ZVString& name, int32_t handle) = 0;
+  virtual bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode) = 0;
+  virtual void SetAllocationBlockSize(int32_t nodes) = 0;
+  virtual int32_t GetError() = 0;
+
+  // One element of the serializer's list: a header mark or a value's bytes.
+  class Node {
+   public:
+    // Encodings shorter than this stay inside the node, so numbers never
+    // cost an allocation of their own.
+    static constexpr int32_t kInlineBytes = 30;
+
+    Node(NodeType kind, int32_t version, int32_t size);
+    Node(const Node& other);
+    Node(Node&& other) noexcept;
+    Node& operator=(Node other) noexcept;
+    ~Node();
+
+    bool Ok() const { return size <= kInlineBytes || heapBytes != nullptr; }
+    uint8_t* Bytes() { return size <= kInlineBytes ? inlineBytes : heapBytes; }
+    const uint8_t* Bytes() const { return size <= kInlineBytes ? inlineBytes : heapBytes; }
+
+    NodeType kind;
+    int32_t version;     // the header's version; -1 for values
+    int32_t size;        // bytes of the encoding (8 for marks)
+    int64_t headerSize;  // opening marks: the bytes the header covers so far
+
+   private:
+    uint8_t inlineBytes[kInlineBytes];
+    uint8_t* heapBytes = nullptr;  // pool memory for longer encodings
+  };
+};
+
+class MemSerialBlock_serialize_Imp : public MemSerialBlock::Implementation {
+ public:
+  MemSerialBlock_serialize_Imp();
+  ~MemSerialBlock_serialize_Imp() override = default;
+
+  void Process_int(int32_t& v) override;
+  void Process_short(int16_t& v) override;
+  void Process_long(int32_t& v) override;
+  void Process_float(float& v) override;
+  void Process_double(double& v) override;
+  void Process_char(char& v) override;
+  void Process_bool(bool& v) override;
+  void Process_uint(uint32_t& v) override;
+  void Process_ushort(uint16_t& v) override;
+  void Process_ulong(uint32_t& v) override;
+  void Process_uchar(uint8_t& v) override;
+  void Process_c_str(char* text, int32_t bufferSize) override;
+  void Process_word(uint16_t& v) override;
+  void Process_dword(uint32_t& v) override;
+  void Process_stl_string(ZVString& v) override;
+  void Process_netFP(zvFixed& v) override;
+  void Open_header(int32_t version) override;
+  void Close_header() override;
+  int32_t Get_current_header_size() override;
+  int32_t Get_current_header_version() override;
+  int32_t Get_serial_mode() override { return MemSerialBlock::SERIALIZER; }
+  int32_t Peek_next_block_type() override;
+  void* CommitToMemoryBlock() override;
+  int32_t GetMemoryBlockSize() override;
+  void SetMemoryBlock(void* block, int32_t size) override;
+  void* GetMemoryBlock() override;
+  int32_t ReadFile(const ZVString& name, int32_t handle) override;
+  bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode) override;
+  void SetAllocationBlockSize(int32_t nodes) override;
+  int32_t GetError() override { return mError; }
+
+ private:
+  void AppendValue(const uint8_t* bytes, int32_t size);
+  void Append(Node&& node);
+
+  std::vector<Node> mNodes;
+  std::vector<size_t> mOpen;  // indices of the open headers' marks, innermost last
+  int32_t mAllocationBlockSize = 50;
+  int32_t mError = 0;         // out of memory, or a block beyond 2 GiB
+};
+
+class MemSerialBlock_unserialize_Imp : public MemSerialBlock::Implementation {
+ public:
+  MemSerialBlock_unserialize_Imp() = default;
+  ~MemSerialBlock_unserialize_Imp() override = default;
+
+  void Process_int(int32_t& v) override;
+  void Process_short(int16_t& v) override;
+  void Process_long(int32_t& v) override;
+  void Process_float(float& v) override;
+  void Process_double(double& v) override;
+  void Process_char(char& v) override;
+  void Process_bool(bool& v) override;
+  void Process_uint(uint32_t& v) override;
+  void Process_ushort(uint16_t& v) override;
+  void Process_ulong(uint32_t& v) override;
+  void Process_uchar(uint8_t& v) override;
+  void Process_c_str(char* text, int32_t bufferSize) override;
+  void Process_word(uint16_t& v) override;
+  void Process_dword(uint32_t& v) override;
+  void Process_stl_string(ZVString& v) override;
+  void Process_netFP(zvFixed& v) override;
+  void Open_header(int32_t version) override;
+  void Close_header() override;
+  int32_t Get_current_header_size() override;
+  int32_t Get_current_header_version() override;
+  int32_t Get_serial_mode() override { return MemSerialBlock::UNSERIALIZER; }
+  int32_t Peek_next_block_type() override;
+  void* CommitToMemoryBlock() override;
+  int32_t GetMemoryBlockSize() override;
+  void SetMemoryBlock(void* block, int32_t size) override;
+  void* GetMemoryBlock() override { return mBlock; }
+  int32_t ReadFile(const ZVString& name, int32_t handle) override;
+  bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode) override;
+  void SetAllocationBlockSize(int32_t) override {}
+  int32_t GetError() override { return mError; }
+
+ private:
+  // The next n bytes of a value, counted in the innermost header; null
+  // (and the reader in error) when they are not all in the block.
+  const uint8_t* Take(int32_t n);
+  void Fail(int32_t code);
+
+  uint8_t* mBlock = nullptr;  // not owned
+  int32_t mSize = 0;
+  int32_t mPos = 0;
+  std::vector<int32_t> mStoredSizes;  // of the open headers, innermost last
+  std::vector<int64_t> mConsumed;     // bytes read inside each of them
+  int32_t mError = 0;
+};

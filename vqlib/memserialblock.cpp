@@ -1,0 +1,569 @@
+#include "memserialblock.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "zverror.h"
+#include "zvfilesystem.h"
+#include "zvmempool.h"
+#include "zvstring.h"
+
+namespace {
+
+constexpr int32_t kMarkBytes = 8;
+
+void PutLE32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutLE16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutLE64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t GetLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t GetLE16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint64_t GetLE64(const uint8_t* p) {
+  return static_cast<uint64_t>(GetLE32(p)) | static_cast<uint64_t>(GetLE32(p + 4)) << 32;
+}
+
+// Reads exactly count bytes; false when fewer arrived.
+bool ReadFully(ZVFileSystem* fs, int32_t handle, uint8_t* buffer, int32_t count) {
+  while (count > 0) {
+    const int32_t got = fs->Read(handle, buffer, count);
+    if (got <= 0) return false;
+    buffer += got;
+    count -= got;
+  }
+  return true;
+}
+
+bool WriteFully(ZVFileSystem* fs, int32_t handle, const uint8_t* bytes, int32_t count) {
+  while (count > 0) {
+    const int32_t put = fs->Write(handle, bytes, count);
+    if (put <= 0) return false;
+    bytes += put;
+    count -= put;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- facade -----------------------------------------------------------------
+
+MemSerialBlock::MemSerialBlock(SerialMode mode) : mImp(nullptr) {
+  const int32_t m = static_cast<int32_t>(mode);
+  ZV_CHECK(m == SERIALIZER || m == UNSERIALIZER);
+  if (m == SERIALIZER)
+    mImp = new MemSerialBlock_serialize_Imp;
+  else
+    mImp = new MemSerialBlock_unserialize_Imp;
+}
+
+MemSerialBlock::~MemSerialBlock() { delete mImp; }
+
+void MemSerialBlock::Process_int(int32_t& v) { mImp->Process_int(v); }
+void MemSerialBlock::Process_short(int16_t& v) { mImp->Process_short(v); }
+void MemSerialBlock::Process_long(int32_t& v) { mImp->Process_long(v); }
+void MemSerialBlock::Process_float(float& v) { mImp->Process_float(v); }
+void MemSerialBlock::Process_double(double& v) { mImp->Process_double(v); }
+void MemSerialBlock::Process_char(char& v) { mImp->Process_char(v); }
+void MemSerialBlock::Process_bool(bool& v) { mImp->Process_bool(v); }
+void MemSerialBlock::Process_uint(uint32_t& v) { mImp->Process_uint(v); }
+void MemSerialBlock::Process_ushort(uint16_t& v) { mImp->Process_ushort(v); }
+void MemSerialBlock::Process_ulong(uint32_t& v) { mImp->Process_ulong(v); }
+void MemSerialBlock::Process_uchar(uint8_t& v) { mImp->Process_uchar(v); }
+void MemSerialBlock::Process_c_str(char* text, int32_t bufferSize) {
+  mImp->Process_c_str(text, bufferSize);
+}
+void MemSerialBlock::Process_word(uint16_t& v) { mImp->Process_word(v); }
+void MemSerialBlock::Process_dword(uint32_t& v) { mImp->Process_dword(v); }
+void MemSerialBlock::Process_stl_string(ZVString& v) { mImp->Process_stl_string(v); }
+void MemSerialBlock::Process_netFP(zvFixed& v) { mImp->Process_netFP(v); }
+void MemSerialBlock::Open_header(int32_t version) { mImp->Open_header(version); }
+void MemSerialBlock::Close_header() { mImp->Close_header(); }
+int32_t MemSerialBlock::Get_current_header_size() { return mImp->Get_current_header_size(); }
+int32_t MemSerialBlock::Get_current_header_version() { return mImp->Get_current_header_version(); }
+int32_t MemSerialBlock::Get_serial_mode() { return mImp->Get_serial_mode(); }
+int32_t MemSerialBlock::GetError() { return mImp->GetError(); }
+void* MemSerialBlock::CommitToMemoryBlock() { return mImp->CommitToMemoryBlock(); }
+int32_t MemSerialBlock::GetMemoryBlockSize() { return mImp->GetMemoryBlockSize(); }
+void MemSerialBlock::SetMemoryBlock(void* block, int32_t size) { mImp->SetMemoryBlock(block, size); }
+void* MemSerialBlock::GetMemoryBlock() { return mImp->GetMemoryBlock(); }
+int32_t MemSerialBlock::ReadFile(const ZVString& name, int32_t handle) {
+  return mImp->ReadFile(name, handle);
+}
+bool MemSerialBlock::WriteFile(const ZVString& name, MemSerialBlockFileMode mode) {
+  return mImp->WriteFile(name, mode);
+}
+void MemSerialBlock::SetAllocationBlockSize(int32_t nodes) { mImp->SetAllocationBlockSize(nodes); }
+
+// ---- nodes ------------------------------------------------------------------
+
+using Node = MemSerialBlock::Implementation::Node;
+
+Node::Node(NodeType k, int32_t ver, int32_t sz) : kind(k), version(ver), size(sz), headerSize(0) {
+  if (size > kInlineBytes) heapBytes = static_cast<uint8_t*>(AllocMPPtr(static_cast<size_t>(size)));
+}
+
+Node::Node(const Node& other)
+    : kind(other.kind), version(other.version), size(other.size), headerSize(other.headerSize) {
+  if (size > kInlineBytes) {
+    if (other.heapBytes) {
+      heapBytes = static_cast<uint8_t*>(AllocMPPtr(static_cast<size_t>(size)));
+      if (heapBytes) std::memcpy(heapBytes, other.heapBytes, static_cast<size_t>(size));
+    }
+  } else if (size > 0) {
+    std::memcpy(inlineBytes, other.inlineBytes, static_cast<size_t>(size));
+  }
+}
+
+Node::Node(Node&& other) noexcept
+    : kind(other.kind), version(other.version), size(other.size), headerSize(other.headerSize),
+      heapBytes(std::exchange(other.heapBytes, nullptr)) {
+  if (size <= kInlineBytes && size > 0) std::memcpy(inlineBytes, other.inlineBytes, static_cast<size_t>(size));
+}
+
+Node& Node::operator=(Node other) noexcept {
+  std::swap(kind, other.kind);
+  std::swap(version, other.version);
+  std::swap(size, other.size);
+  std::swap(headerSize, other.headerSize);
+  std::swap(inlineBytes, other.inlineBytes);
+  std::swap(heapBytes, other.heapBytes);
+  return *this;
+}
+
+Node::~Node() { DeallocMPPtr(heapBytes); }
+
+// ---- serializer -------------------------------------------------------------
+
+MemSerialBlock_serialize_Imp::MemSerialBlock_serialize_Imp() {
+  mNodes.reserve(static_cast<size_t>(mAllocationBlockSize));
+}
+
+void MemSerialBlock_serialize_Imp::Append(Node&& node) {
+  // Grow by whole steps of nodes; the open headers are kept as indices, so
+  // they survive the list moving.
+  if (mNodes.size() == mNodes.capacity())
+    mNodes.reserve(mNodes.size() + static_cast<size_t>(mAllocationBlockSize));
+  mNodes.push_back(std::move(node));
+}
+
+void MemSerialBlock_serialize_Imp::AppendValue(const uint8_t* bytes, int32_t size) {
+  ZV_CHECK(!mOpen.empty());  // every value lives inside a header
+  Node node(MemSerialBlock::NODE_VALUE, -1, size);
+  if (!node.Ok()) {
+    mError = MemSerialBlock::kErrorOutOfMemory;
+    return;
+  }
+  if (size > 0) std::memcpy(node.Bytes(), bytes, static_cast<size_t>(size));
+  mNodes[mOpen.back()].headerSize += size;
+  Append(std::move(node));
+}
+
+void MemSerialBlock_serialize_Imp::Process_int(int32_t& v) { Process_dword(reinterpret_cast<uint32_t&>(v)); }
+void MemSerialBlock_serialize_Imp::Process_long(int32_t& v) { Process_dword(reinterpret_cast<uint32_t&>(v)); }
+void MemSerialBlock_serialize_Imp::Process_uint(uint32_t& v) { Process_dword(v); }
+void MemSerialBlock_serialize_Imp::Process_ulong(uint32_t& v) { Process_dword(v); }
+void MemSerialBlock_serialize_Imp::Process_dword(uint32_t& v) {
+  uint8_t b[4];
+  PutLE32(b, v);
+  AppendValue(b, 4);
+}
+void MemSerialBlock_serialize_Imp::Process_short(int16_t& v) {
+  uint16_t u = static_cast<uint16_t>(v);
+  Process_word(u);
+}
+void MemSerialBlock_serialize_Imp::Process_ushort(uint16_t& v) { Process_word(v); }
+void MemSerialBlock_serialize_Imp::Process_word(uint16_t& v) {
+  uint8_t b[2];
+  PutLE16(b, v);
+  AppendValue(b, 2);
+}
+void MemSerialBlock_serialize_Imp::Process_char(char& v) {
+  const uint8_t b = static_cast<uint8_t>(v);
+  AppendValue(&b, 1);
+}
+void MemSerialBlock_serialize_Imp::Process_uchar(uint8_t& v) { AppendValue(&v, 1); }
+void MemSerialBlock_serialize_Imp::Process_bool(bool& v) {
+  uint32_t u = v ? 1 : 0;
+  Process_dword(u);
+}
+void MemSerialBlock_serialize_Imp::Process_float(float& v) {
+  uint32_t u = std::bit_cast<uint32_t>(v);
+  Process_dword(u);
+}
+void MemSerialBlock_serialize_Imp::Process_double(double& v) {
+  uint8_t b[8];
+  PutLE64(b, std::bit_cast<uint64_t>(v));
+  AppendValue(b, 8);
+}
+void MemSerialBlock_serialize_Imp::Process_netFP(zvFixed& v) {
+  uint32_t u = static_cast<uint32_t>(v.v);
+  Process_dword(u);
+}
+
+void MemSerialBlock_serialize_Imp::Process_c_str(char* text, int32_t bufferSize) {
+  // No text (or no room) is stored as the empty text, so a reader stays in
+  // step; the buffer size keeps an unterminated buffer from being overread.
+  size_t n = 0;
+  if (text && bufferSize > 0) n = strnlen(text, static_cast<size_t>(bufferSize - 1));
+  std::vector<uint8_t> bytes(n + 1, 0);
+  if (n) std::memcpy(bytes.data(), text, n);
+  AppendValue(bytes.data(), static_cast<int32_t>(n + 1));
+}
+
+void MemSerialBlock_serialize_Imp::Process_stl_string(ZVString& v) {
+  ZVString utf8(v);
+  utf8.toUTF8();
+  // The reader stops at the first zero byte, so nothing after one is stored.
+  const char* data = utf8.data();
+  const size_t n = data ? strnlen(data, static_cast<size_t>(utf8.length())) : 0;
+  std::vector<uint8_t> bytes(n + 1, 0);
+  if (n) std::memcpy(bytes.data(), data, n);
+  AppendValue(bytes.data(), static_cast<int32_t>(n + 1));
+}
+
+void MemSerialBlock_serialize_Imp::Open_header(int32_t version) {
+  // One outermost header per block: its size is the block's length.
+  ZV_CHECK(!mOpen.empty() || mNodes.empty());
+  Node mark(MemSerialBlock::NODE_OPEN_HEADER, version, kMarkBytes);
+  mark.headerSize = kMarkBytes;
+  PutLE32(mark.Bytes(), 0);
+  PutLE32(mark.Bytes() + 4, static_cast<uint32_t>(version));
+  Append(std::move(mark));
+  mOpen.push_back(mNodes.size() - 1);
+}
+
+void MemSerialBlock_serialize_Imp::Close_header() {
+  ZV_CHECK(!mOpen.empty());
+  Node& open = mNodes[mOpen.back()];
+  ZV_CHECK(open.kind == MemSerialBlock::NODE_OPEN_HEADER);
+  Node mark(MemSerialBlock::NODE_CLOSE_HEADER, -1, kMarkBytes);
+  PutLE32(mark.Bytes(), 0);
+  PutLE32(mark.Bytes() + 4, 0xFFFFFFFFu);
+  const size_t openIndex = mOpen.back();
+  Append(std::move(mark));
+  Node& header = mNodes[openIndex];  // the list may have moved
+  header.headerSize += kMarkBytes;
+  if (header.headerSize > INT32_MAX) mError = MemSerialBlock::kErrorOutOfMemory;
+  PutLE32(header.Bytes(), static_cast<uint32_t>(header.headerSize));
+  mOpen.pop_back();
+  if (!mOpen.empty()) mNodes[mOpen.back()].headerSize += header.headerSize;
+}
+
+int32_t MemSerialBlock_serialize_Imp::Get_current_header_size() {
+  if (mOpen.empty()) {
+    ErrorMsg("Get_current_header_size(): There is no serialized data");
+    ZV_CHECK(false);
+  }
+  return static_cast<int32_t>(mNodes[mOpen.back()].headerSize);
+}
+
+int32_t MemSerialBlock_serialize_Imp::Get_current_header_version() {
+  if (mOpen.empty()) {
+    ErrorMsg("Get_current_header_version(): There is no serialized data");
+    ZV_CHECK(false);
+  }
+  return mNodes[mOpen.back()].version;
+}
+
+int32_t MemSerialBlock_serialize_Imp::Peek_next_block_type() {
+  ErrorMsg("Peek_next_block_type() is an invalid operation in SERIALIZER mode.");
+  return MemSerialBlock::NODE_VALUE;
+}
+
+int32_t MemSerialBlock_serialize_Imp::GetMemoryBlockSize() {
+  ZV_CHECK(mOpen.empty());
+  ZV_CHECK(!mNodes.empty());
+  return static_cast<int32_t>(mNodes.front().headerSize);
+}
+
+void* MemSerialBlock_serialize_Imp::CommitToMemoryBlock() {
+  const int32_t size = GetMemoryBlockSize();
+  if (mError != 0 || size <= 0) return nullptr;
+  uint8_t* block = static_cast<uint8_t*>(AllocMPPtr(static_cast<size_t>(size)));
+  if (!block) return nullptr;
+  int64_t at = 0;
+  for (const Node& node : mNodes) {
+    std::memcpy(block + at, node.Bytes(), static_cast<size_t>(node.size));
+    at += node.size;
+  }
+  return block;
+}
+
+void MemSerialBlock_serialize_Imp::SetMemoryBlock(void*, int32_t) {
+  ErrorMsg("SetMemoryBlock(): invalid operation in SERIALIZER mode.");
+}
+
+void* MemSerialBlock_serialize_Imp::GetMemoryBlock() {
+  ErrorMsg("GetMemoryBlock(): invalid operation in SERIALIZER mode.");
+  return nullptr;
+}
+
+int32_t MemSerialBlock_serialize_Imp::ReadFile(const ZVString&, int32_t) {
+  ErrorMsg("ReadFile(): invalid operation in SERIALIZER mode.");
+  return -1;
+}
+
+bool MemSerialBlock_serialize_Imp::WriteFile(const ZVString& name, MemSerialBlockFileMode mode) {
+  const int32_t size = GetMemoryBlockSize();
+  uint8_t* block = static_cast<uint8_t*>(CommitToMemoryBlock());
+  if (!block) return false;
+  uint8_t length[4];
+  PutLE32(length, static_cast<uint32_t>(size));
+  ZVFileSystem* fs = ZVFileSystem::Instance();
+  bool ok = false;
+
+  int32_t handle = -1;
+  if (mode != MSB_FILE_REPLACE) handle = fs->Open(name, 1);
+  if (handle >= 0) {
+    // Appending: a record that fails half-way is cut off again, so the
+    // records already there stay readable.
+    const int32_t end = fs->Seek(handle, 0, kZVSeekEnd);
+    ok = end >= 0 && WriteFully(fs, handle, length, 4) && WriteFully(fs, handle, block, size);
+    if (!ok && end >= 0 && fs->Seek(handle, end, 0) == end) fs->SetEOF(handle);
+    fs->Close(handle);
+  } else {
+    // Replacing (or appending to a file that is not there yet): the record
+    // goes to a temporary file that then takes the name, so a failed write
+    // never destroys the old file.
+    ZVString temp(name);
+    temp.append(".tmp");
+    handle = fs->Create(temp, 0);
+    if (handle >= 0) {
+      ok = WriteFully(fs, handle, length, 4) && WriteFully(fs, handle, block, size);
+      ok = (fs->Close(handle) == 0) && ok;
+      if (ok) ok = fs->Rename(temp, name) == 0;
+      if (!ok) fs->Delete(temp);
+    }
+  }
+  DeallocMPPtr(block);
+  return ok;
+}
+
+void MemSerialBlock_serialize_Imp::SetAllocationBlockSize(int32_t nodes) {
+  mAllocationBlockSize = nodes < 1 ? 1 : nodes;
+}
+
+// ---- unserializer -----------------------------------------------------------
+
+void MemSerialBlock_unserialize_Imp::Fail(int32_t code) {
+  if (mError != 0) return;
+  mError = code;
+  if (code == MemSerialBlock::kErrorEOF)
+    ErrorMsg("Serial block ends early at offset %d of %d", mPos, mSize);
+}
+
+const uint8_t* MemSerialBlock_unserialize_Imp::Take(int32_t n) {
+  if (mError != 0) return nullptr;
+  ZV_CHECK(!mConsumed.empty());  // every value lives inside a header
+  if (!mBlock || n > mSize - mPos) {
+    Fail(MemSerialBlock::kErrorEOF);
+    return nullptr;
+  }
+  const uint8_t* p = mBlock + mPos;
+  mPos += n;
+  mConsumed.back() += n;
+  return p;
+}
+
+void MemSerialBlock_unserialize_Imp::Process_int(int32_t& v) { Process_dword(reinterpret_cast<uint32_t&>(v)); }
+void MemSerialBlock_unserialize_Imp::Process_long(int32_t& v) { Process_dword(reinterpret_cast<uint32_t&>(v)); }
+void MemSerialBlock_unserialize_Imp::Process_uint(uint32_t& v) { Process_dword(v); }
+void MemSerialBlock_unserialize_Imp::Process_ulong(uint32_t& v) { Process_dword(v); }
+void MemSerialBlock_unserialize_Imp::Process_dword(uint32_t& v) {
+  const uint8_t* p = Take(4);
+  v = p ? GetLE32(p) : 0;
+}
+void MemSerialBlock_unserialize_Imp::Process_short(int16_t& v) {
+  uint16_t u = 0;
+  Process_word(u);
+  v = static_cast<int16_t>(u);
+}
+void MemSerialBlock_unserialize_Imp::Process_ushort(uint16_t& v) { Process_word(v); }
+void MemSerialBlock_unserialize_Imp::Process_word(uint16_t& v) {
+  const uint8_t* p = Take(2);
+  v = p ? GetLE16(p) : 0;
+}
+void MemSerialBlock_unserialize_Imp::Process_char(char& v) {
+  const uint8_t* p = Take(1);
+  v = p ? static_cast<char>(*p) : 0;
+}
+void MemSerialBlock_unserialize_Imp::Process_uchar(uint8_t& v) {
+  const uint8_t* p = Take(1);
+  v = p ? *p : 0;
+}
+void MemSerialBlock_unserialize_Imp::Process_bool(bool& v) {
+  uint32_t u = 0;
+  Process_dword(u);
+  v = u != 0;
+}
+void MemSerialBlock_unserialize_Imp::Process_float(float& v) {
+  uint32_t u = 0;
+  Process_dword(u);
+  v = std::bit_cast<float>(u);
+}
+void MemSerialBlock_unserialize_Imp::Process_double(double& v) {
+  const uint8_t* p = Take(8);
+  v = std::bit_cast<double>(p ? GetLE64(p) : uint64_t{0});
+}
+void MemSerialBlock_unserialize_Imp::Process_netFP(zvFixed& v) {
+  uint32_t u = 0;
+  Process_dword(u);
+  v.v = static_cast<int32_t>(u);
+}
+
+void MemSerialBlock_unserialize_Imp::Process_c_str(char* text, int32_t bufferSize) {
+  int32_t n = 0;  // stored text length, without its NUL
+  if (mError == 0 && mBlock && mPos < mSize) {
+    const void* nul = std::memchr(mBlock + mPos, 0, static_cast<size_t>(mSize - mPos));
+    n = nul ? static_cast<int32_t>(static_cast<const uint8_t*>(nul) - (mBlock + mPos)) : mSize - mPos;
+  }
+  const uint8_t* p = Take(n + 1);
+  if (!text || bufferSize <= 0) return;
+  const int32_t copy = p ? (n < bufferSize - 1 ? n : bufferSize - 1) : 0;
+  if (copy > 0) std::memcpy(text, p, static_cast<size_t>(copy));
+  text[copy] = 0;
+}
+
+void MemSerialBlock_unserialize_Imp::Process_stl_string(ZVString& v) {
+  int32_t n = 0;
+  if (mError == 0 && mBlock && mPos < mSize) {
+    const void* nul = std::memchr(mBlock + mPos, 0, static_cast<size_t>(mSize - mPos));
+    n = nul ? static_cast<int32_t>(static_cast<const uint8_t*>(nul) - (mBlock + mPos)) : mSize - mPos;
+  }
+  const uint8_t* p = Take(n + 1);
+  if (!p) {
+    v = "";
+    return;
+  }
+  v = ZVString(reinterpret_cast<const char*>(p), n);
+  v.fromUTF8();
+}
+
+void MemSerialBlock_unserialize_Imp::Open_header(int32_t version) {
+  if (mError != 0) return;
+  if (!mBlock || kMarkBytes > mSize - mPos) {
+    Fail(MemSerialBlock::kErrorEOF);
+    return;
+  }
+  const int32_t stored = static_cast<int32_t>(GetLE32(mBlock + mPos));
+  const int32_t storedVersion = static_cast<int32_t>(GetLE32(mBlock + mPos + 4));
+  if (storedVersion != version) {
+    ErrorMsg("Version# mismatch in Open_header()\nVersion: %d Stored: %d", version, storedVersion);
+    Fail(MemSerialBlock::kErrorFormat);
+    return;
+  }
+  // A header must hold its two marks and end inside the block.
+  if (stored < 2 * kMarkBytes || stored > mSize - mPos) {
+    ErrorMsg("Header size mismatch in Open_header()\nSize: %d Available: %d", stored, mSize - mPos);
+    Fail(MemSerialBlock::kErrorFormat);
+    return;
+  }
+  mPos += kMarkBytes;
+  mStoredSizes.push_back(stored);
+  mConsumed.push_back(kMarkBytes);
+}
+
+void MemSerialBlock_unserialize_Imp::Close_header() {
+  if (mError != 0) return;
+  ZV_CHECK(!mStoredSizes.empty());
+  if (!mBlock || kMarkBytes > mSize - mPos) {
+    Fail(MemSerialBlock::kErrorEOF);
+    return;
+  }
+  mPos += kMarkBytes;  // the closing mark is not examined
+  const int64_t consumed = mConsumed.back() + kMarkBytes;
+  if (consumed != mStoredSizes.back()) {
+    ErrorMsg("Header size mismatch in Close_header()\nSize: %d Consumed: %lld", mStoredSizes.back(),
+             static_cast<long long>(consumed));
+    Fail(MemSerialBlock::kErrorFormat);
+    return;
+  }
+  mStoredSizes.pop_back();
+  mConsumed.pop_back();
+  if (!mConsumed.empty()) mConsumed.back() += consumed;
+}
+
+int32_t MemSerialBlock_unserialize_Imp::Get_current_header_size() {
+  if (mError != 0) return 0;
+  ZV_CHECK(!mStoredSizes.empty());
+  return mStoredSizes.back();
+}
+
+int32_t MemSerialBlock_unserialize_Imp::Get_current_header_version() {
+  if (mError != 0 || !mBlock || kMarkBytes > mSize - mPos) return 0;
+  return static_cast<int32_t>(GetLE32(mBlock + mPos + 4));
+}
+
+int32_t MemSerialBlock_unserialize_Imp::Peek_next_block_type() {
+  ErrorMsg("Peek_next_block_type() is an invalid operation in UNSERIALIZER mode.");
+  return MemSerialBlock::NODE_VALUE;
+}
+
+void* MemSerialBlock_unserialize_Imp::CommitToMemoryBlock() {
+  ErrorMsg("CommitToMemoryBlock(): invalid operation in UNSERIALIZER mode");
+  return nullptr;
+}
+
+int32_t MemSerialBlock_unserialize_Imp::GetMemoryBlockSize() {
+  ErrorMsg("GetMemoryBlockSize(): invalid operation in UNSERIALIZER mode");
+  return 0;
+}
+
+bool MemSerialBlock_unserialize_Imp::WriteFile(const ZVString&, MemSerialBlockFileMode) {
+  ErrorMsg("WriteFile(): invalid operation in UNSERIALIZER mode.");
+  return false;
+}
+
+void MemSerialBlock_unserialize_Imp::SetMemoryBlock(void* block, int32_t size) {
+  mBlock = static_cast<uint8_t*>(block);
+  mSize = block && size > 0 ? size : 0;
+  mPos = 0;
+  mError = 0;
+}
+
+int32_t MemSerialBlock_unserialize_Imp::ReadFile(const ZVString& name, int32_t handle) {
+  ZVFileSystem* fs = ZVFileSystem::Instance();
+  const bool opened = handle == -1;
+  if (opened) {
+    handle = fs->Open(name, 0);
+    if (handle < 0) return -1;
+  }
+  SetMemoryBlock(nullptr, 0);
+  auto refuse = [&] {
+    if (opened) fs->Close(handle);  // a caller's handle stays the caller's
+    return 0;
+  };
+
+  uint8_t lengthBytes[4];
+  if (!ReadFully(fs, handle, lengthBytes, 4)) return refuse();
+  const int32_t length = static_cast<int32_t>(GetLE32(lengthBytes));
+  // The length must fit in what is left of the file; a damaged length never
+  // turns into a huge allocation.
+  const int32_t at = fs->Seek(handle, 0, kZVSeekCurrent);
+  const int32_t fileSize = fs->Size(handle);
+  if (length < 0 || at < 0 || fileSize < 0 || length > fileSize - at) {
+    ErrorMsg("ReadFile(): record length %d does not fit in the file", length);
+    return refuse();
+  }
+  if (length == 0) return handle;  // a record without a block
+  uint8_t* block = static_cast<uint8_t*>(AllocMPPtr(static_cast<size_t>(length)));
+  if (!block) return refuse();
+  if (!ReadFully(fs, handle, block, length)) {
+    DeallocMPPtr(block);
+    return refuse();
+  }
+  SetMemoryBlock(block, length);
+  return handle;
+}
