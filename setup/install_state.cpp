@@ -17,6 +17,11 @@
 #include "install_log.h"
 #include "product_xml.h"
 
+#include <libintl.h>
+
+// Messages come from the installer's catalogue.
+#define _(text) dgettext("setup", text)
+
 ui_driver setup_ui = {};
 int install_path_given = 0;
 int binary_path_given = 0;
@@ -41,7 +46,7 @@ char *dup_or_die(const char *text)
 {
     char *copy = strdup(text ? text : "");
     if (!copy)
-        log_fatal("Out of memory");
+        log_fatal(_("Out of memory"));
     return copy;
 }
 
@@ -54,7 +59,7 @@ template <typename T> T *alloc_or_die()
 {
     T *record = static_cast<T *>(std::calloc(1, sizeof(T)));
     if (!record)
-        log_fatal("Out of memory");
+        log_fatal(_("Out of memory"));
     return record;
 }
 
@@ -219,8 +224,8 @@ install_component *add_component(install_state *state, const char *name, const c
 install_option *add_option(install_component *component, const char *name)
 {
     if (!component) {
-        std::fputs("Could not find default component. Make sure to define components for all "
-                   "entries.\n",
+        std::fputs(_("Could not find default component. Make sure to define components for all "
+                     "entries.\n"),
                    stderr);
         std::abort();
     }
@@ -287,12 +292,12 @@ install_binary *add_installed_binary(install_state *state, install_option *optio
         return binary;
     } else if (std::strcmp(play, "yes") == 0 || std::strcmp(play, "gui") == 0) {
         if (!symlink)
-            log_fatal("You must use a 'symlink' attribute with 'play'");
+            log_fatal(_("You must use a 'symlink' attribute with 'play'"));
         if (state->play_binary)
-            log_fatal("There can be only one binary with a 'play' attribute");
+            log_fatal(_("There can be only one binary with a 'play' attribute"));
         set_command = play[0] == 'y' || setup_ui.is_graphical;
     } else {
-        log_fatal("The only valid values for the 'play' attribute are yes, gui and no");
+        log_fatal(_("The only valid values for the 'play' attribute are yes, gui and no"));
     }
     state->play_binary = dup_or_die(symlink);
     if (set_command)
@@ -407,7 +412,7 @@ int match_version(const char *rule, int major, int minor)
         return major == want_major;
     if (std::strcmp(policy, "exact") == 0)
         return major == want_major && minor == want_minor;
-    log_fatal("Invalid matching policy: %s", policy);
+    log_fatal(_("Invalid matching policy: %s"), policy);
 }
 
 void set_kernel_release(const char *release)

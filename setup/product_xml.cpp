@@ -1,5 +1,7 @@
 #include "product_xml.h"
 
+#include <libxml/parser.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,33 @@ void copy_text(char *out, int size, const char *text)
     int len = 0;
     out[0] = '\0';
     append(out, size, &len, text, std::strlen(text));
+}
+
+namespace {
+
+// Parser errors of a file are shown, so the product's author sees them.
+constexpr int PARSE_OPTIONS = XML_PARSE_NONET;
+
+xmlDocPtr keep_with_root(xmlDocPtr doc)
+{
+    if (doc && !xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
+}  // namespace
+
+xmlDocPtr product_xml_read_file(const char *path)
+{
+    return keep_with_root(xmlReadFile(path, nullptr, PARSE_OPTIONS));
+}
+
+xmlDocPtr product_xml_read_memory(const char *data, int size)
+{
+    return keep_with_root(xmlReadMemory(data, size, "setup.xml", nullptr,
+                                        PARSE_OPTIONS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
 xmlChar *xml_element_text(xmlDocPtr doc, xmlNodePtr node)

@@ -10,6 +10,11 @@
 constexpr int TEXT_PATH_SIZE = 4096;
 constexpr int TEXT_ENTRY_SIZE = 8192;
 
+// Parses a product description (no network access, entities left as
+// references); null when it is not well-formed or has no document element.
+xmlDocPtr product_xml_read_file(const char *path);
+xmlDocPtr product_xml_read_memory(const char *data, int size);
+
 // The text of an element's children (xmlFree it), or null when it has none.
 xmlChar *xml_element_text(xmlDocPtr doc, xmlNodePtr node);
 
