@@ -1,0 +1,144 @@
+#include "zvxmlparser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "zvfilesystem.h"
+#include "zvlinuxglobals.h"
+
+namespace {
+
+using ZvXml::Element;
+using ZvXml::ElementTag;
+
+std::string Narrow(const ZVString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) out += static_cast<char>(s.charAt(i));
+  return out;
+}
+
+std::string Nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "<a>";
+  for (int i = 0; i < levels; ++i) text += "</a>";
+  return text;
+}
+
+TEST(XmlReader, SyntaxErrorsReportTheirLine) {
+  const struct {
+    std::string text;
+    int32_t line;
+  } cases[] = {
+      {"<a>&#X41;</a>", 1},
+      {"<a>\n</A>", 2},
+      {"<a>\n\nx ]]> y</a>", 3},
+      {"<a>]]></a>", 1},
+      {"<?xml version=\"1.0\" standalone=\"yes\"?>\n<a/>", 1},
+      {"\n<?xml version=\"1.0\"?>\n<a/>", 2},
+      {"", 1},
+      {"\n<!-- only a comment -->\n", 3},
+      {"\n" + Nested(ZvXml::Parser::kMaxDepth + 1), 2},
+      {"<a>&#0;</a>", 1},
+      {"<a>&#70000;</a>", 1},
+      {"<a>&#99999999999999999999;</a>", 1},
+      {"<a>&bogus;</a>", 1},
+      {"<a x=\"1\"y=\"2\"/>", 1},
+      {"<a x=\"<\"/>", 1},
+      {"<a>\n<!-- a -- b -->\n</a>", 2},
+      {"<a><![CDATA[x\x01]]></a>", 1},
+      {"<a>\r\n\r\n<b>", 3},
+      {"<?xml encoding=\"x\"?><a/>", 1},
+  };
+  for (const auto& c : cases) {
+    ElementTag parent(ZVString("Root"));
+    EXPECT_EQ(ParseXmlBuffer(c.text.c_str(), &parent), c.line) << c.text;
+    EXPECT_EQ(parent.GetChildren(), nullptr);
+  }
+}
+
+TEST(XmlReader, AcceptedTexts) {
+  const unsigned short smiley[] = {'x', 0x263A, 0};
+  const struct {
+    const char* text;
+    ZVString value;
+  } cases[] = {
+      {"<a> x </a>", ZVString("x")},
+      {"<a>x<b/>y</a>", ZVString("xy")},
+      {"<a>&lt;&amp;&gt;</a>", ZVString("<&>")},
+      {"<a>&#65;&#x42;</a>", ZVString("AB")},
+      {"<a>&apos;&quot;</a>", ZVString("'\"")},
+      {"<a><![CDATA[ <x> ]]></a>", ZVString(" <x> ")},
+      {"<a> p &amp; q </a>", ZVString("p&q")},
+      {"<a>x&#9786;</a>", ZVString(smiley)},  // kept whole, not its low byte
+      {"<?XML version='1.0' encoding='ISO-8859-1'?><a>v</a>", ZVString("v")},
+      {"<a>in</a>\n<!-- after -->\nstray text <b>", ZVString("in")},
+      {"<a/>", ZVString("")},
+      {"<a></a >", ZVString("")},
+  };
+  for (const auto& c : cases) {
+    ElementTag parent(ZVString("Root"));
+    ASSERT_EQ(ParseXmlBuffer(c.text, &parent), 0) << c.text;
+    Element* a = parent.GetChild("a", 0);
+    ASSERT_FALSE(a->IsNull()) << c.text;
+    EXPECT_TRUE(a->GetValue().Text() == c.value) << c.text << " -> '" << Narrow(a->GetValue()) << "'";
+  }
+}
+
+TEST(XmlReader, AttributesCommentsAndDepth) {
+  ElementTag parent(ZVString("Root"));
+  ASSERT_EQ(ParseXmlBuffer("<a k=' a &amp; b ' K = \"&apos;&quot;\">"
+                           "<!-- c\r\n --><b/></a>",
+                           &parent),
+            0);
+  Element* a = parent.GetChild("a", 0);
+  ASSERT_NE(a->GetAttributes(), nullptr);
+  EXPECT_EQ(a->GetAttributes()->entries(), 2u);  // repeated names are kept
+  EXPECT_EQ(Narrow(a->GetAttribute("k")->GetValue()), "a&b");
+  EXPECT_EQ(Narrow((*a->GetAttributes())[1]->GetValue()), "'\"");
+  ASSERT_NE(a->GetChildren(), nullptr);
+  Element* comment = (*a->GetChildren())[0];
+  EXPECT_EQ(Narrow(comment->GetName()), "!");
+  EXPECT_EQ(Narrow(comment->GetValue()), " c\r\n ");
+
+  ElementTag deep(ZVString("Root"));
+  EXPECT_EQ(ParseXmlBuffer(Nested(ZvXml::Parser::kMaxDepth).c_str(), &deep), 0);
+
+  ZvXml::ElementComment leaf(ZVString("x"));
+  EXPECT_EQ(ParseXmlBuffer("<a/>", &leaf), 1);  // a parent that refuses children
+}
+
+class XmlFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("WKP_TEST_TMP");
+    std::string templ = std::string(base ? base : "/tmp") + "/xmlfileXXXXXX";
+    std::string mk = "mkdir -p '" + std::string(base ? base : "/tmp") + "'";
+    ASSERT_EQ(std::system(mk.c_str()), 0);
+    dir_ = templ;
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    home_ = dir_ + "/";
+    pLinuxHomeDirectory = home_.c_str();
+    pLinuxSavePath = home_.c_str();
+    pLinuxDataDirectory = nullptr;
+    ZVLinuxFileSystem::SetInstance(new ZVLinuxFileSystem);
+  }
+  void Write(const char* name, const std::string& text) { std::ofstream(home_ + name, std::ios::binary) << text; }
+
+  std::string dir_, home_;
+};
+
+TEST_F(XmlFile, CodesOfTheFileReader) {
+  ElementTag parent(ZVString("Root"));
+  EXPECT_EQ(ParseXmlFile(ZVString("missing.xml"), &parent), 2);
+  Write("bad.xml", "<a>\n<b>\n</c>\n</a>");
+  EXPECT_EQ(ParseXmlFile(ZVString("bad.xml"), &parent), 30);
+  EXPECT_EQ(parent.GetChildren(), nullptr);
+  Write("good.xml", "<a><b>v</b></a>");
+  EXPECT_EQ(ParseXmlFile(ZVString("good.xml"), &parent), 0);
+  EXPECT_EQ(Narrow(parent.GetChild("a", 0)->GetChild("b", 0)->GetValue()), "v");
+}
+
+}  // namespace
