@@ -1,7 +1,12 @@
 #include "zvcrc32.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdio>
+
+#include "bstream.h"
+#include "zvfilesystem.h"
+#include "zvstring.h"
 
 namespace {
 
@@ -80,3 +85,95 @@ uint32_t ZVCRC32::AddWORD(uint16_t value) {
 }
 
 uint32_t ZVCRC32::AddBYTE(uint8_t value) { return Add(1, &value); }
+
+uint32_t ZVCRC32::AddNetFP(const zvFixed& value) { return AddDWORD(static_cast<uint32_t>(value.v)); }
+
+namespace {
+
+constexpr int32_t kChunk = 512;  // files and streams go through this much
+
+// What AddStream reports: the end of the data is a clean finish.
+int32_t StreamResult(ibstream& stream) {
+  const int32_t code = stream.GetError();
+  return code == kBStreamErrEOF ? 0 : code;
+}
+
+}  // namespace
+
+uint32_t ZVCRC32::AddStream(ibstream& stream, int32_t* error) {
+  return AddStream(stream, INT32_MAX, error);
+}
+
+uint32_t ZVCRC32::AddStream(ibstream& stream, int32_t length, int32_t* error) {
+  uint8_t buffer[kChunk];
+  // A read that fails part-way does not say how much arrived, so the chunks
+  // are sized from what the stream still holds; when it cannot tell, bytes
+  // go one at a time.
+  int32_t wanted = length < 0 ? 0 : length;
+  int32_t left = -1;
+  if (stream.GetError() == 0) {
+    const int32_t size = stream.size();
+    const int32_t at = stream.tellg();
+    if (size >= 0 && at >= 0) left = size > at ? size - at : 0;
+  }
+  while (wanted > 0 && stream.GetError() == 0) {
+    if (left >= 0) {
+      const int32_t n = std::min({kChunk, wanted, left});
+      if (n == 0) break;
+      if (stream.Read(buffer, n) != 0) break;
+      Add(n, buffer);
+      wanted -= n;
+      left -= n;
+    } else {
+      uint8_t b = 0;
+      if (stream.ReadBYTE(&b) != 0) break;
+      Add(1, &b);
+      --wanted;
+    }
+  }
+  if (error) *error = StreamResult(stream);
+  return mCRC;
+}
+
+uint32_t ZVCRC32::AddFile(const ZVString& name, int32_t* error) {
+  ibstream stream(name);
+  if (!stream.is_open()) {
+    if (error) *error = 2;  // "File not found"
+    return mCRC;
+  }
+  return AddStream(stream, error);
+}
+
+uint32_t CalculateFileCRC_Stdlib(const ZVString& name, int32_t* error) {
+  ZVString native;
+  ZVFileSystem::Instance()->PCToNativeFilename(name, &native);
+  FILE* file = native.isWide() ? nullptr : std::fopen(native.data(), "rb");
+  if (!file) {
+    if (error) *error = 1;
+    return 0;
+  }
+  uint8_t buffer[kChunk];
+  uint32_t crc = 0xFFFFFFFFu;
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    crc = DoBufferCRC(static_cast<int32_t>(got), crc, buffer);
+  std::fclose(file);
+  if (error) *error = 0;
+  return crc ^ 0xFFFFFFFFu;
+}
+
+uint32_t CalculateFileCRC_GL(const ZVString& name, int32_t* error) {
+  ZVFileSystem* fs = ZVFileSystem::Instance();
+  const int32_t handle = fs->Open(name, 0);
+  if (handle < 0) {
+    if (error) *error = 1;
+    return 0;
+  }
+  uint8_t buffer[kChunk];
+  uint32_t crc = 0xFFFFFFFFu;
+  int32_t got;
+  while ((got = fs->Read(handle, buffer, kChunk)) > 0) crc = DoBufferCRC(got, crc, buffer);
+  fs->Close(handle);
+  if (error) *error = 0;
+  return crc ^ 0xFFFFFFFFu;
+}

@@ -8,12 +8,18 @@
 
 class ZVString;
 class ibstream;
+struct zvFixed;
 
 // Continues a CRC over length bytes: no preset, no final inversion. A length
 // of 0 or less returns the register unchanged.
 uint32_t DoBufferCRC(int32_t length, uint32_t crc, const void* bytes);
 // The complete CRC-32 of a buffer (preset 0xFFFFFFFF, result inverted).
 uint32_t CalculateBufferCRC(const void* bytes, int32_t length);
+// The complete CRC-32 of a file; error 1 (and result 0) when it cannot be
+// opened, else 0. The first reads the native name through the C library,
+// the second goes through the file system's folder lookup.
+uint32_t CalculateFileCRC_Stdlib(const ZVString& name, int32_t* error);
+uint32_t CalculateFileCRC_GL(const ZVString& name, int32_t* error);
 // The complete CRC-32 of a file; error 1 (and result 0) when it cannot be
 // opened, else 0. One reads through the C library, the other through the
 // file system.
@@ -34,7 +40,15 @@ class ZVCRC32 {
   uint32_t AddDWORD(uint32_t value);
   uint32_t AddWORD(uint16_t value);
   uint32_t AddBYTE(uint8_t value);
+  uint32_t AddNetFP(const zvFixed& value);  // its raw word
   uint32_t Add(int32_t length, const void* bytes);
+  // The rest of the stream; error 0 when it ended cleanly, else the
+  // stream's code (the bytes fed before a fault stay fed).
+  uint32_t AddStream(ibstream& stream, int32_t* error = nullptr);
+  // At most length further bytes of the stream.
+  uint32_t AddStream(ibstream& stream, int32_t length, int32_t* error = nullptr);
+  // A whole file; error 2 ("File not found") when it cannot be opened.
+  uint32_t AddFile(const ZVString& name, int32_t* error = nullptr);
 
  private:
   uint32_t mCRC = 0xFFFFFFFFu;
