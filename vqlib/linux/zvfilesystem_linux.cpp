@@ -40,12 +40,12 @@ void Assign(ZVString* out, const Units& u, bool wide) {
   out->copyFrom(reinterpret_cast<const unsigned char*>(bytes.c_str()));
 }
 
-// Native names are 8-bit; wide names become UTF-8.
-std::string Narrow(const Units& u) {
+// Native names are 8-bit: 8-bit strings give their bytes, wide ones UTF-8.
+std::string Narrow(const Units& u, bool wide = true) {
   std::string s;
   for (char16_t c : u) {
     const uint32_t v = c;
-    if (v < 0x80) {
+    if (!wide || v < 0x80) {
       s += static_cast<char>(v);
     } else if (v < 0x800) {
       s += static_cast<char>(0xC0 | (v >> 6));
@@ -75,7 +75,30 @@ Units MapName(const Units& name) {
   return mapped;
 }
 
-std::string NativeName(const ZVString& name) { return Narrow(MapName(ToUnits(name))); }
+std::string Folder(const char* folder);
+
+std::string NativeName(const ZVString& name) {
+  const Units u = ToUnits(name);
+  Units slashed = u;
+  for (char16_t& c : slashed) {
+    if (c == u'\\') c = u'/';
+  }
+  // A full path into the home or data folder (as searches return them)
+  // keeps the folder's own spelling; only the rest is mapped.
+  const std::string full = Narrow(slashed, name.isWide());
+  for (const char* folder : {pLinuxHomeDirectory, pLinuxDataDirectory}) {
+    const std::string f = Folder(folder);
+    if (f.size() > 1 && f[0] == '/' && full.compare(0, f.size(), f) == 0) {
+      size_t units = 0, bytes = 0;  // units that make up the folder's bytes
+      while (bytes < f.size() && units < u.size()) {
+        bytes += Narrow(slashed.substr(units, 1), name.isWide()).size();
+        ++units;
+      }
+      return f + Narrow(MapName(u.substr(units)), name.isWide());
+    }
+  }
+  return Narrow(MapName(u), name.isWide());
+}
 
 size_t NamePartStart(const Units& u) {
   const size_t at = u.find_last_of(u":/\\");
@@ -395,7 +418,7 @@ int32_t ZVLinuxFileSystem::FileSearchInit(const ZVString& pattern, int32_t, ZVFi
   for (const char* folder : {pLinuxHomeDirectory, pLinuxDataDirectory}) {
     if (!folder) continue;
     for (const Units* spelling : {&upper, &lower}) {
-      const std::string full = std::string(folder) + "/" + Narrow(*spelling);
+      const std::string full = std::string(folder) + "/" + Narrow(*spelling, pattern.isWide());
       glob_t g{};
       if (::glob(full.c_str(), GLOB_NOSORT, nullptr, &g) == 0) {
         for (size_t i = 0; i < g.gl_pathc; ++i) {
