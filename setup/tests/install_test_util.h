@@ -24,6 +24,7 @@ inline install_state *state_from_xml(const std::string &xml, const char *arch = 
     state->config = product_xml_read_memory(xml.data(), static_cast<int>(xml.size()));
     state->name = strdup(get_product_name(state));
     state->desc = strdup(get_product_description(state));
+    state->version = get_product_version(state) ? strdup(get_product_version(state)) : nullptr;
     state->arch = strdup(arch);
     state->libc = strdup("glibc-2.1");
     return state;
