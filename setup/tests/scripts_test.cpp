@@ -106,7 +106,6 @@ TEST_F(Scripts, CommandStatusAndIdle)
 {
     static int idle_calls;
     idle_calls = 0;
-    setup_ui.idle = [](install_state *) { ++idle_calls; };
     install_test::write_program(tmp / "slow", "read line < \"$1\"\nexit 4\n");
     // The child waits on a pipe that only the idle slot fills, so the idle
     // slot is called for sure while it runs.
