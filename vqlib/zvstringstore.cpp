@@ -42,19 +42,19 @@ bool PutUTF8(uint32_t ch, uint8_t** target, uint8_t* targetEnd) {
 
 enum class Decode { ok, cut };
 
-// Decodes one sequence at *src. A sequence the source end cuts answers cut
-// and leaves *src alone. A malformed one (stray continuation byte, missing
+// Decodes one sequence at *src. A sequence that is well-formed up to the
+// source end but cut by it answers cut and leaves *src alone. A malformed one (stray continuation byte, missing
 // continuation, overlong form, lead byte FE or FF) gives U+FFFD and consumes
 // its lead byte only, so decoding picks up again at the next byte.
 Decode GetUTF8(const uint8_t** src, const uint8_t* end, uint32_t* out) {
   const uint8_t* p = *src;
   uint8_t lead = *p;
   int extra = FollowingBytes(lead);
-  if (extra >= end - p) return Decode::cut;
   bool bad = (lead >= 0x80 && lead < 0xC0) || lead >= 0xFE;
-  uint32_t ch = 0;
-  for (int i = 0; i <= extra && !bad; ++i) {
-    if (i > 0 && (p[i] & 0xC0) != 0x80) bad = true;
+  uint32_t ch = lead;
+  for (int i = 1; i <= extra && !bad; ++i) {
+    if (i >= end - p) return Decode::cut;  // well-formed so far, but cut
+    if ((p[i] & 0xC0) != 0x80) bad = true;
     ch = (ch << 6) + p[i];
   }
   if (!bad) {
