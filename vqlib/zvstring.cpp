@@ -438,6 +438,8 @@ ZVString& ZVString::append(char ch, int n) { return append(static_cast<ZVChar>(s
 
 ZVString& ZVString::append(const ZVString& s) {
   ZV_CHECK(&s != this);
+  // A 16-bit string always widens, even when its characters would fit.
+  if (s.isWide() && !isWide()) setType(ZVCHAR_16BIT);
   _appendUnits(s._text, s._length, s.type());
   return *this;
 }

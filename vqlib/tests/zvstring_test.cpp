@@ -81,8 +81,11 @@ TEST(ZVStringTest, SixteenBitTextWidensByTheWholeText) {
 
   const unsigned short small[] = {'a', 'b', 0};
   ZVString narrow("x");
-  narrow.append(small);
+  narrow.append(small);  // bare 16-bit text that fits goes in as bytes...
   EXPECT_EQ(narrow.type(), ZVCHAR_8BIT);
+  narrow.append(ZVString(small));  // ...but a 16-bit string always widens
+  EXPECT_EQ(narrow.type(), ZVCHAR_16BIT);
+  EXPECT_EQ(Chars(narrow), (std::vector<ZVChar>{'x', 'a', 'b', 'a', 'b'}));
 
   // A counted append never loses a wide unit behind an inner zero.
   const unsigned short hidden[] = {'a', 0, 0x0141};
