@@ -566,7 +566,8 @@ const char *registry_base()
     const char *base = std::getenv("ZUROROZ_XML_BASE");
     if (!base)
         return ".";
-    return safe_path_part(base) ? base : nullptr;
+    // One folder name below the registry, never a way out of it.
+    return std::strchr(base, '/') || std::strstr(base, "..") ? nullptr : base;
 }
 
 const char *xml_escape(const char *text)
