@@ -16,6 +16,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bstream.h"
 #include "zvclock.h"
 #include "zverror.h"
 #include "zvfilesystem.h"
@@ -474,4 +475,29 @@ void LinuxLaunchURL(const char* address) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
+}
+
+// ---- Stored form of _SYSTEMTIME ------------------------------------------------------------
+
+int32_t SYSTEMTIME_Serialize(const _SYSTEMTIME& t, obstream& out) {
+  out.WriteWORD(t.wYear);
+  out.WriteWORD(t.wMonth);
+  out.WriteWORD(t.wDayOfWeek);
+  out.WriteWORD(t.wDay);
+  out.WriteWORD(t.wHour);
+  out.WriteWORD(t.wMinute);
+  out.WriteWORD(t.wSecond);
+  out.WriteWORD(t.wMilliseconds);
+  return out.GetError();
+}
+
+int32_t SYSTEMTIME_Unserialize(_SYSTEMTIME& t, ibstream& in) {
+  uint8_t b[16];
+  in.Read(b, sizeof b);
+  const int32_t error = in.GetError();
+  if (error != 0) return error;  // the record stays as it was
+  uint16_t* fields[8] = {&t.wYear, &t.wMonth, &t.wDayOfWeek, &t.wDay,
+                         &t.wHour, &t.wMinute, &t.wSecond,   &t.wMilliseconds};
+  for (int i = 0; i < 8; ++i) *fields[i] = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+  return 0;
 }

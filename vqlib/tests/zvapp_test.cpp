@@ -8,6 +8,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sstream>
+
+#include "bstream.h"
 #include "platform_folders.h"
 #include "zvclock.h"
 #include "zvstring.h"
@@ -200,6 +203,54 @@ TEST_F(AppTest, DialogGoesToStandardOutput) {
     EXPECT_EQ(out.rfind("DoOSDialog [", 0), 0u) << out;
     EXPECT_EQ(out.substr(out.size() - std::string(c.tail).size()), c.tail) << out;
   }
+}
+
+TEST(SystemTimeTest, StoredFormIsSixteenLittleEndianBytes) {
+  _SYSTEMTIME t;
+  t.wYear = 2002;
+  t.wMonth = 12;
+  t.wDayOfWeek = 2;
+  t.wDay = 31;
+  t.wHour = 23;
+  t.wMinute = 59;
+  t.wSecond = 58;
+  t.wMilliseconds = 0x1234;
+  std::stringstream bytes;
+  {
+    obstream out(bytes);
+    EXPECT_EQ(SYSTEMTIME_Serialize(t, out), 0);
+  }
+  const std::string stored = bytes.str();
+  ASSERT_EQ(stored.size(), 16u);
+  EXPECT_EQ(stored.substr(0, 4), std::string("\xD2\x07\x0C\x00", 4));
+  EXPECT_EQ(stored.substr(14), "\x34\x12");
+
+  _SYSTEMTIME back;
+  {
+    ibstream in(bytes);
+    EXPECT_EQ(SYSTEMTIME_Unserialize(back, in), 0);
+  }
+  EXPECT_EQ(back.wYear, 2002);
+  EXPECT_EQ(back.wSecond, 58);
+  EXPECT_EQ(back.wMilliseconds, 0x1234);
+
+  // A short record leaves the fields alone.
+  std::stringstream shortBytes(stored.substr(0, 10));
+  ibstream in(shortBytes);
+  _SYSTEMTIME untouched;
+  EXPECT_NE(SYSTEMTIME_Unserialize(untouched, in), 0);
+  EXPECT_EQ(untouched.wYear, 0);
+}
+
+using AppDeathTest = AppTest;
+
+TEST_F(AppDeathTest, SDLThatCannotStartIsAFailure) {
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+        ZVLinuxApp::Instance();
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 // ---- Browser launcher ----
