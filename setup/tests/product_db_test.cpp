@@ -305,4 +305,17 @@ TEST_F(ProductDbTest, UninstallerIsReplacedOnlyByAHigherVersion)
     }
 }
 
+TEST_F(ProductDbTest, LanguageNameStaysOneFolder)
+{
+    write_file(tmp / "locale/x/LC_MESSAGES/vexa-uninstall.mo", "catalogue");
+    setenv("LANG", "../../../x", 1);
+    product_db *p = pdb_create("tlv", root.c_str(), nullptr, nullptr);
+    write_file(tmp / "new", "#!/bin/sh\necho 1.6.1\n");
+    pdb_install_uninstaller(p, (tmp / "new").c_str(), (tmp / "locale").c_str());
+    pdb_close(p);
+    EXPECT_TRUE(exists(home + "/.wkp/installed/bin"));
+    EXPECT_FALSE(exists(tmp / "x"));
+    EXPECT_FALSE(exists(home + "/x"));
+}
+
 }  // namespace

@@ -218,4 +218,21 @@ TEST_F(UninstallTest, NeverDeletesOutsideTheRoot)
     EXPECT_NE(r.err.find("../outside : "), std::string::npos) << r.err;
 }
 
+TEST_F(UninstallTest, UnreachableRootKeepsEverything)
+{
+    std::string copy = tmp / "copy.xml";
+    std::string xml = read_file(manifest());
+    std::string attr = "root=\"" + root + "\"";
+    ASSERT_NE(xml.find(attr), std::string::npos);
+    write_file(tmp / "plain-file", "");
+    xml.replace(xml.find(attr), attr.size(), "root=\"" + (tmp / "plain-file") + "\"");
+    write_file(copy, xml);
+
+    Outcome r = run({copy});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Could not change to directory"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(copy), xml);
+    EXPECT_TRUE(exists(root + "/maps/m1"));
+}
+
 }  // namespace
