@@ -74,7 +74,7 @@ int32_t ClampPrecision(int64_t v) {
 // ... and cut to the digit buffers for numbers.
 int32_t ClampNumeric(int32_t precision) { return precision > kMaxDigits ? kMaxDigits : precision; }
 
-uint32_t ReadFormatChar(const void* format, ZVCHAR_TYPE t, int32_t i) {
+uint32_t ReadFormatChar(const void* format, ZVCHAR_TYPE t, size_t i) {
   return t == ZVCHAR_16BIT ? static_cast<const uint16_t*>(format)[i] : static_cast<const unsigned char*>(format)[i];
 }
 
@@ -108,7 +108,7 @@ int32_t ZVString::_format(const void* format, ZVCHAR_TYPE formatType, va_list* a
   char digitBuffer[kDigitBufferSize];
   char floatBuffer[kFloatBufferSize];
 
-  for (int32_t at = 0;; ++at) {
+  for (size_t at = 0;; ++at) {
     uint32_t c = ReadFormatChar(format, formatType, at);
     if (c == 0) break;
     state = kNextState[ClassOf(c)][state];
