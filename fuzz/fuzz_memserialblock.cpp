@@ -28,7 +28,7 @@ std::string gHome;
 void RunSteps(MemSerialBlock& r, const uint8_t* steps, size_t count) {
   int depth = 0;
   for (size_t i = 0; i < count; ++i) {
-    const int step = steps[i] % 14;
+    const int step = steps[i] % 15;
     if (step == 0) {
       r.Open_header(r.Get_current_header_version());
       ++depth;
@@ -48,6 +48,7 @@ void RunSteps(MemSerialBlock& r, const uint8_t* steps, size_t count) {
       case 10: { zvFixed v; r.Process_netFP(v); break; }
       case 11: { uint16_t v; r.Process_word(v); break; }
       case 12: r.Get_current_header_size(); break;
+      case 13: { netVec3 v; r.Process_netVec3(v); break; }
       default: { uint32_t v; r.Process_dword(v); break; }
     }
   }

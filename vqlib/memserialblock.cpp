@@ -88,6 +88,7 @@ void MemSerialBlock::Process_word(uint16_t& v) { mImp->Process_word(v); }
 void MemSerialBlock::Process_dword(uint32_t& v) { mImp->Process_dword(v); }
 void MemSerialBlock::Process_stl_string(ZVString& v) { mImp->Process_stl_string(v); }
 void MemSerialBlock::Process_netFP(zvFixed& v) { mImp->Process_netFP(v); }
+void MemSerialBlock::Process_netVec3(netVec3& v) { mImp->Process_netVec3(v); }
 void MemSerialBlock::Open_header(int32_t version) { mImp->Open_header(version); }
 void MemSerialBlock::Close_header() { mImp->Close_header(); }
 int32_t MemSerialBlock::Get_current_header_size() { return mImp->Get_current_header_size(); }
@@ -210,6 +211,12 @@ void MemSerialBlock_serialize_Imp::Process_double(double& v) {
 void MemSerialBlock_serialize_Imp::Process_netFP(zvFixed& v) {
   uint32_t u = static_cast<uint32_t>(v.v);
   Process_dword(u);
+}
+
+void MemSerialBlock_serialize_Imp::Process_netVec3(netVec3& v) {
+  Process_netFP(v.x);
+  Process_netFP(v.y);
+  Process_netFP(v.z);
 }
 
 void MemSerialBlock_serialize_Imp::Process_c_str(char* text, int32_t bufferSize) {
@@ -421,6 +428,12 @@ void MemSerialBlock_unserialize_Imp::Process_netFP(zvFixed& v) {
   uint32_t u = 0;
   Process_dword(u);
   v.v = static_cast<int32_t>(u);
+}
+
+void MemSerialBlock_unserialize_Imp::Process_netVec3(netVec3& v) {
+  Process_netFP(v.x);
+  Process_netFP(v.y);
+  Process_netFP(v.z);
 }
 
 void MemSerialBlock_unserialize_Imp::Process_c_str(char* text, int32_t bufferSize) {

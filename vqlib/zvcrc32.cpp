@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "bstream.h"
+#include "math3d.h"
 #include "zvfilesystem.h"
 #include "zvstring.h"
 
@@ -87,6 +88,12 @@ uint32_t ZVCRC32::AddWORD(uint16_t value) {
 uint32_t ZVCRC32::AddBYTE(uint8_t value) { return Add(1, &value); }
 
 uint32_t ZVCRC32::AddNetFP(const zvFixed& value) { return AddDWORD(static_cast<uint32_t>(value.v)); }
+
+uint32_t ZVCRC32::AddNetVec3(const netVec3& value) {
+  AddNetFP(value.x);
+  AddNetFP(value.y);
+  return AddNetFP(value.z);
+}
 
 namespace {
 

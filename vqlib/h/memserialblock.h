@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "math3d.h"
 #include "zvfixedlp.h"
 
 class ZVString;
@@ -69,6 +70,7 @@ class MemSerialBlock {
   void Process_dword(uint32_t& v);
   void Process_stl_string(ZVString& v);  // UTF-8 bytes and a NUL
   void Process_netFP(zvFixed& v);
+  void Process_netVec3(netVec3& v);  // x, y, z as netFP words
 
   // ---- headers
   void Open_header(int32_t version);
@@ -126,6 +128,7 @@ class MemSerialBlock::Implementation {
   virtual void Process_dword(uint32_t& v) = 0;
   virtual void Process_stl_string(ZVString& v) = 0;
   virtual void Process_netFP(zvFixed& v) = 0;
+  virtual void Process_netVec3(netVec3& v) = 0;
   virtual void Open_header(int32_t version) = 0;
   virtual void Close_header() = 0;
   virtual int32_t Get_current_header_size() = 0;
@@ -191,6 +194,7 @@ class MemSerialBlock_serialize_Imp : public MemSerialBlock::Implementation {
   void Process_dword(uint32_t& v) override;
   void Process_stl_string(ZVString& v) override;
   void Process_netFP(zvFixed& v) override;
+  void Process_netVec3(netVec3& v) override;
   void Open_header(int32_t version) override;
   void Close_header() override;
   int32_t Get_current_header_size() override;
@@ -237,6 +241,7 @@ class MemSerialBlock_unserialize_Imp : public MemSerialBlock::Implementation {
   void Process_dword(uint32_t& v) override;
   void Process_stl_string(ZVString& v) override;
   void Process_netFP(zvFixed& v) override;
+  void Process_netVec3(netVec3& v) override;
   void Open_header(int32_t version) override;
   void Close_header() override;
   int32_t Get_current_header_size() override;

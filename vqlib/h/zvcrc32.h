@@ -9,6 +9,7 @@
 class ZVString;
 class ibstream;
 struct zvFixed;
+struct netVec3;
 
 // Continues a CRC over length bytes: no preset, no final inversion. A length
 // of 0 or less returns the register unchanged.
@@ -41,6 +42,7 @@ class ZVCRC32 {
   uint32_t AddWORD(uint16_t value);
   uint32_t AddBYTE(uint8_t value);
   uint32_t AddNetFP(const zvFixed& value);  // its raw word
+  uint32_t AddNetVec3(const netVec3& value);  // x, y, z
   uint32_t Add(int32_t length, const void* bytes);
   // The rest of the stream; error 0 when it ended cleanly, else the
   // stream's code (the bytes fed before a fault stay fed).

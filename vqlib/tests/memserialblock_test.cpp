@@ -108,6 +108,14 @@ TEST(MemSerialBlockTest, ValueEncodings) {
          w.Process_netFP(v);
        }),
        {0, 0, 0xFF, 0xFF}},
+      {"netVec3", enc([](MemSerialBlock& w) {
+         netVec3 v;
+         v.x = zvFixed::FromRaw(0x10000);
+         v.y = zvFixed::FromRaw(0x20000);
+         v.z = zvFixed::FromRaw(-0x10000);
+         w.Process_netVec3(v);
+       }),
+       {0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF}},
       {"chars and words", enc([](MemSerialBlock& w) {
          char c = 'A';
          uint8_t u = 0xFE;
@@ -137,6 +145,8 @@ TEST(MemSerialBlockTest, RoundTrip) {
     double d = 1e300;
     ZVString text("caf\xE9");
     ZVString longText(std::string(100, 'q').c_str());
+    netVec3 vec;
+    vec.y = zvFixed::FromRaw(-5);
     w.Process_int(i);
     w.Process_long(l);
     w.Process_short(s);
@@ -149,6 +159,7 @@ TEST(MemSerialBlockTest, RoundTrip) {
     w.Process_double(d);
     w.Process_stl_string(text);
     w.Process_stl_string(longText);
+    w.Process_netVec3(vec);
     w.Close_header();
     block = Commit(w);
   }
@@ -164,6 +175,7 @@ TEST(MemSerialBlockTest, RoundTrip) {
   float f = 0;
   double d = 0;
   ZVString text, longText;
+  netVec3 vec;
   r.Process_int(i);
   r.Process_long(l);
   r.Process_short(s);
@@ -177,8 +189,10 @@ TEST(MemSerialBlockTest, RoundTrip) {
   r.Process_double(d);
   r.Process_stl_string(text);
   r.Process_stl_string(longText);
+  r.Process_netVec3(vec);
   r.Close_header();
   EXPECT_EQ(r.GetError(), 0);
+  EXPECT_EQ(vec.y.v, -5);
   EXPECT_EQ(i, -7);
   EXPECT_EQ(l, 123456);
   EXPECT_EQ(s, -300);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bstream.h"
+#include "math3d.h"
 #include "tempfolder_fixture.h"
 #include "zvstring.h"
 
@@ -60,6 +61,18 @@ TEST(ZVCRC32Test, TypedFeedsGoMostSignificantByteFirst) {
   words.AddBYTE(4);
   EXPECT_EQ(words.GetCRC(), 0x49C30432u);
   EXPECT_EQ(words.GetCount(), 4u);
+
+  ZVCRC32 vec, words3;
+  netVec3 v;
+  v.x = zvFixed::FromRaw(1);
+  v.z = zvFixed::FromRaw(-1);
+  vec.AddDWORD(7);
+  vec.AddNetVec3(v);
+  EXPECT_EQ(vec.GetCount(), 16u);
+  words3.AddDWORD(7);
+  words3.AddDWORD(1);
+  words3.AddDWORD(0);
+  EXPECT_EQ(words3.AddDWORD(0xFFFFFFFFu), vec.GetCRC());
 
   ZVCRC32 fp, raw;
   EXPECT_EQ(fp.AddNetFP(zvFixed::FromRaw(0x00018000)), raw.AddDWORD(0x00018000u));
