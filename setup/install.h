@@ -86,7 +86,9 @@ struct install_state {
     uint64_t installed_bytes;  // 0: nothing installed yet
     uint64_t install_size;     // bytes of the selected options
     install_component *components;
-    product_db *product;        // installed-product record, or null
+    // Installed-product record, or null; free_install closes it, so whoever
+    // closes it earlier sets the field to null.
+    product_db *product;
     db_component *component;    // new component of a component installation
     char *args;
     network_check *network;
