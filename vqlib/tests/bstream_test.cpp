@@ -12,6 +12,7 @@
 #include "tempfolder_fixture.h"
 #include "zvfourcc.h"
 #include "zvmempool.h"
+#include "zvtoken.h"
 
 namespace {
 
@@ -68,6 +69,16 @@ TEST(BStream, QuotedTextEscapesSoItReadsBack) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Written([&](obstream& o) { o.WriteQuotedStr(c.text); }), Of(c.want)) << c.text;
+}
+
+TEST(BStream, QuotedTextReadsBackThroughTheTokenizer) {
+  for (const char* text : {"say \"hi\"", "C:\\dir\\", "tab\there", "\\\""}) {
+    Bytes b = Written([&](obstream& o) { o.WriteQuotedStr(text); });
+    std::string stored(b.begin(), b.end());
+    ZVToken token(stored.c_str(), static_cast<int32_t>(stored.size()));
+    token.Read();
+    EXPECT_TRUE(token.GetStr() == text) << stored;
+  }
 }
 
 TEST(BStream, TypedReadsAndBoolean) {

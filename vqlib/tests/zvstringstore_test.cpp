@@ -201,6 +201,24 @@ TEST(ZVStringStore, SerializeUtf8AndCharacters) {
   EXPECT_EQ(UnitsOf(s), Units{0x20AC});
 }
 
+TEST(ZVStringStore, QuotedCharactersEscapeQuoteAndBackslash) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a\tb", "\"a\\tb\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"C:\\x\\\"", "\"C:\\\\x\\\\\\\"\""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream os;
+    obstream out(os);
+    EXPECT_EQ(ZVString(c.text).serializeQuotedCharacters(out), 0);
+    EXPECT_EQ(os.str(), c.want) << c.text;
+  }
+}
+
 TEST(ZVStringStore, ConverterResultCodes) {
   const uint8_t cut[] = {0xE2, 0x82};
   const uint8_t* src = cut;
