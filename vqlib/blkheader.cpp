@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "breadstream.h"
+#include "zvendian.h"
 #include "zverror.h"
 #include "zvfilesystem.h"
 #include "zvidstr.h"
@@ -32,15 +33,6 @@ int32_t CheckLength(ibstream& in, uint32_t id, int32_t length) {
   WriteErrLog("Bad block length %d for '%s' (%d bytes left)\r\n", length, ZVIDToStr(id, tag), left);
   in.SetError(length < 0 ? kBStreamErrRead : kBStreamErrEOF);
   return in.GetError();
-}
-
-void PutLE32(uint8_t* b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetLE32(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
 }
 
 }  // namespace
@@ -207,7 +199,7 @@ int32_t BLVersion_Serialize(const BLVersion* v, obstream& out) {
   if (!v) return 1;
   uint8_t bytes[256];
   std::memcpy(bytes, v->area1, sizeof(v->area1));
-  for (int i = 0; i < 5; ++i) PutLE32(bytes + 128 + 4 * i, static_cast<uint32_t>(v->words[i]));
+  for (int i = 0; i < 5; ++i) ZVPutLE32(bytes + 128 + 4 * i, static_cast<uint32_t>(v->words[i]));
   std::memcpy(bytes + 148, v->area2, sizeof(v->area2));
   return out.Write(bytes, sizeof(bytes));
 }
@@ -216,7 +208,7 @@ int32_t BLVersion_Unserialize(BLVersion* v, ibstream& in) {
   uint8_t bytes[256];
   if (int32_t e = in.Read(bytes, sizeof(bytes))) return e;
   std::memcpy(v->area1, bytes, sizeof(v->area1));
-  for (int i = 0; i < 5; ++i) v->words[i] = static_cast<int32_t>(GetLE32(bytes + 128 + 4 * i));
+  for (int i = 0; i < 5; ++i) v->words[i] = static_cast<int32_t>(ZVGetLE32(bytes + 128 + 4 * i));
   std::memcpy(v->area2, bytes + 148, sizeof(v->area2));
   return 0;
 }
@@ -245,8 +237,8 @@ int32_t WriteAt(int32_t handle, const void* bytes, int32_t count, int32_t positi
 
 int32_t BLWriteHeader(int32_t handle, const BLHeader* h) {
   uint8_t bytes[8];
-  PutLE32(bytes, h->id);
-  PutLE32(bytes + 4, static_cast<uint32_t>(h->length));
+  ZVPutLE32(bytes, h->id);
+  ZVPutLE32(bytes + 4, static_cast<uint32_t>(h->length));
   return BLWrite(handle, bytes, sizeof(bytes));
 }
 
@@ -255,8 +247,8 @@ int32_t BLSetHeaderLength(int32_t handle, BLHeader* h, int32_t headerPos) {
   if (here < 0) return here;
   h->length = static_cast<int32_t>(static_cast<uint32_t>(here) - static_cast<uint32_t>(headerPos) - 8u);
   uint8_t bytes[8];
-  PutLE32(bytes, h->id);
-  PutLE32(bytes + 4, static_cast<uint32_t>(h->length));
+  ZVPutLE32(bytes, h->id);
+  ZVPutLE32(bytes + 4, static_cast<uint32_t>(h->length));
   if (int32_t r = WriteAt(handle, bytes, sizeof(bytes), headerPos)) return r;
   return h->length;
 }
@@ -284,10 +276,10 @@ int32_t BLReadHeader(BReadStream* stream, BLHeader* h) {
   uint8_t bytes[8];
   int32_t r = stream->Read(bytes, sizeof(bytes));
   if (r != static_cast<int32_t>(sizeof(bytes))) return r;
-  int32_t length = static_cast<int32_t>(GetLE32(bytes + 4));
+  int32_t length = static_cast<int32_t>(ZVGetLE32(bytes + 4));
   int32_t left = stream->RemainingSize();
   if (length < 0 || length > left) return -1;
-  h->id = GetLE32(bytes);
+  h->id = ZVGetLE32(bytes);
   h->length = length;
   return r;
 }

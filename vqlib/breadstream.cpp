@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "zvendian.h"
 #include "zverror.h"
 #include "zvfilesystem.h"
 #include "zvmempool.h"
@@ -187,21 +188,6 @@ int32_t BReadStream::RemainingSize() {
 
 bool BReadStream::ReadExact(uint8_t* bytes, int32_t count) { return Read(bytes, count) == count; }
 
-namespace {
-
-uint16_t LE16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-uint16_t BE16(const uint8_t* b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
-uint32_t LE32(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
-}
-uint32_t BE32(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 |
-         static_cast<uint32_t>(b[3]);
-}
-
-}  // namespace
-
 uint8_t BReadStream::GetBYTE() {
   uint8_t b;
   return ReadExact(&b, 1) ? b : 0;
@@ -209,22 +195,22 @@ uint8_t BReadStream::GetBYTE() {
 
 int16_t BReadStream::GetLWORD() {
   uint8_t b[2];
-  return ReadExact(b, 2) ? static_cast<int16_t>(LE16(b)) : 0;
+  return ReadExact(b, 2) ? static_cast<int16_t>(ZVGetLE16(b)) : 0;
 }
 
 int16_t BReadStream::GetBWORD() {
   uint8_t b[2];
-  return ReadExact(b, 2) ? static_cast<int16_t>(BE16(b)) : 0;
+  return ReadExact(b, 2) ? static_cast<int16_t>(ZVGetBE16(b)) : 0;
 }
 
 uint32_t BReadStream::GetLDWORD() {
   uint8_t b[4];
-  return ReadExact(b, 4) ? LE32(b) : 0;
+  return ReadExact(b, 4) ? ZVGetLE32(b) : 0;
 }
 
 uint32_t BReadStream::GetBDWORD() {
   uint8_t b[4];
-  return ReadExact(b, 4) ? BE32(b) : 0;
+  return ReadExact(b, 4) ? ZVGetBE32(b) : 0;
 }
 
 int32_t BReadStream::ReadBYTE(char* v) {

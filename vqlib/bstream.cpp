@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "zvendian.h"
 #include "zverror.h"
 #include "zvfilesystem.h"
 #include "zvidstr.h"
@@ -106,22 +107,6 @@ ZVMemReadBuf::pos_type ZVMemReadBuf::seekpos(pos_type pos, std::ios_base::openmo
 
 // ---- obstream -----------------------------------------------------------------
 
-namespace {
-
-void PutLE32(uint8_t* b, uint32_t v) {
-  b[0] = static_cast<uint8_t>(v);
-  b[1] = static_cast<uint8_t>(v >> 8);
-  b[2] = static_cast<uint8_t>(v >> 16);
-  b[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLE32(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
-}
-
-}  // namespace
-
 obstream::obstream(const ZVString& name, int, int) : _owns(true) {
   _handle = ZVFileSystem::Instance()->Create(name, 0);
   if (_handle < 0) {
@@ -160,14 +145,15 @@ int32_t obstream::WriteZVID(uint32_t id) { return WriteDWORD(id); }
 
 int32_t obstream::WriteDWORD(uint32_t v) {
   uint8_t b[4];
-  PutLE32(b, v);
+  ZVPutLE32(b, v);
   return WriteRaw(b, 4);
 }
 
 int32_t obstream::WriteLONG(int32_t v) { return WriteDWORD(static_cast<uint32_t>(v)); }
 
 int32_t obstream::WriteWORD(uint16_t v) {
-  uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  uint8_t b[2];
+  ZVPutLE16(b, v);
   return WriteRaw(b, 2);
 }
 
@@ -318,7 +304,7 @@ int32_t ibstream::ReadZVID(uint32_t* id) { return ReadDWORD(id); }
 int32_t ibstream::ReadDWORD(uint32_t* v) {
   if (int32_t e = GetError()) return e;
   uint8_t b[4];
-  if (ReadRaw(b, 4)) *v = GetLE32(b);
+  if (ReadRaw(b, 4)) *v = ZVGetLE32(b);
   return GetError();
 }
 
@@ -332,7 +318,7 @@ int32_t ibstream::ReadLONG(int32_t* v) {
 int32_t ibstream::ReadWORD(uint16_t* v) {
   if (int32_t e = GetError()) return e;
   uint8_t b[2];
-  if (ReadRaw(b, 2)) *v = static_cast<uint16_t>(b[0] | b[1] << 8);
+  if (ReadRaw(b, 2)) *v = ZVGetLE16(b);
   return GetError();
 }
 
