@@ -314,7 +314,7 @@ const char *option_description(const install_state *state, xmlNodePtr option, ch
                                int size)
 {
     static char fallback[READER_BUFFER_SIZE];
-    if (!buf) {
+    if (!buf || size <= 0) {
         buf = fallback;
         size = sizeof fallback;
     }

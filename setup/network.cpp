@@ -192,6 +192,7 @@ network_check *start_network_check(install_state *, const char *address)
     close(fds[1]);
     check->pid = pid;
     check->fd = fds[0];
+    check->answer = -1;
     return check;
 }
 
@@ -199,13 +200,18 @@ int network_check_result(network_check *check)
 {
     if (!check)
         return 0;
+    if (check->answer >= 0)
+        return check->answer;
     struct pollfd fd = {check->fd, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN))
+    if (poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP)))
         return 0;
     char answer = 0;
-    if (read(check->fd, &answer, 1) != 1)
+    ssize_t got = read(check->fd, &answer, 1);
+    if (got < 0)
         return 0;
-    return answer == 'y';
+    // A child that ended without a word has answered "unreachable".
+    check->answer = got == 1 && answer == 'y';
+    return check->answer;
 }
 
 void free_network_check(network_check *check)

@@ -7,10 +7,13 @@
 
 struct install_state;
 
-// A running check: the child's process number and the pipe's read end.
+// A running check: the child's process number, the pipe's read end and the
+// answer once read (the byte can be read only once, and the website step may
+// ask more than once).
 struct network_check {
     int pid;
     int fd;
+    int answer;  // -1 until the child has answered, then 0 or 1
 };
 
 // 0 when the address is local or its server accepts a TCP connection.

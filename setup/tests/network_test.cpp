@@ -91,6 +91,7 @@ TEST(NetworkCheck, ChildAnswers)
     wait_for_answer(yes);
     wait_for_answer(no);
     EXPECT_EQ(network_check_result(yes), 1);
+    EXPECT_EQ(network_check_result(yes), 1);  // the answer is kept
     EXPECT_EQ(network_check_result(no), 0);
     free_network_check(yes);
     free_network_check(no);
