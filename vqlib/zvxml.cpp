@@ -187,34 +187,34 @@ void AppendReference(std::string& out, unsigned code) {
 // references, so blanks at the edges of a run would be lost: those are
 // written as references too. A NUL cannot be represented and is left out.
 void WriteXmlEscaped(std::string& out, const ZVString& s, EscapeKind kind) {
-  struct Piece {
+  struct Glyph {
     ZVChar ch;
     bool literal;
   };
-  std::vector<Piece> pieces;
-  pieces.reserve(static_cast<size_t>(s.length()));
+  std::vector<Glyph> glyphs;
+  glyphs.reserve(static_cast<size_t>(s.length()));
   for (int32_t i = 0; i < s.length(); ++i) {
     const ZVChar c = s.charAt(i);
     if (c == 0) continue;
     bool literal = c <= 0xFF && c != '<' && c != '>' && c != '&';
     if (kind == EscapeKind::kAttribute && (c == '"' || c == '\'')) literal = false;
-    pieces.push_back({c, literal});
+    glyphs.push_back({c, literal});
   }
   if (kind != EscapeKind::kName) {
-    for (size_t i = 0; i < pieces.size();) {
-      if (!pieces[i].literal) {
+    for (size_t i = 0; i < glyphs.size();) {
+      if (!glyphs[i].literal) {
         ++i;
         continue;
       }
       size_t end = i;
-      while (end < pieces.size() && pieces[end].literal) ++end;
+      while (end < glyphs.size() && glyphs[end].literal) ++end;
       const size_t runEnd = end;
-      for (size_t k = i; k < runEnd && IsXmlBlank(pieces[k].ch); ++k) pieces[k].literal = false;
-      for (size_t k = runEnd; k > i && IsXmlBlank(pieces[k - 1].ch); --k) pieces[k - 1].literal = false;
+      for (size_t k = i; k < runEnd && IsXmlBlank(glyphs[k].ch); ++k) glyphs[k].literal = false;
+      for (size_t k = runEnd; k > i && IsXmlBlank(glyphs[k - 1].ch); --k) glyphs[k - 1].literal = false;
       i = runEnd;
     }
   }
-  for (const Piece& p : pieces) {
+  for (const Glyph& p : glyphs) {
     if (p.literal) {
       out += static_cast<char>(p.ch);
       continue;
@@ -280,7 +280,7 @@ void SerializeInto(ZvXml::Element* element, obstream& out, int32_t depth, std::s
   pending += "</";
   WriteXmlEscaped(pending, element->GetName(), EscapeKind::kName);
   pending += ">\r\n";
-  // Large trees go out in pieces rather than as one string.
+  // Large trees go out in chunks rather than as one string.
   if (pending.size() >= 64 * 1024) Flush(pending, out);
 }
 
