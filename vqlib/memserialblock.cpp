@@ -436,13 +436,22 @@ void MemSerialBlock_unserialize_Imp::Process_netVec3(netVec3& v) {
   Process_netFP(v.z);
 }
 
-void MemSerialBlock_unserialize_Imp::Process_c_str(char* text, int32_t bufferSize) {
-  int32_t n = 0;  // stored text length, without its NUL
-  if (mError == 0 && mBlock && mPos < mSize) {
-    const void* nul = std::memchr(mBlock + mPos, 0, static_cast<size_t>(mSize - mPos));
-    n = nul ? static_cast<int32_t>(static_cast<const uint8_t*>(nul) - (mBlock + mPos)) : mSize - mPos;
+int32_t MemSerialBlock_unserialize_Imp::StoredTextLength() {
+  if (mError != 0) return -1;
+  const void* nul = mBlock && mPos < mSize
+                        ? std::memchr(mBlock + mPos, 0, static_cast<size_t>(mSize - mPos))
+                        : nullptr;
+  if (!nul) {
+    ZV_CHECK(!mConsumed.empty());  // every value lives inside a header
+    Fail(MemSerialBlock::kErrorEOF);
+    return -1;
   }
-  const uint8_t* p = Take(n + 1);
+  return static_cast<int32_t>(static_cast<const uint8_t*>(nul) - (mBlock + mPos));
+}
+
+void MemSerialBlock_unserialize_Imp::Process_c_str(char* text, int32_t bufferSize) {
+  const int32_t n = StoredTextLength();
+  const uint8_t* p = n >= 0 ? Take(n + 1) : nullptr;
   if (!text || bufferSize <= 0) return;
   const int32_t copy = p ? (n < bufferSize - 1 ? n : bufferSize - 1) : 0;
   if (copy > 0) std::memcpy(text, p, static_cast<size_t>(copy));
@@ -450,12 +459,8 @@ void MemSerialBlock_unserialize_Imp::Process_c_str(char* text, int32_t bufferSiz
 }
 
 void MemSerialBlock_unserialize_Imp::Process_stl_string(ZVString& v) {
-  int32_t n = 0;
-  if (mError == 0 && mBlock && mPos < mSize) {
-    const void* nul = std::memchr(mBlock + mPos, 0, static_cast<size_t>(mSize - mPos));
-    n = nul ? static_cast<int32_t>(static_cast<const uint8_t*>(nul) - (mBlock + mPos)) : mSize - mPos;
-  }
-  const uint8_t* p = Take(n + 1);
+  const int32_t n = StoredTextLength();
+  const uint8_t* p = n >= 0 ? Take(n + 1) : nullptr;
   if (!p) {
     v = "";
     return;

@@ -262,6 +262,9 @@ class MemSerialBlock_unserialize_Imp : public MemSerialBlock::Implementation {
   // (and the reader in error) when they are not all in the block.
   const uint8_t* Take(int32_t n);
   void Fail(int32_t code);
+  // Bytes before the NUL of the text at the read position; -1 (and the
+  // reader in error) when the block holds no NUL there.
+  int32_t StoredTextLength();
 
   uint8_t* mBlock = nullptr;  // not owned
   int32_t mSize = 0;

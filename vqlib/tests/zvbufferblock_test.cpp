@@ -30,6 +30,34 @@ TEST(ZVBufferBlockTest, GrowsInWholeSteps) {
   EXPECT_EQ(std::memcmp(buf.GetData(), "ab", 3), 0);
 }
 
+TEST(ZVBufferBlockTest, CapacityAfterAppends) {
+  struct Case {
+    int32_t step, initial;
+    std::vector<int32_t> appends;
+    int32_t capacity;
+  };
+  const Case cases[] = {
+      {1024, 0, {3, 1024, 1}, 2048},
+      {1024, 0, {1}, 1024},
+      {1024, 0, {1024}, 1024},
+      {1024, 0, {1025}, 2048},
+      {1024, 100, {50}, 100},
+      {1024, 100, {101}, 1124},
+      {0, 0, {5}, 5},  // a step below 1 counts as 1
+  };
+  for (const auto& c : cases) {
+    ZVBufferBlock buf(c.step, c.initial);
+    int32_t total = 0;
+    for (int32_t n : c.appends) {
+      std::vector<char> bytes(static_cast<size_t>(n), 'b');
+      ASSERT_TRUE(buf.AppendData(bytes.data(), n));
+      total += n;
+    }
+    EXPECT_EQ(buf.GetLength(), total);
+    EXPECT_EQ(buf.GetCapacity(), c.capacity) << "step " << c.step;
+  }
+}
+
 TEST(ZVBufferBlockTest, ValuesInHostOrder) {
   ZVBufferBlock buf(16, 4);
   EXPECT_EQ(buf.GetCapacity(), 4);
