@@ -72,7 +72,11 @@ const char *root_attr(const install_state *state, const char *name)
     xmlNodePtr root = xmlDocGetRootElement(state->config);
     if (!root)
         return nullptr;
-    xmlAttrPtr attr = xmlHasProp(root, reinterpret_cast<const xmlChar *>(name));
+    // Only attributes written on the element count; xmlHasProp would also
+    // hand out declarations of a DTD, which are another kind of node.
+    xmlAttrPtr attr = root->properties;
+    while (attr && (attr->ns || std::strcmp(reinterpret_cast<const char *>(attr->name), name) != 0))
+        attr = attr->next;
     if (!attr)
         return nullptr;
     if (!attr->children)

@@ -90,7 +90,7 @@ int run_command(install_state *state, const char *program, const char *arg, int 
                 continue;
             return 1;
         }
-        if (setup_ui.idle)
+        if (setup_ui.idle && state)
             setup_ui.idle(state);
         else
             usleep(10000);
