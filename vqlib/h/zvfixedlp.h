@@ -67,6 +67,8 @@ struct zvFixed {
     v = IEEE854_Float2Fixed(f);
     return *this;
   }
+  // Through float, so 1.5 and 1.5f give the same word.
+  zvFixed& operator=(double d) { return *this = static_cast<float>(d); }
   zvFixed& operator=(const ZVString& s) {
     v = Str2Fixed(s);
     return *this;
@@ -111,6 +113,7 @@ struct zvFixedLP {
     v = IEEE854_Float2FixedLP(f);
     return *this;
   }
+  zvFixedLP& operator=(double d) { return *this = static_cast<float>(d); }
   zvFixedLP& operator=(const ZVString& s) {
     v = Str2FixedLP(s);
     return *this;

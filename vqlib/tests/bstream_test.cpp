@@ -158,7 +158,8 @@ TEST(BStream, SubStreamWindow) {
   EXPECT_EQ(static_cast<int>(is.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in)), 10);
   EXPECT_EQ(in.tellg(), 0);
   in.seekg(-4, std::ios_base::end);
-  EXPECT_EQ(in.tellg(), 16);  // file position 26
+  EXPECT_EQ(static_cast<int>(is.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in)), 26);
+  EXPECT_EQ(in.tellg(), 16);
   in.seekg(2, std::ios_base::cur);
   EXPECT_EQ(in.tellg(), 18);
   in.StopSubStream();

@@ -97,6 +97,10 @@ TEST(ZvFixed, TypesConvertBetweenFormats) {
   EXPECT_EQ(static_cast<float>(f / zvFixed::FromRaw(0x20000)), 1.5f);
   f = ZVString("-0.25");
   EXPECT_EQ(f.v, -16384);
+  f = 1.5;
+  EXPECT_EQ(f.v, 98304);
+  lp = 1.5f;
+  EXPECT_EQ(lp.v, 1536);
 }
 
 TEST(ZvFixedDeathTest, LowPrecisionDivisionByZeroStops) {
