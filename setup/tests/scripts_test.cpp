@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,22 @@ TEST_F(Scripts, MissingProgram)
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_command(state, "/nonexistent/wkp-program", nullptr, 0), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ScriptsDeathTest, FailedForkIsAFailure)
+{
+    // No more processes for this user: fork fails (an unprivileged user is
+    // needed, since the limit does not hold for root).
+    EXPECT_EXIT(
+        {
+            struct rlimit none;
+            none.rlim_cur = none.rlim_max = 0;
+            if (geteuid() == 0 && setuid(65534) != 0)
+                _exit(42);
+            setrlimit(RLIMIT_NPROC, &none);
+            _exit(run_command(nullptr, "true", nullptr, 1));
+        },
+        ::testing::ExitedWithCode(1), "fork");
 }
 
 TEST_F(Scripts, CommandStatusAndIdle)
