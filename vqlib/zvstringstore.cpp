@@ -204,10 +204,24 @@ bool NeedsWideForm(const ZVString& s) {
 
 }  // namespace
 
+namespace {
+
+// The units up to the first zero unit (8-bit characters widened), stopping
+// when the stream fails.
+int32_t WriteUnits(const ZVString& s, obstream& out) {
+  for (int32_t i = 0; i < s.length(); ++i) {
+    ZVChar c = s.charAt(i);
+    if (c == 0 || out.WriteWORD(c) != 0) break;
+  }
+  return out.GetError();
+}
+
+}  // namespace
+
 int32_t ZVString::serialize(obstream& out) const {
   if (!isWide() && !NeedsWideForm(*this)) return out.Write(_text8(), _length + 1);
   if (out.WriteBYTE(kMarker0) || out.WriteBYTE(kMarker1)) return out.GetError();
-  serializeCharacters(out);
+  WriteUnits(*this, out);
   return out.WriteWORD(0);
 }
 
@@ -222,12 +236,8 @@ int32_t ZVString::binaryStoreSize() const {
 }
 
 int32_t ZVString::serializeCharacters(obstream& out) const {
-  if (!isWide() && !NeedsWideForm(*this)) return out.Write(_text8(), _length);
-  for (int32_t i = 0; i < _length; ++i) {
-    ZVChar c = charAt(i);
-    if (c == 0 || out.WriteWORD(c) != 0) break;
-  }
-  return out.GetError();
+  if (!isWide()) return out.Write(_text8(), _length);
+  return WriteUnits(*this, out);
 }
 
 // Quote and backslash are escaped as well, so the tokenizer reads back

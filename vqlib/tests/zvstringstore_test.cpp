@@ -184,6 +184,8 @@ TEST(ZVStringStore, SerializeUtf8AndCharacters) {
   const Case cases[] = {
       {Wide({0x20AC}), {0xE2, 0x82, 0xAC, 0x00}, {0xAC, 0x20}},
       {ZVString("\xE9"), {0xE9, 0x00}, {0xE9}},
+      // Only the stored form guards the marker; the bare characters stay bytes.
+      {ZVString("\xFF\xFE"), {0xFF, 0xFE, 0xFF, 0x00, 0xFE, 0x00, 0x00, 0x00}, {0xFF, 0xFE}},
   };
   for (const Case& c : cases) {
     std::ostringstream a, b;
