@@ -25,11 +25,30 @@ int FoldCase(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 // growing past this so no digit run can overflow.
 constexpr int32_t kNumberCap = 0x110000;
 
+// Grows a value geometrically: a text built from many references or runs
+// would otherwise be copied again at every small growth step.
+void Reserve(ZVString& text, int64_t extra) {
+  const int64_t needed = text.length() + extra;
+  if (needed <= text.capacity()) return;
+  int64_t room = 2 * static_cast<int64_t>(text.capacity());
+  if (room < needed) room = needed;
+  if (room > ZVString::kMaxCapacity) room = ZVString::kMaxCapacity;
+  text.capacity(static_cast<int32_t>(room));
+}
+
 // Appends the bytes [from, to) without the blanks at both ends.
 void AppendTrimmed(ZVString& text, const unsigned char* from, const unsigned char* to) {
   while (from < to && IsSpace(*from)) ++from;
   while (to > from && IsSpace(to[-1])) --to;
-  if (to > from) text.append(from, static_cast<int>(to - from));
+  if (to > from) {
+    Reserve(text, to - from);
+    text.append(from, static_cast<int>(to - from));
+  }
+}
+
+void AppendChar(ZVString& text, ZVChar ch) {
+  Reserve(text, 1);
+  text.append(ch);
 }
 
 struct Entity {
@@ -314,7 +333,7 @@ bool Parser::ParseAttValue(ZVString& value) {
     }
     if (c == '&') {
       AppendTrimmed(value, run, at);
-      value.append(ParseReference());
+      AppendChar(value, ParseReference());
       run = pos_;
     }
   }
@@ -347,7 +366,11 @@ bool Parser::ParseCDATA(Element& element) {
       SyntaxError();
     }
   }
-  if (p > pos_) element.GetValue().Text().append(pos_, static_cast<int>(p - pos_));
+  if (p > pos_) {
+    ZVString& text = element.GetValue().Text();
+    Reserve(text, p - pos_);
+    text.append(pos_, static_cast<int>(p - pos_));
+  }
   AdvanceTo(p + 3);
   return true;
 }
@@ -396,7 +419,7 @@ void Parser::ParseContentETag(ElementTag& element, int32_t depth) {
     if (c != '&' && c != '<') continue;
     AppendTrimmed(text, run, at);
     if (c == '&') {
-      text.append(ParseReference());
+      AppendChar(text, ParseReference());
     } else {
       PreviousChar();
       if (ParseETag(element)) return;
