@@ -21,9 +21,6 @@ uint32_t CalculateBufferCRC(const void* bytes, int32_t length);
 // the second goes through the file system's folder lookup.
 uint32_t CalculateFileCRC_Stdlib(const ZVString& name, int32_t* error);
 uint32_t CalculateFileCRC_GL(const ZVString& name, int32_t* error);
-// The complete CRC-32 of a file; error 1 (and result 0) when it cannot be
-// opened, else 0. One reads through the C library, the other through the
-// file system.
 
 // A running CRC-32 register with a count of the bytes fed. The register is
 // never inverted: its raw value is what peers compare. Typed values go in
