@@ -49,6 +49,17 @@ int32_t DecimalValue(const ZVString& text) {
   return static_cast<int32_t>(v);
 }
 
+// An entry's name becomes an element name; one the reader would refuse
+// would make the whole file unreadable at the next start.
+bool IsXmlName(const char* name) {
+  auto start = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; };
+  if (!name || !start(*name)) return false;
+  for (++name; *name; ++name) {
+    if (!start(*name) && !(*name >= '0' && *name <= '9') && *name != '.' && *name != '-') return false;
+  }
+  return true;
+}
+
 std::string Printable(const ZVString& s) {
   std::string out;
   for (int32_t i = 0; i < s.length(); ++i) out += static_cast<char>(s.charAt(i));
@@ -141,7 +152,7 @@ ZvXml::ElementTag* ZVGenericPrefsManager::GetDataBaseRoot(const ZVString& db) {
 }
 
 bool ZVGenericPrefsManager::SetPref(const ZVString& db, const ZVPrefEntry* entry, const char* value, int32_t size) {
-  if (!entry || !entry->name) return false;
+  if (!entry || !IsXmlName(entry->name)) return false;
   UnlockedLookups unlocked;
   ZvXml::ElementTag* root = GetDataBaseRoot(db);
   if (!root) return false;
@@ -186,7 +197,7 @@ bool ZVGenericPrefsManager::SetPref(const ZVString& db, const ZVPrefEntry* entry
 }
 
 bool ZVGenericPrefsManager::GetPref(const ZVString& db, const ZVPrefEntry* entry, char* buffer, int32_t size) {
-  if (!entry || !entry->name || !buffer) return false;
+  if (!entry || !IsXmlName(entry->name) || !buffer) return false;
   ZvXml::ElementTag* root = GetDataBaseRoot(db);
   if (!root) return false;
 

@@ -19,6 +19,7 @@ const ZVPrefEntry kColours = {"Colours", kZVPrefBytes, 3, reinterpret_cast<intpt
 const ZVPrefEntry kPlayer = {"Player", kZVPrefCString, 0, reinterpret_cast<intptr_t>("nobody")};
 const ZVPrefEntry kTitle = {"Title", kZVPrefZVString, 0, 0};
 const ZVPrefEntry kOdd = {"Odd", 9, 0, 0};
+const ZVPrefEntry kBadName = {"two words", kZVPrefInteger, 0, 1};
 
 class Prefs : public ::testing::Test {
  protected:
@@ -75,6 +76,7 @@ TEST_F(Prefs, ValuesSurviveARestart) {
   EXPECT_TRUE(prefs_->SetPref(db_, &kPlayer, "Ann & <Bob>"));
   EXPECT_TRUE(prefs_->SetPref(db_, &kTitle, ZVString(units)));
   EXPECT_FALSE(prefs_->SetPref(db_, &kOdd, 1));
+  EXPECT_FALSE(prefs_->SetPref(db_, &kBadName, 1));  // would make the file unreadable
   EXPECT_FALSE(prefs_->SetPref(db_, &kPlayer, 5));  // an integer is no text
   EXPECT_TRUE(prefs_->FlushPrefs(db_));
   EXPECT_NE(File("game.prf").find("<Colours>0ABCFF</Colours>"), std::string::npos);
