@@ -110,6 +110,18 @@ TEST(XmlReader, AttributesCommentsAndDepth) {
   EXPECT_EQ(ParseXmlBuffer("<a/>", &leaf), 1);  // a parent that refuses children
 }
 
+TEST(XmlReader, TrimXmlText) {
+  const struct {
+    const char* text;
+    const char* trimmed;
+  } cases[] = {{" \t a b \r\n", "a b"}, {" \r\n ", ""}, {"x", "x"}, {"", ""}};
+  for (const auto& c : cases) {
+    ZVString s(c.text);
+    TrimXmlText(s);
+    EXPECT_EQ(Narrow(s), c.trimmed);
+  }
+}
+
 class XmlFile : public ::testing::Test {
  protected:
   void SetUp() override {
