@@ -7,7 +7,8 @@
 #include "zvini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 16)) return 0;
+  // The lookups rescan the text per heading and entry: keep inputs small.
+  if (size > (1u << 14)) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const char* t = text.c_str();
   char word[16];
