@@ -65,6 +65,7 @@ ZVLibManager::~ZVLibManager() {
   for (auto& [type, t] : gTranslators) delete t;
   gTranslators.clear();
   ReleaseCriticalLock();
+  if (gManager == this) gManager = nullptr;  // deleted without SetInstance
 }
 
 // ---- descriptors ----------------------------------------------------------------

@@ -279,7 +279,6 @@ struct ZVLibDescEntry {
   std::unique_ptr<std::streambuf> mBuf;
   std::unique_ptr<std::istream> mInput;
   std::unique_ptr<ibstream> mStream;
-  int32_t mStreamHandle = -1;
 };
 
 // An open library, or one being built for writing.
