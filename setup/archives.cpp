@@ -55,6 +55,9 @@ bool archive_entry_path(const char *dest, const char *name, std::string *out)
             ++p;
     }
     *out = std::string(dest) + "/" + name;
+    // "d/" names the folder d; the slash would make it a parent of itself.
+    while (out->size() > 1 && out->back() == '/')
+        out->pop_back();
     if (out->size() >= static_cast<size_t>(INSTALL_PATH_SIZE))
         return false;
 

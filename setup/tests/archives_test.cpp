@@ -1,0 +1,247 @@
+// The cpio and tar plugins: formats, compression, sizes, and archives that
+// try to write outside the install folder.
+
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "archive_builder.h"
+#include "archives.h"
+#include "copy_test_util.h"
+#include "product_xml.h"
+
+namespace ab = archive_builder;
+using copy_test::CopyFixture;
+using copy_test::mode_of;
+using copy_test::run;
+using setup_test::exists;
+using setup_test::read_file;
+using setup_test::write_file;
+
+namespace {
+
+class ArchiveTest : public CopyFixture {
+protected:
+    // A payload element carrying the given attributes.
+    xmlNodePtr files_element(const std::string &attrs = "")
+    {
+        use_xml("<install product=\"demo\"><files " + attrs + ">x</files></install>");
+        return xmlDocGetRootElement(state->config)->children;
+    }
+    int64_t unpack(const std::string &archive, xmlNodePtr node = nullptr)
+    {
+        const archive_plugin *plugin = find_archive_plugin(archive.c_str());
+        EXPECT_NE(plugin, nullptr) << archive;
+        if (!plugin)
+            return -2;
+        return plugin->copy(state, archive.c_str(), inst.c_str(), "label", node, nullptr);
+    }
+    // The tree a system archiver packs: a file with high bytes, a folder
+    // with its own mode and a file in it, a link, and a FIFO (cpio only).
+    void make_source_tree(bool with_fifo)
+    {
+        std::string src = media + "/src";
+        mkdir(src.c_str(), 0755);
+        write_file(src + "/f.txt", "caf\xc3\xa9 \xff\x80 data");
+        mkdir((src + "/d").c_str(), 0750);
+        write_file(src + "/d/inner", "inner");
+        symlink("f.txt", (src + "/l").c_str());
+        if (with_fifo)
+            mkfifo((src + "/p").c_str(), 0640);
+    }
+    void expect_source_tree(bool with_fifo, const std::string &label)
+    {
+        EXPECT_EQ(read_file(inst + "/f.txt"), "caf\xc3\xa9 \xff\x80 data") << label;
+        EXPECT_EQ(read_file(inst + "/d/inner"), "inner") << label;
+        EXPECT_TRUE(S_ISDIR(mode_of(inst + "/d"))) << label;
+        EXPECT_EQ(mode_of(inst + "/d") & 0777, 0750u) << label;
+        char target[32] = {};
+        EXPECT_GT(readlink((inst + "/l").c_str(), target, sizeof target - 1), 0) << label;
+        EXPECT_STREQ(target, "f.txt") << label;
+        if (with_fifo) {
+            EXPECT_TRUE(S_ISFIFO(mode_of(inst + "/p"))) << label;
+        }
+        EXPECT_NE(record_of("f.txt"), nullptr) << label;
+        EXPECT_NE(record_of("d/inner"), nullptr) << label;
+    }
+};
+
+TEST_F(ArchiveTest, CpioFormatsUnpackTheSameTree)
+{
+    make_source_tree(true);
+    struct Case {
+        const char *format;
+        const char *file;
+        bool gzip;
+    } cases[] = {
+        {"newc", "a.cpio", false},
+        {"crc", "b.cpio", false},
+        {"odc", "c.cpio", false},
+        {"newc", "d.cpio.gz", true},
+    };
+    for (const Case &c : cases) {
+        std::string archive = media + "/" + c.file;
+        ASSERT_EQ(run("cd '" + media + "/src' && find . | cpio -o --quiet -H " + c.format +
+                      (c.gzip ? " | gzip" : "") + " > '" + archive + "'"),
+                  0);
+        run("rm -rf '" + inst + "'");
+        EXPECT_EQ(unpack(archive), 13 + 5) << c.file;  // the regular files' sizes
+        expect_source_tree(true, c.file);
+        EXPECT_FALSE(install_test::log_has("Bad checksum")) << c.file;
+    }
+}
+
+TEST_F(ArchiveTest, CpioNamesOfEveryPaddingUnpack)
+{
+    std::vector<ab::Entry> entries;
+    for (std::string name : {"a", "ab", "abc", "abcd", "abcde"})
+        entries.push_back(ab::file(name, "data of " + name));
+    for (char format : {'1', '7'}) {
+        std::string archive = media + "/pad" + format + ".cpio";
+        ab::write_file(archive, ab::cpio(entries, format));
+        run("rm -rf '" + inst + "'");
+        unpack(archive);
+        for (const ab::Entry &e : entries)
+            EXPECT_EQ(read_file(inst + "/" + e.name), e.data) << format << e.name;
+    }
+}
+
+TEST_F(ArchiveTest, CpioWrongCrcOnlyWarns)
+{
+    std::string archive = media + "/bad.cpio";
+    ab::write_file(archive, ab::cpio({ab::file("f", "\xf0\xf1 payload")}, '2', true));
+    unpack(archive);
+    EXPECT_EQ(read_file(inst + "/f"), "\xf0\xf1 payload");
+    EXPECT_TRUE(install_test::log_has("Bad checksum for file '" + inst + "/f'"));
+}
+
+TEST_F(ArchiveTest, CpioStoppedEntryLeavesTheNextReadable)
+{
+    std::string archive = media + "/stop.cpio";
+    std::string big(20000, 'b');
+    ab::write_file(archive, ab::cpio({ab::file("big", big), ab::file("next", "after")}));
+    auto stop_big = [](install_state *, const char *path, uint64_t, uint64_t, const char *) {
+        return std::string(path).find("big") == std::string::npos ? 1 : 0;
+    };
+    cpio_copy(state, archive.c_str(), inst.c_str(), "label", nullptr, stop_big);
+    EXPECT_EQ(read_file(inst + "/big"), std::string(8192, 'b'));
+    EXPECT_EQ(read_file(inst + "/next"), "after");
+}
+
+TEST_F(ArchiveTest, CpioBadMagicAbortsWithUndo)
+{
+    std::string archive = media + "/broken.cpio";
+    ab::write_file(archive, ab::cpio({ab::file("first", "written")}).substr(0, 124) +
+                                "garbage header");
+    EXPECT_EXIT(unpack(archive), ::testing::ExitedWithCode(3),
+                "Invalid CPIO header(.|\n)*undo ran");
+    EXPECT_FALSE(exists(inst + "/first"));
+}
+
+TEST_F(ArchiveTest, TarPlainAndGzipUnpack)
+{
+    make_source_tree(false);
+    for (const char *file : {"a.tar", "b.tar.gz"}) {
+        std::string archive = media + "/" + file;
+        bool gz = std::string(file).ends_with(".gz");
+        ASSERT_EQ(run("cd '" + media + "/src' && tar c" + (gz ? "z" : "") + "f '" + archive +
+                      "' f.txt d l"),
+                  0);
+        run("rm -rf '" + inst + "'");
+        EXPECT_EQ(unpack(archive), 13 + 5) << file;
+        expect_source_tree(false, file);
+    }
+}
+
+TEST_F(ArchiveTest, TarHardLinkWarnsAndGoesOn)
+{
+    ab::Entry hard = {"h", S_IFREG | 0644, "f", '1'};
+    std::string archive = media + "/hard.tar";
+    ab::write_file(archive, ab::tar({ab::file("f", "one"), hard, ab::file("g", "two")}));
+    unpack(archive);
+    EXPECT_TRUE(install_test::log_has("Tar: 'h' is unknown file type: 1"));
+    EXPECT_EQ(read_file(inst + "/g"), "two");
+}
+
+TEST_F(ArchiveTest, TarBadHeaderChecksumAborts)
+{
+    std::string archive = media + "/bad.tar";
+    ab::write_file(archive, ab::tar({ab::file("f", "one")}, true));
+    EXPECT_EXIT(unpack(archive), ::testing::ExitedWithCode(3), "bad checksum");
+}
+
+TEST_F(ArchiveTest, SizesLeaveOutTheArchiveOverhead)
+{
+    write_file(media + "/s.cpio", std::string(10000, '\0'));
+    write_file(media + "/s.tar", std::string(10240, '\0'));
+    EXPECT_EQ(cpio_size(state, (media + "/s.cpio").c_str()), 9882);
+    EXPECT_EQ(tar_size(state, (media + "/s.tar").c_str()), 9728);
+}
+
+TEST_F(ArchiveTest, CompressAndBzip2AreRefusedBeforeCopying)
+{
+    for (const char *file : {"a.tar.Z", "a.cpio.bz2"}) {
+        std::string archive = media + "/" + file;
+        write_file(archive, "BZh91AY&SY compressed bytes");
+        EXPECT_EXIT(unpack(archive), ::testing::ExitedWithCode(3), "cannot unpack") << file;
+        EXPECT_FALSE(exists(inst)) << file;
+    }
+}
+
+TEST_F(ArchiveTest, Md5sumChecksTheArchiveOnce)
+{
+    std::string data = ab::tar({ab::file("one", "1"), ab::file("two", "22")});
+    std::string archive = media + "/sum.tar";
+    ab::write_file(archive, data);
+    // Files of different contents: only the archive's digest can match.
+    EXPECT_EQ(unpack(archive, files_element("md5sum=\"" + copy_test::md5_of(data) + "\"")), 3);
+    EXPECT_EQ(read_file(inst + "/two"), "22");
+
+    run("rm -rf '" + inst + "'");
+    xmlNodePtr wrong = files_element("md5sum=\"" + copy_test::md5_of("other") + "\"");
+    EXPECT_EXIT(unpack(archive, wrong), ::testing::ExitedWithCode(3),
+                "File '.*sum.tar' has an invalid checksum! Aborting.");
+    EXPECT_FALSE(exists(inst + "/one"));
+}
+
+// Each hostile archive in both formats: nothing lands outside the install
+// folder, no set-id bit survives, and an escaping entry fails the install.
+TEST_F(ArchiveTest, HostileEntriesStayInside)
+{
+    std::string outside = tmp.path() + "/outside";
+    mkdir(outside.c_str(), 0755);
+    struct Case {
+        const char *label;
+        std::vector<ab::Entry> entries;
+        bool fails;
+    } cases[] = {
+        {"dot-dot", {ab::file("../x", "evil")}, true},
+        {"nested dot-dot", {ab::dir("a"), ab::file("a/../../x", "evil")}, true},
+        {"absolute", {ab::file(outside + "/x", "evil")}, true},
+        {"through a link", {ab::link("l", outside), ab::file("l/x", "evil")}, true},
+        {"link to a parent", {ab::link("up", ".."), ab::dir("up/x")}, true},
+        {"setuid", {ab::file("x", "#!/bin/sh\n", 06755)}, false},
+    };
+    for (const Case &c : cases) {
+        for (bool tar : {true, false}) {
+            std::string label = std::string(c.label) + (tar ? " tar" : " cpio");
+            std::string archive = media + "/hostile" + (tar ? ".tar" : ".cpio");
+            ab::write_file(archive, tar ? ab::tar(c.entries) : ab::cpio(c.entries));
+            run("rm -rf '" + inst + "' '" + outside + "/x' '" + tmp.path() + "/x'");
+            mkdir(inst.c_str(), 0755);
+            if (c.fails) {
+                EXPECT_EXIT(unpack(archive), ::testing::ExitedWithCode(3),
+                            "outside the destination")
+                    << label;
+            } else {
+                unpack(archive);
+                EXPECT_EQ(mode_of(inst + "/x") & 07777, 0755u) << label;
+            }
+            EXPECT_FALSE(exists(outside + "/x")) << label;
+            EXPECT_FALSE(exists(tmp.path() + "/x")) << label;
+        }
+    }
+}
+
+}  // namespace
