@@ -65,6 +65,8 @@ struct ZVExID {
 struct ZVLibKey {
   ZVLibKey(int v) : id(static_cast<uint32_t>(v)) {}
   ZVLibKey(uint32_t v) : id(v) {}
+  ZVLibKey(long v) : id(static_cast<uint32_t>(v)) {}
+  ZVLibKey(unsigned long v) : id(static_cast<uint32_t>(v)) {}
   ZVLibKey(const char* n) : name(n) {}
   ZVLibKey(const ZVExID* x) : exID(x) {}
   uint32_t id = 0;

@@ -11,6 +11,7 @@
 #include "bstream.h"
 #include "tempfolder_fixture.h"
 #include "zvclock.h"
+#include "zverror.h"
 #include "zvmempool.h"
 
 namespace {
@@ -188,9 +189,11 @@ TEST_F(ZVLibManagerTest, GarbageCollectorInterval) {
 namespace {
 int gLoads;
 int gNotices[3];
+uint32_t gDisposeMethod;
 int32_t CountingProc(ZVLibHeader* lib, uint32_t type, uint32_t, ZVLibDataEntry* e, int32_t msg, int32_t param,
                      uint32_t extra) {
   if (msg == ZVLIB_MSG_LOAD) ++gLoads;
+  if (msg == ZVLIB_MSG_DISPOSE) gDisposeMethod = extra;
   return ZVLibManager::Instance()->GetTranslator(type)->BaseDispatch(lib, type, e, msg, param, extra);
 }
 }  // namespace
@@ -212,6 +215,12 @@ TEST_F(ZVLibManagerTest, TranslatorRegistration) {
   EXPECT_EQ(gLoads, 1);
   EXPECT_EQ(e->GetTranslator(), t);
   EXPECT_EQ(t->GetLRUHead(), e);
+  // The last release disposes through the type's procedure, method 0.
+  gDisposeMethod = 99;
+  e->Release();
+  EXPECT_EQ(gDisposeMethod, 0u);
+  EXPECT_EQ(e->GetData(), nullptr);
+  ASSERT_NE(m->GetDataHandle(lib, kPALT, 5u, 0, 0x80000001u, &e), nullptr);
 
   // Registering again only swaps the procedure; the cache state stays.
   m->RegisterTranslator(kPALT, CountingProc);
@@ -230,6 +239,26 @@ TEST_F(ZVLibManagerTest, TranslatorRegistration) {
   EXPECT_EQ(e->GetData(), nullptr);
   EXPECT_EQ(m->GetDefaultTranslator()->GetTotalLoaded(), 0u);
   ZVLibTranslator::SetNotifyProc(nullptr);
+}
+
+TEST_F(ZVLibManagerTest, DumpReport) {
+  ZVLibHeader* lib = AddPaltLibrary("dump.vrk", "12345");
+  m->GetDataHandle(lib, kPALT, 5u, 0, 0x80000001u, nullptr);
+  static std::string logged;
+  SetExternalErrLog([](const char* text) { logged += text; });
+  const uint32_t savedLevel = GLErrLogLevel;
+  GLErrLogLevel = GLERRLOG_ON | GLERRLOG_EXTERNAL;
+  logged.clear();
+  m->DumpReport(nullptr, 0);
+  const std::string brief = logged;
+  logged.clear();
+  m->DumpReport(lib, 1);
+  GLErrLogLevel = savedLevel;
+  SetExternalErrLog(nullptr);
+  EXPECT_EQ(brief, "ZVLib: dump.vrk\r\nTYPE: PALT\r\nLoaded size = 5\r\nTotal size  = 8\r\n");
+  EXPECT_EQ(logged,
+            "ZVLib: dump.vrk\r\nTYPE: PALT\r\nLOADED: 5 (five), size = 5, refCount = 1\r\n"
+            "Loaded size = 5\r\nTotal size  = 8\r\n");
 }
 
 TEST_F(ZVLibManagerTest, StockDefaultTranslator) {
