@@ -155,8 +155,9 @@ const char *get_product_attr(const install_state *state, const char *name)
     return root_attr(state, name);
 }
 
-// The default address where updates of the product are announced.
-static const char *const DEFAULT_UPDATE_URL = "http://www.vexa-games.com/updates/";
+// Where updates are announced when the description names no address. No
+// server address ships with the installer, so the default records none.
+static const char *const DEFAULT_UPDATE_URL = "";
 
 const char *get_product_name(const install_state *s) { return attr_or(s, "product", ""); }
 const char *get_product_description(const install_state *s) { return attr_or(s, "desc", ""); }
