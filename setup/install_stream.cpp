@@ -125,11 +125,13 @@ install_stream *stream_open(install_state *state, const char *path, const char *
 
     make_parent_dirs(state, path);
     log_quiet(_("Installing file %s"), path);
-    // Never through a link at the destination: a link left in the install
-    // tree must not redirect the write to some other file.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == ELOOP && unlink(path) == 0)
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Whatever has the name already (a link, a device node or FIFO an
+    // archive made, a hard link) is replaced, never written through: the
+    // data must land in a new file at this path and nowhere else.
+    struct stat st;
+    if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode))
+        unlink(path);
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         log_warning(_("Couldn't write to file: %s"), path);
         free_stream(stream);

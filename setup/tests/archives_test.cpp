@@ -215,13 +215,21 @@ TEST_F(ArchiveTest, HostileEntriesStayInside)
         const char *label;
         std::vector<ab::Entry> entries;
         bool fails;
+        mode_t mode = 0;  // of x, when the archive installs
     } cases[] = {
         {"dot-dot", {ab::file("../x", "evil")}, true},
         {"nested dot-dot", {ab::dir("a"), ab::file("a/../../x", "evil")}, true},
         {"absolute", {ab::file(outside + "/x", "evil")}, true},
         {"through a link", {ab::link("l", outside), ab::file("l/x", "evil")}, true},
         {"link to a parent", {ab::link("up", ".."), ab::dir("up/x")}, true},
-        {"setuid", {ab::file("x", "#!/bin/sh\n", 06755)}, false},
+        {"setuid", {ab::file("x", "#!/bin/sh\n", 06755)}, false, S_IFREG | 0755},
+        // A node the archive made is replaced by the file, not written into
+        // (the write would block on a FIFO, or reach a device).
+        {"fifo then file", {ab::fifo("x"), ab::file("x", "data", 0600)}, false, S_IFREG | 0600},
+        {"device then file",
+         {{"x", S_IFCHR | 0666, "", 0, 1 * 256 + 3}, ab::file("x", "data", 0600)},
+         false,
+         S_IFREG | 0600},
     };
     for (const Case &c : cases) {
         for (bool tar : {true, false}) {
@@ -236,7 +244,7 @@ TEST_F(ArchiveTest, HostileEntriesStayInside)
                     << label;
             } else {
                 unpack(archive);
-                EXPECT_EQ(mode_of(inst + "/x") & 07777, 0755u) << label;
+                EXPECT_EQ(mode_of(inst + "/x"), c.mode) << label;
             }
             EXPECT_FALSE(exists(outside + "/x")) << label;
             EXPECT_FALSE(exists(tmp.path() + "/x")) << label;
