@@ -33,6 +33,15 @@ int main(int argc, char **argv)
     dialog_settings.cr_wrap = wrap && wrap[0] == '1';
     dialog_clear();
 
+    // The answer goes out as soon as the widget returns, so a test can see
+    // that it did while the box is still on screen.
+    auto write_answer = [&](const std::string &text) {
+        FILE *out = fopen(out_path, "w");
+        if (!out)
+            return;
+        fprintf(out, "%s\n", text.c_str());
+        fclose(out);
+    };
     std::string answer;
     int fields_start = 0;
     auto number = [&](int i) { return i < argc ? atoi(argv[i]) : 0; };
@@ -51,7 +60,7 @@ int main(int argc, char **argv)
         dialog_settings.preselected_item = argv[4];
         fields_start = 5;
         int count = (argc - fields_start) / 3;
-        answer = std::to_string(dialog_menubox("Menu", "Pick one", list_height + 6, 50,
+        answer = std::to_string(dialog_menubox("Menu", "Pick one", list_height + 7, 50,
                                                list_height, count, argv + fields_start));
     } else if (widget == "textbox") {
         answer = std::to_string(dialog_textbox("Viewer", argv[3], -1, -1));
@@ -60,16 +69,19 @@ int main(int argc, char **argv)
         answer = std::to_string(rc) + " " + dialog_settings.input_text;
     } else if (widget == "msgbox") {
         answer = std::to_string(dialog_msgbox("Message", argv[4], 8, 40, number(3)));
-        if (!number(3))
+        if (!number(3)) {
+            write_answer(answer);
             read_dialog_key(stdscr);  // keeps the box on screen for a look
+        }
     } else if (widget == "yesno") {
         answer = std::to_string(dialog_yesno("Request", argv[4], 7, 40, number(3)));
     } else if (widget == "gauge") {
         dialog_gauge_begin(10, 60);
         dialog_gauge("Installing...", "Copying files", number(3));
+        answer = "0";
+        write_answer(answer);
         read_dialog_key(stdscr);
         dialog_gauge_end();
-        answer = "0";
     } else if (widget == "attrs") {
         for (int role = 0; role < DIALOG_ROLE_COUNT; ++role)
             answer += std::to_string(dialog_attributes[role] == dialog_mono_attribute(role));
@@ -78,10 +90,6 @@ int main(int argc, char **argv)
         return 2;
     }
     dialog_screen_end();
-    FILE *out = fopen(out_path, "w");
-    if (!out)
-        return 2;
-    fprintf(out, "%s\n", answer.c_str());
-    fclose(out);
+    write_answer(answer);
     return 0;
 }

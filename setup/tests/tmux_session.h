@@ -52,7 +52,7 @@ public:
     // of the given type.
     tmux_session(const std::string &folder, const std::string &command, int cols = 80,
                  int rows = 25, const std::string &term = "screen")
-        : socket_(folder + "/tmux.sock")
+        : socket_(folder + "/tmux" + std::to_string(next_number()) + ".sock")
     {
         std::string line = "tmux -S " + shell_word(socket_) +
                            " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
@@ -128,6 +128,14 @@ public:
     }
 
 private:
+    // Each session has its own server, so one that is going away never
+    // meets the next.
+    static int next_number()
+    {
+        static int number = 0;
+        return ++number;
+    }
+
     std::string socket_;
     bool ok_ = false;
 };
