@@ -221,27 +221,10 @@ int32_t obstream::WriteCOMMASPACE() { return WriteStr(", "); }
 int32_t obstream::WriteTAB() { return WriteStr("\t"); }
 
 int32_t obstream::WriteQuotedStr(const char* s) {
-  size_t n = s ? std::strlen(s) : 0;
-  if (n > (INT32_MAX - 3) / 2) return GetError();
-  // Every character becomes at most two, plus the two quotes and a NUL.
-  char* buf = static_cast<char*>(AllocMPPtr(2 * n + 3));
-  if (!buf) return GetError();
-  size_t o = 0;
-  buf[o++] = '"';
-  for (size_t i = 0; i < n; ++i) {
-    char c = s[i];
-    switch (c) {
-      case '\t': buf[o++] = '\\'; buf[o++] = 't'; break;
-      case '\n': buf[o++] = '\\'; buf[o++] = 'n'; break;
-      case '\r': buf[o++] = '\\'; buf[o++] = 'r'; break;
-      case '"': buf[o++] = '\\'; buf[o++] = '"'; break;
-      case '\\': buf[o++] = '\\'; buf[o++] = '\\'; break;
-      default: buf[o++] = c; break;
-    }
-  }
-  buf[o++] = '"';
-  Write(buf, static_cast<int32_t>(o));
-  DeallocMPPtr(buf);
+  // The same escapes as a string's quoted form, so both read back alike.
+  ZVString quoted;
+  ZVString(s ? s : "").copyToQuoted(quoted);
+  Write(quoted.data(), quoted.length());
   return GetError();
 }
 

@@ -695,14 +695,9 @@ void ZVString::copyToQuoted(ZVString& target) const {
       case '\t': target.append("\\t"); break;
       case '\n': target.append("\\n"); break;
       case '\r': target.append("\\r"); break;
-      case '"': break;  // a bare quote would end the quoted text
-      case '\\':
-        // Only an escaped quote survives; a lone backslash is dropped.
-        if (i + 1 < _length && charAt(i + 1) == '"') {
-          target.append("\\\"");
-          ++i;
-        }
-        break;
+      // Both are escaped so the quoted text reads back as the data.
+      case '"': target.append("\\\""); break;
+      case '\\': target.append("\\\\"); break;
       default: target.append(c);
     }
   }

@@ -244,19 +244,7 @@ int32_t ZVString::serializeCharacters(obstream& out) const {
 // exactly the text that was written (the plain quoted form drops them).
 int32_t ZVString::serializeQuotedCharacters(obstream& out) const {
   ZVString quoted("");
-  quoted.append('"');
-  for (int32_t i = 0; i < _length; ++i) {
-    ZVChar c = charAt(i);
-    switch (c) {
-      case '\t': quoted.append("\\t"); break;
-      case '\n': quoted.append("\\n"); break;
-      case '\r': quoted.append("\\r"); break;
-      case '"': quoted.append("\\\""); break;
-      case '\\': quoted.append("\\\\"); break;
-      default: quoted.append(c); break;
-    }
-  }
-  quoted.append('"');
+  copyToQuoted(quoted);
   return quoted.serializeCharacters(out);
 }
 

@@ -9,8 +9,9 @@ namespace {
 
 std::string Text(const ZVString& s) { return s.data(); }
 
-// The escape forms of ZVString against the GLT_ forms: ZVString drops a lone
-// backslash, GLT_ doubles it, so only GLT_ round-trips every text.
+// The escape forms of ZVString against the GLT_ forms: the quoted form escapes
+// quotes and backslashes; expanding drops a lone backslash where GLT_ doubles
+// it, so only GLT_ expand-then-collapse round-trips every text.
 TEST(GLTTest, EscapeFormsAgainstZVString) {
   struct Case {
     const char* input;
@@ -22,12 +23,12 @@ TEST(GLTTest, EscapeFormsAgainstZVString) {
   };
   const Case cases[] = {
       {"a\tb\r\n", "\"a\\tb\\r\\n\"", "a\\tb\\r\\n", "a\tb\r\n", "a\\tb\\r\\n", "a\tb\r\n"},
-      {"a\"b", "\"ab\"", "a\\\"b", "a\"b", "a\\\"b", "a\"b"},
-      {"a\\b", "\"ab\"", "ab", "a\\b", "a\\\\b", "a\\b"},
-      {"a\\\"b", "\"a\\\"b\"", "a\\\"b", "a\"b", "a\\\\\\\"b", "a\"b"},
-      {"a\\n\\\\", "\"an\"", "an", "a\n\\", "a\\\\n\\\\\\\\", "a\n\\"},
-      {"a\\x", "\"ax\"", "ax", "a\\x", "a\\\\x", "a\\x"},
-      {"ab\\", "\"ab\"", "ab", "ab\\", "ab\\\\", "ab\\"},
+      {"a\"b", "\"a\\\"b\"", "a\\\"b", "a\"b", "a\\\"b", "a\"b"},
+      {"a\\b", "\"a\\\\b\"", "ab", "a\\b", "a\\\\b", "a\\b"},
+      {"a\\\"b", "\"a\\\\\\\"b\"", "a\\\"b", "a\"b", "a\\\\\\\"b", "a\"b"},
+      {"a\\n\\\\", "\"a\\\\n\\\\\\\\\"", "an", "a\n\\", "a\\\\n\\\\\\\\", "a\n\\"},
+      {"a\\x", "\"a\\\\x\"", "ax", "a\\x", "a\\\\x", "a\\x"},
+      {"ab\\", "\"ab\\\\\"", "ab", "ab\\", "ab\\\\", "ab\\"},
   };
   for (const Case& c : cases) {
     ZVString in(c.input), out;
