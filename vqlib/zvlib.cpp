@@ -598,8 +598,9 @@ void ZVLibHeader::DumpDataReport(uint32_t flags) const {
   char typeText[16];
   for (const auto& t : mTypes) {
     WriteErrLog("TYPE: %s\r\n", ZVIDToStr(t->mTypeID, typeText));
-    int32_t loaded = 0;
-    int32_t total = 0;
+    // Entries may share bytes, so the sums can pass 2^31: add wide, show clamped.
+    int64_t loaded = 0;
+    int64_t total = 0;
     for (const auto& e : t->mEntries) {
       total += e->GetDataSize();
       if (!e->GetData()) continue;
@@ -608,8 +609,8 @@ void ZVLibHeader::DumpDataReport(uint32_t flags) const {
         WriteErrLog("LOADED: %s (%s), size = %d, refCount = %d\r\n", ZVIDToStr(e->ID(), idText),
                     e->Name() ? e->Name() : "", e->GetDataSize(), e->GetRefCount());
     }
-    WriteErrLog("Loaded size = %d\r\n", loaded);
-    WriteErrLog("Total size  = %d\r\n", total);
+    WriteErrLog("Loaded size = %d\r\n", static_cast<int32_t>(loaded > INT32_MAX ? INT32_MAX : loaded));
+    WriteErrLog("Total size  = %d\r\n", static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
   }
 }
 
