@@ -1,0 +1,261 @@
+// The install step, its readiness check, the undo and the program start.
+
+#include "install_run.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "copy.h"
+#include "detect_cdrom.h"
+#include "install.h"
+#include "install_log.h"
+#include "install_stream.h"
+#include "menu_items.h"
+#include "product_db.h"
+#include "product_xml.h"
+#include "register.h"
+#include "scripts.h"
+
+#include <libintl.h>
+#define _(text) dgettext("setup", text)
+
+volatile sig_atomic_t abort_pending = 0;
+int express_setup = 0;
+
+namespace {
+
+uint64_t (*g_free_space)(const char *) = nullptr;
+
+
+bool attr_is(xmlNodePtr node, const char *name, const char *value)
+{
+    xmlChar *attr = xml_attr(node, name);
+    bool equal = attr && std::strcmp(reinterpret_cast<const char *>(attr), value) == 0;
+    xmlFree(attr);
+    return equal;
+}
+
+// Every selected option's payload folders must be writable.
+bool payload_writable(install_state *state, xmlNodePtr first)
+{
+    for (xmlNodePtr node = first; node; node = node->next) {
+        if (!xml_is(node, "option") || !attr_is(node, "install", "true"))
+            continue;
+        for (xmlNodePtr child = node->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            xmlChar *path = xml_attr(child, "path");
+            if (!path)
+                continue;
+            char entry[TEXT_PATH_SIZE];
+            text_first_line(reinterpret_cast<const char *>(path), entry, sizeof entry);
+            xmlFree(path);
+            std::string where = entry;
+            if (where.empty() || where[0] != '/')
+                where = std::string(state->install_path) + "/" + where;
+            if (!dir_is_writable(where.c_str()))
+                return false;
+        }
+        if (!payload_writable(state, node->children))
+            return false;
+    }
+    return true;
+}
+
+// Where an installed record lies: relative paths are under the install path.
+std::string absolute_install_path(const install_state *state, const char *path)
+{
+    if (path[0] == '/')
+        return path;
+    return std::string(state->install_path) + "/" + path;
+}
+
+bool same_folder(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && S_ISDIR(sa.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void run_uninstall_hook(install_state *state, const char *script)
+{
+    if (script)
+        run_script(state, ("sh " + shell_quote(script)).c_str(), 0);
+}
+
+// Takes this run's records out of the database: the whole product when this
+// run created it, else only the entries of the files this run installed.
+void unregister_this_run(install_state *state)
+{
+    product_db *product = state->product;
+    state->product = nullptr;
+    state->component = nullptr;
+    if (!product && state->name[0] && !std::strchr(state->name, '/'))
+        product = pdb_open(state->name);
+    if (!product)
+        return;
+    if (product_created) {
+        pdb_remove(product);
+        return;
+    }
+    for (install_component *c = state->components; c; c = c->next)
+        for (install_option *o = c->options; o; o = o->next) {
+            for (install_file *f = o->files; f; f = f->next)
+                if (db_file *entry = pdb_find_file(f->path, product))
+                    pdb_remove_file(entry);
+            for (install_directory *d = o->dirs; d; d = d->next)
+                if (db_file *entry = pdb_find_file(d->path, product))
+                    pdb_remove_file(entry);
+        }
+    pdb_close(product);
+}
+
+}  // namespace
+
+void check_abort()
+{
+    if (abort_pending)
+        request_abort();
+}
+
+uint64_t install_free_space(const char *path)
+{
+    return g_free_space ? g_free_space(path) : free_space(path);
+}
+
+void set_free_space_procedure(uint64_t (*proc)(const char *path))
+{
+    g_free_space = proc;
+}
+
+const char *check_install_ready(install_state *state)
+{
+    if (!state->install_path[0])
+        return _("No destination directory selected");
+    if (state->install_size == 0) {
+        if (get_product_meta(state))
+            return nullptr;
+        return _("Please select at least one option");
+    }
+    if (install_free_space(state->install_path) < state->install_size / 1048576 + 1)
+        return _("Not enough free space for the selected options");
+    char ancestor[INSTALL_PATH_SIZE];
+    nearest_existing_path(ancestor, sizeof ancestor, state->install_path);
+    struct stat st;
+    if (stat(ancestor, &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return _("Install path is not a directory");
+        if (access(ancestor, W_OK) != 0)
+            return _("No write permissions on the install directory");
+    }
+    if (std::strcmp(state->symlinks_path, state->install_path) == 0)
+        return _("Binary path and install path must be different");
+    xmlNodePtr root = xmlDocGetRootElement(state->config);
+    if (root && !payload_writable(state, root->children))
+        return _("No write permissions to install a selected package");
+    return nullptr;
+}
+
+setup_state install_product(install_state *state, progress_callback update)
+{
+    xmlNodePtr root = xmlDocGetRootElement(state->config);
+    if (!xml_first_child(root, "component"))
+        current_component =
+            add_component(state, "Default", state->version ? state->version : "", 1);
+    state->install_size = size_tree(state, root->children);
+    copy_tree(state, root->children, update);
+
+    if (static_cast<uint32_t>(state->options) & INSTALL_MENU_ITEMS) {
+        for (int kind = MENU_DEBIAN; kind <= MENU_TOOLCHEST; ++kind)
+            if (install_menu_entries(state, kind))
+                break;
+    }
+
+    if (!get_product_meta(state)) {
+        // Both readers share one result buffer: copy before the next call.
+        const char *found = find_readme(state);
+        std::string readme = found ? found : "";
+        const char *eula = find_eula(state);
+        std::string licence = eula ? eula : "";
+        for (const std::string &file : {readme, licence}) {
+            if (file.empty())
+                continue;
+            char final_path[INSTALL_PATH_SIZE];
+            copy_file(state, nullptr, file.c_str(), state->install_path, final_path, 1, nullptr,
+                      update, nullptr);
+        }
+    }
+
+    if (!get_product_nouninstall(state))
+        register_product(state);
+    return get_product_url(state) ? SETUP_WEBSITE : SETUP_COMPLETE;
+}
+
+void undo_install(install_state *state)
+{
+    if (state->installed_bytes == 0)
+        return;
+    run_uninstall_hook(state, get_product_preuninstall(state));
+
+    // Deletions only from inside the install folder, by absolute paths, so a
+    // failed change of folder can never turn them against another folder.
+    bool entered = false;
+    if (same_folder(state->install_path, state->install_path)) {
+        push_curdir(state->install_path);
+        entered = same_folder(".", state->install_path);
+        if (!entered)
+            pop_curdir();
+    }
+    if (entered) {
+        for (install_component *c = state->components; c; c = c->next)
+            for (install_option *o = c->options; o; o = o->next) {
+                for (install_file *f = o->files; f; f = f->next) {
+                    std::string path = absolute_install_path(state, f->path);
+                    if (unlink(path.c_str()) != 0)
+                        log_warning(_("Unable to remove '%s'"), path.c_str());
+                }
+                for (install_directory *d = o->dirs; d; d = d->next) {
+                    std::string path = absolute_install_path(state, d->path);
+                    if (rmdir(path.c_str()) != 0)
+                        log_warning(_("Unable to remove '%s'"), path.c_str());
+                }
+            }
+        // The script's name comes from the description: only a plain name in
+        // the install folder is taken.
+        const char *name = get_product_uninstall(state);
+        if (name && name[0] && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
+            std::strcmp(name, "..") != 0) {
+            std::string script = std::string(state->install_path) + "/" + name;
+            struct stat st;
+            if (lstat(script.c_str(), &st) == 0 && unlink(script.c_str()) != 0)
+                log_warning(_("Unable to remove '%s'"), script.c_str());
+        }
+    } else {
+        log_warning(_("Unable to remove '%s'"), state->install_path);
+    }
+    run_uninstall_hook(state, get_product_postuninstall(state));
+    if (product_registered)
+        unregister_this_run(state);
+    if (entered)
+        pop_curdir();
+}
+
+setup_state launch_installed_program(install_state *state)
+{
+    if (state->play_binary && state->symlinks_path[0] && state->play_command[0]) {
+        // The program's path is the user's; the arguments are the product's
+        // own command-line text.
+        std::string command = shell_quote(state->play_command);
+        const char *args = state->args ? state->args : "";
+        if (args[0])
+            command += std::string(" ") + args;
+        int status = std::system(command.c_str());
+        (void)status;  // the program's own status is not the installer's
+    }
+    return SETUP_EXIT;
+}
