@@ -175,6 +175,12 @@ std::vector<std::string> expand_pattern(const std::string &pattern, bool *ok)
     return out;
 }
 
+// Host names the state has not detected yet read as empty.
+const char *host_or_empty(const char *name)
+{
+    return name ? name : "";
+}
+
 int64_t positive(int64_t value)
 {
     return value > 0 ? value : 0;
@@ -529,10 +535,10 @@ int64_t copy_binary(install_state *state, xmlNodePtr node, const char *list, con
     Attr play(node, "play");
     const bool in_rpm = inrpm.has() && strcasecmp(inrpm.get(), "true") == 0;
     const char *arch = !arch_attr.has() || std::strcmp(arch_attr.get(), "any") == 0
-                           ? state->arch
+                           ? host_or_empty(state->arch)
                            : arch_attr.get();
     const char *libc = !libc_attr.has() || std::strcmp(libc_attr.get(), "any") == 0
-                           ? state->libc
+                           ? host_or_empty(state->libc)
                            : libc_attr.get();
     const std::string os = detect_os();
 
@@ -556,8 +562,10 @@ int64_t copy_binary(install_state *state, xmlNodePtr node, const char *list, con
             std::string source = binpath.has() ? std::string(binpath.get())
                                                : "bin/" + os + "/" + arch + "/" + libc + "/" + name;
             std::string where = dest;
-            if (keepdirs.has() && name.find('/') != std::string::npos)
-                where += "/" + name.substr(0, name.rfind('/'));
+            if (keepdirs.has() && name.find('/') != std::string::npos) {
+                where += '/';
+                where.append(name, 0, name.rfind('/'));
+            }
             const std::string fallback = "bin/" + os + "/" + arch + "/" + name;
             const char *root = nullptr;
             if (cdrom_id) {
@@ -661,10 +669,10 @@ uint64_t size_option(install_state *state, xmlNodePtr option)
         } else if (xml_is(child, "binary")) {
             Attr arch_attr(child, "arch"), libc_attr(child, "libc");
             const char *arch = !arch_attr.has() || std::strcmp(arch_attr.get(), "any") == 0
-                                   ? state->arch
+                                   ? host_or_empty(state->arch)
                                    : arch_attr.get();
             const char *libc = !libc_attr.has() || std::strcmp(libc_attr.get(), "any") == 0
-                                   ? state->libc
+                                   ? host_or_empty(state->libc)
                                    : libc_attr.get();
             while (next_list_word(&cursor, word.data(), NAME_LIMIT)) {
                 std::string full = root + "bin/" + os + "/" + arch + "/" + libc + "/" + word.data();
