@@ -306,21 +306,21 @@ int32_t ibstream::ReadWORD(uint16_t* v) {
 }
 
 int32_t ibstream::ReadSHORT(int16_t* v) {
-  uint16_t u;
+  uint16_t u = 0;
   int32_t e = ReadWORD(&u);
   if (e == 0) *v = static_cast<int16_t>(u);
   return e;
 }
 
 int32_t ibstream::ReadFLOAT(float* v) {
-  uint32_t u;
+  uint32_t u = 0;
   int32_t e = ReadDWORD(&u);
   if (e == 0) *v = std::bit_cast<float>(u);
   return e;
 }
 
 int32_t ibstream::ReadNetFP(zvFixed* v) {
-  int32_t raw;
+  int32_t raw = 0;
   int32_t e = ReadLONG(&raw);
   if (e == 0) v->v = raw;
   return e;
@@ -328,20 +328,20 @@ int32_t ibstream::ReadNetFP(zvFixed* v) {
 
 int32_t ibstream::ReadBYTE(uint8_t* v) {
   if (int32_t e = GetError()) return e;
-  uint8_t b;
+  uint8_t b = 0;
   if (ReadRaw(&b, 1)) *v = b;
   return GetError();
 }
 
 int32_t ibstream::ReadBYTE(char* v) {
-  uint8_t b;
+  uint8_t b = 0;
   int32_t e = ReadBYTE(&b);
   if (e == 0) *v = static_cast<char>(b);
   return e;
 }
 
 int32_t ibstream::ReadBOOL(bool* v) {
-  uint8_t b;
+  uint8_t b = 0;
   int32_t e = ReadBYTE(&b);
   if (e == 0) *v = b != 0;
   return e;
