@@ -1,0 +1,316 @@
+// The installer program from its command line to the end, through the
+// console front end in a pseudo-terminal, and the uninstaller afterwards.
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "product_db.h"
+#include "setup_run_util.h"
+
+using setup_run::Medium;
+using setup_run::PtyRun;
+using setup_run::installer;
+using setup_test::exists;
+using setup_test::read_file;
+
+namespace {
+
+const char GAME_XML[] =
+    "<install product=\"demo\" desc=\"Demo Game\" version=\"1.0\">"
+    "<eula>EULA.txt</eula><readme>README</readme>"
+    "<option install=\"true\">Base game"
+    "<files>data/a.txt\ndata/b.txt</files>"
+    "<binary symlink=\"demo\" binpath=\"game.sh\">game.sh</binary></option>"
+    "<option>Extras<files>extra.txt</files></option>"
+    "</install>";
+
+void game_medium(const Medium &m)
+{
+    m.description(GAME_XML);
+    m.file("EULA.txt", "licence words\n");
+    m.file("README", "readme words\n");
+    m.file("data/a.txt", "a\n");
+    m.file("data/b.txt", "b\n");
+    m.file("extra.txt", "extra\n");
+    install_test::write_program(m.media + "/game.sh", "echo game\n");
+}
+
+TEST(SetupProgram, InstallsThroughTheConsoleAndUninstallsAgain)
+{
+    Medium m;
+    game_medium(m);
+    mkdir(m.inst.c_str(), 0755);
+    setup_test::write_file(m.inst + "/keep.txt", "mine\n");
+    setup_test::write_file(m.bin + "/other", "not ours\n");
+
+    PtyRun run(installer(m, {}));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.expect("Demo Game installation program"));
+    ASSERT_TRUE(run.expect("licence words"));
+    ASSERT_TRUE(run.expect("Do you agree with the license? [Y/n]"));
+    run.line("");
+    ASSERT_TRUE(run.expect("Would you like to read the README file ? [Y/n]"));
+    run.line("y");
+    ASSERT_TRUE(run.expect("readme words"));
+    ASSERT_TRUE(run.expect("Please enter the installation path"));
+    run.line(m.inst);
+    ASSERT_TRUE(run.expect("Please enter the path in which to create the symbolic links"));
+    run.line(m.bin);
+    ASSERT_TRUE(run.expect("Install Base game? [Y/n]"));
+    run.line("");
+    ASSERT_TRUE(run.expect("Install Extras? [N/y]"));
+    run.line("");
+    ASSERT_TRUE(run.expect("Do you want to install startup menu entries? [Y/n]"));
+    run.line("n");
+    ASSERT_TRUE(run.expect("Installing to " + m.inst));
+    ASSERT_TRUE(run.expect("Continue install? [Y/n]"));
+    run.line("");
+    ASSERT_TRUE(run.expect("Installation complete."));
+    ASSERT_TRUE(run.expect("Would you like to start now? [Y/n]"));
+    run.line("n");
+    EXPECT_EQ(0, run.finish()) << run.output();
+
+    for (const char *rel : {"data/a.txt", "data/b.txt", "game.sh", "README", "EULA.txt",
+                            ".manifest/demo.xml", "uninstall", "keep.txt"})
+        EXPECT_TRUE(exists(m.inst + "/" + rel)) << rel;
+    EXPECT_FALSE(exists(m.inst + "/extra.txt"));
+    EXPECT_EQ(m.inst + "/game.sh", std::filesystem::read_symlink(m.bin + "/demo").string());
+    EXPECT_EQ(m.inst + "/.manifest/demo.xml",
+              std::filesystem::read_symlink(m.home + "/.wkp/installed/demo.xml").string());
+    struct stat st;
+    ASSERT_EQ(0, stat((m.inst + "/uninstall").c_str(), &st));
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+
+    EXPECT_EQ(0, setup_run::run_uninstaller(m, {"demo"})) << read_file(m.tmp / "uninstall.out");
+    EXPECT_EQ(std::vector<std::string>{"keep.txt"}, setup_run::tree(m.inst));
+    EXPECT_EQ(std::vector<std::string>{"other"}, setup_run::tree(m.bin));
+    EXPECT_FALSE(exists(m.home + "/.wkp/installed/demo.xml"));
+}
+
+// Control-C while the installer waits for a child: during the copy (a
+// file's process command) and after registration (the postinstall script).
+TEST(SetupProgram, InterruptUndoesWhatThisRunMade)
+{
+    struct Case {
+        const char *name;
+        std::string attrs, files_attrs;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"copying", "", " process=\"touch ../started; sleep 30 #\""},
+             {"after registration", " postinstall=\"post.sh\"", ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        Medium m;
+        m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\"" + c.attrs +
+                      "><option install=\"true\">Base<files" + c.files_attrs +
+                      ">a.txt</files></option></install>");
+        m.file("a.txt", "a\n");
+        install_test::write_program(m.media + "/post.sh", "touch \"$1/../started\"; sleep 30\n");
+        mkdir(m.inst.c_str(), 0755);
+        setup_test::write_file(m.inst + "/keep.txt", "mine\n");
+
+        PtyRun run(installer(m, {"-i", m.inst, "-b", m.bin, "-o", "Base"}));
+        ASSERT_TRUE(run.started());
+        for (int i = 0; i < 3000 && !exists(m.tmp / "started"); ++i)
+            usleep(10000);
+        ASSERT_TRUE(exists(m.tmp / "started")) << run.output();
+        run.send("\x03");
+        EXPECT_TRUE(run.expect("Install aborted - cleaning up files"));
+        EXPECT_EQ(3, run.finish()) << run.output();
+        EXPECT_EQ(std::vector<std::string>{"keep.txt"}, setup_run::tree(m.inst)) << run.output();
+        EXPECT_FALSE(exists(m.home + "/.wkp/installed/demo.xml"));
+    }
+}
+
+TEST(SetupProgram, InterruptBeforeAnyByteRemovesNothing)
+{
+    Medium m;
+    game_medium(m);
+    mkdir(m.inst.c_str(), 0755);
+    setup_test::write_file(m.inst + "/keep.txt", "mine\n");
+    PtyRun run(installer(m, {"-i", m.inst, "-b", m.bin}));
+    ASSERT_TRUE(run.expect("Do you agree with the license?"));
+    run.line("y");
+    ASSERT_TRUE(run.expect("README file ?"));
+    run.line("n");
+    ASSERT_TRUE(run.expect("Install Base game?")) << run.output();
+    run.send("\x03");
+    EXPECT_TRUE(run.expect("Install aborted - cleaning up files"));
+    EXPECT_EQ(3, run.finish());
+    EXPECT_EQ(std::vector<std::string>{"keep.txt"}, setup_run::tree(m.inst));
+    EXPECT_EQ(std::vector<std::string>{}, setup_run::tree(m.bin));
+}
+
+TEST(SetupProgram, EndOfInputAtAQuestionAborts)
+{
+    Medium m;
+    game_medium(m);
+    PtyRun run(installer(m, {"-i", m.inst, "-b", m.bin}));
+    ASSERT_TRUE(run.expect("Do you agree with the license?"));
+    run.send("\x04");
+    EXPECT_TRUE(run.expect("Install aborted - cleaning up files"));
+    EXPECT_EQ(3, run.finish());
+    EXPECT_FALSE(exists(m.inst));
+}
+
+struct CommandLineCase {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> shown;
+};
+
+TEST(SetupProgram, CommandLine)
+{
+    const std::vector<CommandLineCase> cases = {
+        {"version", {"-V"}, 0, {"Vexa Setup version 1.6.1, built on Sep 23 2002"}},
+        {"help", {"-h"}, 0, {"Usage: setup [options]", "(default setup.data/setup.xml)"}},
+        {"unknown option", {"-x"}, 0, {"Usage: setup [options]"}},
+        {"missing description", {"-f", "none.xml"}, 3, {"Couldn't load 'none.xml'"}},
+        {"default description", {"-c", "/"}, 3, {"Couldn't load 'setup.data/setup.xml'"}},
+        {"bad folder", {"-c", "/nonexistent-folder"}, 3, {"/nonexistent-folder"}},
+        {"equal paths", {"-i", "/tmp/x", "-b", "/tmp/x"}, 3,
+         {"Binary path must be different than the install path."}},
+    };
+    for (const CommandLineCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Medium m;
+        PtyRun run(installer(m, c.args));
+        EXPECT_EQ(c.status, run.finish()) << run.output();
+        for (const std::string &text : c.shown)
+            EXPECT_NE(std::string::npos, run.output().find(text)) << run.output();
+    }
+}
+
+TEST(SetupProgram, VerbosityOutOfRangeRunsAtNormalLevel)
+{
+    Medium m;
+    game_medium(m);
+    // Standard input that is no terminal: no front end, status 2. The log's
+    // quiet line about the distribution shows only below the normal level.
+    struct Case {
+        const char *level;
+        bool notice, quiet_line;
+    };
+    for (const Case &c : {Case{"7", true, false}, Case{"1", false, true}}) {
+        SCOPED_TRACE(c.level);
+        PtyRun run(installer(m, {"-v", c.level}, [] {
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+        }));
+        EXPECT_EQ(2, run.finish());
+        const std::string &out = run.output();
+        EXPECT_NE(std::string::npos, out.find("Standard input is not a terminal!"));
+        EXPECT_EQ(c.notice,
+                  out.find("Out of range value, setting verbosity level to normal.") !=
+                      std::string::npos);
+        EXPECT_EQ(c.quiet_line, out.find("Detected distribution") != std::string::npos) << out;
+    }
+}
+
+TEST(SetupProgram, OptionsFromTheCommandLineSkipTheQuestions)
+{
+    Medium m;
+    m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\">"
+                  "<option>a<files>a.txt</files></option>"
+                  "<option>b<files>b.txt</files></option>"
+                  "<option>c<files>c.txt</files></option></install>");
+    for (const char *f : {"a.txt", "b.txt", "c.txt"})
+        m.file(f, f);
+    PtyRun run(installer(m, {"-i", m.inst, "-o", "a", "-o", "b", "-o", "nothing"}));
+    EXPECT_EQ(0, run.finish()) << run.output();
+    EXPECT_EQ(std::string::npos, run.output().find("Install a?"));
+    EXPECT_EQ(std::string::npos, run.output().find("Continue install?"));
+    EXPECT_TRUE(exists(m.inst + "/a.txt"));
+    EXPECT_TRUE(exists(m.inst + "/b.txt"));
+    EXPECT_FALSE(exists(m.inst + "/c.txt"));
+}
+
+TEST(SetupProgram, RefusalsAtStartEndNonzero)
+{
+    Medium m;
+    m.description("<install product=\"demo\" desc=\"Demo\" once=\"yes\">"
+                  "<option install=\"true\">a<files>a.txt</files></option></install>");
+    m.file("a.txt", "a");
+    mkdir(m.inst.c_str(), 0755);
+    {
+        home_dir_set(m.home.c_str());
+        product_db *db = pdb_create("demo", m.inst.c_str(), "Demo", "");
+        ASSERT_NE(nullptr, db);
+        pdb_close(db);
+        home_dir_set(nullptr);
+    }
+    PtyRun run(installer(m, {}));
+    ASSERT_TRUE(run.expect("This product is already installed."));
+    run.line("");
+    EXPECT_NE(0, run.finish());
+    EXPECT_FALSE(exists(m.inst + "/a.txt"));
+}
+
+TEST(SetupProgram, SuperUserRequirementRefusedForAnOrdinaryUser)
+{
+    Medium m;
+    m.description("<install product=\"demo\" desc=\"Demo\" superuser=\"yes\">"
+                  "<option install=\"true\">a<files>a.txt</files></option></install>");
+    if (geteuid() == 0) {
+        // The child becomes an ordinary user; it must still read the medium.
+        chmod(m.tmp.path().c_str(), 0755);
+        if (access(m.media.c_str(), R_OK | X_OK) != 0)
+            GTEST_SKIP() << "the test folder is not readable by another user";
+    }
+    PtyRun run(installer(m, {"-i", m.inst}, [] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
+    }));
+    ASSERT_TRUE(run.expect("You need to run this installer as the super-user."))
+        << run.output();
+    run.line("");
+    int status = run.finish();
+    if (status == 125)
+        GTEST_SKIP() << "could not become an ordinary user";
+    EXPECT_NE(0, status);
+    EXPECT_FALSE(exists(m.inst));
+}
+
+// An install folder whose name holds a blank, a quote and a "$": the
+// product's scripts see it as it is, and the uninstaller removes it all.
+TEST(SetupProgram, InstallFolderWithShellCharacters)
+{
+    Medium m;
+    const std::string inst = m.tmp / "my game's $HOME";
+    const std::string marks = m.tmp / "marks";
+    mkdir(marks.c_str(), 0755);
+    m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\" preinstall=\"pre.sh\""
+                  " postinstall=\"post.sh\" preuninstall=\"preun.sh\""
+                  " postuninstall=\"postun.sh\">"
+                  "<option install=\"true\">a<files>a.txt</files>"
+                  "<binary symlink=\"demo\" binpath=\"game.sh\">game.sh</binary></option>"
+                  "</install>");
+    m.file("a.txt", "a");
+    install_test::write_program(m.media + "/game.sh", "echo game\n");
+    for (const char *script : {"pre", "post", "preun", "postun"})
+        install_test::write_program(m.media + "/" + script + ".sh",
+                                    std::string("printf '%s\\n' \"$SETUP_INSTALLPATH\" > "
+                                                "\"$MARKS/") +
+                                        script + "\"\n");
+    setenv("MARKS", marks.c_str(), 1);
+
+    PtyRun run(installer(m, {"-i", inst, "-b", m.bin, "-o", "a"}));
+    ASSERT_TRUE(run.expect("Would you like to start now?")) << run.output();
+    run.line("n");
+    EXPECT_EQ(0, run.finish()) << run.output();
+    EXPECT_TRUE(exists(inst + "/a.txt"));
+    EXPECT_EQ(inst + "\n", read_file(marks + "/pre"));
+    EXPECT_EQ(inst + "\n", read_file(marks + "/post"));
+
+    EXPECT_EQ(0, setup_run::run_uninstaller(m, {"demo"})) << read_file(m.tmp / "uninstall.out");
+    unsetenv("MARKS");
+    EXPECT_EQ(inst + "\n", read_file(marks + "/preun"));
+    EXPECT_EQ(inst + "\n", read_file(marks + "/postun"));
+    EXPECT_FALSE(exists(inst));
+    EXPECT_FALSE(exists(m.bin + "/demo"));
+}
+
+}  // namespace
