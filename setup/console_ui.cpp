@@ -341,7 +341,8 @@ int console_ask_options(install_state *state, const char *component, xmlNodePtr 
                 ask = true;  // a refused licence asks, even for a required option
             }
             if (answer == RESPONSE_HELP) {
-                if (const char *help = option_help(state, option))
+                const char *help = option_help(state, option);
+                if (help && help[0])
                     std::printf("%s\n", help);
                 else
                     std::fputs(_("No help available\n"), stdout);
