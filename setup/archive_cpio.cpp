@@ -200,7 +200,9 @@ int64_t cpio_copy(install_state *state, const char *path, const char *dest, cons
     cpio_reader reader{state, in, 0};
     int64_t total = 0;
     // The name joined to the destination must fit the install path buffers.
-    const uint64_t name_room = static_cast<uint64_t>(INSTALL_PATH_SIZE) - std::strlen(dest) - 2;
+    const size_t dest_len = std::strlen(dest);
+    const uint64_t name_room =
+        dest_len + 2 < static_cast<size_t>(INSTALL_PATH_SIZE) ? INSTALL_PATH_SIZE - dest_len - 2 : 0;
 
     while (!stream_eof(state, in)) {
         char magic[6];

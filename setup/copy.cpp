@@ -342,9 +342,11 @@ int64_t copy_path(install_state *state, const char *path, const char *dest, cons
         return positive(copy_directory(state, path, dest, prefix, node, update));
     if (const archive_plugin *plugin = find_archive_plugin(path))
         return positive(plugin->copy(state, path, dest, current_label, node, update));
-    char final_path[INSTALL_PATH_SIZE];
-    return positive(
-        copy_file(state, prefix, path, dest, final_path, flatten, node, update, nullptr));
+    // On the heap: folders nest as deep as the path buffers allow, and each
+    // level passes through here.
+    std::vector<char> final_path(INSTALL_PATH_SIZE);
+    return positive(copy_file(state, prefix, path, dest, final_path.data(), flatten, node, update,
+                              nullptr));
 }
 
 int64_t copy_directory(install_state *state, const char *folder, const char *dest,
@@ -403,15 +405,15 @@ int64_t copy_file(install_state *state, const char *prefix, const char *file, co
 
     struct stat st;
     if (lstat(source.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char link[INSTALL_PATH_SIZE];
-        ssize_t len = readlink(source.c_str(), link, sizeof link - 1);
+        std::vector<char> link(INSTALL_PATH_SIZE);
+        ssize_t len = readlink(source.c_str(), link.data(), link.size() - 1);
         if (len < 0) {
             log_warning(_("Unable to create %s symlink pointing to %s"), target.c_str(),
                         source.c_str());
             return 0;
         }
-        link[len] = '\0';
-        make_symlink(state, link, target.c_str());
+        link[static_cast<size_t>(len)] = '\0';
+        make_symlink(state, link.data(), target.c_str());
         if (update)
             update(state, target.c_str(), 100, 100, current_label);
         return 0;

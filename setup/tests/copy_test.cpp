@@ -90,6 +90,18 @@ TEST_F(CopyTest, CopiesTheSelectedOptions)
     EXPECT_EQ(state->installed_bytes, 20u);
 }
 
+TEST_F(CopyTest, DeepMediaTreeCopies)
+{
+    // As deep as the path buffers allow a walk to go.
+    std::string deep = "t";
+    for (int i = 0; i < 1000; ++i)
+        deep += "/d";
+    ASSERT_EQ(copy_test::run("mkdir -p '" + media + "/" + deep + "'"), 0);
+    write_file(media + "/" + deep + "/leaf", "leaf");
+    EXPECT_EQ(install("<option install=\"true\">Base<files>t</files></option>"), 4);
+    EXPECT_EQ(read_file(inst + "/" + deep + "/leaf"), "leaf");
+}
+
 TEST_F(CopyTest, WrongChecksumAbortsWithUndo)
 {
     write_file(media + "/top.txt", "top");
