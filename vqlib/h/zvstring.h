@@ -254,6 +254,8 @@ struct string_less_ci {
 // Writes the 8-bit characters honouring the field width (16-bit characters
 // are cut to their low 8 bits).
 std::ostream& operator<<(std::ostream& os, const ZVString& s);
+// Reads one token through the tokenizer (defined with it).
+std::istream& operator>>(std::istream& is, ZVString& s);
 
 // ---- Unicode converters over ranges [start, end). Each advances both start
 // pointers over what it consumed and produced.
