@@ -274,5 +274,8 @@ int64_t cpio_copy(install_state *state, const char *path, const char *dest, cons
         if (format != CPIO_ODC)
             reader.pad();
     }
+    // A damaged compressed archive would otherwise pass for a short one.
+    if (in->read_error)
+        ui_fatal_error(_("Couldn't read from file: %s"), path);
     return total;
 }

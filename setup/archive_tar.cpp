@@ -197,5 +197,8 @@ int64_t tar_copy(install_state *state, const char *path, const char *dest, const
         }
         stream_skip(state, blocks_left * BLOCK, in);
     }
+    // A damaged compressed archive would otherwise pass for a short one.
+    if (in->read_error)
+        ui_fatal_error(_("Couldn't read from file: %s"), path);
     return total;
 }

@@ -451,6 +451,12 @@ int64_t copy_file(install_state *state, const char *prefix, const char *file, co
         if (update && !update(state, target.c_str(), copied, in->size, current_label))
             break;
     }
+    if (in->read_error) {
+        std::string src_path = in->path;
+        stream_close(state, in);
+        stream_close(state, out);
+        ui_fatal_error(_("Couldn't read from file: %s"), src_path.c_str());
+    }
     install_file *record = out->file;
     md5_context written = out->md5;
     md5_final(&written);

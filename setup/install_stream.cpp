@@ -56,6 +56,13 @@ void record_file(install_state *state, const char *path, const char *kind)
         add_installed_file(state, current_option, path, kind, 0);
 }
 
+void note_read_error(install_stream *stream)
+{
+    if (!stream->read_error)
+        log_warning(_("Couldn't read from file: %s"), stream->path);
+    stream->read_error = 1;
+}
+
 }  // namespace
 
 int64_t file_data_size(const char *path)
@@ -160,15 +167,24 @@ int64_t stream_read(install_state *, void *buf, int64_t count, install_stream *s
             if (want > (1 << 30))
                 want = 1 << 30;
             int got = gzread(stream->gz, out + done, static_cast<unsigned>(want));
-            if (got <= 0)
+            if (got <= 0) {
+                // A cut or damaged file is an error, not an early end.
+                int error = Z_OK;
+                gzerror(stream->gz, &error);
+                if (error != Z_OK && error != Z_STREAM_END)
+                    note_read_error(stream);
                 break;
+            }
             done += got;
         }
         return done;
     }
     if (!stream->fp)
         return 0;
-    return static_cast<int64_t>(std::fread(buf, 1, static_cast<size_t>(count), stream->fp));
+    size_t got = std::fread(buf, 1, static_cast<size_t>(count), stream->fp);
+    if (got < static_cast<size_t>(count) && std::ferror(stream->fp))
+        note_read_error(stream);
+    return static_cast<int64_t>(got);
 }
 
 int64_t stream_write(install_state *, const void *buf, int64_t count, install_stream *stream)

@@ -30,6 +30,7 @@ struct install_stream {
     int gzipped;        // read data is gzip-compressed
     md5_context md5;    // of the data written
     install_file *file; // record made at open (write streams), or null
+    int read_error;     // the data could not be read (damaged gzip data, I/O error)
 };
 
 // mode "r" reads; "w" writes, "wm" writes a file recorded as mutable. Write

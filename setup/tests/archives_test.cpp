@@ -8,6 +8,7 @@
 
 #include "archive_builder.h"
 #include "archives.h"
+#include "copy.h"
 #include "copy_test_util.h"
 #include "product_xml.h"
 
@@ -186,6 +187,20 @@ TEST_F(ArchiveTest, CompressAndBzip2AreRefusedBeforeCopying)
         write_file(archive, "BZh91AY&SY compressed bytes");
         EXPECT_EXIT(unpack(archive), ::testing::ExitedWithCode(3), "cannot unpack") << file;
         EXPECT_FALSE(exists(inst)) << file;
+    }
+}
+
+TEST_F(ArchiveTest, DamagedGzipDataFailsTheInstall)
+{
+    std::string tar = ab::tar({ab::file("f", std::string(300000, 'q'))});
+    for (const char *name : {"cut.tar.gz", "cut.dat.gz"}) {
+        std::string path = media + "/" + name;
+        ASSERT_TRUE(ab::write_gzip(path, tar));
+        std::string data = read_file(path);
+        write_file(path, data.substr(0, data.size() / 2));
+        EXPECT_EXIT(copy_path(state, path.c_str(), inst.c_str(), nullptr, 1, nullptr, nullptr),
+                    ::testing::ExitedWithCode(3), "Couldn't read from file: .*cut(.|\n)*undo ran")
+            << name;
     }
 }
 
