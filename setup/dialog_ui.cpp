@@ -495,6 +495,8 @@ int dialog_ui_update(install_state *, const char *path, uint64_t current, uint64
         char text[4096];
         snprintf(text, sizeof text, "Installing %s ...", label ? label : "");
         float share = static_cast<float>(current) / static_cast<float>(total);
+        if (share > 1.0f)
+            share = 1.0f;  // a report past the end must not overflow the percentage
         dialog_gauge("Installing...", text, static_cast<int>(share * 100.0f));
     } else {
         dialog_gauge("Installing...", path ? path : "", 100);
