@@ -26,6 +26,7 @@ std::string temp_path()
             abort();
         close(fd);
         path = pattern;
+        atexit([] { unlink(path.c_str()); });
     }
     return path;
 }

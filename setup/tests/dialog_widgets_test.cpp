@@ -315,14 +315,15 @@ TEST_F(DialogWidgets, TextViewer)
     }
     run({"textbox", write("lines", lines)});
     ASSERT_TRUE(session_->wait_for("line 0000"));
-    for (int page = 0; page < 12; ++page)
+    // Twenty pages of twenty lines: the page of line 400 holds byte 10240.
+    for (int page = 0; page < 20; ++page)
         session_->keys({"Space"});
-    ASSERT_TRUE(session_->wait_for("line 0240"));
+    ASSERT_TRUE(session_->wait_for("line 0400"));
     std::string forward = session_->screen();
     session_->keys({"Space"});
-    ASSERT_TRUE(session_->wait_gone("line 0240"));
+    ASSERT_TRUE(session_->wait_gone("line 0400"));
     session_->keys({"b"});
-    ASSERT_TRUE(session_->wait_for("line 0240"));
+    ASSERT_TRUE(session_->wait_for("line 0400"));
     EXPECT_EQ(session_->screen(), forward);
     session_->keys({"/"});
     ASSERT_TRUE(session_->wait_for("Search"));
