@@ -15,6 +15,14 @@ using setup_run::installer;
 using setup_test::exists;
 using setup_test::read_file;
 
+// A terminal that cannot be opened leaves ncurses' per-screen set-up
+// allocated inside the terminfo library (the curses probe fails that way
+// in the children here, which have no TERM); no leak of the installer.
+extern "C" __attribute__((used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libtinfo\n";
+}
+
 namespace {
 
 const char GAME_XML[] =
