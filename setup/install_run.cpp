@@ -103,6 +103,10 @@ void unregister_this_run(install_state *state)
         pdb_remove(product);
         return;
     }
+    // A component installation's component record was made by this run.
+    const char *component = get_product_component(state);
+    if (db_component *record = component ? pdb_find_component(product, component) : nullptr)
+        pdb_remove_component(record);
     for (install_component *c = state->components; c; c = c->next)
         for (install_option *o = c->options; o; o = o->next) {
             for (install_file *f = o->files; f; f = f->next)
