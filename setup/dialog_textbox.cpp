@@ -231,7 +231,8 @@ bool ask_search_term(viewer &v)
     draw_dialog_box(v.window, box_y, box_x, 3, 30, dialog_attributes[ROLE_DIALOG],
                     dialog_attributes[ROLE_SEARCHBOX_BORDER]);
     wattrset(v.window, dialog_attributes[ROLE_SEARCHBOX_TITLE]);
-    mvwaddnstr(v.window, box_y, box_x + 11, " Search ", v.width - box_x - 11);
+    if (v.width - box_x - 11 > 0)
+        mvwaddnstr(v.window, box_y, box_x + 11, " Search ", v.width - box_x - 11);
     char term[SEARCH_MAX + 1] = {};
     int position = 0;
     int result = 0;
