@@ -367,7 +367,7 @@ void setup_main(int argc, char **argv)
             break;
         }
     if (!found) {
-        log_debug(_("No UI drivers available\n"));
+        log_print(log_current(), LOG_DEBUG, "%s", _("No UI drivers available\n"));
         exit_setup(2);
     }
 

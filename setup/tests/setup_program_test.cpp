@@ -27,7 +27,7 @@ namespace {
 
 const char GAME_XML[] =
     "<install product=\"demo\" desc=\"Demo Game\" version=\"1.0\">"
-    "<eula>EULA.txt</eula><readme>README</readme>"
+    "<eula>it's $EULA.txt</eula><readme>README</readme>"
     "<option install=\"true\">Base game"
     "<files>data/a.txt\ndata/b.txt</files>"
     "<binary symlink=\"demo\" binpath=\"game.sh\">game.sh</binary></option>"
@@ -37,7 +37,7 @@ const char GAME_XML[] =
 void game_medium(const Medium &m)
 {
     m.description(GAME_XML);
-    m.file("EULA.txt", "licence words\n");
+    m.file("it's $EULA.txt", "licence words\n");
     m.file("README", "readme words\n");
     m.file("data/a.txt", "a\n");
     m.file("data/b.txt", "b\n");
@@ -80,7 +80,7 @@ TEST(SetupProgram, InstallsThroughTheConsoleAndUninstallsAgain)
     run.line("n");
     EXPECT_EQ(0, run.finish()) << run.output();
 
-    for (const char *rel : {"data/a.txt", "data/b.txt", "game.sh", "README", "EULA.txt",
+    for (const char *rel : {"data/a.txt", "data/b.txt", "game.sh", "README", "it's $EULA.txt",
                             ".manifest/demo.xml", "uninstall", "keep.txt"})
         EXPECT_TRUE(exists(m.inst + "/" + rel)) << rel;
     EXPECT_FALSE(exists(m.inst + "/extra.txt"));
@@ -297,7 +297,7 @@ TEST(SetupProgram, InstallFolderWithShellCharacters)
                   "<binary symlink=\"demo\" binpath=\"game.sh\">game.sh</binary></option>"
                   "</install>");
     m.file("a.txt", "a");
-    install_test::write_program(m.media + "/game.sh", "echo game\n");
+    install_test::write_program(m.media + "/game.sh", "echo the game runs\n");
     for (const char *script : {"pre", "post", "preun", "postun"})
         install_test::write_program(m.media + "/" + script + ".sh",
                                     std::string("printf '%s\\n' \"$SETUP_INSTALLPATH\" > "
@@ -305,9 +305,16 @@ TEST(SetupProgram, InstallFolderWithShellCharacters)
                                         script + "\"\n");
     setenv("MARKS", marks.c_str(), 1);
 
-    PtyRun run(installer(m, {"-i", inst, "-b", m.bin, "-o", "a"}));
+    const std::string bin = m.tmp / "b'in $PATH";
+    mkdir(bin.c_str(), 0755);
+    PtyRun run(installer(m, {"-i", inst, "-b", bin, "-o", "a"}));
     ASSERT_TRUE(run.expect("Would you like to start now?")) << run.output();
-    run.line("n");
+    run.line("y");
+    if (geteuid() == 0) {
+        ASSERT_TRUE(run.expect("Continue?")) << run.output();
+        run.line("y");
+    }
+    EXPECT_TRUE(run.expect("the game runs")) << run.output();
     EXPECT_EQ(0, run.finish()) << run.output();
     EXPECT_TRUE(exists(inst + "/a.txt"));
     EXPECT_EQ(inst + "\n", read_file(marks + "/pre"));
@@ -318,7 +325,7 @@ TEST(SetupProgram, InstallFolderWithShellCharacters)
     EXPECT_EQ(inst + "\n", read_file(marks + "/preun"));
     EXPECT_EQ(inst + "\n", read_file(marks + "/postun"));
     EXPECT_FALSE(exists(inst));
-    EXPECT_FALSE(exists(m.bin + "/demo"));
+    EXPECT_FALSE(exists(bin + "/demo"));
 }
 
 }  // namespace
