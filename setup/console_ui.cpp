@@ -555,11 +555,12 @@ int console_update(install_state *, const char *path, uint64_t current, uint64_t
         copy_text(last_label, sizeof last_label, name);
         std::printf(_("Installing %s ...\n"), last_label);
     }
-    if (current && total)
-        std::printf(" %3d%% - %s\r",
-                    static_cast<int>(static_cast<float>(current) / static_cast<float>(total) *
-                                     100.0f),
-                    path);
+    if (current && total) {
+        float percent = static_cast<float>(current) / static_cast<float>(total) * 100.0f;
+        if (percent > 1e6f)  // a report past its size must still convert safely
+            percent = 1e6f;
+        std::printf(" %3d%% - %s\r", static_cast<int>(percent), path);
+    }
     else
         std::printf(" %s\r", path);
     if (current == total)
