@@ -1,6 +1,7 @@
 // Runs one dialog widget on the terminal it is started in and writes the
-// widget's answer to a file, so the widget tests can drive it through a
-// terminal multiplexer. Built only for the tests.
+// widget's answer to a file, or the installer's entry under a test home
+// folder, so the tests can drive them through a terminal multiplexer.
+// Built only for the tests.
 //
 //   dialog_driver OUT checklist MODE LIST_HEIGHT TAG TEXT STATUS HELP ...
 //   dialog_driver OUT menu LIST_HEIGHT PRESELECTED TAG TEXT HELP ...
@@ -10,7 +11,7 @@
 //   dialog_driver OUT yesno START_NO TEXT
 //   dialog_driver OUT gauge PERCENT
 //   dialog_driver OUT attrs
-//   dialog_driver OUT ui MEDIA_FOLDER   (a whole installation, see run_installer)
+//   dialog_driver OUT setup MEDIA_FOLDER [installer options]   (the installer's own entry)
 // DIALOG_CR_WRAP=1 in the environment switches line breaking on.
 
 #include <unistd.h>
@@ -23,115 +24,24 @@
 
 #include "detect.h"
 #include "dialog.h"
-#include "dialog_ui.h"
-#include "install.h"
-#include "install_log.h"
-#include "install_run.h"
-
-namespace {
-
-const char *g_out_path;
-std::string g_states;
-install_state *g_install;
-
-void write_out(const std::string &text)
-{
-    FILE *out = fopen(g_out_path, "w");
-    if (!out)
-        return;
-    fprintf(out, "%s\n", text.c_str());
-    fclose(out);
-}
-
-// What the installer's entry does on an abort: the front end's abort slot,
-// the undo, status 3.
-void driver_abort()
-{
-    if (setup_ui.abort)
-        setup_ui.abort(g_install);
-    if (g_install)
-        undo_install(g_install);
-    write_out(g_states + " aborted");
-    std::exit(3);
-}
-
-// The install states run through the curses front end, as the installer's
-// entry runs them; the answer lists the states passed.
-int run_installer(const char *media)
-{
-    if (chdir(media) != 0)
-        return 2;
-    // The installed-product records go under the test's home, never the
-    // account's real one.
-    const char *home = getenv("HOME");
-    if (!home)
-        return 2;
-    home_dir_set(home);
-    log_init(LOG_FATAL);
-    ui_driver ui{};
-    int argc = 0;
-    char **argv = nullptr;
-    if (!dialog_ui_probe(&ui, &argc, &argv))
-        return 2;
-    setup_ui = ui;
-    set_abort_procedure(driver_abort);
-    g_install = create_install("setup.data/setup.xml", nullptr, nullptr, nullptr);
-    if (!g_install)
-        return 2;
-    int state = SETUP_INIT;
-    for (;;) {
-        g_states += (g_states.empty() ? "" : " ") + std::to_string(state);
-        switch (state) {
-        case SETUP_ABORT:
-            request_abort();
-        case SETUP_INIT:
-            state = ui.init(g_install, argc, argv, 0);
-            break;
-        case SETUP_CLASS:
-            state = ui.express(g_install);
-            break;
-        case SETUP_LICENSE:
-            state = ui.license(g_install);
-            break;
-        case SETUP_README:
-            state = ui.readme(g_install);
-            break;
-        case SETUP_OPTIONS:
-            state = ui.setup(g_install);
-            break;
-        case SETUP_INSTALL:
-            state = install_product(g_install, ui.update);
-            break;
-        case SETUP_WEBSITE:
-            state = ui.website(g_install);
-            break;
-        case SETUP_COMPLETE:
-            state = ui.complete(g_install);
-            break;
-        case SETUP_PLAY:
-            ui.shutdown(g_install);
-            state = SETUP_EXIT;
-            break;
-        default:
-            ui.exit(g_install);
-            free_install(g_install);
-            write_out(g_states);
-            return 0;
-        }
-    }
-}
-
-}  // namespace
+#include "setup_main.h"
 
 int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
     const char *out_path = argv[1];
-    g_out_path = out_path;
     std::string widget = argv[2];
-    if (widget == "ui")
-        return argc > 3 ? run_installer(argv[3]) : 2;
+    if (widget == "setup") {
+        // The installer's entry itself, under the test's home folder; it
+        // ends the process with the installer's exit status.
+        const char *home = getenv("HOME");
+        if (argc < 4 || !home || chdir(argv[3]) != 0)
+            return 2;
+        home_dir_set(home);
+        argv[3] = const_cast<char *>("setup");
+        setup_main(argc - 3, argv + 3);
+    }
     const char *wrap = getenv("DIALOG_CR_WRAP");
     if (!dialog_screen_init())
         return 2;

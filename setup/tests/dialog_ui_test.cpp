@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "detect.h"
 #include "dialog_ui.h"
 #include "tmux_session.h"
 
@@ -37,17 +38,21 @@ protected:
         folder_ = buf.data();
         media_ = folder_ + "/media";
         dest_ = folder_ + "/dest/game";
-        ASSERT_EQ(system(("mkdir -p " + shell_word(media_ + "/setup.data") + " " +
-                          shell_word(folder_ + "/dest")).c_str()),
-                  0);
+        ASSERT_EQ(system(("mkdir -p " + shell_word(folder_ + "/dest")).c_str()), 0);
         write("license.txt", "LICENSE TERMS\n");
         for (int i = 1; i <= 20; ++i)
             write("f" + std::to_string(i) + ".txt", "payload " + std::to_string(i) + "\n");
+        // The uninstaller that registration copies.
+        write("setup.data/bin/" + std::string(detect_os()) + "/" + detect_arch() + "/uninstall",
+              "#!/bin/sh\necho 1.6.1\n");
     }
 
     void write(const std::string &name, const std::string &content)
     {
-        std::ofstream(media_ + "/" + name) << content;
+        std::string path = media_ + "/" + name;
+        std::string dir = path.substr(0, path.rfind('/'));
+        ASSERT_EQ(system(("mkdir -p " + shell_word(dir)).c_str()), 0);
+        std::ofstream(path) << content;
     }
 
     void product(const std::string &attributes, const std::string &body)
@@ -64,22 +69,25 @@ protected:
                "</option>\n";
     }
 
-    tmux_session &start()
+    // The installer's own entry on the medium, with a home folder of its own
+    // (one run's records must not make the next an update); an empty
+    // terminal type leaves TERM unset, which makes it use the console. The
+    // screen shows "INSTALLER-EXIT=<status>" when it has ended.
+    tmux_session &installer(const std::string &home, const std::string &term = "screen")
     {
-        // A home of its own: the installed-product records of one case must
-        // not make the next one an update.
-        std::string command = "HOME=" + shell_word(folder_) + " " + shell_word(DIALOG_DRIVER) + " " + shell_word(folder_ + "/answer") +
-                              " ui " + shell_word(media_);
-        session_.reset(new tmux_session(folder_, command, 80, 25));
+        std::string home_path = folder_ + "/" + home;
+        EXPECT_EQ(system(("mkdir -p " + shell_word(home_path)).c_str()), 0);
+        std::string command = "HOME=" + shell_word(home_path) + " PAGER=cat " +
+                              shell_word(DIALOG_DRIVER) + " " + shell_word(folder_ + "/answer") +
+                              " setup " + shell_word(media_) + "; echo INSTALLER-EXIT=$?";
+        session_.reset();
+        session_.reset(new tmux_session(folder_, command, 80, 25, term));
         EXPECT_TRUE(session_->started());
         return *session_;
     }
 
-    std::string answer() { return tmux_session::wait_file(folder_ + "/answer"); }
-
-    // Through the opening message, the licence and its question, to the
-    // install path, which is typed in.
-    void to_options(tmux_session &t)
+    // Through the opening message, the licence and its question.
+    static void past_licence(tmux_session &t)
     {
         ASSERT_TRUE(t.wait_for("You are running a"));
         t.keys({"Enter"});
@@ -87,9 +95,15 @@ protected:
         t.keys({"Enter"});
         ASSERT_TRUE(t.wait_for("Do you agree with the license?"));
         t.keys({"Enter"});
+    }
+
+    // ... then the install path, typed in, up to the options list.
+    void to_options(tmux_session &t, const std::string &dest)
+    {
+        past_licence(t);
         ASSERT_TRUE(t.wait_for("Please enter the installation path"));
         t.keys({"C-u"});
-        t.text(dest_);
+        t.text(dest);
         t.keys({"Enter"});
         ASSERT_TRUE(t.wait_for("Please choose the options to install"));
     }
@@ -98,28 +112,53 @@ protected:
     std::unique_ptr<tmux_session> session_;
 };
 
-TEST_F(DialogFrontEnd, WholeInstallationWithTwentyOptions)
+// The same choices through the console and through the curses front end
+// give the same tree and the same records.
+TEST_F(DialogFrontEnd, WholeInstallationMatchesTheConsole)
 {
     std::string body;
     for (int i = 1; i <= 20; ++i)
         body += option(i, i == 1 ? "install=\"true\"" : "");
     product("", body);
-    tmux_session &t = start();
-    to_options(t);
+
+    std::string console_dest = folder_ + "/dest/console";
+    tmux_session &c = installer("home1", "");
+    ASSERT_TRUE(c.wait_for("Do you agree with the license?"));
+    c.keys({"Enter"});
+    ASSERT_TRUE(c.wait_for("Please enter the installation path"));
+    c.text(console_dest);
+    c.keys({"Enter"});
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_TRUE(c.wait_for("Install Option " + std::to_string(i) + "?"));
+        c.keys(i == 20 ? std::vector<std::string>{"y", "Enter"} : std::vector<std::string>{"Enter"});
+    }
+    ASSERT_TRUE(c.wait_for("Continue install?"));
+    c.keys({"Enter"});
+    ASSERT_TRUE(c.wait_for("INSTALLER-EXIT=0"));
+
+    tmux_session &t = installer("home2");
+    to_options(t, dest_);
     EXPECT_TRUE(t.wait_for("Help 1"));
     // Every option is offered: the last one is reached by scrolling.
     EXPECT_EQ(t.screen().find("Option 20"), std::string::npos);
     t.keys({"End"});
     ASSERT_TRUE(t.wait_for("Option 20"));
     t.keys({"Space", "Enter"});
-    EXPECT_EQ(answer(), "0 2 3 4 5 7 9");
+    ASSERT_TRUE(t.wait_for("INSTALLER-EXIT=0"));
+
     for (int i = 1; i <= 20; ++i)
         EXPECT_EQ(exists(dest_ + "/f" + std::to_string(i) + ".txt"), i == 1 || i == 20) << i;
-    EXPECT_TRUE(exists(dest_ + "/license.txt"));
-    std::string manifest = read_file(dest_ + "/.manifest/demo.xml");
-    EXPECT_NE(manifest.find("Option 20"), std::string::npos) << manifest;
-    EXPECT_NE(manifest.find("f20.txt"), std::string::npos) << manifest;
-    EXPECT_EQ(manifest.find("f2.txt"), std::string::npos) << manifest;
+    auto tree = [](const std::string &dir) {
+        return run_capture("cd " + shell_word(dir) + " && find . | sort");
+    };
+    EXPECT_EQ(tree(dest_), tree(console_dest));
+    std::string console_manifest = read_file(console_dest + "/.manifest/demo.xml");
+    std::string curses_manifest = read_file(dest_ + "/.manifest/demo.xml");
+    for (size_t at; (at = console_manifest.find(console_dest)) != std::string::npos;)
+        console_manifest.replace(at, console_dest.size(), dest_);
+    EXPECT_NE(curses_manifest.find("Option 20"), std::string::npos) << curses_manifest;
+    EXPECT_EQ(curses_manifest, console_manifest);
+    EXPECT_TRUE(exists(folder_ + "/home2/.wkp/installed/demo.xml"));
 }
 
 TEST_F(DialogFrontEnd, RequiredOptionsSubOptionsAndExclusiveGroups)
@@ -128,8 +167,8 @@ TEST_F(DialogFrontEnd, RequiredOptionsSubOptionsAndExclusiveGroups)
                     option(2, "install=\"true\"", option(3) + option(4)) +
                     "<exclusive><help>pick one</help>Group\n" + option(5, "install=\"true\"") +
                     option(6) + "</exclusive>\n");
-    tmux_session &t = start();
-    to_options(t);
+    tmux_session &t = installer("home");
+    to_options(t, dest_);
     t.keys({"Space", "Enter"});  // untick the required first option
     ASSERT_TRUE(t.wait_for("Option 'Option 1' is required."));
     t.keys({"Enter"});
@@ -141,7 +180,7 @@ TEST_F(DialogFrontEnd, RequiredOptionsSubOptionsAndExclusiveGroups)
     ASSERT_TRUE(t.wait_for("(X)"));
     ASSERT_TRUE(t.wait_for("Option 6"));
     t.keys({"2", "Space", "Enter"});
-    EXPECT_EQ(answer(), "0 2 3 4 5 7 9");
+    ASSERT_TRUE(t.wait_for("INSTALLER-EXIT=0"));
     struct {
         int file;
         bool installed;
@@ -153,32 +192,28 @@ TEST_F(DialogFrontEnd, RequiredOptionsSubOptionsAndExclusiveGroups)
 TEST_F(DialogFrontEnd, EscapeInTheClassListAbortsLeavingNothing)
 {
     product("express=\"yes\"", option(1, "install=\"true\""));
-    tmux_session &t = start();
-    ASSERT_TRUE(t.wait_for("You are running a"));
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("LICENSE TERMS"));
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Do you agree with the license?"));
-    t.keys({"Enter"});
+    tmux_session &t = installer("home");
+    past_licence(t);
     ASSERT_TRUE(t.wait_for("Please select the class of installation"));
     EXPECT_TRUE(t.wait_for("Express installation using detected defaults"));
     t.keys({"Escape"});
-    EXPECT_EQ(answer(), "0 2 3 1 -1 aborted");
-    EXPECT_FALSE(exists(dest_));
-    EXPECT_FALSE(exists(folder_ + "/dest/game"));
+    ASSERT_TRUE(t.wait_for("INSTALLER-EXIT=3"));
+    EXPECT_EQ(run_capture("cd " + shell_word(folder_) + " && find dest home | sort"),
+              "dest\nhome\n");
 }
 
 TEST_F(DialogFrontEnd, RefusedLicenceAborts)
 {
     product("", option(1, "install=\"true\""));
-    tmux_session &t = start();
+    tmux_session &t = installer("home");
     ASSERT_TRUE(t.wait_for("You are running a"));
     t.keys({"Enter"});
     ASSERT_TRUE(t.wait_for("LICENSE TERMS"));
     t.keys({"Escape"});
     ASSERT_TRUE(t.wait_for("Do you agree with the license?"));
     t.keys({"n"});
-    EXPECT_EQ(answer(), "0 2 -1 aborted");
+    ASSERT_TRUE(t.wait_for("INSTALLER-EXIT=3"));
+    EXPECT_FALSE(exists(dest_));
 }
 
 TEST(DialogFrontEndProbe, NeedsATerminal)

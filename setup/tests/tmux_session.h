@@ -49,7 +49,7 @@ inline std::string read_file(const std::string &path)
 class tmux_session {
 public:
     // Runs command (already quoted for the shell) in a cols x rows terminal
-    // of the given type.
+    // of the given type; an empty type leaves TERM unset.
     tmux_session(const std::string &folder, const std::string &command, int cols = 80,
                  int rows = 25, const std::string &term = "screen")
         : socket_(folder + "/tmux" + std::to_string(next_number()) + ".sock")
@@ -57,8 +57,8 @@ public:
         std::string line = "tmux -S " + shell_word(socket_) +
                            " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
                            std::to_string(rows) + " " +
-                           shell_word("env TERM=" + term + " ESCDELAY=25 " + command +
-                                      "; sleep 30");
+                           shell_word((term.empty() ? "env -u TERM" : "env TERM=" + term) +
+                                      " ESCDELAY=25 " + command + "; sleep 30");
         ok_ = system(line.c_str()) == 0;
     }
     ~tmux_session() { system(("tmux -S " + shell_word(socket_) + " kill-server 2>/dev/null").c_str()); }
