@@ -105,7 +105,7 @@ void archive_check_md5(const char *path, xmlNodePtr node)
 const char *archive_write_mode(xmlNodePtr node)
 {
     xmlChar *value = xml_attr(node, "mutable");
-    bool is_mutable = value && (value[0] == 'y' || value[0] == 'Y');
+    bool is_mutable = value && value[0] == 'y';
     xmlFree(value);
     return is_mutable ? "wm" : "w";
 }
