@@ -102,6 +102,36 @@ TEST_F(CopyTest, DeepMediaTreeCopies)
     EXPECT_EQ(read_file(inst + "/" + deep + "/leaf"), "leaf");
 }
 
+// Stands in for the restarted installer: shows the arguments it got.
+TEST(MetaChild, ShowsItsArguments)
+{
+    if (!std::getenv("COPY_TEST_META_CHILD"))
+        GTEST_SKIP() << "runs only when a meta option restarts this program";
+    std::string args = read_file("/proc/self/cmdline");
+    for (char &c : args)
+        if (c == '\0')
+            c = ' ';
+    std::fprintf(stderr, "restarted with: %s\n", args.c_str());
+    _exit(42);
+}
+
+TEST_F(CopyTest, MetaOptionRestartsThisProgram)
+{
+    const std::string option = "<option install=\"true\" product=\"other.xml\">Meta</option>";
+    auto restart = [this](const std::string &root) {
+        // No PATH: the program is found by its own file, not by a search.
+        setenv("PATH", "/nonexistent", 1);
+        setenv("COPY_TEST_META_CHILD", "1", 1);
+        setenv("GTEST_FILTER", "MetaChild.*", 1);
+        use_xml(root);
+        copy_tree(state, xmlDocGetRootElement(state->config)->children, nullptr);
+    };
+    EXPECT_EXIT(restart("<install meta=\"yes\">" + option + "</install>"),
+                ::testing::ExitedWithCode(42), "restarted with: .* -f other.xml");
+    EXPECT_EXIT(restart("<install>" + option + "</install>"), ::testing::ExitedWithCode(3),
+                "'product' attributes can only be used in files with the 'meta' attribute.");
+}
+
 TEST_F(CopyTest, WrongChecksumAbortsWithUndo)
 {
     write_file(media + "/top.txt", "top");
