@@ -358,6 +358,11 @@ int dialog_screen_init()
 {
     if (g_open)
         return 1;
+    // Without a terminal type curses cannot start (and a failed start leaves
+    // the terminfo set-up allocated): the console is the front end then.
+    const char *term = getenv("TERM");
+    if (!term || !*term)
+        return 0;
     std::string name = terminal_name();
     if (!isatty(0)) {
         int in = open(name.c_str(), O_RDONLY);
