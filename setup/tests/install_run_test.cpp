@@ -1,5 +1,7 @@
 // Readiness check and undo of the install run.
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -91,16 +93,35 @@ TEST_F(InstallRun, CheckInstallReady)
 
 TEST_F(InstallRun, CheckInstallReadyNeedsWritableFolders)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the super-user may write anywhere";
+    // The super-user may write anywhere: the checks run as an ordinary user.
+    if (geteuid() == 0) {
+        chmod(tmp.path().c_str(), 0755);
+        if (access(tmp.path().c_str(), X_OK) != 0)
+            GTEST_SKIP() << "the test folder is not reachable by another user";
+    }
     mkdir((tmp / "locked").c_str(), 0555);
+    mkdir((tmp / "open").c_str(), 0777);
+    chmod((tmp / "open").c_str(), 0777);
     g_free_mb = 10;
     use("<install product=\"p\"><option install=\"true\">o<files path=\"/\">x</files>"
         "</option></install>");
     state->install_size = 1;
-    EXPECT_STREQ("No write permissions to install a selected package", check_install_ready(state));
-    copy_text(state->install_path, sizeof state->install_path, (tmp / "locked/inst").c_str());
-    EXPECT_STREQ("No write permissions on the install directory", check_install_ready(state));
+    copy_text(state->install_path, sizeof state->install_path, (tmp / "open/inst").c_str());
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                std::_Exit(2);
+            const char *payload = check_install_ready(state);
+            copy_text(state->install_path, sizeof state->install_path,
+                      (tmp / "locked/inst").c_str());
+            const char *folder = check_install_ready(state);
+            bool ok = payload && folder &&
+                      std::string(payload) == "No write permissions to install a selected package" &&
+                      std::string(folder) == "No write permissions on the install directory";
+            std::fprintf(stderr, "%s|%s\n", payload ? payload : "", folder ? folder : "");
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The undo deletes by absolute paths, and only once it is inside the install
