@@ -209,7 +209,8 @@ void undo_install(install_state *state)
     // Deletions only from inside the install folder, by absolute paths, so a
     // failed change of folder can never turn them against another folder.
     bool entered = false;
-    if (same_folder(state->install_path, state->install_path)) {
+    struct stat st;
+    if (stat(state->install_path, &st) == 0 && S_ISDIR(st.st_mode)) {
         push_curdir(state->install_path);
         entered = same_folder(".", state->install_path);
         if (!entered)
@@ -235,7 +236,6 @@ void undo_install(install_state *state)
         if (name && name[0] && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
             std::strcmp(name, "..") != 0) {
             std::string script = std::string(state->install_path) + "/" + name;
-            struct stat st;
             if (lstat(script.c_str(), &st) == 0 && unlink(script.c_str()) != 0)
                 log_warning(_("Unable to remove '%s'"), script.c_str());
         }
