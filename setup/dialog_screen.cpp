@@ -390,6 +390,9 @@ int dialog_screen_init()
     const char *enter = capability("smcup");
     const char *leave = capability("rmcup");
     if (mouse && enter && leave && strstr(enter, "\033[?") && strstr(leave, "\033[?")) {
+        // curses enters the alternate screen on its first update: let it,
+        // then leave it for good.
+        refresh();
         tputs(leave, 1, put_terminal_char);
         if (const char *clear_screen = capability("clear"))
             tputs(clear_screen, 1, put_terminal_char);
