@@ -25,10 +25,7 @@
 #include "register.h"
 #include "scripts.h"
 
-#if __has_include("dialog_ui.h")
 #include "dialog_ui.h"
-#define HAVE_DIALOG_UI 1
-#endif
 
 #include <libintl.h>
 #define _(text) dgettext("setup", text)
@@ -47,14 +44,6 @@ int graphical_probe(ui_driver *, int *, char ***)
 {
     return 0;  // no graphical front end on this system
 }
-
-#ifndef HAVE_DIALOG_UI
-// The full-screen front end is not built into this installer.
-int dialog_ui_probe(ui_driver *, int *, char ***)
-{
-    return 0;
-}
-#endif
 
 const ui_probe PROBES[] = {graphical_probe, dialog_ui_probe, console_ui_probe, nullptr};
 
