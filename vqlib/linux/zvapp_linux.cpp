@@ -163,17 +163,9 @@ void SetupFolders() {
     sDataDirectory = value;  // used as given, no slash added
   } else if (std::strchr(argv0, '/')) {
     sDataDirectory = CanonicalFolderOf(argv0);
-  } else if (*argv0) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    size_t start = 0;
-    while (start <= folders.size() && sDataDirectory.empty()) {
-      size_t end = folders.find(':', start);
-      if (end == std::string::npos) end = folders.size();
-      const std::string candidate = folders.substr(start, end - start) + "/" + argv0;
-      if (::access(candidate.c_str(), X_OK) == 0) sDataDirectory = CanonicalFolderOf(candidate);
-      start = end + 1;
-    }
+  } else {
+    const std::string found = wkp_find_exec(argv0);
+    if (!found.empty()) sDataDirectory = CanonicalFolderOf(found);
   }
   // An empty text would make the lookup search the root folder.
   pLinuxDataDirectory = sDataDirectory.empty() ? nullptr : sDataDirectory.c_str();

@@ -74,9 +74,21 @@ TEST_F(AppTest, DataFolderFollowsTheProgramPath) {
   Put(bin + "/tlv_demo", "#!/bin/sh\n");
   std::filesystem::permissions(bin + "/tlv_demo", std::filesystem::perms::owner_all);
   const std::string program = bin + "/tlv_demo";
+  const std::string want = std::filesystem::canonical(bin).string() + "/";
   gLinuxArgV0 = program.c_str();
   ZVLinuxApp::Instance();
-  EXPECT_EQ(std::string(pLinuxDataDirectory), std::filesystem::canonical(bin).string() + "/");
+  EXPECT_EQ(std::string(pLinuxDataDirectory), want);
+
+  // A bare program name is looked up along PATH.
+  ZVApp::DeleteInstance();
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  setenv("PATH", (mRoot + "/nowhere:" + bin).c_str(), 1);
+  gLinuxArgV0 = "tlv_demo";
+  ZVLinuxApp::Instance();
+  setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_NE(pLinuxDataDirectory, nullptr);
+  EXPECT_EQ(std::string(pLinuxDataDirectory), want);
 }
 
 TEST_F(AppTest, ProfileDecidesFullScreenAndIsWrittenHome) {
