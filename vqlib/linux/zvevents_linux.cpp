@@ -432,7 +432,8 @@ void ShutdownGLMouse() { ZVMouse_Shutdown(); }
 
 void ZVMouse_AddToBuffer(int32_t kind, int32_t modifiers, int32_t x, int32_t y) {
   sMouseNewest = (sMouseNewest + 1) % kMouseSlots;
-  ++sMouseSequence;
+  // Wraps instead of overflowing should the queue never empty for 2^31 events.
+  sMouseSequence = static_cast<int32_t>(static_cast<uint32_t>(sMouseSequence) + 1u);
   sMouse[sMouseNewest] = MouseEntry{kind, modifiers, sMouseSequence, x, y};
   if (sMouseCount < kMouseSlots) ++sMouseCount;
 }
