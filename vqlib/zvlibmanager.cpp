@@ -497,20 +497,6 @@ int32_t BaseOfType(ZVLibHeader* library, uint32_t type, ZVLibDataEntry* entry, i
   return ZVLibManager::Instance()->GetTranslator(type)->BaseDispatch(library, type, entry, message, param, extra);
 }
 
-void FreeByKind(ZVLibDataEntry* entry) {
-  switch (entry->GetDataKind()) {
-    case 0:
-      DeallocMPHandle(static_cast<char**>(entry->GetData()));
-      break;
-    case 1:
-      DeallocMPPtr(entry->GetData());
-      break;
-    default:
-      if (LogOn(GLERRLOG_WARNINGS)) WriteErrLog("WARNING:ZVLib handle of unknown type dispose of.\r\n");
-      break;
-  }
-}
-
 }  // namespace
 
 int32_t ZVLibDefTranslator(ZVLibHeader* library, uint32_t type, uint32_t, ZVLibDataEntry* entry, int32_t message,
@@ -518,37 +504,13 @@ int32_t ZVLibDefTranslator(ZVLibHeader* library, uint32_t type, uint32_t, ZVLibD
   switch (message) {
     case ZVLIB_MSG_DISPOSE:
       if (entry && entry->GetData()) {
-        FreeByKind(entry);
+        ZVLibFreeDataByKind(entry);
         entry->ClearData();
       }
       return 1;
-    case ZVLIB_MSG_LOAD: {
-      if (!entry || !library) return 0;
-      const size_t size = entry->GetDataSize() > 0 ? static_cast<size_t>(entry->GetDataSize()) : 1;
-      void* data = nullptr;
-      void* dest = nullptr;
-      if (param == 0) {
-        char** h = AllocMPHandle(size);
-        data = h;
-        dest = h ? *h : nullptr;
-      } else if (param == 1) {
-        dest = data = AllocMPPtr(size);
-      } else {
-        if (LogOn(GLERRLOG_WARNINGS)) WriteErrLog("WARNING:Default ZVLib translator ask to load unknow subtype\r\n");
-        return 0;
-      }
-      if (!data) return 0;  // nothing loaded is a failure
-      if (library->LoadDataToPtr(entry->GetDataOffset(), entry->GetDataSize(), dest) != 0) {
-        if (param == 0)
-          DeallocMPHandle(static_cast<char**>(data));
-        else
-          DeallocMPPtr(data);
-        return 0;
-      }
-      entry->ClearData();
-      entry->SetData(data, param);
-      return 1;
-    }
+    case ZVLIB_MSG_LOAD:
+      return ZVLibLoadDataByKind(library, entry, param,
+                                 "WARNING:Default ZVLib translator ask to load unknow subtype\r\n");
     default:
       return BaseOfType(library, type, entry, message, param, extra);
   }

@@ -26,39 +26,36 @@ ZVLibTranslator::~ZVLibTranslator() {
   }
 }
 
-int32_t ZVLibTranslator::Load(ZVLibHeader* library, uint32_t, ZVLibDataEntry* entry, int32_t message,
-                              int32_t subtype) {
-  if (message != ZVLIB_MSG_LOAD || !entry || !library) return 0;
+int32_t ZVLibLoadDataByKind(ZVLibHeader* library, ZVLibDataEntry* entry, int32_t kind, const char* unknownKindWarning) {
+  if (!entry || !library) return 0;
   // An empty resource still gets a block, so that loaded means "has data".
   const size_t size = entry->GetDataSize() > 0 ? static_cast<size_t>(entry->GetDataSize()) : 1;
   void* data = nullptr;
   void* dest = nullptr;
-  if (subtype == 0) {
+  if (kind == 0) {
     char** h = AllocMPHandle(size);
     data = h;
     dest = h ? *h : nullptr;
-  } else if (subtype == 1) {
+  } else if (kind == 1) {
     dest = data = AllocMPPtr(size);
   } else {
-    if (WarningsOn()) WriteErrLog("WARNING:Default ZVLib translator ask to load unknown subtype\r\n");
+    if (WarningsOn()) WriteErrLog("%s", unknownKindWarning);
     return 0;
   }
-  if (!data) return 0;
+  if (!data) return 0;  // nothing loaded is a failure
   if (library->LoadDataToPtr(entry->GetDataOffset(), entry->GetDataSize(), dest) != 0) {
-    if (subtype == 0)
+    if (kind == 0)
       DeallocMPHandle(static_cast<char**>(data));
     else
       DeallocMPPtr(data);
     return 0;
   }
   entry->ClearData();
-  entry->SetData(data, subtype);
-  AddToTotalLoaded(EntrySize(entry));
+  entry->SetData(data, kind);
   return 1;
 }
 
-int32_t ZVLibTranslator::Dispose(ZVLibHeader*, uint32_t, ZVLibDataEntry* entry) {
-  if (!entry || !entry->GetData()) return 1;
+void ZVLibFreeDataByKind(ZVLibDataEntry* entry) {
   switch (entry->GetDataKind()) {
     case 0:
       DeallocMPHandle(static_cast<char**>(entry->GetData()));
@@ -70,6 +67,21 @@ int32_t ZVLibTranslator::Dispose(ZVLibHeader*, uint32_t, ZVLibDataEntry* entry) 
       if (WarningsOn()) WriteErrLog("WARNING:ZVLib handle of unknown type dispose of.\r\n");
       break;
   }
+}
+
+int32_t ZVLibTranslator::Load(ZVLibHeader* library, uint32_t, ZVLibDataEntry* entry, int32_t message,
+                              int32_t subtype) {
+  if (message != ZVLIB_MSG_LOAD) return 0;
+  if (!ZVLibLoadDataByKind(library, entry, subtype,
+                           "WARNING:Default ZVLib translator ask to load unknown subtype\r\n"))
+    return 0;
+  AddToTotalLoaded(EntrySize(entry));
+  return 1;
+}
+
+int32_t ZVLibTranslator::Dispose(ZVLibHeader*, uint32_t, ZVLibDataEntry* entry) {
+  if (!entry || !entry->GetData()) return 1;
+  ZVLibFreeDataByKind(entry);
   uint32_t size = EntrySize(entry);
   // Bytes moved in from another translator may not all have been counted.
   SubtractFromTotalLoaded(size > mTotalLoaded ? mTotalLoaded : size);

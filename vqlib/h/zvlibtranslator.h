@@ -126,3 +126,13 @@ class ZVLibTranslator {
   bool mInCollect = false;
   ZVLibLRUList mLRU;
 };
+
+// Shared by the base translator and the stock default translator of the
+// manager. Loads an entry's bytes into a new handle (kind 0) or plain block
+// (kind 1) and stores them in the entry: 1 when loaded, 0 for any other kind
+// (unknownKindWarning is logged with the warnings topic), a failed
+// allocation or a failed read.
+int32_t ZVLibLoadDataByKind(ZVLibHeader* library, ZVLibDataEntry* entry, int32_t kind, const char* unknownKindWarning);
+// Frees an entry's data by its kind (0 handle, 1 block; any other kind is
+// logged and not freed). The entry is left as it was.
+void ZVLibFreeDataByKind(ZVLibDataEntry* entry);
