@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZVToken fromBuffer(text.c_str(), static_cast<int32_t>(text.size()));
   ReadAll(fromBuffer, flags);
   // A length of 0 asks for a terminated buffer: a zero unit for 16-bit text.
-  const std::string terminated = text + std::string(2, '\0');
+  // Three zero bytes hold an aligned zero unit whatever the text's length.
+  const std::string terminated = text + std::string(3, '\0');
   ZVToken fromTerminated(terminated.c_str(), 0);
   ReadAll(fromTerminated, flags);
   ZVToken fromString(ZVString(text.data(), static_cast<int>(text.size())), 0);
