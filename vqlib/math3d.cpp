@@ -457,6 +457,9 @@ bool IntersectSphereLineSegmentTest(const sphere3d* s, const lineseg3d* seg) {
   SubtractVectors(&d, &seg->p1, &seg->p0);
   SubtractVectors(&toEnd, &s->c, &seg->p1);
   SubtractVectors(&toStart, &s->c, &seg->p0);
+  // A segment of no length outside the sphere meets nothing; every product
+  // below would be 0 and pass.
+  if (LengthVectorSquared(&d) == 0.0f) return false;
   if (LengthVectorSquared(CrossProduct(&x, &d, &toEnd)) > LengthVectorSquared(&d) * s->r2) return false;
   float a = DotProduct(&toEnd, &d);
   float b = DotProduct(&toStart, &d);

@@ -118,6 +118,11 @@ TEST(Math3d, SpheresAndSegments) {
   // A segment that grazes the sphere: whatever rounding says, no stop.
   lineseg3d graze{{-5, 1, 0}, {5, 1, 0}};
   IntersectSphereLineSegment(&s1, &graze, &hit);
+  // A segment of no length far outside meets nothing, with or without a point.
+  lineseg3d still{{9, 9, 9}, {9, 9, 9}};
+  EXPECT_FALSE(IntersectSphereLineSegmentTest(&s1, &still));
+  EXPECT_FALSE(IntersectSphereLineSegment(&s1, &still, nullptr));
+  EXPECT_FALSE(IntersectSphereLineSegment(&s1, &still, &hit));
 
   ray3d ray{{-5, 0, 0}, {1, 0, 0}};
   EXPECT_TRUE(IntersectSphereRayGetLocation(&s1, &ray, &hit));
