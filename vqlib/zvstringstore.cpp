@@ -334,6 +334,12 @@ int32_t ZVString::unserialize(ibstream& in) {
     }
   }
   if (in.GetError()) return in.GetError();
+  // The last chunk, the one holding the terminator, can carry the text past
+  // the limit too.
+  if (text.size() > static_cast<size_t>(kMaxCapacity)) {
+    in.SetError(kBStreamErrRead);
+    return in.GetError();
+  }
   int32_t n = static_cast<int32_t>(text.size());
   if (!_allocExact(n, ZVCHAR_8BIT)) {
     in.SetError(kBStreamErrOutOfMemory);

@@ -115,6 +115,20 @@ TEST(ZVStringStore, CutDataLeavesTheStringEmpty) {
   }
 }
 
+TEST(ZVStringStore, StoredTextLongerThanAStringCanHoldIsRefused) {
+  const size_t tooLong = static_cast<size_t>(ZVString::kMaxCapacity) + 1;
+  std::string wide("\xFF\xFE", 2);
+  for (size_t i = 0; i < tooLong; ++i) wide.append("a\0", 2);
+  wide.append(2, '\0');
+  for (const std::string& data : {std::string(tooLong, 'a') + '\0', wide}) {
+    std::istringstream is(data);
+    ibstream in(is);
+    ZVString s("old");
+    EXPECT_EQ(s.unserialize(in), kBStreamErrRead);
+    EXPECT_EQ(s.length(), 0);
+  }
+}
+
 TEST(ZVStringStore, UnserializeWide) {
   for (const std::string& data : {std::string("\xFF\xFE\x41\x00\x00\x00", 6), std::string("\x41\x00\x00\x00", 4)}) {
     std::istringstream is(data);
