@@ -36,6 +36,17 @@ void MPStub(const char* operation, int line) {
 // caller shrinking to nothing still expects a valid block back.
 size_t HeapSize(size_t size) { return size ? size : 1; }
 
+// Sizes are reported as the heap's usable size, so the slack past the
+// requested size reaches writers that copy whole blocks into files; clear it
+// so they never write stale heap bytes.
+void* ClearSlack(void* block, size_t size) {
+  if (block) {
+    size_t usable = malloc_usable_size(block);
+    if (usable > size) std::memset(static_cast<char*>(block) + size, 0, usable - size);
+  }
+  return block;
+}
+
 }  // namespace
 
 void* AllocMPPtr(size_t size) {
@@ -44,7 +55,7 @@ void* AllocMPPtr(size_t size) {
     return nullptr;
   }
   for (;;) {
-    if (void* block = std::malloc(size)) return block;
+    if (void* block = std::malloc(size)) return ClearSlack(block, size);
     if (!sgpActivePool || !sgpActivePool->userFreeProc) return nullptr;
     if (sgpActivePool->userFreeProc(size) == 0) return nullptr;
   }
@@ -54,7 +65,7 @@ void DeallocMPPtr(void* ptr) { std::free(ptr); }
 
 void* ResizeMPPtr(void* ptr, size_t size) {
   if (!ptr) return nullptr;
-  return std::realloc(ptr, HeapSize(size));
+  return ClearSlack(std::realloc(ptr, HeapSize(size)), HeapSize(size));
 }
 
 size_t GetMPPtrSize(const void* ptr) {

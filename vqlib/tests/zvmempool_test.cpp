@@ -114,6 +114,26 @@ TEST_F(MemPoolTest, HandleLocksCopiesAndDuplicates) {
   DeallocMPHandle(nullptr);
 }
 
+// Block sizes are the heap's usable sizes; whatever lies past the requested
+// bytes is zero, so writing a whole block never writes stale heap contents.
+TEST_F(MemPoolTest, SlackPastTheRequestedBytesIsZero) {
+  for (size_t n : {40u, 100u, 200u}) {
+    // Dirty a block of this size so the heap hands the same bytes back.
+    char* dirty = static_cast<char*>(AllocMPPtr(n));
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0x5A, GetMPPtrSize(dirty));
+    DeallocMPPtr(dirty);
+
+    char* p = static_cast<char*>(AllocMPPtr(n - 8));
+    ASSERT_NE(p, nullptr);
+    for (size_t i = n - 8; i < GetMPPtrSize(p); ++i) EXPECT_EQ(p[i], 0) << n << " at " << i;
+    p = static_cast<char*>(ResizeMPPtr(p, n - 16));
+    ASSERT_NE(p, nullptr);
+    for (size_t i = n - 16; i < GetMPPtrSize(p); ++i) EXPECT_EQ(p[i], 0) << n << " resized, at " << i;
+    DeallocMPPtr(p);
+  }
+}
+
 TEST_F(MemPoolTest, InsertOpensAGap) {
   const char bytes[] = {1, 2, 3, 4};
   char** h = CopyToMPHandle(bytes, sizeof bytes);
