@@ -4,8 +4,9 @@ set(WKP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${WKP_TEST_HOME})
 
 # One GoogleTest executable per test source; every test runs in its own
-# process with dummy SDL drivers and a home folder inside the build tree, so
-# no test can reach the real home folder.
+# process. The shared test entry (testsupport/) points HOME into the build
+# tree and selects the dummy SDL drivers, so no test can reach the real home
+# folder or a display.
 function(wkp_add_tests)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT WKP_TESTS)
@@ -14,11 +15,8 @@ function(wkp_add_tests)
   foreach(src ${T_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT
-        "HOME=${WKP_TEST_HOME};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;WKP_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    target_link_libraries(${name} PRIVATE ${T_LIBS} wkp_testmain GTest::gtest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endforeach()
 endfunction()
 
