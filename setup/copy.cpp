@@ -97,29 +97,6 @@ std::string dirname_of(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A process command from the description: each of the first two "%s" is the
-// installed file, quoted for the shell; "%%" is a percent sign; everything
-// else stays as written, so no other conversion can read from the data.
-std::string format_command(const char *format, const std::string &file)
-{
-    std::string quoted = shell_quote(file.c_str());
-    std::string out;
-    int filled = 0;
-    for (const char *p = format; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's' && filled < 2) {
-            out += quoted;
-            ++filled;
-            ++p;
-        } else if (p[0] == '%' && p[1] == '%') {
-            out += '%';
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
-}
-
 // A target name: the "%s" places take the installed path as it is.
 std::string format_name(const char *format, const std::string &file)
 {
@@ -138,6 +115,14 @@ std::string format_name(const char *format, const std::string &file)
         }
     }
     return out;
+}
+
+// A process command from the description: each of the first two "%s" is the
+// installed file, quoted for the shell; "%%" is a percent sign; everything
+// else stays as written, so no other conversion can read from the data.
+std::string format_command(const char *format, const std::string &file)
+{
+    return format_name(format, shell_quote(file.c_str()));
 }
 
 // Where a payload element's files come from: the identifier of its CD-ROM,
