@@ -1,7 +1,9 @@
 #include "product_db.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -235,6 +237,27 @@ int run_program(const char *const argv[], std::string *out)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Up to count dot-separated numbers at the start of text (after blanks);
+// missing parts stay 0 and huge ones are clamped, so no text can overflow.
+void read_dotted(const char *text, int *parts, int count)
+{
+    for (int i = 0; i < count; ++i)
+        parts[i] = 0;
+    const char *p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    for (int i = 0; i < count && std::isdigit(static_cast<unsigned char>(*p)); ++i) {
+        long value = 0;
+        for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            if (value < INT_MAX)
+                value = value * 10 + (*p - '0');
+        parts[i] = value > INT_MAX ? INT_MAX : static_cast<int>(value);
+        if (*p != '.')
+            break;
+        ++p;
+    }
+}
+
 // The "%d.%d.%d" a program prints for --version; false when it does not run.
 bool program_version(const char *path, int version[3])
 {
@@ -242,8 +265,7 @@ bool program_version(const char *path, int version[3])
     std::string out;
     if (run_program(argv, &out) < 0)
         return false;
-    version[0] = version[1] = version[2] = 0;
-    std::sscanf(out.c_str(), "%d.%d.%d", &version[0], &version[1], &version[2]);
+    read_dotted(out.c_str(), version, 3);
     return true;
 }
 
@@ -392,8 +414,9 @@ product_db *read_manifest(const char *path, bool by_path)
     product->registry_path = by_path ? std::string(path)
                                      : product->root + "/.manifest/" + product->name + ".xml";
 
-    int major = 0, minor = 0;
-    std::sscanf(prop(root, "xmlversion").c_str(), "%d.%d", &major, &minor);
+    int format[2];
+    read_dotted(prop(root, "xmlversion").c_str(), format, 2);
+    int major = format[0], minor = format[1];
     if (major > PDB_VERSION_MAJOR || (major == PDB_VERSION_MAJOR && minor > PDB_VERSION_MINOR))
         std::fprintf(stderr,
                      "Warning: This XML file was generated with a later version of zuroroz (%d.%d).\n"
@@ -422,9 +445,13 @@ product_db *read_manifest(const char *path, bool by_path)
                 option->name = prop(child, "name");
                 option->next = component->options;
                 component->options = option;
+                // Kept in file order; the tail is held so a long list reads in linear time.
+                db_file **tail = &option->files;
                 for (xmlNodePtr enode = child->children; enode; enode = enode->next)
-                    if (enode->type == XML_ELEMENT_NODE)
-                        append_entry(option, read_entry(component, option, enode));
+                    if (enode->type == XML_ELEMENT_NODE) {
+                        *tail = read_entry(component, option, enode);
+                        tail = &(*tail)->next;
+                    }
             } else if (is_element(child, "script")) {
                 db_file *entry = read_entry(component, nullptr, child);
                 entry->next = component->scripts;
@@ -1132,10 +1159,11 @@ db_file *pdb_add_script(xmlNodePtr parent, int type, const char *name, const cha
     return add_script(parent, type, name, text ? text : "", product);
 }
 
-int pdb_add_component_script(db_component *component, int type, const char *name,
-                             const char *text)
+namespace {
+
+int add_component_script(db_component *component, int type, const char *name, const std::string &text)
 {
-    db_file *entry = add_script(component->node, type, name, text ? text : "", component->product);
+    db_file *entry = add_script(component->node, type, name, text, component->product);
     if (!entry)
         return -1;
     entry->component = component;
@@ -1144,19 +1172,21 @@ int pdb_add_component_script(db_component *component, int type, const char *name
     return 0;
 }
 
+}  // namespace
+
+int pdb_add_component_script(db_component *component, int type, const char *name,
+                             const char *text)
+{
+    return add_component_script(component, type, name, text ? text : "");
+}
+
 int pdb_add_component_script_file(db_component *component, int type, const char *name,
                                   const char *file)
 {
     std::string text;
     if (!read_script_file(file, &text))
         return -1;
-    db_file *entry = add_script(component->node, type, name, text, component->product);
-    if (!entry)
-        return -1;
-    entry->component = component;
-    entry->next = component->scripts;
-    component->scripts = entry;
-    return 0;
+    return add_component_script(component, type, name, text);
 }
 
 int pdb_add_option_script_file(db_option *option, int type, const char *name, const char *file)

@@ -199,7 +199,8 @@ TEST_F(ProductDbTest, LaterFormatVersionWarns)
     static const struct {
         const char *version;
         bool warns;
-    } cases[] = {{"1.6", false}, {"1.0", false}, {"1.7", true}, {"2.0", true}};
+    } cases[] = {{"1.6", false}, {"1.0", false}, {"1.7", true}, {"2.0", true},
+                   {"99999999999999999999.0", true}, {"1.99999999999999999999", true}, {"", false}};
     for (const auto &c : cases) {
         write_file(tmp / "m.xml", std::string("<?xml version=\"1.0\"?><product name=\"x\" root=\"/nowhere\" "
                                               "update_url=\"\" xmlversion=\"") +
@@ -286,7 +287,8 @@ TEST_F(ProductDbTest, UninstallerIsReplacedOnlyByAHigherVersion)
     static const struct {
         const char *offered;
         bool replaced;
-    } cases[] = {{"1.6.1", false}, {"1.6.0", false}, {"1.6.2", true}, {"1.10.0", true}};
+    } cases[] = {{"1.6.1", false}, {"1.6.0", false}, {"1.6.2", true}, {"1.10.0", true},
+                   {"1.6.99999999999999999999", true}};
     std::string copy = home + "/.wkp/installed/bin/" + detect_os() + "/" + detect_arch() + "/uninstall";
     write_file(tmp / "locale/de/LC_MESSAGES/vexa-uninstall.mo", "catalogue");
     setenv("LANG", "de_DE", 1);
