@@ -166,6 +166,12 @@ const char *host_or_empty(const char *name)
     return name ? name : "";
 }
 
+// An element's arch or libc: absent or "any" means the host's own.
+const char *host_value(const Attr &attr, const char *host)
+{
+    return !attr.has() || std::strcmp(attr.get(), "any") == 0 ? host_or_empty(host) : attr.get();
+}
+
 int64_t positive(int64_t value)
 {
     return value > 0 ? value : 0;
@@ -527,12 +533,8 @@ int64_t copy_binary(install_state *state, xmlNodePtr node, const char *list, con
     Attr desc(node, "desc"), menu(node, "menu"), title(node, "name"), icon(node, "icon");
     Attr play(node, "play");
     const bool in_rpm = inrpm.has() && strcasecmp(inrpm.get(), "true") == 0;
-    const char *arch = !arch_attr.has() || std::strcmp(arch_attr.get(), "any") == 0
-                           ? host_or_empty(state->arch)
-                           : arch_attr.get();
-    const char *libc = !libc_attr.has() || std::strcmp(libc_attr.get(), "any") == 0
-                           ? host_or_empty(state->libc)
-                           : libc_attr.get();
+    const char *arch = host_value(arch_attr, state->arch);
+    const char *libc = host_value(libc_attr, state->libc);
     const std::string os = detect_os();
 
     int64_t total = 0;
@@ -661,12 +663,8 @@ uint64_t size_option(install_state *state, xmlNodePtr option)
             }
         } else if (xml_is(child, "binary")) {
             Attr arch_attr(child, "arch"), libc_attr(child, "libc");
-            const char *arch = !arch_attr.has() || std::strcmp(arch_attr.get(), "any") == 0
-                                   ? host_or_empty(state->arch)
-                                   : arch_attr.get();
-            const char *libc = !libc_attr.has() || std::strcmp(libc_attr.get(), "any") == 0
-                                   ? host_or_empty(state->libc)
-                                   : libc_attr.get();
+            const char *arch = host_value(arch_attr, state->arch);
+            const char *libc = host_value(libc_attr, state->libc);
             while (next_list_word(&cursor, word.data(), NAME_LIMIT)) {
                 std::string full = root + "bin/" + os + "/" + arch + "/" + libc + "/" + word.data();
                 if (!path_exists(full.c_str()))
