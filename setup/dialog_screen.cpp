@@ -657,16 +657,19 @@ void auto_sizefile(const char *title, const char *path, int *height, int *width,
         FILE *file = fopen(path, "r");
         if (!file)
             exit_with_error("auto_sizefile: Cannot open input file %s", path);
+        // Counts stop at the screen size, which bounds the box anyway, so a
+        // huge file cannot overflow them.
         int lines = 0, longest = 0, current = 0, c;
         while ((c = getc(file)) != EOF) {
             if (c == '\n') {
-                ++lines;
+                if (lines < LINES)
+                    ++lines;
                 current = 0;
-            } else if (++current > longest) {
+            } else if (current < COLS && ++current > longest) {
                 longest = current;
             }
         }
-        if (current > 0)
+        if (current > 0 && lines < LINES)
             ++lines;
         fclose(file);
         int w = longest + 4;
