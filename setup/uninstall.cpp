@@ -1,5 +1,6 @@
 #include "uninstall.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -257,11 +258,7 @@ outcome uninstall_component(db_component *component, product_db *product)
                 break;
             }
             if (entry->type == DB_DIRECTORY) {
-                size_t depth = depth_of(path);
-                auto at = pending.begin();
-                while (at != pending.end() && at->depth >= depth)
-                    ++at;
-                pending.insert(at, pending_dir{entry, path, depth});
+                pending.push_back(pending_dir{entry, path, depth_of(path)});
                 continue;
             }
             if (unlink(path.c_str()) != 0 && errno != ENOENT) {
@@ -272,6 +269,10 @@ outcome uninstall_component(db_component *component, product_db *product)
             pdb_remove_file(entry);
         }
     }
+    // Deepest first; folders of one depth in recorded order. Sorted once,
+    // so a long list of folders is not quadratic.
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const pending_dir &a, const pending_dir &b) { return a.depth > b.depth; });
     for (pending_dir &dir : pending) {
         if (g_signal)
             return outcome::interrupted;
