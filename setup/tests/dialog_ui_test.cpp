@@ -28,14 +28,8 @@ class DialogFrontEnd : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char *base = getenv("WKP_TEST_TMP");
-        std::string root = base ? base : "/tmp";
-        ASSERT_EQ(system(("mkdir -p " + shell_word(root)).c_str()), 0);
-        std::string pattern = root + "/frontXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        folder_ = buf.data();
+        folder_ = make_test_folder("front");
+        ASSERT_FALSE(folder_.empty());
         media_ = folder_ + "/media";
         dest_ = folder_ + "/dest/game";
         ASSERT_EQ(system(("mkdir -p " + shell_word(folder_ + "/dest")).c_str()), 0);

@@ -18,14 +18,8 @@ class DialogWidgets : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char *base = getenv("WKP_TEST_TMP");
-        std::string root = base ? base : "/tmp";
-        ASSERT_EQ(system(("mkdir -p " + shell_word(root)).c_str()), 0);
-        std::string pattern = root + "/widgetsXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        folder_ = buf.data();
+        folder_ = make_test_folder("widgets");
+        ASSERT_FALSE(folder_.empty());
     }
 
     // Starts the driver on a widget; the session lives until the test ends.

@@ -24,6 +24,19 @@ inline std::string shell_word(const std::string &text)
     return out + "'";
 }
 
+// A new folder of its own under the test temp root; empty on failure.
+inline std::string make_test_folder(const std::string &prefix)
+{
+    const char *base = getenv("WKP_TEST_TMP");
+    std::string root = base ? base : "/tmp";
+    if (system(("mkdir -p " + shell_word(root)).c_str()) != 0)
+        return "";
+    std::string pattern = root + "/" + prefix + "XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
 inline std::string run_capture(const std::string &command)
 {
     std::string out;
