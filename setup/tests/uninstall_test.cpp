@@ -218,6 +218,27 @@ TEST_F(UninstallTest, NeverDeletesOutsideTheRoot)
     EXPECT_NE(r.err.find("../outside : "), std::string::npos) << r.err;
 }
 
+TEST_F(UninstallTest, ManifestNamedByPathObeysTheSameRule)
+{
+    write_file(tmp / "outside", "keep");
+    write_file(tmp / "victim", "keep");
+    product_db *p = pdb_open("tlv");
+    ASSERT_NE(p, nullptr);
+    db_option *o = pdb_find_option(pdb_find_component(p, "Maps"), "Maps");
+    ASSERT_NE(pdb_add_file(o, "../outside", nullptr), nullptr);
+    ASSERT_NE(pdb_add_file(o, (tmp / "victim").c_str(), nullptr), nullptr);
+    pdb_close(p);
+    std::string copy = tmp / "kept elsewhere.xml";
+    write_file(copy, read_file(manifest()));
+
+    Outcome r = run({copy, "Maps"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(exists(tmp / "outside"));
+    EXPECT_TRUE(exists(tmp / "victim"));
+    EXPECT_FALSE(exists(root + "/maps/m1"));
+    EXPECT_NE(read_file(copy).find("../outside"), std::string::npos);
+}
+
 TEST_F(UninstallTest, UnreachableRootKeepsEverything)
 {
     std::string copy = tmp / "copy.xml";
