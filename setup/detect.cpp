@@ -182,12 +182,15 @@ bool file_contains(const char *file, const char *text)
     char piece[256];
     std::string line;
     bool found = false;
+    size_t keep = std::strlen(text);  // enough of a line to hold a split match
     while (!found && std::fgets(piece, sizeof piece, in)) {
         line += piece;
         if (line.find(text) != std::string::npos)
             found = true;
         if (!line.empty() && line.back() == '\n')
             line.clear();
+        else if (line.size() > keep)
+            line.erase(0, line.size() - keep);  // a line without end stays small
     }
     std::fclose(in);
     return found;

@@ -97,6 +97,12 @@ TEST_F(DetectTest, FileContainsFindsTextAcrossPieces)
     line.replace(250, 9, "Linux/PPC");
     setup_test::write_file(root / "f", "first\n" + line + "\n");
     EXPECT_TRUE(file_contains((root / "f").c_str(), "Linux/PPC"));
+    // Far into a long line, across a piece boundary.
+    std::string longer(100000, 'x');
+    longer.replace(255 * 300 - 4, 9, "Linux/PPC");
+    setup_test::write_file(root / "g", longer);
+    EXPECT_TRUE(file_contains((root / "g").c_str(), "Linux/PPC"));
+    EXPECT_FALSE(file_contains((root / "g").c_str(), "xLinux/PPCLinux"));
     EXPECT_FALSE(file_contains((root / "f").c_str(), "first\nx"));
     EXPECT_FALSE(file_contains((root / "missing").c_str(), "x"));
 }
