@@ -12,15 +12,29 @@
 
 namespace {
 
-std::string manifest_path()
+std::string &manifest_file()
 {
     static std::string path;
+    return path;
+}
+
+void remove_manifest()
+{
+    if (!manifest_file().empty())
+        unlink(manifest_file().c_str());
+}
+
+// One scratch file for the whole run, removed when the fuzzer exits.
+std::string manifest_path()
+{
+    std::string &path = manifest_file();
     if (path.empty()) {
         char pattern[] = "/tmp/fuzz_manifestXXXXXX";
         int fd = mkstemp(pattern);
         if (fd >= 0)
             close(fd);
         path = pattern;
+        std::atexit(remove_manifest);
     }
     return path;
 }
