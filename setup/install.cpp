@@ -375,16 +375,7 @@ const char *option_warning(const install_state *state, xmlNodePtr option)
          node = xml_next_sibling(node, "warn")) {
         if (!match_element(state, node))
             continue;
-        std::string joined;
-        xmlChar *text = xml_element_text(state->config, node);
-        const char *cursor = reinterpret_cast<const char *>(text);
-        char line[TEXT_ENTRY_SIZE];
-        while (text_list_next(&cursor, line, sizeof line)) {
-            if (line[0])
-                joined += std::string(line) + "\n";
-        }
-        xmlFree(text);
-        copy_text(warning, sizeof warning, joined.c_str());
+        copy_text(warning, sizeof warning, xml_joined_lines(state->config, node, true).c_str());
         return warning;
     }
     return nullptr;

@@ -100,6 +100,19 @@ void expand_variables(const char *in, char *out, int size)
     }
 }
 
+std::string xml_joined_lines(xmlDocPtr doc, xmlNodePtr node, bool skip_empty)
+{
+    std::string joined;
+    xmlChar *text = xml_element_text(doc, node);
+    const char *cursor = reinterpret_cast<const char *>(text);
+    char line[TEXT_ENTRY_SIZE];
+    while (text_list_next(&cursor, line, sizeof line))
+        if (line[0] || !skip_empty)
+            joined += std::string(line) + "\n";
+    xmlFree(text);
+    return joined;
+}
+
 int text_list_next(const char **cursor, char *out, int size)
 {
     const char *p = *cursor;

@@ -4,6 +4,8 @@
 // environment), first-line values, yes/no attributes and option sizes.
 
 #include <cstdint>
+#include <string>
+
 #include <libxml/tree.h>
 
 // Entry limits, terminator included: path lists and everything else.
@@ -22,6 +24,9 @@ xmlChar *xml_element_text(xmlDocPtr doc, xmlNodePtr node);
 // size - 1 characters) and advances the cursor: 1 when a line was read (it
 // may be empty), 0 at the end of the text.
 int text_list_next(const char **cursor, char *out, int size);
+// The lines of an element's text, each ended by a newline; empty lines are
+// kept unless skip_empty is set.
+std::string xml_joined_lines(xmlDocPtr doc, xmlNodePtr node, bool skip_empty);
 // The first non-empty entry of text into out: 1 when there is one, else 0
 // with out empty.
 int text_first_line(const char *text, char *out, int size);

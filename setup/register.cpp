@@ -51,14 +51,7 @@ bool remove_message(install_state *state, char *out, size_t size)
          node = xml_next_sibling(node, "remove_msg")) {
         if (!match_element(state, node))
             continue;
-        std::string joined;
-        xmlChar *text = xml_element_text(state->config, node);
-        const char *cursor = reinterpret_cast<const char *>(text);
-        char line[TEXT_ENTRY_SIZE];
-        while (cursor && text_list_next(&cursor, line, sizeof line))
-            joined += std::string(line) + "\n";
-        xmlFree(text);
-        copy_text(out, static_cast<int>(size), joined.c_str());
+        copy_text(out, static_cast<int>(size), xml_joined_lines(state->config, node, false).c_str());
         return true;
     }
     return false;
