@@ -3,21 +3,21 @@
 set(WKP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${WKP_TEST_HOME})
 
-# One GoogleTest executable per test source; every test runs in its own
-# process. The shared test entry (testsupport/) points HOME into the build
-# tree and selects the dummy SDL drivers, so no test can reach the real home
-# folder or a display.
+# One GoogleTest program per concern, built from all of its test sources, so
+# a growing tree links a handful of programs instead of one per topic; every
+# test still runs in its own process. The shared test entry (testsupport/)
+# points HOME into the build tree and selects the dummy SDL drivers, so no
+# test can reach the real home folder or a display.
 function(wkp_add_tests)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT WKP_TESTS)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT WKP_TESTS OR NOT T_SOURCES)
     return()
   endif()
-  foreach(src ${T_SOURCES})
-    get_filename_component(name ${src} NAME_WE)
-    add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} wkp_testmain GTest::gtest)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
-  endforeach()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} wkp_testmain GTest::gtest)
+  target_precompile_headers(${T_NAME} PRIVATE
+    <gtest/gtest.h> <string> <vector> <cstdint> <cstring> <memory>)
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # A libFuzzer target: fuzz/fuzz_<name>.cpp with its seed corpus in fuzz/corpus/<name>/.
