@@ -68,7 +68,10 @@ TEST_F(StreamTest, GzipSizeIsTheTrailerWordUnsigned)
 {
     // The trailer holds the size modulo 2^32; all bits set is not -1.
     std::string path = media + "/big.gz";
-    write_file(path, std::string("\x1f\x8b\x08\x00", 4) + std::string(20, '\0') + "\xff\xff\xff\xff");
+    std::string data("\x1f\x8b\x08\x00", 4);
+    data.append(20, '\0');
+    data.append("\xff\xff\xff\xff");
+    write_file(path, data);
     EXPECT_EQ(file_data_size(path.c_str()), 4294967295LL);
 }
 
