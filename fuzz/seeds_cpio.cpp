@@ -23,6 +23,10 @@ int main(int argc, char **argv)
               ab::write_file(dir + "/crc_bad", ab::cpio(tree, '2', true)) &&
               ab::write_file(dir + "/odc", ab::cpio(tree, '7')) &&
               ab::write_gzip(dir + "/newc_gz", ab::cpio(tree, '1')) &&
-              ab::write_file(dir + "/dotdot", ab::cpio({ab::file("../x", "x")}, '1'));
+              ab::write_file(dir + "/dotdot", ab::cpio({ab::file("../x", "x")}, '1')) &&
+              ab::write_file(dir + "/links",
+                             ab::cpio({ab::hard_link("a", 9, 3), ab::hard_link("d/b", 9, 3),
+                                       ab::hard_link("c", 9, 3, "linked")},
+                                      '1'));
     return ok ? 0 : 1;
 }

@@ -23,6 +23,9 @@ int main(int argc, char **argv)
               ab::write_gzip(dir + "/gzip", ab::tar(tree)) &&
               ab::write_file(dir + "/badsum", ab::tar(tree, true)) &&
               ab::write_file(dir + "/escape",
-                             ab::tar({ab::link("l", "/tmp"), ab::file("l/x", "x")}));
+                             ab::tar({ab::link("l", "/tmp"), ab::file("l/x", "x")})) &&
+              ab::write_file(dir + "/junk_end",
+                             ab::tar({{"old/", S_IFREG | 0755, "", '0'}, ab::file("old/f", "f")}) +
+                                 std::string(512, 'J'));
     return ok ? 0 : 1;
 }

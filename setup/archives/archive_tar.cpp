@@ -94,6 +94,25 @@ bool is_zero_block(const unsigned char *block)
     return true;
 }
 
+[[noreturn]] void truncated(const char *path)
+{
+    ui_fatal_error(_("The archive '%s' is truncated."), path);
+}
+
+// Passes over count bytes; false when the archive ends first.
+bool skip_bytes(install_state *state, uint64_t count, install_stream *in)
+{
+    unsigned char buf[STREAM_CHUNK];
+    while (count > 0) {
+        int64_t piece = count < sizeof buf ? static_cast<int64_t>(count) : sizeof buf;
+        int64_t got = stream_read(state, buf, piece, in);
+        if (got <= 0)
+            return false;
+        count -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
 }  // namespace
 
 const archive_plugin tar_plugin = {
@@ -128,14 +147,29 @@ int64_t tar_copy(install_state *state, const char *path, const char *dest, const
     unsigned char block[BLOCK];
     unsigned char data[STREAM_CHUNK];
 
-    while (!stream_eof(state, in)) {
-        if (stream_read(state, block, BLOCK, in) != BLOCK)
-            break;
-        if (is_zero_block(block))
+    // Set after a zero block: the archive may end there. Some archivers pad
+    // the end with blocks that are no headers; concatenated archives go on
+    // with a good header.
+    bool at_end = false;
+    for (;;) {
+        int64_t got = stream_read(state, block, BLOCK, in);
+        if (got != BLOCK) {
+            if (at_end || in->read_error)
+                break;
+            truncated(path);
+        }
+        if (is_zero_block(block)) {
+            at_end = true;
             continue;
+        }
         if (!checksum_ok(block)) {
+            if (at_end) {
+                log_warning(_("Tar: '%s' has data after its end, ignored"), path);
+                break;
+            }
             ui_fatal_error(_("The archive '%s' has a damaged header (bad checksum)."), path);
         }
+        at_end = false;
         std::string name = field_text(block + NAME, NAME_LEN);
         if (std::memcmp(block + MAGIC, "ustar", 5) == 0 && block[PREFIX]) {
             name = field_text(block + PREFIX, PREFIX_LEN) + "/" + name;
@@ -145,7 +179,12 @@ int64_t tar_copy(install_state *state, const char *path, const char *dest, const
             !parse_octal(block + SIZE, SIZE_LEN, &size) || size > MAX_ENTRY_SIZE) {
             ui_fatal_error(_("The archive '%s' has a damaged header."), path);
         }
-        const char type = static_cast<char>(block[TYPEFLAG]);
+        char type = static_cast<char>(block[TYPEFLAG]);
+        if (name.empty())
+            ui_fatal_error(_("The archive '%s' holds an entry without a name."), path);
+        // Old writers mark a folder by the slash that ends its name.
+        if ((type == '\0' || type == '0') && name.back() == '/')
+            type = '5';
         std::string entry;
         if (!archive_entry_path(dest, name.c_str(), &entry)) {
             ui_fatal_error(_("The archive '%s' holds an entry outside the destination: '%s'"),
@@ -165,10 +204,11 @@ int64_t tar_copy(install_state *state, const char *path, const char *dest, const
                                                                       : BLOCKS_PER_PIECE;
                     int64_t want = static_cast<int64_t>(blocks * BLOCK);
                     int64_t got = stream_read(state, data, want, in);
+                    // A short piece can only be the end of the file.
+                    if (got != want && !in->read_error)
+                        truncated(path);
                     if (got <= 0)
                         break;
-                    // Only whole blocks count as read; a truncated archive
-                    // ends the entry.
                     blocks_left -= static_cast<uint64_t>(got) / BLOCK;
                     uint64_t part = size - written;
                     if (part > static_cast<uint64_t>(got))
@@ -195,7 +235,10 @@ int64_t tar_copy(install_state *state, const char *path, const char *dest, const
         } else {
             log_warning(_("Tar: '%s' is unknown file type: %c"), name.c_str(), type);
         }
-        stream_skip(state, blocks_left * BLOCK, in);
+        if (!skip_bytes(state, blocks_left * BLOCK, in) && !in->read_error)
+            truncated(path);
+        if (in->read_error)
+            break;
     }
     // A damaged compressed archive would otherwise pass for a short one.
     if (in->read_error)

@@ -19,7 +19,17 @@ struct Entry {
     std::string data;  // file contents, or the target of a link
     char tar_type = 0; // overrides the tar type flag taken from the mode
     uint32_t rdev = 0; // device number (major * 256 + minor)
+    uint32_t inode = 0;  // cpio: 0 numbers the entries in order
+    uint32_t nlink = 1;  // cpio: names of the same inode
 };
+
+// A name of a hard-linked file as newc and crc archivers write it: the
+// data only with the last name, the other names empty.
+inline Entry hard_link(const std::string &name, uint32_t inode, uint32_t nlink,
+                       const std::string &data = "")
+{
+    return {name, S_IFREG | 0644, data, 0, 0, inode, nlink};
+}
 
 inline Entry file(const std::string &name, const std::string &data, uint32_t perms = 0644)
 {
@@ -64,10 +74,11 @@ inline std::string cpio(const std::vector<Entry> &entries, char format = '1',
     uint32_t inode = 1;
     for (const Entry &e : all) {
         uint64_t name_size = e.name.size() + 1;
+        uint32_t ino = e.inode ? e.inode : inode++;
         if (format == '7') {
             out += "070707";
-            out += number(0, 6, 8) + number(inode++, 6, 8) + number(e.mode, 6, 8) +
-                   number(0, 6, 8) + number(0, 6, 8) + number(1, 6, 8) +
+            out += number(0, 6, 8) + number(ino, 6, 8) + number(e.mode, 6, 8) +
+                   number(0, 6, 8) + number(0, 6, 8) + number(e.nlink, 6, 8) +
                    number(e.rdev & 0xffff, 6, 8) + number(0, 11, 8) + number(name_size, 6, 8) +
                    number(e.data.size(), 11, 8);
             out += e.name;
@@ -83,8 +94,8 @@ inline std::string cpio(const std::vector<Entry> &entries, char format = '1',
                 check += 1;
         }
         out += format == '2' ? "070702" : "070701";
-        out += number(inode++, 8, 16) + number(e.mode, 8, 16) + number(0, 8, 16) +
-               number(0, 8, 16) + number(1, 8, 16) + number(0, 8, 16) +
+        out += number(ino, 8, 16) + number(e.mode, 8, 16) + number(0, 8, 16) +
+               number(0, 8, 16) + number(e.nlink, 8, 16) + number(0, 8, 16) +
                number(e.data.size(), 8, 16) + number(0, 8, 16) + number(0, 8, 16) +
                number(e.rdev >> 8, 8, 16) + number(e.rdev & 0xff, 8, 16) +
                number(name_size, 8, 16) + number(check, 8, 16);

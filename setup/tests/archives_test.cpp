@@ -1,6 +1,8 @@
 // The cpio and tar plugins: formats, compression, sizes, and archives that
 // try to write outside the install folder.
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -170,6 +172,106 @@ TEST_F(ArchiveTest, TarBadHeaderChecksumAborts)
     std::string archive = media + "/bad.tar";
     ab::write_file(archive, ab::tar({ab::file("f", "one")}, true));
     EXPECT_EXIT(unpack(archive), ::testing::ExitedWithCode(3), "bad checksum");
+}
+
+// Archives as other tools write them, and archives cut short.
+TEST_F(ArchiveTest, ArchivesFromOtherToolsAndCutOnes)
+{
+    const std::string src = media + "/src";
+    mkdir(src.c_str(), 0755);
+    write_file(src + "/f.txt", "tar member\n");
+    write_file(src + "/big", std::string(3000, 'b'));
+    write_file(src + "/h1", "linked data\n");
+    link((src + "/h1").c_str(), (src + "/h2").c_str());
+    link((src + "/h1").c_str(), (src + "/h3").c_str());
+    auto archiver = [&](const std::string &file, const std::string &command) {
+        std::string archive = media + "/" + file;
+        EXPECT_EQ(run("cd '" + src + "' && " + command + " > '" + archive + "'"), 0) << file;
+        return archive;
+    };
+    auto built = [&](const std::string &file, const std::string &data) {
+        std::string archive = media + "/" + file;
+        ab::write_file(archive, data);
+        return archive;
+    };
+    auto cut = [&](const std::string &archive, size_t size) {
+        write_file(archive, read_file(archive).substr(0, size));
+        return archive;
+    };
+    const std::string linked = "linked data\n";
+    struct Case {
+        const char *label;
+        std::function<std::string()> make;  // the archive's path
+        const char *failure;                // the abort's message, or null
+        std::vector<std::pair<std::string, std::string>> files;
+        const char *log = nullptr;
+    } cases[] = {
+        {"junk after the end block",
+         [&] {
+             std::string a = archiver("junk.tar", "tar -b 1 -cf - f.txt");
+             write_file(a, read_file(a) + std::string(512, 'J'));
+             return a;
+         },
+         nullptr, {{"f.txt", "tar member\n"}}, "has data after its end"},
+        {"old-style folder entry",
+         [&] {
+             return built("old.tar", ab::tar({{"old/", S_IFREG | 0755, "", '0'},
+                                              ab::file("old/in.txt", "inside")}));
+         },
+         nullptr, {{"old/in.txt", "inside"}}},
+        {"newc hard links",
+         [&] { return archiver("links.cpio", "ls h1 h2 h3 | cpio -o --quiet -H newc"); },
+         nullptr, {{"h1", linked}, {"h2", linked}, {"h3", linked}}},
+        {"crc hard links",
+         [&] {
+             return built("links2.cpio", ab::cpio({ab::hard_link("h1", 50, 3),
+                                                   ab::hard_link("h2", 50, 3),
+                                                   ab::hard_link("h3", 50, 3, linked)},
+                                                  '2'));
+         },
+         nullptr, {{"h1", linked}, {"h2", linked}, {"h3", linked}}},
+        {"tar cut inside a member's data",
+         [&] { return cut(archiver("cut.tar", "tar -cf - f.txt big"), 2048); },
+         "The archive '.*cut.tar' is truncated", {}},
+        {"cpio cut before its trailer",
+         [&] {
+             std::string a = archiver("cut.cpio", "ls f.txt big | cpio -o --quiet -H newc");
+             return cut(a, read_file(a).rfind("070701"));
+         },
+         "The archive '.*cut.cpio' is truncated", {}},
+        {"tar entry without a name",
+         [&] { return built("noname.tar", ab::tar({ab::file("a", "a"), ab::file("", "x")})); },
+         "The archive '.*noname.tar' holds an entry without a name", {}},
+        {"cpio entry without a name",
+         [&] { return built("noname.cpio", ab::cpio({ab::file("a", "a"), ab::file("", "x")})); },
+         "The archive '.*noname.cpio' holds an entry without a name", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        run("rm -rf '" + inst + "'");
+        install_test::fresh_log();
+        use_xml("<install product=\"demo\" version=\"1.0\"/>");
+        const std::string archive = c.make();
+        if (c.failure) {
+            EXPECT_EXIT(unpack(archive), ::testing::ExitedWithCode(3),
+                        std::string(c.failure) + "(.|\n)*undo ran");
+            // The undo took away what the archive had installed so far.
+            std::error_code ec;
+            for (const auto &e : std::filesystem::recursive_directory_iterator(inst, ec))
+                EXPECT_TRUE(e.is_directory()) << "left behind: " << e.path();
+            continue;
+        }
+        unpack(archive);
+        for (const auto &[name, data] : c.files) {
+            EXPECT_EQ(read_file(inst + "/" + name), data) << name;
+            install_file *record = record_of(name);
+            ASSERT_NE(record, nullptr) << name;
+            EXPECT_EQ(md5_hex(record->md5), copy_test::md5_of(data)) << name;
+        }
+        if (c.log) {
+            EXPECT_TRUE(install_test::log_has(c.log));
+        }
+    }
 }
 
 TEST_F(ArchiveTest, SizesLeaveOutTheArchiveOverhead)
