@@ -109,13 +109,20 @@ const char *find_document(const install_state *state, const char *element,
     return access(result, R_OK) == 0 ? result : nullptr;
 }
 
-void set_install_recursive(xmlNodePtr option, const char *value)
+// Sets install on the element and the options below it; through_groups
+// also reaches the options of exclusive groups below.
+void set_install_recursive(xmlNodePtr option, const char *value, bool through_groups)
 {
     xmlSetProp(option, reinterpret_cast<const xmlChar *>("install"),
                reinterpret_cast<const xmlChar *>(value));
-    for (xmlNodePtr child = xml_first_child(option, "option"); child;
-         child = xml_next_sibling(child, "option"))
-        set_install_recursive(child, value);
+    for (xmlNodePtr child = option->children; child; child = child->next) {
+        if (xml_is(child, "option"))
+            set_install_recursive(child, value, through_groups);
+        else if (through_groups && xml_is(child, "exclusive"))
+            for (xmlNodePtr member = xml_first_child(child, "option"); member;
+                 member = xml_next_sibling(member, "option"))
+                set_install_recursive(member, value, through_groups);
+    }
 }
 
 int enable_options_below(install_state *state, xmlNodePtr parent, const char *name)
@@ -126,7 +133,8 @@ int enable_options_below(install_state *state, xmlNodePtr parent, const char *na
             char text[TEXT_ENTRY_SIZE];
             xml_first_line(state->config, node, text, sizeof text);
             if (std::strcmp(text, name) == 0) {
-                set_install_recursive(node, "true");
+                // Not through exclusive groups: that would choose all of them.
+                set_install_recursive(node, "true", false);
                 ++count;
             }
         } else if (xml_is(node, "component") || xml_is(node, "exclusive")) {
@@ -384,7 +392,9 @@ const char *option_warning(const install_state *state, xmlNodePtr option)
 void set_option_install(install_state *, xmlNodePtr option, const char *value, int recursive)
 {
     if (recursive) {
-        set_install_recursive(option, value);
+        // An unticked component or group: its exclusive groups install
+        // nothing either.
+        set_install_recursive(option, value, true);
         return;
     }
     xmlSetProp(option, reinterpret_cast<const xmlChar *>("install"),

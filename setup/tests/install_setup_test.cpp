@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "copy.h"
 #include "detect.h"
 #include "install.h"
 #include "install_test_util.h"
@@ -217,6 +218,40 @@ TEST_F(CreateInstall, EnableOptionByName)
     EXPECT_EQ(enable_option_by_name(state, "Musik"), 0);
     EXPECT_EQ(enable_option_by_name(state, "Nothing"), 0);
     free_install(state);
+}
+
+// Unticking a component or group in a front end: nothing below it is
+// installed, also not the chosen option of an exclusive group.
+TEST_F(CreateInstall, UntickingTheTopInstallsNothingBelow)
+{
+    struct Case {
+        const char *label;
+        const char *tree;  // the unticked element is the first child
+    } cases[] = {
+        {"component > exclusive > options",
+         "<component name='Tools' version='1'><exclusive>Pick"
+         "<option install='true' size='1K'>A</option><option size='1K'>B</option>"
+         "</exclusive><option install='true' size='1K'>C</option></component>"},
+        {"group > option > exclusive",
+         "<exclusive>Group<option install='true' size='1K'>A"
+         "<exclusive><option install='true' size='1K'>B</option>"
+         "<option size='1K'>C</option></exclusive></option></exclusive>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        install_state *state =
+            install_test::state_from_xml(std::string("<install product='p'>") + c.tree +
+                                         "</install>");
+        xmlNodePtr root = xmlDocGetRootElement(state->config);
+        xmlNodePtr top = root->children;
+        while (top->type != XML_ELEMENT_NODE)
+            top = top->next;
+        set_option_install(state, top, "false", 1);
+        EXPECT_EQ(size_tree(state, root->children), 0u);
+        for (const char *name : {"A", "B", "C"})
+            EXPECT_EQ(option_install(state, name), "false") << name;
+        free_install(state);
+    }
 }
 
 TEST_F(CreateInstall, LicenceAndReadme)
