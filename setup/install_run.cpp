@@ -119,6 +119,42 @@ void unregister_this_run(install_state *state)
     pdb_close(product);
 }
 
+// The option that keeps the product's README and licence: the first option
+// of the component the database takes as the default one, so removing
+// another component leaves them.
+install_option *documents_option(install_state *state)
+{
+    install_component *chosen = nullptr;
+    if (db_component *recorded = state->product ? pdb_default_component(state->product)
+                                                : nullptr) {
+        for (install_component *c = state->components; c && !chosen; c = c->next)
+            if (recorded->name == c->name)
+                chosen = c;
+        if (!chosen)
+            chosen = add_component(state, recorded->name.c_str(), recorded->version.c_str(), 0);
+        if (!chosen->options) {
+            // Options are kept newest first: the last is the oldest.
+            const db_option *first = recorded->options;
+            while (first && first->next)
+                first = first->next;
+            return add_option(chosen, first ? first->name.c_str() : recorded->name.c_str());
+        }
+    } else {
+        // Registration makes the flagged component the default, else the
+        // first one it adds (the newest with options).
+        for (install_component *c = state->components; c && !chosen; c = c->next)
+            if (c->options && c->is_default)
+                chosen = c;
+        for (install_component *c = state->components; c && !chosen; c = c->next)
+            if (c->options)
+                chosen = c;
+    }
+    install_option *option = chosen ? chosen->options : nullptr;
+    while (option && option->next)
+        option = option->next;
+    return option;
+}
+
 }  // namespace
 
 void check_abort()
@@ -186,6 +222,10 @@ setup_state install_product(install_state *state, progress_callback update)
         std::string readme = found ? found : "";
         const char *eula = find_eula(state);
         std::string licence = eula ? eula : "";
+        install_option *walked = current_option;
+        if (!readme.empty() || !licence.empty())
+            if (install_option *option = documents_option(state))
+                current_option = option;
         for (const std::string &file : {readme, licence}) {
             if (file.empty())
                 continue;
@@ -193,6 +233,7 @@ setup_state install_product(install_state *state, progress_callback update)
             copy_file(state, nullptr, file.c_str(), state->install_path, final_path, 1, nullptr,
                       update, nullptr);
         }
+        current_option = walked;
     }
 
     if (!get_product_nouninstall(state))

@@ -328,4 +328,47 @@ TEST(SetupProgram, InstallFolderWithShellCharacters)
     EXPECT_FALSE(exists(bin + "/demo"));
 }
 
+// The README and the licence belong to the product: removing a component
+// other than the default one leaves them.
+TEST(SetupProgram, ReadmeAndLicenceStayWithTheDefaultComponent)
+{
+    struct Case {
+        const char *label;
+        std::vector<std::string> removal;
+        const char *removed;  // a file of what was removed
+        bool kept;
+        bool tools_later = false;  // Tools added by a second run
+    };
+    for (const Case &c : {Case{"another component", {"demo", "Tools"}, "t.txt", true},
+                          Case{"the default component", {"demo", "Base"}, "a.txt", false},
+                          Case{"the product", {"demo"}, "a.txt", false},
+                          Case{"a component added later", {"demo", "Tools"}, "t.txt", true, true}}) {
+        SCOPED_TRACE(c.label);
+        Medium m;
+        // Tools comes last, so the copy ends on its option.
+        m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\">"
+                      "<eula>LICENCE</eula><readme>README</readme>"
+                      "<component name=\"Base\" version=\"1\" default=\"yes\">"
+                      "<option>Game<files>a.txt</files></option></component>"
+                      "<component name=\"Tools\" version=\"1\">"
+                      "<option>Editor<files>t.txt</files></option></component></install>");
+        for (const char *f : {"LICENCE", "README", "a.txt", "t.txt"})
+            m.file(f, f);
+        for (const std::vector<std::string> &options :
+             c.tools_later ? std::vector<std::vector<std::string>>{{"-o", "Game"}, {"-o", "Editor"}}
+                           : std::vector<std::vector<std::string>>{{"-o", "Game", "-o", "Editor"}}) {
+            std::vector<std::string> args = {"-i", m.inst};
+            args.insert(args.end(), options.begin(), options.end());
+            PtyRun run(installer(m, args));
+            ASSERT_EQ(0, run.finish()) << run.output();
+        }
+        ASSERT_TRUE(exists(m.inst + "/t.txt"));
+        EXPECT_EQ(0, setup_run::run_uninstaller(m, c.removal))
+            << read_file(m.tmp / "uninstall.out");
+        EXPECT_EQ(c.kept, exists(m.inst + "/README"));
+        EXPECT_EQ(c.kept, exists(m.inst + "/LICENCE"));
+        EXPECT_FALSE(exists(m.inst + "/" + c.removed));
+    }
+}
+
 }  // namespace
