@@ -82,10 +82,16 @@ bool same_folder(const char *a, const char *b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The product's uninstall scripts are files of the media; the undo runs them
+// from the install folder, so they are named by their absolute path.
 void run_uninstall_hook(install_state *state, const char *script)
 {
-    if (script)
-        run_script(state, ("sh " + shell_quote(script)).c_str(), 0);
+    if (!script)
+        return;
+    std::string path = script;
+    if (path[0] != '/' && state->origin[0])
+        path = std::string(state->origin) + "/" + path;
+    run_script(state, ("sh " + shell_quote(path.c_str())).c_str(), 0);
 }
 
 // Takes this run's records out of the database: the whole product when this

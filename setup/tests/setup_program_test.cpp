@@ -328,6 +328,30 @@ TEST(SetupProgram, InstallFolderWithShellCharacters)
     EXPECT_FALSE(exists(bin + "/demo"));
 }
 
+// The undo of a failed install runs the product's uninstall scripts from the
+// medium, although it works inside the install folder.
+TEST(SetupProgram, AbortedInstallRunsTheUninstallScripts)
+{
+    Medium m;
+    m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\""
+                  " preuninstall=\"preun.sh\" postuninstall=\"postun.sh\">"
+                  "<option install=\"true\">a<files process=\"false\">a.txt</files></option>"
+                  "</install>");
+    m.file("a.txt", "a");
+    for (const char *script : {"preun", "postun"})
+        install_test::write_program(m.media + "/" + script + ".sh",
+                                    std::string("touch \"$HOME/") + script + "-ran\"\n");
+    PtyRun run(installer(m, {"-i", m.inst, "-o", "a"}));
+    ASSERT_TRUE(run.expect("Error while running process command")) << run.output();
+    run.line("");
+    EXPECT_TRUE(run.expect("Install aborted - cleaning up files"));
+    EXPECT_EQ(3, run.finish()) << run.output();
+    EXPECT_TRUE(exists(m.home + "/preun-ran"));
+    EXPECT_TRUE(exists(m.home + "/postun-ran"));
+    EXPECT_EQ(std::string::npos, run.output().find("cannot open")) << run.output();
+    EXPECT_FALSE(exists(m.inst + "/a.txt"));
+}
+
 // The README and the licence belong to the product: removing a component
 // other than the default one leaves them.
 TEST(SetupProgram, ReadmeAndLicenceStayWithTheDefaultComponent)
