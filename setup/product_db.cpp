@@ -74,12 +74,19 @@ xmlNodePtr add_child(xmlNodePtr parent, const char *name, const char *text)
     return xmlNewChild(parent, nullptr, X(name), text ? X(xml_escape(text)) : nullptr);
 }
 
+// Takes an element out with the indentation text before it, so a manifest
+// read and written again keeps its shape instead of gaining blank lines.
 void drop_node(xmlNodePtr node)
 {
-    if (node) {
-        xmlUnlinkNode(node);
-        xmlFreeNode(node);
+    if (!node)
+        return;
+    xmlNodePtr before = node->prev;
+    if (before && xmlNodeIsText(before) && xmlIsBlankNode(before)) {
+        xmlUnlinkNode(before);
+        xmlFreeNode(before);
     }
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
 }
 
 void make_dir(const std::string &path, mode_t mode)

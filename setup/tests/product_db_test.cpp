@@ -1,6 +1,8 @@
 #include "product_db.h"
 
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
@@ -125,6 +127,40 @@ TEST_F(ProductDbTest, ManifestRoundTrip)
         EXPECT_STREQ(md5_hex(entry->md5), hex);
         pdb_close(q);
     }
+}
+
+// Each removal reads the manifest and writes it again; the text beside a
+// removed element goes with it.
+TEST_F(ProductDbTest, PartialRemovalsLeaveNoBlankLines)
+{
+    product_db *p = pdb_create("tlv", root.c_str(), "Tol", nullptr);
+    ASSERT_NE(p, nullptr);
+    for (const char *component : {"Base", "Maps", "Tools"}) {
+        db_option *option = pdb_add_option(pdb_add_component(p, component, "1"), component);
+        for (int i = 0; i < 3; ++i) {
+            std::string file = root + "/" + component + std::to_string(i);
+            write_file(file, file);
+            ASSERT_NE(pdb_add_file(option, file.c_str(), nullptr), nullptr);
+        }
+    }
+    ASSERT_EQ(pdb_close(p), 0);
+    const std::vector<std::function<void(product_db *)>> removals = {
+        [](product_db *q) { pdb_remove_file(pdb_find_file("Base1", q)); },
+        [](product_db *q) { pdb_remove_component(pdb_find_component(q, "Maps")); },
+        [](product_db *q) { pdb_remove_file(pdb_find_file("Tools2", q)); },
+    };
+    for (const auto &remove : removals) {
+        product_db *q = pdb_open("tlv");
+        ASSERT_NE(q, nullptr);
+        remove(q);
+        ASSERT_EQ(pdb_close(q), 0);
+    }
+    std::string xml = read_file(manifest());
+    std::istringstream lines(xml);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find_first_not_of(" \t"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("Maps"), std::string::npos);
+    EXPECT_NE(xml.find("Tools1"), std::string::npos);
 }
 
 TEST_F(ProductDbTest, UnchangedHandleClosesWithoutWriting)
