@@ -343,7 +343,12 @@ int install_menu_entries(install_state *state, int kind)
                     std::string folder = expand_folder(candidate);
                     if (!folder_writable(folder))
                         continue;
+                    // Folders made for the entry are recorded where its
+                    // file is, so removing that option removes them too.
+                    install_option *walked = current_option;
+                    current_option = option;
                     writer.entry(option, bin, folder);
+                    current_option = walked;
                     break;
                 }
             }

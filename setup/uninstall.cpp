@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "detect.h"
+#include "md5.h"
 #include "product_db.h"
 
 #define _(text) dgettext("vexa-uninstall", text)
@@ -146,18 +147,44 @@ std::string real_path(const std::string &path)
 }
 
 enum class place {
-    inside,        // ours to delete
-    root_or_above, // the install root or a folder that holds it
-    gone,          // nothing there any more
-    refused,       // outside the product
+    inside,         // ours to delete
+    outside_folder, // made by the installer elsewhere: deleted when empty
+    root_or_above,  // the install root or a folder that holds it
+    gone,           // nothing there any more
+    refused,        // outside the product
+    changed,        // made by the installer elsewhere, changed since
 };
 
-// Where an entry's node lies relative to the install root. Only nodes inside
-// the root are deleted, plus links elsewhere (the binary folder's) that
-// point into it; a folder on the way that is a link leading out is caught by
-// comparing the real parent folder.
+bool digest_set(const uint8_t md5[16])
+{
+    for (int i = 0; i < 16; ++i)
+        if (md5[i])
+            return true;
+    return false;
+}
+
+// A regular file outside the root is still the one the installer wrote
+// (a menu entry) when its content has the recorded digest; a file the user
+// changed, or another program wrote under that name, is left alone.
+place locate_outside_file(const std::string &path, db_file *entry)
+{
+    if (entry->type != DB_FILE || !digest_set(entry->md5))
+        return place::refused;
+    char hex[33];
+    const uint8_t *digest = md5_file(path.c_str(), hex, false) == 0 ? md5_from_hex(hex) : nullptr;
+    if (!digest)
+        return place::refused;
+    return std::memcmp(digest, entry->md5, sizeof entry->md5) == 0 ? place::inside
+                                                                   : place::changed;
+}
+
+// Where an entry's node lies relative to the install root. Nodes inside the
+// root are deleted, plus links elsewhere (the binary folder's) that point
+// into it, and what the installer made elsewhere for the product (menu
+// entries and their folders) while it is unchanged; a folder on the way
+// that is a link leading out is caught by comparing the real parent folder.
 place locate(const std::string &root, const std::string &real_root, db_file *entry,
-             std::string *target)
+             bool own_manifest, std::string *target)
 {
     std::string full = clean_path(entry->path[0] == '/' ? entry->path : root + "/" + entry->path);
     if (full.empty())
@@ -175,7 +202,9 @@ place locate(const std::string &root, const std::string &real_root, db_file *ent
             return place::inside;
         return place::refused;
     }
-    if (entry->type == DB_SYMLINK && exists && S_ISLNK(st.st_mode)) {
+    if (!exists)
+        return place::gone;
+    if (entry->type == DB_SYMLINK && S_ISLNK(st.st_mode)) {
         char buffer[4096];
         ssize_t n = readlink(full.c_str(), buffer, sizeof buffer - 1);
         if (n > 0) {
@@ -185,6 +214,14 @@ place locate(const std::string &root, const std::string &real_root, db_file *ent
                 return place::inside;
         }
     }
+    // Only a manifest of the user's own may name such nodes: one written by
+    // somebody else could name any file whose content is known.
+    if (!own_manifest)
+        return place::refused;
+    if (S_ISREG(st.st_mode))
+        return locate_outside_file(full, entry);
+    if (entry->type == DB_DIRECTORY && S_ISDIR(st.st_mode))
+        return place::outside_folder;
     return place::refused;
 }
 
@@ -192,6 +229,7 @@ struct pending_dir {
     db_file *entry;
     std::string path;
     size_t depth;
+    bool outside;  // deleted only when empty, and not missed when it is not
 };
 
 size_t depth_of(const std::string &path)
@@ -223,6 +261,9 @@ outcome uninstall_component(db_component *component, product_db *product)
         return outcome::no_root;
     }
     pdb_run_scripts(component, SCRIPT_PREUNINSTALL);
+    struct stat manifest;
+    const bool own_manifest =
+        stat(info->registry_path, &manifest) == 0 && manifest.st_uid == geteuid();
 
     bool left = false;
     std::vector<pending_dir> pending;  // deepest first
@@ -239,10 +280,19 @@ outcome uninstall_component(db_component *component, product_db *product)
                 continue;
             }
             std::string path;
-            switch (locate(root, real_root, entry, &path)) {
+            switch (locate(root, real_root, entry, own_manifest, &path)) {
             case place::refused:
                 uninstall_log(entry->path.c_str(), _("Outside the installation directory, not removed"));
                 left = true;
+                continue;
+            case place::changed:
+                uninstall_log(entry->path.c_str(),
+                              _("Outside the installation directory and changed since it was "
+                                "installed, not removed"));
+                left = true;
+                continue;
+            case place::outside_folder:
+                pending.push_back(pending_dir{entry, path, depth_of(path), true});
                 continue;
             case place::gone:
                 pdb_remove_file(entry);
@@ -258,7 +308,7 @@ outcome uninstall_component(db_component *component, product_db *product)
                 break;
             }
             if (entry->type == DB_DIRECTORY) {
-                pending.push_back(pending_dir{entry, path, depth_of(path)});
+                pending.push_back(pending_dir{entry, path, depth_of(path), false});
                 continue;
             }
             if (unlink(path.c_str()) != 0 && errno != ENOENT) {
@@ -277,6 +327,14 @@ outcome uninstall_component(db_component *component, product_db *product)
         if (g_signal)
             return outcome::interrupted;
         if (rmdir(dir.path.c_str()) != 0 && errno != ENOENT) {
+            // A menu folder outside the root may hold other programs'
+            // entries: it stays and is no longer ours, unless something of
+            // this component stays too, so a later run can take it.
+            if (dir.outside && (errno == ENOTEMPTY || errno == EEXIST)) {
+                if (!left)
+                    pdb_remove_file(dir.entry);
+                continue;
+            }
             uninstall_log(dir.path.c_str(), std::strerror(errno));
             left = true;
             continue;

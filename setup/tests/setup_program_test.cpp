@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "menu_items.h"
 #include "product_db.h"
 #include "setup_run_util.h"
 
@@ -326,6 +327,78 @@ TEST(SetupProgram, InstallFolderWithShellCharacters)
     EXPECT_EQ(inst + "\n", read_file(marks + "/postun"));
     EXPECT_FALSE(exists(inst));
     EXPECT_FALSE(exists(bin + "/demo"));
+}
+
+// A KDE menu entry under the user's home lies outside the install folder;
+// the uninstaller still removes it and the section folder made for it, as
+// long as nobody changed it.
+TEST(SetupProgram, MenuEntriesAreRemovedWithTheProduct)
+{
+    struct Case {
+        const char *label;
+        bool component_first;  // remove the binary's component, then the rest
+        bool edited;           // the user changed the entry after install
+    };
+    for (const Case &c : {Case{"component, then product", true, false},
+                          Case{"product", false, false}, Case{"edited entry", false, true}}) {
+        SCOPED_TRACE(c.label);
+        Medium m;
+        const std::string applnk = m.home + "/.kde/share/applnk";
+        const std::string entry = applnk + "/Games/demo.kdelnk";
+        std::filesystem::create_directories(applnk);
+        m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\">"
+                      "<component name=\"Base\" version=\"1\" default=\"yes\">"
+                      "<option install=\"true\">Game<binary symlink=\"demo\" binpath=\"game.sh\""
+                      " icon=\"icon.png\">game.sh</binary></option></component>"
+                      "<component name=\"Tools\" version=\"1\">"
+                      "<option install=\"true\">Editor<files>t.txt</files></option></component>"
+                      "</install>");
+        m.file("t.txt", "t");
+        install_test::write_program(m.media + "/game.sh", "echo game\n");
+        const std::string empty_root = m.tmp / "no system folders";
+        PtyRun run(installer(m, {"-i", m.inst, "-b", m.bin}, [&] {
+            // Only the home folder's menu folders are candidates.
+            menu_set_root(empty_root.c_str());
+            unsetenv("KDEDIR");
+            unsetenv("KDE2DIR");
+        }));
+        ASSERT_TRUE(run.expect("Install Game?")) << run.output();
+        run.line("");
+        ASSERT_TRUE(run.expect("Install Editor?")) << run.output();
+        run.line("");
+        ASSERT_TRUE(run.expect("Do you want to install startup menu entries?"));
+        run.line("y");
+        ASSERT_TRUE(run.expect("Continue install?"));
+        run.line("");
+        ASSERT_TRUE(run.expect("Would you like to start now?")) << run.output();
+        run.line("n");
+        ASSERT_EQ(0, run.finish()) << run.output();
+        ASSERT_TRUE(exists(entry));
+        if (c.edited)
+            setup_test::write_file(entry, read_file(entry) + "Comment=mine\n");
+
+        if (c.component_first) {
+            EXPECT_EQ(0, setup_run::run_uninstaller(m, {"demo", "Base"}))
+                << read_file(m.tmp / "uninstall.out");
+            EXPECT_FALSE(exists(entry));
+            EXPECT_FALSE(exists(applnk + "/Games"));
+            EXPECT_TRUE(exists(m.inst + "/t.txt"));
+        }
+        int status = setup_run::run_uninstaller(m, {"demo"});
+        const std::string out = read_file(m.tmp / "uninstall.out");
+        EXPECT_EQ(c.edited ? 1 : 0, status) << out;
+        EXPECT_EQ(c.edited, exists(entry));
+        EXPECT_EQ(c.edited, exists(applnk + "/Games"));
+        EXPECT_TRUE(exists(applnk));  // the desktop's own folder
+        EXPECT_EQ(c.edited, exists(m.inst + "/.manifest/demo.xml"));
+        EXPECT_EQ(c.edited, exists(m.home + "/.wkp/installed/demo.xml"));
+        if (c.edited) {
+            EXPECT_NE(out.find(entry + " : Outside the installation directory and changed"),
+                      std::string::npos)
+                << out;
+            EXPECT_NE(read_file(m.home + "/.wkp/uninstall.log").find(entry), std::string::npos);
+        }
+    }
 }
 
 // The undo of a failed install runs the product's uninstall scripts from the

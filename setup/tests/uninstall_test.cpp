@@ -1,6 +1,7 @@
 #include "uninstall.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -207,6 +208,8 @@ TEST_F(UninstallTest, NeverDeletesOutsideTheRoot)
     ASSERT_NE(pdb_add_file(o, "link/y", nullptr), nullptr);
     ASSERT_NE(pdb_add_file(o, (bindir + "/stray").c_str(), nullptr), nullptr);
     pdb_close(p);
+    // Another program wrote the file since: no longer what was recorded.
+    write_file(tmp / "victim", "another program's data");
 
     Outcome r = run({"tlv"});
     EXPECT_EQ(r.status, 1);
@@ -216,6 +219,48 @@ TEST_F(UninstallTest, NeverDeletesOutsideTheRoot)
     EXPECT_FALSE(exists(root + "/bin/game"));
     EXPECT_TRUE(exists(manifest()));  // the refused entries stay recorded
     EXPECT_NE(r.err.find("../outside : "), std::string::npos) << r.err;
+}
+
+// Menu entries and their folders outside the root: removed while they are
+// what the installer made, never on a manifest of somebody else's.
+TEST_F(UninstallTest, OutsideEntriesTheInstallerMade)
+{
+    const std::string menu = tmp / "menu/Games";
+    struct Case {
+        const char *label;
+        std::function<bool()> after_install;  // false: cannot be set up here
+        int status;
+        bool entry_kept, folder_kept;
+    } cases[] = {
+        {"shared section folder",
+         [&] { return write_file(menu + "/other.desktop", "another program's entry"), true; },
+         0, false, true},
+        {"entry already removed", [&] { return unlink((menu + "/tlv.desktop").c_str()) == 0; },
+         0, false, false},
+        {"manifest of another user",
+         [&] { return geteuid() == 0 && chown(manifest().c_str(), 65534, 65534) == 0; }, 1, true,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        std::filesystem::remove_all(tmp / "menu");
+        write_file(menu + "/tlv.desktop", "[Desktop Entry]\n");
+        product_db *p = pdb_open("tlv");
+        ASSERT_NE(p, nullptr);
+        db_option *o = pdb_find_option(pdb_find_component(p, "Base"), "Game");
+        ASSERT_NE(pdb_add_file(o, menu.c_str(), nullptr), nullptr);
+        ASSERT_NE(pdb_add_file(o, (menu + "/tlv.desktop").c_str(), nullptr), nullptr);
+        pdb_close(p);
+        if (!c.after_install())
+            GTEST_SKIP() << "needs the super-user to give the manifest away";
+
+        Outcome r = run({"tlv"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(exists(menu + "/tlv.desktop"), c.entry_kept);
+        EXPECT_EQ(exists(menu), c.folder_kept);
+        EXPECT_EQ(exists(manifest()), c.status != 0);
+    }
 }
 
 TEST_F(UninstallTest, ManifestNamedByPathObeysTheSameRule)
@@ -228,6 +273,7 @@ TEST_F(UninstallTest, ManifestNamedByPathObeysTheSameRule)
     ASSERT_NE(pdb_add_file(o, "../outside", nullptr), nullptr);
     ASSERT_NE(pdb_add_file(o, (tmp / "victim").c_str(), nullptr), nullptr);
     pdb_close(p);
+    write_file(tmp / "victim", "another program's data");
     std::string copy = tmp / "kept elsewhere.xml";
     write_file(copy, read_file(manifest()));
 
