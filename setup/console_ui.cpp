@@ -21,6 +21,7 @@
 #include "network.h"
 #include "product_db.h"
 #include "product_xml.h"
+#include "register.h"
 #include "scripts.h"
 
 #include <libintl.h>
@@ -597,7 +598,12 @@ setup_state console_website(install_state *state)
 setup_state console_complete(install_state *state)
 {
     std::printf("\n");
-    std::printf(_("Installation complete.\n"));
+    if (const char *manifest = unregistered_manifest())
+        std::printf(_("The product is installed in %s but could not be registered, so its "
+                      "uninstall script will not work.\nTo remove it, run: vexa-uninstall %s\n"),
+                    state->install_path, shell_quote(manifest).c_str());
+    else
+        std::printf(_("Installation complete.\n"));
     if (state->play_binary && state->play_command[0] &&
         console_prompt_yesno(_("Would you like to start now?"), RESPONSE_YES) == RESPONSE_YES) {
         if (getuid() != 0)

@@ -20,6 +20,7 @@
 #include "network.h"
 #include "product_db.h"
 #include "product_xml.h"
+#include "register.h"
 #include "scripts.h"
 
 namespace {
@@ -535,10 +536,23 @@ setup_state dialog_ui_complete(install_state *state)
 {
     dialog_gauge_end();
     dialog_clear();
+    if (const char *manifest = unregistered_manifest()) {
+        // Said in a box that waits: the screen stays as it is when the
+        // installer ends, and the way to remove the product must be read.
+        char text[8192];
+        snprintf(text, sizeof text,
+                 "The product is installed in %s but could not be registered, so its "
+                 "uninstall script will not work.\nTo remove it, run:\nvexa-uninstall %s\n",
+                 state->install_path, shell_quote(manifest).c_str());
+        dialog_msgbox("Not registered", text, -1, -1, 1);
+        dialog_clear();
+    }
     if (state->play_binary && state->play_command[0] &&
         dialog_ui_prompt("Installation complete!\nWould you like to start now?", RESPONSE_YES) ==
             RESPONSE_YES)
         return SETUP_PLAY;
+    // The question's box would show around the last one.
+    dialog_clear();
     dialog_msgbox("Finished", "Installation complete!", 3, 45, 0);
     return SETUP_EXIT;
 }

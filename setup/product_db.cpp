@@ -924,7 +924,8 @@ int pdb_install_uninstaller(product_db *product, const char *program, const char
     }
     if (!ok)
         std::fprintf(stderr, "Could not write uninstall script: %s\n", path.c_str());
-    return 0;
+    // The script needs the copy in the home folder to do anything.
+    return ok && names_ok && access(copy.c_str(), X_OK) == 0 ? 0 : -1;
 }
 
 db_component *pdb_find_component(product_db *product, const char *name)

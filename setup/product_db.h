@@ -120,7 +120,8 @@ int pdb_close(product_db *product);
 // closes the handle. 0, or -1 when a step failed (the others still run).
 int pdb_remove(product_db *product);
 // Installs the uninstaller program and its catalogues under the home folder
-// and writes "<root>/uninstall". 0.
+// and writes "<root>/uninstall". 0, or -1 when the script could not be
+// written or no runnable uninstaller is in the home folder afterwards.
 int pdb_install_uninstaller(product_db *product, const char *program, const char *locale_dir);
 
 // Components.

@@ -26,6 +26,8 @@ int product_created = 0;
 
 namespace {
 
+std::string g_unregistered_manifest;
+
 // Run by the uninstaller after it took the menu entries away, so the
 // desktops forget them.
 const char MENU_REFRESH_SCRIPT[] =
@@ -194,10 +196,26 @@ void register_product(install_state *state)
     char program[INSTALL_PATH_SIZE];
     std::snprintf(program, sizeof program, "setup.data/bin/%s/%s/uninstall", detect_os(),
                   detect_arch());
-    pdb_install_uninstaller(product, program, "setup.data/locale");
+    bool complete = pdb_install_uninstaller(product, program, "setup.data/locale") == 0;
 
     // free_install would close it again.
     state->product = nullptr;
     state->component = nullptr;
-    pdb_close(product);
+    const std::string manifest = product->registry_path;
+    const std::string root = product->root;
+    complete = pdb_close(product) == 0 && complete;
+    // Registered means the uninstaller finds the product by its name.
+    product_db *found = state->name[0] && !std::strchr(state->name, '/')
+                            ? pdb_open(state->name)
+                            : nullptr;
+    complete = complete && found && found->root == root;
+    pdb_close(found);
+    g_unregistered_manifest = complete ? "" : manifest;
+    if (!complete)
+        log_quiet(_("The product could not be registered: %s"), manifest.c_str());
+}
+
+const char *unregistered_manifest()
+{
+    return g_unregistered_manifest.empty() ? nullptr : g_unregistered_manifest.c_str();
 }

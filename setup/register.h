@@ -15,6 +15,11 @@ extern int product_registered;
 extern int product_created;
 
 void register_product(install_state *state);
+// After register_product: the manifest's path when the product is installed
+// but could not be registered completely (no registry link, no manifest or
+// no uninstaller in the home folder), so that only the uninstaller named
+// with that path can remove it; null otherwise.
+const char *unregistered_manifest();
 // The SETUP_* variables of an uninstall script; every value single-quoted
 // for the shell.
 void write_script_env(FILE *file, install_state *state, db_component *component);

@@ -195,6 +195,9 @@ int run_states(install_state *state, int argc, char **argv)
         case SETUP_EXIT:
             if (setup_ui.exit)
                 setup_ui.exit(state);
+            // Installed but not registered: not the success it would look like.
+            if (status == 0 && unregistered_manifest())
+                status = STATUS_REFUSED;
             return status;
         default:
             // A front end answered a state that does not exist.

@@ -401,6 +401,32 @@ TEST(SetupProgram, MenuEntriesAreRemovedWithTheProduct)
     }
 }
 
+// A home folder that cannot be written: the registry link and the
+// uninstaller copy fail. The run says so, ends nonzero, and the manifest
+// named by its path still removes the product.
+TEST(SetupProgram, UnwritableHomeEndsNotRegistered)
+{
+    Medium m;
+    m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\">"
+                  "<option install=\"true\">a<files>a.txt</files></option></install>");
+    m.file("a.txt", "a");
+    const std::string missing_home = m.tmp / "no such folder/home";
+    PtyRun run(installer(m, {"-i", m.inst, "-o", "a"}, [&] {
+        home_dir_set(missing_home.c_str());
+        setenv("HOME", missing_home.c_str(), 1);
+    }));
+    EXPECT_EQ(1, run.finish()) << run.output();
+    const std::string manifest = m.inst + "/.manifest/demo.xml";
+    EXPECT_NE(std::string::npos, run.output().find("could not be registered")) << run.output();
+    EXPECT_NE(std::string::npos, run.output().find("vexa-uninstall '" + manifest + "'"))
+        << run.output();
+    EXPECT_EQ(std::string::npos, run.output().find("Installation complete.")) << run.output();
+    ASSERT_TRUE(exists(m.inst + "/a.txt"));
+
+    EXPECT_EQ(0, setup_run::run_uninstaller(m, {manifest})) << read_file(m.tmp / "uninstall.out");
+    EXPECT_FALSE(exists(m.inst));
+}
+
 // The undo of a failed install runs the product's uninstall scripts from the
 // medium, although it works inside the install folder.
 TEST(SetupProgram, AbortedInstallRunsTheUninstallScripts)
