@@ -16,6 +16,7 @@
 #include "detect_cdrom.h"
 #include "dialog.h"
 #include "install.h"
+#include "install_log.h"
 #include "install_run.h"
 #include "network.h"
 #include "product_db.h"
@@ -92,7 +93,9 @@ setup_state dialog_ui_init(install_state *state, int, char **, int)
     snprintf(text, sizeof text, "You are running a %s machine with %s\nDistribution: %s %d.%d",
              state->arch ? state->arch : "", state->libc ? state->libc : "", distro_name,
              state->distro_major, state->distro_minor);
-    dialog_msgbox(g_title, text, 6, 50, 1);
+    // Six rows hold two lines of text; long names wrap into more.
+    int height = dialog_measure_wrapped(text, 50 - 4, nullptr) + 4;
+    dialog_msgbox(g_title, text, height < 6 ? 6 : height, 50, 1);
 
     xmlNodePtr root = product_root(state);
     state->install_size = root ? size_tree(state, root->children) : 0;
@@ -216,10 +219,12 @@ std::vector<list_entry> build_entries(install_state *state, const char *componen
                                option_description(state, node, desc, sizeof desc),
                                initial_state(node), help ? help : ""});
         } else if (xml_is(node, "exclusive")) {
+            // A group's own text, when it has one: it is no option, so no
+            // option's description rules apply.
             help = option_help(state, node);
-            entries.push_back({ENTRY_EXCLUSIVE, node, "",
-                               option_description(state, node, desc, sizeof desc), "on",
-                               help ? help : ""});
+            if (!xml_first_line(state->config, node, desc, sizeof desc))
+                desc[0] = '\0';
+            entries.push_back({ENTRY_EXCLUSIVE, node, "", desc, "on", help ? help : ""});
         } else if (xml_is(node, "component")) {
             help = option_help(state, node);
             entries.push_back({ENTRY_COMPONENT, node, "Component", attr_text(node, "name"),
@@ -508,6 +513,7 @@ int dialog_ui_update(install_state *, const char *path, uint64_t current, uint64
 int dialog_ui_exit(install_state *)
 {
     dialog_screen_end();
+    log_hold_echo(log_current(), 0);
     return 0;
 }
 
@@ -562,6 +568,7 @@ int dialog_ui_shutdown(install_state *)
     dialog_clear();
     doupdate();
     dialog_screen_end();
+    log_hold_echo(log_current(), 0);
     return 0;
 }
 
@@ -582,6 +589,8 @@ int dialog_ui_probe(ui_driver *driver, int *, char ***)
         return 0;
     if (!dialog_screen_init())
         return 0;
+    // Log lines would print over the dialogs.
+    log_hold_echo(log_current(), 1);
     driver->init = dialog_ui_init;
     driver->express = dialog_ui_express;
     driver->license = dialog_ui_license;

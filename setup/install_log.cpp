@@ -10,7 +10,7 @@ namespace {
 install_log *g_log = nullptr;
 
 // Appends a copy of text; -1 when memory ran out.
-int log_keep(install_log *log, const char *text)
+int log_keep(install_log *log, uint32_t level, const char *text)
 {
     log_line *line = static_cast<log_line *>(std::malloc(sizeof(log_line)));
     if (!line)
@@ -20,7 +20,10 @@ int log_keep(install_log *log, const char *text)
         std::free(line);
         return -1;
     }
+    line->level = level;
     line->next = nullptr;
+    if (log->holding && !log->held)
+        log->held = line;
     if (log->last)
         log->last->next = line;
     else
@@ -33,11 +36,11 @@ int log_emit(install_log *log, uint32_t level, const char *text)
 {
     if (!log)
         return 0;
-    if (level >= log->level) {
+    if (level >= log->level && (!log->holding || level >= LOG_FATAL)) {
         std::fputs(text, stdout);
         std::fflush(stdout);
     }
-    return log_keep(log, text);
+    return log_keep(log, level, text);
 }
 
 void log_vlevel(uint32_t level, const char *fmt, va_list ap)
@@ -58,6 +61,8 @@ install_log *log_init(uint32_t threshold)
     }
     log->level = threshold;
     log->first = log->last = nullptr;
+    log->holding = 0;
+    log->held = nullptr;
     g_log = log;
     return log;
 }
@@ -102,6 +107,25 @@ void log_fatal(const char *fmt, ...)
     std::abort();
 }
 
+void log_hold_echo(install_log *log, int hold)
+{
+    if (!log)
+        return;
+    if (hold) {
+        log->holding = 1;
+        return;
+    }
+    if (!log->holding)
+        return;
+    const uint32_t shown = log->level > LOG_WARNING ? log->level : LOG_WARNING;
+    for (const log_line *line = log->held; line; line = line->next)
+        if (line->level >= shown && line->level < LOG_FATAL)
+            std::fputs(line->text, stdout);
+    std::fflush(stdout);
+    log->holding = 0;
+    log->held = nullptr;
+}
+
 int log_save(install_log *log, const char *path)
 {
     if (!log)
@@ -118,6 +142,7 @@ void log_free(install_log *log)
 {
     if (!log)
         return;
+    log_hold_echo(log, 0);
     for (log_line *line = log->first; line;) {
         log_line *next = line->next;
         std::free(line->text);

@@ -19,6 +19,7 @@ constexpr int LOG_LINE_SIZE = 8192;
 
 struct log_line {
     char *text;  // own copy
+    uint32_t level;
     log_line *next;
 };
 
@@ -26,6 +27,8 @@ struct install_log {
     uint32_t level;  // echo threshold
     log_line *first;
     log_line *last;
+    int holding;     // echo held back (log_hold_echo)
+    log_line *held;  // first line kept while holding, or null
 };
 
 // Creates the process log with the given threshold; on failure writes
@@ -46,8 +49,14 @@ void log_warning(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Logs, then ends the process with the abort signal; no undo runs.
 [[noreturn]] void log_fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// While a full-screen front end owns the terminal, lines are kept but not
+// echoed (fatal ones still are: the process ends). Releasing echoes the
+// held lines of warning level or worse that reach the threshold.
+void log_hold_echo(install_log *log, int hold);
+
 // Writes every kept line in order to path (replacing it): 0, or -1 when the
 // file cannot be written. A null log writes nothing.
 int log_save(install_log *log, const char *path);
-// Frees the log; freeing the process log leaves the process without one.
+// Frees the log (releasing held lines first); freeing the process log
+// leaves the process without one.
 void log_free(install_log *log);

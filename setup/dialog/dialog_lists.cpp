@@ -195,8 +195,15 @@ int run_list(const char *title, const char *prompt, int height, int width, int l
         v.states = new (std::nothrow) int[v.count > 0 ? v.count : 1];
         if (!v.states)
             exit_with_error("Can't allocate memory in dialog_checklist().");
-        for (int i = 0; i < v.count; ++i)
+        bool marked = false;
+        for (int i = 0; i < v.count; ++i) {
             v.states[i] = strcasecmp(safe(items[i * v.fields + 2]), "on") == 0 ? 1 : 0;
+            // A radio list has one mark at most: the first item asked for.
+            if (mode == 0 && v.states[i]) {
+                v.states[i] = marked ? 0 : 1;
+                marked = true;
+            }
+        }
     }
 
     WINDOW *window = new_dialog_window(height, width, box_top(height), box_left(width));

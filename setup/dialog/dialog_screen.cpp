@@ -19,6 +19,7 @@
 // From the terminfo layer; its header's capability macros would clash with
 // ordinary names here.
 extern "C" int tputs(const char *str, int affcnt, int (*putc)(int));
+extern "C" char *tiparm(const char *str, ...);
 
 dialog_settings_t dialog_settings;
 chtype dialog_attributes[DIALOG_ROLE_COUNT];
@@ -427,7 +428,17 @@ void dialog_screen_end()
         return;
     g_open = false;
     mousemask(0, nullptr);
+    int last_line = LINES - 1;
     endwin();
+    // Ending curses puts the cursor back where the program started, which
+    // is inside the dialogs left on the screen; what is printed next starts
+    // on the bottom line instead.
+    const char *move = capability("cup");
+    if (move && last_line > 0) {
+        if (const char *to_bottom = tiparm(move, last_line, 0))
+            tputs(to_bottom, 1, put_terminal_char);
+        fflush(g_term_out ? g_term_out : stdout);
+    }
     fflush(stdout);
 }
 

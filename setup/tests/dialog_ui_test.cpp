@@ -183,6 +183,71 @@ TEST_F(DialogFrontEnd, RequiredOptionsSubOptionsAndExclusiveGroups)
         EXPECT_EQ(exists(dest_ + "/f" + std::to_string(w.file) + ".txt"), w.installed) << w.file;
 }
 
+// A group without text of its own and with two options asking to be on:
+// no log line lands in the lists, and the radio list marks only the first.
+TEST_F(DialogFrontEnd, ExclusiveGroupWithoutTextAndTwoDefaults)
+{
+    product("", "<component name=\"Base\" version=\"1\">" + option(1) + "<exclusive>\n" +
+                    option(2, "install=\"true\"") + option(3, "install=\"true\"") +
+                    "</exclusive></component>\n");
+    tmux_session &t = installer("home");
+    to_options(t, dest_);
+    t.keys({"Space", "Enter"});
+    // The component's own list, drawn where the last one was.
+    ASSERT_TRUE(t.wait_for("Option 1"));
+    EXPECT_EQ(t.screen().find("description"), std::string::npos) << t.screen();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Option 3"));
+    std::string radio = t.screen();
+    size_t marks = 0;
+    for (size_t at = radio.find("(X)"); at != std::string::npos; at = radio.find("(X)", at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 1u) << radio;
+    EXPECT_NE(t.line_with("Option 2").find("(X)"), std::string::npos) << radio;
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("INSTALLER-EXIT=0"));
+    EXPECT_TRUE(exists(dest_ + "/f2.txt"));
+    EXPECT_FALSE(exists(dest_ + "/f3.txt"));
+}
+
+// The opening box grows with its text; the last box is alone on the screen,
+// and what the shell prints afterwards starts below it.
+TEST_F(DialogFrontEnd, OpeningAndClosingBoxes)
+{
+    write("game.sh", "#!/bin/sh\necho game\n");
+    product("", "<option install=\"true\">Game<files>f1.txt</files>"
+                "<binary symlink=\"demo\" binpath=\"game.sh\">game.sh</binary></option>\n");
+    setenv("SETUP_LIBC", "glibc-2.1 as the vendor named it in a long way", 1);
+    tmux_session &t = installer("home");
+    unsetenv("SETUP_LIBC");
+    ASSERT_TRUE(t.wait_for("long way"));
+    std::string opening = t.screen();
+    std::string buttons = t.line_with("<  OK  >");
+    EXPECT_EQ(buttons.find_first_not_of(" x<>OK"), std::string::npos) << opening;
+    EXPECT_NE(t.line_with("Distribution:").find_last_of('x'), std::string::npos) << opening;
+
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("LICENSE TERMS"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Do you agree with the license?"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Please enter the installation path"));
+    t.keys({"C-u"});
+    t.text(dest_);
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Please choose the options to install"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Would you like to start now?"));
+    t.keys({"n"});
+    ASSERT_TRUE(t.wait_for("INSTALLER-EXIT=0"));
+    std::string last = t.screen();
+    EXPECT_NE(last.find("Finished"), std::string::npos) << last;
+    EXPECT_EQ(last.find("start now"), std::string::npos) << last;
+    EXPECT_EQ(last.find("Request"), std::string::npos) << last;
+    // Below the box, not over the back title at the top.
+    EXPECT_GT(last.find("INSTALLER-EXIT=0"), last.find("Finished")) << last;
+}
+
 TEST_F(DialogFrontEnd, EscapeInTheClassListAbortsLeavingNothing)
 {
     product("express=\"yes\"", option(1, "install=\"true\""));

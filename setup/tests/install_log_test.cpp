@@ -29,6 +29,29 @@ TEST_F(LogTest, ThresholdDecidesWhatIsEchoed)
     EXPECT_EQ(count, 5);
 }
 
+// While the curses screen is open nothing is echoed; closing it shows the
+// warnings that were held back.
+TEST_F(LogTest, HeldEchoShowsWarningsOnRelease)
+{
+    install_log *log = log_init(LOG_NORMAL);
+    log_normal("before");
+    testing::internal::CaptureStdout();
+    log_hold_echo(log, 1);
+    log_normal("normal while held");
+    log_warning("warning while held");
+    log_print(log, LOG_FATAL, "fatal\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "fatal\n");
+    testing::internal::CaptureStdout();
+    log_hold_echo(log, 0);
+    log_normal("after");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "warning while held\nafter\n");
+
+    int count = 0;
+    for (log_line *line = log->first; line; line = line->next)
+        ++count;
+    EXPECT_EQ(count, 5);  // every line is kept
+}
+
 TEST_F(LogTest, MessagesBeforeTheLogAreDropped)
 {
     testing::internal::CaptureStdout();
