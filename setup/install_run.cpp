@@ -130,6 +130,9 @@ void unregister_this_run(install_state *state)
 // another component leaves them.
 install_option *documents_option(install_state *state)
 {
+    // A component installation records everything in its new component.
+    if (state->component)
+        return nullptr;
     install_component *chosen = nullptr;
     if (db_component *recorded = state->product ? pdb_default_component(state->product)
                                                 : nullptr) {

@@ -167,7 +167,6 @@ bool read_header(cpio_reader &reader, cpio_format format, cpio_header *h)
     ui_fatal_error(_("Invalid CPIO header\n"));
 }
 
-
 // A regular file's data: written out, counted and summed for crc. False
 // when the file could not be made; record gets its record (or null).
 bool copy_entry_data(cpio_reader &reader, const std::string &path, const cpio_header &h,
