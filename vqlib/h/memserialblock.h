@@ -83,6 +83,12 @@ class MemSerialBlock {
   int32_t Get_serial_mode();
   // 0, or the sticky fault of a reader.
   int32_t GetError();
+  // Marks the block as failed with a code of the caller's (a reader that
+  // found bad data itself: a count below 0, a code out of range), so one
+  // GetError check serves both. Sticky like the block's own faults: only the
+  // first code is kept, and a reader then yields 0 for every value. 0 does
+  // nothing.
+  void SetError(int32_t code);
 
   // ---- the whole block
   // Writer: the finished block in new pool memory, and its size.
@@ -144,6 +150,7 @@ class MemSerialBlock::Implementation {
   virtual bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode) = 0;
   virtual void SetAllocationBlockSize(int32_t nodes) = 0;
   virtual int32_t GetError() = 0;
+  virtual void SetError(int32_t code) = 0;
 
   // One element of the serializer's list: a header mark or a value's bytes.
   class Node {
@@ -209,6 +216,9 @@ class MemSerialBlock_serialize_Imp : public MemSerialBlock::Implementation {
   bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode) override;
   void SetAllocationBlockSize(int32_t nodes) override;
   int32_t GetError() override { return mError; }
+  void SetError(int32_t code) override {
+    if (mError == 0) mError = code;
+  }
 
  private:
   void AppendValue(const uint8_t* bytes, int32_t size);
@@ -256,6 +266,9 @@ class MemSerialBlock_unserialize_Imp : public MemSerialBlock::Implementation {
   bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode) override;
   void SetAllocationBlockSize(int32_t) override {}
   int32_t GetError() override { return mError; }
+  void SetError(int32_t code) override {
+    if (mError == 0) mError = code;
+  }
 
  private:
   // The next n bytes of a value, counted in the innermost header; null

@@ -95,6 +95,7 @@ int32_t MemSerialBlock::Get_current_header_size() { return mImp->Get_current_hea
 int32_t MemSerialBlock::Get_current_header_version() { return mImp->Get_current_header_version(); }
 int32_t MemSerialBlock::Get_serial_mode() { return mImp->Get_serial_mode(); }
 int32_t MemSerialBlock::GetError() { return mImp->GetError(); }
+void MemSerialBlock::SetError(int32_t code) { mImp->SetError(code); }
 void* MemSerialBlock::CommitToMemoryBlock() { return mImp->CommitToMemoryBlock(); }
 int32_t MemSerialBlock::GetMemoryBlockSize() { return mImp->GetMemoryBlockSize(); }
 void MemSerialBlock::SetMemoryBlock(void* block, int32_t size) { mImp->SetMemoryBlock(block, size); }

@@ -339,6 +339,35 @@ TEST(MemSerialBlockTest, BadBlocksAreRefusedWithoutStopping) {
             }), 0);
 }
 
+TEST(MemSerialBlockTest, CallerMarkedErrorsAreStickyLikeTheBlocksOwn) {
+  const Bytes block = Write(1, [](MemSerialBlock& w) {
+    int32_t a = 7, b = 8;
+    w.Process_int(a);
+    w.Process_int(b);
+  });
+  MemSerialBlock r(MemSerialBlock::UNSERIALIZER);
+  r.SetMemoryBlock(const_cast<uint8_t*>(block.data()), static_cast<int32_t>(block.size()));
+  r.Open_header(1);
+  int32_t a = 0, b = -1;
+  r.Process_int(a);
+  r.SetError(0);  // not an error
+  EXPECT_EQ(r.GetError(), 0);
+  r.SetError(MemSerialBlock::kErrorFormat);
+  r.SetError(MemSerialBlock::kErrorEOF);  // only the first code is kept
+  r.Process_int(b);
+  r.Close_header();
+  EXPECT_EQ(a, 7);
+  EXPECT_EQ(b, 0);  // nothing is read after the mark
+  EXPECT_EQ(r.GetError(), MemSerialBlock::kErrorFormat);
+
+  // A block that already failed on its own keeps its own code.
+  MemSerialBlock cut(MemSerialBlock::UNSERIALIZER);
+  cut.SetMemoryBlock(const_cast<uint8_t*>(block.data()), 4);
+  cut.Open_header(1);
+  cut.SetError(MemSerialBlock::kErrorFormat);
+  EXPECT_EQ(cut.GetError(), MemSerialBlock::kErrorEOF);
+}
+
 TEST(MemSerialBlockTest, ReaderVersionQueries) {
   Bytes block = Sample();
   MemSerialBlock r(MemSerialBlock::UNSERIALIZER);
