@@ -227,14 +227,18 @@ bool FreshValueKind(const std::string& name, ExpressionType& type) {
 }
 
 bool KindByName(const std::string& name, OperationKind& kind) {
-  for (int32_t k = 0; k <= opLParen; ++k) {
-    ZVString text = FormatOperationKind(static_cast<OperationKind>(k), 0);
-    if (SameName(name, text.data())) {
-      kind = static_cast<OperationKind>(k);
-      return true;
+  static const std::map<std::string, OperationKind> kinds = [] {
+    std::map<std::string, OperationKind> m;
+    for (int32_t k = 0; k <= opLParen; ++k) {
+      const auto op = static_cast<OperationKind>(k);
+      m.emplace(Lower(FormatOperationKind(op, 0).data()), op);
     }
-  }
-  return false;
+    return m;
+  }();
+  const auto it = kinds.find(Lower(name));
+  if (it == kinds.end()) return false;
+  kind = it->second;
+  return true;
 }
 
 // Names that read as something else where an operand stands.
@@ -469,9 +473,8 @@ class Parser {
       if (line > kMaxShort) Refuse(line, "line " + std::to_string(line) + " is above 32767");
       for (const std::string& label : mPendingLabels) mLabels[label] = index;
       mPendingLabels.clear();
-      GTS_Frame f(frame);
-      f.GetOpCell().SetLine(line);
-      mTape->push_back(f);
+      mTape->push_back(frame);
+      mTape->back().GetOpCell().SetLine(line);
       return index;
     }
 
@@ -934,6 +937,21 @@ void GplAssembler::Output::Serialize(MemSerialBlock& block) {
     std::stable_sort(set.pairs.begin(), set.pairs.end(),
                      [](const auto& a, const auto& b) { return string_less_ci()(a.first, b.first); });
   }
+
+  // The writer grows its list of values by a fixed step; one step as large
+  // as the file keeps writing a long script linear.
+  int64_t values = 16;
+  for (auto& tape : tapes) {
+    values += 2;
+    for (const GTS_Frame& frame : *tape.second)
+      values += 20 + static_cast<int64_t>(frame.GetOpCell().GetArgOffsets().entries());
+  }
+  for (auto& category : symbols) {
+    for (auto& symbol : category)
+      values += 8 + 3 * (symbol.second.NumberOfDeclarations() + symbol.second.NumberOfParameters());
+  }
+  for (auto& set : sets) values += 5 + 2 * static_cast<int64_t>(set.pairs.size());
+  block.SetAllocationBlockSize(static_cast<int32_t>(std::min<int64_t>(values, INT32_MAX)));
 
   block.Open_header(kGplBytecodeVersion);
   int32_t compileErrors = 0;

@@ -1,0 +1,48 @@
+// Writes seeds for fuzz_gplbytecode: compiled script files made by the
+// script assembler, as serial blocks without their length word.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gplasm.h"
+
+namespace {
+
+void Save(const std::string& folder, const char* name, const std::string& source) {
+  GplAsmError error;
+  const std::vector<uint8_t> record = GplAssemble(source, "seed.gpla", &error);
+  if (record.size() < 4) {
+    std::fprintf(stderr, "%s: %s\n", name, error.Format().c_str());
+    return;
+  }
+  std::ofstream(folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(record.data()) + 4, static_cast<std::streamsize>(record.size() - 4));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+    return 1;
+  }
+  const std::string folder = argv[1];
+  Save(folder, "empty.bin", "");
+  Save(folder, "scripts.bin",
+       "const #MaxGold = 500\n"
+       "script add(a: integer, b: integer) : integer\n  s = opPlus a, b\n  opReturnValue s\nend\n"
+       "script total(items: list) : integer\n  local sum: integer\n  local item: integer\n"
+       "  opAssignEqual sum, 0\nloop:\n  opForeach item, items\n  opAdvance done\n"
+       "  r = call $add(sum, item)\n  opAssignEqual sum, r\n  opRewind loop\ndone:\n  opReturnValue sum\nend\n"
+       "script say(who: agentref)\n  call $Print(\"caf\xC3\xA9 \xCE\xA9\", 1.5, true, #MaxGold, COORD)\nend\n");
+  Save(folder, "data.bin",
+       "prototype Worker\n  attr Gold integer\n  attr Name string\n  attr Home agentref\nend\n"
+       "dataset Peasant : Worker\n  Gold = \"40\"\n  Name = \"Peasant\"\nend\n"
+       "data Knight : Worker\n  Gold = \"1\"\n  gold = \"2\"\nend\n");
+  Save(folder, "raw.bin",
+       "tape Beta\n  frame opLParen 7 -1 \"x\" (0, 3) [10 -1 0 \"\" 2] [8 0 0 \"F\" 0] [12 0 0 \"\" 0]\nend\n"
+       "tape beta\n  frame 42 0 1 \"\" () [12 0 0 \"\" 0] [12 0 0 \"\" 0] [12 0 0 \"\" 0]\nend\n"
+       "symbol Beta 1 1 decls 3 3 params 1\nsymbol Beta 0 2\nsymbol beta 2 0\n");
+  return 0;
+}
