@@ -20,7 +20,8 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Every refused block shows its message through the application object,
   // which prints to standard output; libFuzzer reports on standard error.
-  if (!std::freopen("/dev/null", "w", stdout)) return 0;
+  // Should the redirection fail, the messages just stay visible.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) return 0;
   return 0;
 }
 

@@ -29,9 +29,10 @@
 // - the int operand is a frame index for opAdvance, opRewind, opIf,
 //   opWhile, opContinue and opBreak, an argument number for opLocalize.
 //
-// Reading refuses codes out of range (type above 12, op above 42), counts
-// below 0 and tapes without frames: the block is marked failed (GetError)
-// and the reader stops; nothing here stops the program for bad data.
+// Reading refuses codes out of range (type above 12, op above 42) and counts
+// below 0 (the container also refuses tapes without frames): the block is
+// marked failed (GetError) and the reader stops; nothing here stops the
+// program for bad data.
 //
 // The classes are plain values owned by whoever holds them; one thread.
 
