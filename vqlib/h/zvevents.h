@@ -60,7 +60,8 @@ extern int32_t gInputState;            // 0x1 keyboard started, 0x2 mouse starte
 extern int32_t glScreenshotNumber;     // next screenshot number to try
 extern int32_t gbLinuxNetworkGame;     // Ctrl+Z does not pause sound in a network game
 
-// Handles every pending SDL event, then yields when asked to.
+// Handles every pending SDL event, delivers the stopped procedures of sounds
+// (and the music) that ended by themselves, then yields when asked to.
 void ProcessSystemEvents();
 
 // ---- Key queue (19 entries held; adding to a full queue drops the oldest) ----

@@ -208,6 +208,29 @@ class ZVLibDataEntry {
 // Clears the loaded state of an entry (as ClearData).
 void ClearZvLibDataHandle(ZVLibDataEntry* entry);
 
+// ZVLibLink: base of the objects a translator makes as an entry's loaded
+// data (sound buffers, offports, sprites, palette arrays). It links back to
+// the entry that owns the object (none for objects made by code) and carries
+// a reference count for the kinds that count their users. The link does not
+// own the entry and the entry is freed only by its library.
+class ZVLibLink {
+ public:
+  ZVLibLink() = default;
+  virtual ~ZVLibLink() = default;
+  ZVLibLink(const ZVLibLink&) = delete;
+  ZVLibLink& operator=(const ZVLibLink&) = delete;
+
+  virtual bool IsCacheable() { return true; }
+  virtual bool IsCacheable(bool cacheable) { return cacheable; }  // changes nothing
+
+  ZVLibDataEntry* GetLibEntry() const { return mLibEntry; }
+  void SetLibEntry(ZVLibDataEntry* entry) { mLibEntry = entry; }
+
+ protected:
+  ZVLibDataEntry* mLibEntry = nullptr;
+  int32_t mLinkRefCount = 0;
+};
+
 // One resource type of a library and its directory.
 class ZVLibTypeEntry {
  public:

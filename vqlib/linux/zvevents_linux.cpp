@@ -2,7 +2,6 @@
 #include "zvevents.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include "zvclock.h"
 #include "zverror.h"
 #include "zvlinuxglobals.h"
+#include "zvlinuxsnd.h"
+#include "zvmixer.h"
 
 int32_t glProcessSystemEvents = 1;
 int32_t gLinuxYield = 0;
@@ -162,7 +163,7 @@ void HandleActivation(const SDL_ActiveEvent& e) {
 bool MixerOpen() {
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+  return ZVMixer_Get()->QuerySpec(&frequency, &format, &channels) != 0;
 }
 
 void IconifyAndWait() {
@@ -170,16 +171,16 @@ void IconifyAndWait() {
   if (gbLinuxNetworkGame) return;
   const bool mixer = MixerOpen();
   if (mixer) {
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    ZVMixer_Get()->Pause(-1);
+    ZVMixer_Get()->PauseMusic();
   }
   SDL_Event e;
   while (SDL_WaitEvent(&e) == 1) {
     if (e.type == SDL_ACTIVEEVENT && e.active.gain != 0) break;
   }
   if (mixer) {
-    Mix_Resume(-1);
-    Mix_ResumeMusic();
+    ZVMixer_Get()->Resume(-1);
+    ZVMixer_Get()->ResumeMusic();
   }
 }
 
@@ -323,6 +324,8 @@ void ProcessSystemEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e) == 1) ZVInput_HandleEvent(e);
   }
+  // Sounds and music that ended on the audio thread report here.
+  ZVLinuxSnd_DeliverFinished();
   if (gLinuxYield) {
     if (gLinuxDelayYield) {
       SDL_Delay(1);
