@@ -78,105 +78,104 @@ int32_t ClampToInt32(int64_t v) {
 }
 
 // ---- Sample conversion -----------------------------------------------------------------
-// Converted once, when the chunk is made, so playback converts nothing.
+// Converted once, when the chunk is made, so playback converts nothing. The
+// samples are read straight into the chunk's memory and converted in place.
 
 uint32_t SwapLanes(uint32_t v) { return ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu); }
 uint16_t Swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
 
-// 16-bit samples repeated to 22050 Hz stereo: a mono sample fills a frame
-// (twice at 11025 Hz), a stereo frame is written twice at 11025 Hz.
-void RepeatMono(const uint8_t* in, size_t samples, uint8_t* out, bool twice, bool swap) {
-  for (size_t i = 0; i < samples; ++i) {
-    uint16_t s;
-    std::memcpy(&s, in + 2 * i, 2);
-    if (swap) s = Swap16(s);
-    const uint32_t frame = static_cast<uint32_t>(s) * 0x00010001u;
-    if (twice) {
-      const uint64_t two = static_cast<uint64_t>(frame) * 0x0000000100000001ull;
-      std::memcpy(out + 8 * i, &two, 8);
-    } else {
-      std::memcpy(out + 4 * i, &frame, 4);
-    }
-  }
-}
-
-void RepeatStereo(const uint8_t* in, size_t frames, uint8_t* out, bool swap) {
-  for (size_t i = 0; i < frames; ++i) {
-    uint32_t f;
-    std::memcpy(&f, in + 4 * i, 4);
-    if (swap) f = SwapLanes(f);
-    const uint64_t two = static_cast<uint64_t>(f) * 0x0000000100000001ull;
-    std::memcpy(out + 8 * i, &two, 8);
-  }
-}
+// How a buffer's samples become device frames.
+struct Conversion {
+  enum Kind { kRefused, kRepeat, kSDL } kind = kRefused;
+  uint32_t factor = 1;  // bytes made per byte read (at most)
+  uint32_t unit = 2;    // bytes repeated as one: a sample (mono) or a frame (stereo)
+  SDL_AudioCVT cvt;
+};
 
 bool DeviceIsGameFormat() {
   return gDevice.rate == kDeviceRate && gDevice.channels == 2 && (gDevice.format & 0xFF) == 16 &&
          (gDevice.format & 0x8000) != 0;
 }
 
-// Everything else through SDL. SDL adds one filter per halving or doubling
-// of the rate into a table of ten, so rates more than 16 times apart are
-// refused rather than overrun it.
-uint8_t* ConvertWithSDL(const uint8_t* in, uint32_t n, int32_t rate, int32_t channels, int32_t bits,
-                        uint32_t* outLength) {
-  if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2)) return nullptr;
-  if ((gDevice.channels != 1 && gDevice.channels != 2) || gDevice.rate <= 0 || rate <= 0) return nullptr;
-  if (static_cast<int64_t>(rate) * 16 < gDevice.rate || rate > static_cast<int64_t>(gDevice.rate) * 16)
-    return nullptr;
-  SDL_AudioCVT cvt;
-  const Uint16 source = bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  if (SDL_BuildAudioCVT(&cvt, source, static_cast<Uint8>(channels), rate, gDevice.format,
-                        static_cast<Uint8>(gDevice.channels), gDevice.rate) < 0)
-    return nullptr;
-  const uint32_t frame = static_cast<uint32_t>(channels * bits / 8);
-  const uint32_t length = n / frame * frame;
-  const uint64_t capacity = static_cast<uint64_t>(length) * static_cast<uint64_t>(cvt.len_mult) + 16;
-  if (length == 0 || capacity > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return nullptr;
-  uint8_t* buf = static_cast<uint8_t*>(AllocMPPtr(capacity));
-  if (!buf) return nullptr;
-  std::memcpy(buf, in, length);
-  *outLength = length;
-  if (cvt.needed) {
-    cvt.buf = buf;
-    cvt.len = static_cast<int>(length);
-    if (SDL_ConvertAudio(&cvt) < 0 || cvt.len_cvt <= 0) {
-      DeallocMPPtr(buf);
-      return nullptr;
-    }
-    *outLength = static_cast<uint32_t>(cvt.len_cvt);
+Conversion PlanConversion(int32_t rate, int32_t channels, int32_t bits) {
+  Conversion c;
+  const bool listed = bits == 16 && (rate == 11025 || rate == 22050) && (channels == 1 || channels == 2);
+  if (listed && DeviceIsGameFormat()) {
+    // 16-bit samples repeated to 22050 Hz stereo: a mono sample fills a
+    // frame, and at 11025 Hz everything is written twice.
+    c.kind = Conversion::kRepeat;
+    c.unit = channels == 1 ? 2 : 4;
+    c.factor = (rate == kDeviceRate ? 1 : 2) * (channels == 1 ? 2 : 1);
+    return c;
   }
-  return buf;
+  // Everything else through SDL. SDL adds one filter per halving or
+  // doubling of the rate into a table of ten, so rates more than 16 times
+  // apart are refused rather than overrun it.
+  if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2)) return c;
+  if ((gDevice.channels != 1 && gDevice.channels != 2) || gDevice.rate <= 0 || rate <= 0) return c;
+  if (static_cast<int64_t>(rate) * 16 < gDevice.rate || rate > static_cast<int64_t>(gDevice.rate) * 16) return c;
+  const Uint16 source = bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  if (SDL_BuildAudioCVT(&c.cvt, source, static_cast<Uint8>(channels), rate, gDevice.format,
+                        static_cast<Uint8>(gDevice.channels), gDevice.rate) < 0)
+    return c;
+  c.kind = Conversion::kSDL;
+  c.unit = static_cast<uint32_t>(channels * bits / 8);
+  c.factor = static_cast<uint32_t>(c.cvt.len_mult > 0 ? c.cvt.len_mult : 1);
+  return c;
 }
 
-// New pool memory with n bytes of samples in the device's format, or none.
-uint8_t* ConvertSamples(const uint8_t* in, uint32_t n, int32_t rate, int32_t channels, int32_t bits,
-                        uint32_t* outLength) {
-  const bool listed = bits == 16 && (rate == 11025 || rate == 22050) && (channels == 1 || channels == 2);
-  if (!listed || !DeviceIsGameFormat()) return ConvertWithSDL(in, n, rate, channels, bits, outLength);
-  const bool swap = gSwapSamples;
-  uint8_t* out = nullptr;
-  if (channels == 2 && rate == kDeviceRate) {
-    *outLength = n;
-    out = static_cast<uint8_t*>(AllocMPPtr(n));
-    if (!out) return nullptr;
-    std::memcpy(out, in, n);
-    if (swap)
-      for (uint32_t i = 0; i + 1 < n; i += 2) std::swap(out[i], out[i + 1]);
-    return out;
+// Where the samples are read to: repeating writes forward from the start
+// and never overtakes what it has still to read when they sit at the end.
+size_t ReadOffset(const Conversion& c, uint32_t want) {
+  return c.kind == Conversion::kRepeat ? static_cast<size_t>(want) * (c.factor - 1) : 0;
+}
+
+// Converts n bytes read to buf + ReadOffset into device frames from buf;
+// their length, or 0.
+uint32_t Convert(Conversion& c, uint8_t* buf, size_t readOffset, uint32_t n) {
+  const uint32_t units = n / c.unit;
+  if (c.kind == Conversion::kSDL) {
+    const uint32_t length = units * c.unit;
+    if (length == 0 || !c.cvt.needed) return length;
+    c.cvt.buf = buf;
+    c.cvt.len = static_cast<int>(length);
+    if (SDL_ConvertAudio(&c.cvt) < 0 || c.cvt.len_cvt <= 0) return 0;
+    return static_cast<uint32_t>(c.cvt.len_cvt);
   }
-  const bool slow = rate != kDeviceRate;
-  const size_t units = channels == 1 ? n / 2 : n / 4;
-  const size_t unitOut = channels == 1 ? (slow ? 8 : 4) : 8;
-  *outLength = static_cast<uint32_t>(units * unitOut);
-  if (*outLength == 0) return nullptr;
-  out = static_cast<uint8_t*>(AllocMPPtr(*outLength));
-  if (!out) return nullptr;
-  if (channels == 1)
-    RepeatMono(in, units, out, slow, swap);
-  else
-    RepeatStereo(in, units, out, swap);
-  return out;
+  const bool swap = gSwapSamples;
+  const uint8_t* in = buf + readOffset;
+  if (c.factor == 1) {  // 22050 Hz stereo: as it is
+    if (swap)
+      for (uint32_t i = 0; i + 1 < n; i += 2) std::swap(buf[i], buf[i + 1]);
+    return n;
+  }
+  // Each unit is loaded before anything is stored over it.
+  if (c.unit == 4) {  // 11025 Hz stereo: every frame twice
+    for (uint32_t i = 0; i < units; ++i) {
+      uint32_t f;
+      std::memcpy(&f, in + 4 * i, 4);
+      if (swap) f = SwapLanes(f);
+      const uint64_t two = static_cast<uint64_t>(f) * 0x0000000100000001ull;
+      std::memcpy(buf + 8 * i, &two, 8);
+    }
+  } else if (c.factor == 4) {  // 11025 Hz mono: each sample in two frames
+    for (uint32_t i = 0; i < units; ++i) {
+      uint16_t s;
+      std::memcpy(&s, in + 2 * i, 2);
+      if (swap) s = Swap16(s);
+      const uint64_t four = static_cast<uint64_t>(s) * 0x0001000100010001ull;
+      std::memcpy(buf + 8 * i, &four, 8);
+    }
+  } else {  // 22050 Hz mono: each sample fills a frame
+    for (uint32_t i = 0; i < units; ++i) {
+      uint16_t s;
+      std::memcpy(&s, in + 2 * i, 2);
+      if (swap) s = Swap16(s);
+      const uint32_t two = static_cast<uint32_t>(s) * 0x00010001u;
+      std::memcpy(buf + 4 * i, &two, 4);
+    }
+  }
+  return units * c.unit * c.factor;
 }
 
 }  // namespace
@@ -328,26 +327,28 @@ int32_t ZVLinuxSndBuffer::FillBuffer(int32_t, int32_t size, ZVSndStreamInfo* inf
     FreeChunk();
   }
   if (size <= 0 || !info) return 0;
+  Conversion c = PlanConversion(mFrequency, mChannels, mBitsPerSample);
   // Never more than the source still holds: a streamed sound asks for 1.2
   // seconds at whatever rate its file claims.
   const int32_t want = std::min(size, std::max(info->GetRemainingSize(), 0));
-  if (want <= 0) return 0;
-  uint8_t* block = static_cast<uint8_t*>(AllocMPPtr(static_cast<size_t>(want) + 2));
-  if (!block) return 0;
-  const int32_t n = info->Read(block, static_cast<uint32_t>(want));
-  uint32_t length = 0;
-  uint8_t* samples =
-      n > 0 ? ConvertSamples(block, static_cast<uint32_t>(n), mFrequency, mChannels, mBitsPerSample, &length) : nullptr;
-  DeallocMPPtr(block);
-  if (!samples) {
-    if (n > 0) {
-      Prefix("FillBuffer", __LINE__);
-      std::printf("***ERROR*** cannot convert %d Hz, %d-bit, %d-channel samples\n", static_cast<int>(mFrequency),
-                  static_cast<int>(mBitsPerSample), static_cast<int>(mChannels));
-    }
+  const uint64_t capacity = static_cast<uint64_t>(want) * c.factor + (c.kind == Conversion::kSDL ? 16 : 0);
+  if (c.kind == Conversion::kRefused || capacity > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+    Prefix("FillBuffer", __LINE__);
+    std::printf("***ERROR*** cannot convert %d bytes of %d Hz, %d-bit, %d-channel samples\n", static_cast<int>(want),
+                static_cast<int>(mFrequency), static_cast<int>(mBitsPerSample), static_cast<int>(mChannels));
     return 0;
   }
-  MakeChunk(samples, length);
+  if (want <= 0) return 0;
+  uint8_t* buf = static_cast<uint8_t*>(AllocMPPtr(capacity));
+  if (!buf) return 0;
+  const size_t at = ReadOffset(c, static_cast<uint32_t>(want));
+  const int32_t n = info->Read(buf + at, static_cast<uint32_t>(want));
+  const uint32_t length = n > 0 ? Convert(c, buf, at, static_cast<uint32_t>(n)) : 0;
+  if (length == 0) {
+    DeallocMPPtr(buf);
+    return 0;
+  }
+  MakeChunk(buf, length);
   return mChunk ? n : 0;
 }
 
