@@ -12,7 +12,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <cstdlib>

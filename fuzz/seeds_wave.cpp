@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, image] : images) {
     for (const char mode : {'\x00', '\x0F', '\x05'}) {
-      std::ofstream file(folder + "/" + name + "_" + std::to_string(static_cast<int>(mode)) + ".bin",
-                         std::ios::binary);
+      std::ofstream file(folder + "/" + name + "_" + std::to_string(static_cast<int>(mode)) + ".bin", std::ios::binary);
       file << mode << image;
     }
   }

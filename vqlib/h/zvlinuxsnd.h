@@ -123,9 +123,9 @@ class ZVLinuxSndBuffer : public ZVSndBuffer {
   // Takes the buffer out of the pending list; true when it was there (the
   // sound ended by itself and its procedure is owed).
   bool TakeFinished();
-  // Halts and expires the channel this buffer still owns, taking it out of
-  // table and pending list first; errors are printed under op when given.
-  // True when a channel was released without an expire error.
+  // Takes the buffer out of table and pending list at once, then halts and
+  // expires the channel it still owned; errors are printed under op when
+  // given. True when a channel was released without an expire error.
   bool ReleaseChannel(const char* op);
   void ApplyVolume();
   bool ApplyPan();

@@ -128,11 +128,11 @@ class ZVSndBlockStreamInfo : public ZVSndStreamInfo {
 
 // Flag bits of a buffer.
 enum : int32_t {
-  kZVSndFreeRequested = 0x02,  // destroy once the data is released ("Detached")
-  kZVSndDeallocated = 0x04,    // device data released ("Dealloced")
-  kZVSndSpatial = 0x08,        // has a 3D position
-  kZVSndCached = 0x10,         // kept by the resource cache, out of the manager's list
-  kZVSndStoppedPending = 0x20, // started; the stopped procedure is still owed
+  kZVSndFreeRequested = 0x02,   // destroy once the data is released ("Detached")
+  kZVSndDeallocated = 0x04,     // device data released ("Dealloced")
+  kZVSndSpatial = 0x08,         // has a 3D position
+  kZVSndCached = 0x10,          // kept by the resource cache, out of the manager's list
+  kZVSndStoppedPending = 0x20,  // started; the stopped procedure is still owed
 };
 
 // Pause count of a buffer never started since it was made or revived.

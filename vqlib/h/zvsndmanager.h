@@ -111,7 +111,7 @@ class ZVSndManager {
   // ---- the list
   // Appends the buffer (once) and makes this its parent.
   virtual void Attach(ZVSndBuffer* buffer);
-  virtual void Remove(ZVSndBuffer* buffer);        // and clears the parent link
+  virtual void Remove(ZVSndBuffer* buffer);          // and clears the parent link
   virtual void RemoveFromList(ZVSndBuffer* buffer);  // keeps the parent link
   // Calls proc (buffer, a, b) in list order until one answers nonzero; that answer, or 0.
   using EnumerateProc = int32_t (*)(ZVSndBuffer* buffer, int32_t a, int32_t b);

@@ -182,9 +182,7 @@ uint32_t Convert(Conversion& c, uint8_t* buf, size_t readOffset, uint32_t n) {
 
 // ---- Manager --------------------------------------------------------------------------
 
-ZVLinuxSndManager::ZVLinuxSndManager(int32_t exclusive, const tWAVEFORMATEX* format) {
-  InitDriver(exclusive, format);
-}
+ZVLinuxSndManager::ZVLinuxSndManager(int32_t exclusive, const tWAVEFORMATEX* format) { InitDriver(exclusive, format); }
 
 ZVLinuxSndManager::~ZVLinuxSndManager() { ReleaseDriver(); }
 
@@ -203,6 +201,11 @@ bool ZVLinuxSndManager::InitDriver(int32_t, const tWAVEFORMATEX*) {
   if (mixer->QuerySpec(&rate, &format, &channels)) {
     gDevice = DeviceSpec{rate, format, channels};
     gSwapSamples = (format & 0x1000) != 0;
+  }
+  {
+    // Room for a report from every channel, so the handler rarely allocates.
+    std::lock_guard<std::mutex> lock(gChannelLock);
+    gFinished.reserve(kMaxChannels);
   }
   gDeviceOpen = true;
   mState = kStateInited | kStateAudible;
@@ -299,7 +302,8 @@ bool ZVLinuxSndBuffer::_Init(int32_t size, uint32_t flags, const tWAVEFORMATEX* 
   mPan = 0;
   if (flags & 2) {
     Prefix("_Init", __LINE__);
-    std::printf("***WARNING*** there's a callback needed for loading this sound, and that feature is not implemented.\n");
+    std::printf(
+        "***WARNING*** there's a callback needed for loading this sound, and that feature is not implemented.\n");
   }
   mLoadingProc = 0;
   return true;
@@ -368,10 +372,11 @@ int32_t ZVLinuxSndBuffer::FillBuffer(int32_t, int32_t size, const uint8_t* data)
 }
 
 void ZVLinuxSndBuffer::DeallocBufferLow() {
-  if (IsPlaying())
+  if (IsPlaying()) {
     Stop();
-  else if (TakeFinished())
+  } else if (TakeFinished()) {
     DoStoppedCallback();  // ended by itself; its procedure is still owed
+  }
   ReleaseChannel(nullptr);  // a channel must never outlive its chunk
   FreeChunk();
   delete mStreamInfo;

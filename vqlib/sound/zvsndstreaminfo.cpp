@@ -45,7 +45,8 @@ ZVSndStreamInfo* ZVSndBRStreamInfo::Copy() {
 
 // ---- Block queue -----------------------------------------------------------------
 
-wavehdr_tag::wavehdr_tag(const uint8_t* bytes, uint32_t length) : lpData(new uint8_t[length ? length : 1]), dwBufferLength(length) {
+wavehdr_tag::wavehdr_tag(const uint8_t* bytes, uint32_t length)
+    : lpData(new uint8_t[length ? length : 1]), dwBufferLength(length) {
   if (length && bytes) std::memcpy(lpData, bytes, length);
 }
 

@@ -29,14 +29,15 @@ ZVSndBuffer* EntryBuffer(const ZVLibDataEntry* entry) {
 int32_t StreamedSize(const tWAVEFORMATEX* format) {
   const uint64_t bytes = static_cast<uint64_t>(format->nAvgBytesPerSec) * 120 / 100;
   return bytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                             : static_cast<int32_t>(bytes);
+                                                                            : static_cast<int32_t>(bytes);
 }
 
 // A buffer holding the first 1.2 seconds, reading on from the stream it
 // takes. closeHandle: the handle under the stream was opened for this sound.
 ZVSndBuffer* MakeStreamed(ZVSndManager* manager, BReadStream* stream, const tWAVEFORMATEX* format, int32_t offset,
                           int32_t size, bool closeHandle) {
-  ZVSndBuffer* b = manager ? manager->AllocBuffer(StreamedSize(format), kStreamedBufferFlags, format, nullptr) : nullptr;
+  ZVSndBuffer* b =
+      manager ? manager->AllocBuffer(StreamedSize(format), kStreamedBufferFlags, format, nullptr) : nullptr;
   if (!b) {
     stream->Close(closeHandle);
     return nullptr;
@@ -167,8 +168,8 @@ ZVSndBuffer* ZVSndManager::GetZvLibWAVE(ZVLibHeader* library, uint32_t resID) {
 ZVSndBuffer* ZVSndManager::GetZvLibWAVEStreamed(ZVLibHeader* library, uint32_t resID) {
   if (IsMuted()) return nullptr;
   ZVLibDataEntry* entry = nullptr;
-  ZVLibManager::Instance()->GetDataHandle(library, kWAVE, resID, ZVLIB_BY_ID,
-                                          kZVLibLoadAddRef | kZVLibLoadAlternate, &entry);
+  ZVLibManager::Instance()->GetDataHandle(library, kWAVE, resID, ZVLIB_BY_ID, kZVLibLoadAddRef | kZVLibLoadAlternate,
+                                          &entry);
   ZVSndBuffer* b = EntryBuffer(entry);
   if (!b) {
     if (entry && entry->GetData()) entry->Release();

@@ -279,7 +279,7 @@ TEST_F(LinuxSndTest, ResourceUsersShareThroughDuplicatesAndGiveBackToTheCache) {
     const Mix_Chunk* mc = static_cast<ZVLinuxSndBuffer*>(master)->GetChunk();
     const Mix_Chunk* dc = static_cast<ZVLinuxSndBuffer*>(dup)->GetChunk();
     ASSERT_TRUE(mc && dc);
-    EXPECT_NE(mc->abuf, dc->abuf);  // its own copy ...
+    EXPECT_NE(mc->abuf, dc->abuf);                                        // its own copy ...
     EXPECT_EQ(ChunkBytes(static_cast<ZVLinuxSndBuffer*>(dup)), samples);  // ... of the same samples
     EXPECT_TRUE(dup->Play(false));
     EXPECT_NE(static_cast<ZVLinuxSndBuffer*>(dup)->GetChannel(), static_cast<ZVLinuxSndBuffer*>(master)->GetChannel());

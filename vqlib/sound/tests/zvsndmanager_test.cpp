@@ -124,32 +124,32 @@ TEST_F(SndManagerTest, VolumeScales) {
   FakeMixer mixer;
   ZVMixer_Install(&mixer);
   {
-  ZVLinuxSndManager linuxManager;
-  ZVNULLSndManager silent;
-  ZVSndManager* base = &silent;  // the portable formulas, called past the overrides
-  struct Case {
-    const char* name;
-    std::function<int32_t()> f;
-    int32_t expect;
-  } cases[] = {
-      {"portable to volume", [&] { return base->ZVSndManager::LinearRangeToVolume(50, 0, 100); }, 5000},
-      {"portable to volume, low 20", [&] { return base->ZVSndManager::LinearRangeToVolume(70, 20, 120); }, 5000},
-      {"portable to range", [&] { return base->ZVSndManager::VolumeToLinearRange(5000, 0, 100); }, 50},
-      {"portable to range, low 20", [&] { return base->ZVSndManager::VolumeToLinearRange(5000, 20, 120); }, 70},
-      {"mixer to volume", [&] { return linuxManager.LinearRangeToVolume(25, 0, 100); }, 2500},
-      {"mixer to volume, low 20", [&] { return linuxManager.LinearRangeToVolume(45, 20, 120); }, 2500},
-      {"mixer to range", [&] { return linuxManager.VolumeToLinearRange(2500, 0, 100); }, 25},
-      {"mixer to range, low 20", [&] { return linuxManager.VolumeToLinearRange(2500, 20, 120); }, 45},
-      {"silent to volume", [&] { return silent.LinearRangeToVolume(50, 0, 100); }, 7500},
-      {"silent to range", [&] { return silent.VolumeToLinearRange(7500, 0, 100); }, 50},
-      {"silent, half volume is the bottom", [&] { return silent.VolumeToLinearRange(5000, 0, 100); }, 0},
-      {"silent, below half", [&] { return silent.VolumeToLinearRange(1200, 0, 100); }, 0},
-      {"silent to volume, low 20", [&] { return silent.LinearRangeToVolume(70, 20, 120); }, 7500},
-      {"silent to range, low 20", [&] { return silent.VolumeToLinearRange(7500, 20, 120); }, 70},
-      {"silent, below half, low 20", [&] { return silent.VolumeToLinearRange(4000, 20, 120); }, 20},
-      {"empty range stays defined", [&] { return silent.VolumeToLinearRange(9000, 5, 5); }, 5},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.f(), c.expect) << c.name;
+    ZVLinuxSndManager linuxManager;
+    ZVNULLSndManager silent;
+    ZVSndManager* base = &silent;  // the portable formulas, called past the overrides
+    struct Case {
+      const char* name;
+      std::function<int32_t()> f;
+      int32_t expect;
+    } cases[] = {
+        {"portable to volume", [&] { return base->ZVSndManager::LinearRangeToVolume(50, 0, 100); }, 5000},
+        {"portable to volume, low 20", [&] { return base->ZVSndManager::LinearRangeToVolume(70, 20, 120); }, 5000},
+        {"portable to range", [&] { return base->ZVSndManager::VolumeToLinearRange(5000, 0, 100); }, 50},
+        {"portable to range, low 20", [&] { return base->ZVSndManager::VolumeToLinearRange(5000, 20, 120); }, 70},
+        {"mixer to volume", [&] { return linuxManager.LinearRangeToVolume(25, 0, 100); }, 2500},
+        {"mixer to volume, low 20", [&] { return linuxManager.LinearRangeToVolume(45, 20, 120); }, 2500},
+        {"mixer to range", [&] { return linuxManager.VolumeToLinearRange(2500, 0, 100); }, 25},
+        {"mixer to range, low 20", [&] { return linuxManager.VolumeToLinearRange(2500, 20, 120); }, 45},
+        {"silent to volume", [&] { return silent.LinearRangeToVolume(50, 0, 100); }, 7500},
+        {"silent to range", [&] { return silent.VolumeToLinearRange(7500, 0, 100); }, 50},
+        {"silent, half volume is the bottom", [&] { return silent.VolumeToLinearRange(5000, 0, 100); }, 0},
+        {"silent, below half", [&] { return silent.VolumeToLinearRange(1200, 0, 100); }, 0},
+        {"silent to volume, low 20", [&] { return silent.LinearRangeToVolume(70, 20, 120); }, 7500},
+        {"silent to range, low 20", [&] { return silent.VolumeToLinearRange(7500, 20, 120); }, 70},
+        {"silent, below half, low 20", [&] { return silent.VolumeToLinearRange(4000, 20, 120); }, 20},
+        {"empty range stays defined", [&] { return silent.VolumeToLinearRange(9000, 5, 5); }, 5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.f(), c.expect) << c.name;
   }
   ZVMixer_Install(nullptr);
 }
@@ -213,11 +213,9 @@ TEST(SndViewTest, VolumeAndPanFromDistance) {
     float modifier;
     int32_t volume, pan;
   } cases[] = {
-      {{5, 0, 0}, 0.0f, 7500, 500},
-      {{-10, 0, 0}, 0.0f, 0, -1000},
-      {{11, 0, 0}, 0.0f, 0, 0},
-      {{0, 5, 0}, 0.0f, 7500, 0},    // only x pans
-      {{10, 0, 0}, 2.0f, 5000, 500},  // the modifier divides the distance
+      {{5, 0, 0}, 0.0f, 7500, 500},  {{-10, 0, 0}, 0.0f, 0, -1000},
+      {{11, 0, 0}, 0.0f, 0, 0},      {{0, 5, 0}, 0.0f, 7500, 0},  // only x pans
+      {{10, 0, 0}, 2.0f, 5000, 500},                              // the modifier divides the distance
   };
   for (const Case& c : cases) {
     ZVSnd2DVolume v;

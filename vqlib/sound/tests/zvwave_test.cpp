@@ -41,27 +41,41 @@ std::string WithByte(std::string s, size_t at, char value) {
 std::vector<Case> Cases() {
   using B = ZVWaveBuilder;
   // The file's block alignment (offset 32) is not kept for PCM.
-  const std::string wrongAlign =
-      WithByte(B().Format(kWAVEFormatPCM, 2, 22050, 16).Data(kSamples).Bytes(), 32, 99);
+  const std::string wrongAlign = WithByte(B().Format(kWAVEFormatPCM, 2, 22050, 16).Data(kSamples).Bytes(), 32, 99);
   return {
       {"pcm fmt of 16", wrongAlign, true, {1, 2, 22050, 4, 16, 0, 44}},
-      {"pcm fmt of 18", B().Format(kWAVEFormatPCM, 1, 11025, 16, 18).Data(kSamples).Bytes(), true,
+      {"pcm fmt of 18",
+       B().Format(kWAVEFormatPCM, 1, 11025, 16, 18).Data(kSamples).Bytes(),
+       true,
        {1, 1, 11025, 2, 16, 0, 46}},
-      {"odd LIST padded", B().Format(kWAVEFormatPCM, 1, 11025, 8).Chunk(kLIST, "INFOabc").Data(kSamples).Bytes(),
-       true, {1, 1, 11025, 1, 8, 0, 60}},
-      {"data before fmt", B().Data(kSamples).Format(kWAVEFormatPCM, 2, 44100, 16).Bytes(), true,
+      {"odd LIST padded",
+       B().Format(kWAVEFormatPCM, 1, 11025, 8).Chunk(kLIST, "INFOabc").Data(kSamples).Bytes(),
+       true,
+       {1, 1, 11025, 1, 8, 0, 60}},
+      {"data before fmt",
+       B().Data(kSamples).Format(kWAVEFormatPCM, 2, 44100, 16).Bytes(),
+       true,
        {1, 2, 44100, 4, 16, 0, 20}},
-      {"adpcm with extra bytes", B().Format(2, 1, 22050, 4, 22).Data(kSamples).Bytes(), true,
+      {"adpcm with extra bytes",
+       B().Format(2, 1, 22050, 4, 22).Data(kSamples).Bytes(),
+       true,
        {2, 1, 22050, 0, 4, 4, 50}},
       {"not RIFF", B().Tag(ZVMakeID("RIFX")).Format(kWAVEFormatPCM, 1, 11025, 16).Data(kSamples).Bytes(), false, {}},
       {"fmt of 14", B().Format(kWAVEFormatPCM, 1, 11025, 16, 14).Data(kSamples).Bytes(), false, {}},
       {"data past the end", B().Format(kWAVEFormatPCM, 1, 11025, 16).Data(kSamples, 17).Bytes(), false, {}},
       {"no data", B().Format(kWAVEFormatPCM, 1, 11025, 16).Chunk(kLIST, "x").Bytes(), false, {}},
-      {"chunk size wraps", B().Format(kWAVEFormatPCM, 1, 11025, 16).Chunk(kLIST, "").Data(kSamples).Bytes()
-                               .replace(40, 4, "\xF8\xFF\xFF\xFF"),
-       false, {}},
-      {"extra bytes past fmt", B().Format(2, 1, 22050, 4, 18).Data(kSamples).Bytes().replace(36, 2, "\x09\x00"),
-       false, {}},
+      {"chunk size wraps",
+       B().Format(kWAVEFormatPCM, 1, 11025, 16)
+           .Chunk(kLIST, "")
+           .Data(kSamples)
+           .Bytes()
+           .replace(40, 4, "\xF8\xFF\xFF\xFF"),
+       false,
+       {}},
+      {"extra bytes past fmt",
+       B().Format(2, 1, 22050, 4, 18).Data(kSamples).Bytes().replace(36, 2, "\x09\x00"),
+       false,
+       {}},
   };
 }
 
