@@ -41,9 +41,9 @@ struct Setup {
     ZVMixer_Install(&mixer);
     manager = new ZVLinuxSndManager;
     gpZVSndManager = manager;
-    std::atexit(RemoveHome);
+    std::atexit(TearDown);
   }
-  static void RemoveHome();
+  static void TearDown();
 
   std::string home;
   FakeMixer mixer;
@@ -55,9 +55,16 @@ Setup& TheSetup() {
   return *setup;
 }
 
-void Setup::RemoveHome() {
+// Everything goes before the process's own statics do, so nothing is left
+// behind for the leak check or on disk.
+void Setup::TearDown() {
+  Setup& s = TheSetup();
+  delete s.manager;
+  ZVLibManager::SetInstance(nullptr);
+  ZVMixer_Install(nullptr);
+  ZVFileSystem::DeleteInstance();
   std::error_code ec;
-  if (!TheSetup().home.empty()) std::filesystem::remove_all(TheSetup().home, ec);
+  if (!s.home.empty()) std::filesystem::remove_all(s.home, ec);
 }
 
 void Release(ZVSndBuffer* b) {
