@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "snd_fixture.h"
+#include "zverror.h"
 #include "zvevents.h"
 
 namespace {
@@ -147,6 +148,52 @@ TEST_F(LinuxSndTest, QuietSoundsStartOnlyWhenInaudibleOnesMayPlay) {
   manager->PlayInaudible(true);
   EXPECT_TRUE(b->Play(false));
   EXPECT_TRUE(b->IsPlaying());
+}
+
+TEST_F(LinuxSndTest, SpatialSoundsFollowTheListener) {
+  ZVSndView* view = manager->Viewer(2);
+  view->flags = ZVSndView::kActive;
+  view->SetRadius(10.0f);
+  const gmVector3 near(5, 0, 0), far(20, 0, 0);
+
+  ZVLinuxSndBuffer* loop = Filled(22050, 2, 16, "LlRr");
+  loop->SetCategory(2);
+  loop->SetSpatialPosition(&near);
+  ASSERT_TRUE(loop->Play(true));
+  const int ch = loop->GetChannel();
+  EXPECT_EQ(mixer.ChannelState(ch).volume, 7500 / 78);
+  EXPECT_EQ(mixer.ChannelState(ch).left, 250 - 1500 / 8);
+  EXPECT_EQ(mixer.ChannelState(ch).right, 1500 / 8);
+
+  loop->SetSpatialPosition(&far);  // out of hearing: a looping sound waits
+  EXPECT_FALSE(loop->IsPlaying());
+  EXPECT_TRUE(loop->IsPaused());
+  loop->SetSpatialPosition(&near);  // and comes back
+  EXPECT_TRUE(loop->IsPlaying());
+  EXPECT_FALSE(loop->IsPaused());
+
+  ZVLinuxSndBuffer* shot = Filled(22050, 2, 16, "LlRr");
+  shot->SetCategory(2);
+  shot->SetSpatialPosition(&near);
+  ASSERT_TRUE(shot->Play(false));
+  manager->AutoUpdateSoundViews(true);
+  const gmVector3 away(100, 0, 0);
+  manager->SetViewerPosition(2, &away);  // the listener leaves: a one-shot sound ends
+  EXPECT_FALSE(shot->IsPlaying());
+  EXPECT_FALSE(shot->IsPaused());
+  EXPECT_TRUE(loop->IsPaused());
+}
+
+TEST_F(LinuxSndTest, WithoutADeviceEveryRequestAnswersNone) {
+  ZVLibHeader* lib = Library({{1, Wave("LlRrLlRr")}});
+  manager->ReleaseDriver();
+  mixer.openResult = -1;
+  EXPECT_FALSE(manager->InitDriver(0, nullptr));
+  EXPECT_FALSE(manager->IsInited());
+  EXPECT_TRUE(manager->IsMuted());
+  EXPECT_EQ(manager->GetZvLibWAVE(lib, 1), nullptr);
+  EXPECT_EQ(Entry(lib, 1)->GetData(), nullptr);  // the resource manager was not even asked
+  EXPECT_FALSE(manager->SetState(2));
 }
 
 TEST_F(LinuxSndTest, WithEveryChannelBusyPlayFailsAndOwesNothing) {
@@ -367,6 +414,32 @@ TEST_F(LinuxSndTest, MusicPlaysFromTheMusicFolderAndReportsOnTheGameThread) {
   WriteBytes("secret.ogg", {'O', 'g', 'g', 'S'});
   linux_play_music("../secret.ogg", MusicEnded);
   EXPECT_EQ(mixer.lastMusicPath, "");  // names that leave the music folder are refused
+}
+
+TEST_F(LinuxSndTest, DeallocAllEmptiesTheCacheAndStopsAtWhatIsStillReferenced) {
+  ZVLibHeader* lib = Library({{1, Wave("LlRrLlRr")}, {2, Wave("MmSsMmSs")}});
+  ASSERT_NE(lib, nullptr);
+  ZVLibTranslator* t = ZVLibManager::Instance()->GetTranslator(kWAVE);
+  t->SetPreferedCacheLimitMethod(ZVLibTranslator::DISPOSE_MIN);
+  t->SetCacheLimitMin(1 << 20);
+  ZVSndBuffer* held = manager->GetZvLibWAVE(lib, 1);
+  ZVSndBuffer* cached = manager->GetZvLibWAVE(lib, 2);
+  ASSERT_TRUE(held && cached);
+  cached->Free();
+  cached->DeallocBuffer();
+  ASSERT_TRUE(cached->IsInCachedState());
+  ZVLibManager::Instance()->AddDataHandleRef(held, 1);  // someone else keeps sound 1
+
+  GLErrLog_On();
+  manager->DeallocAll();
+  GLErrLogLevel = 0;
+  EXPECT_EQ(Entry(lib, 2)->GetData(), nullptr);  // emptied
+  EXPECT_EQ(Entry(lib, 1)->GetData(), held);     // still referenced: the loop ended anyway
+  EXPECT_EQ(t->GetPreferedCacheLimitMethod(), ZVLibTranslator::DISPOSE_MIN);
+  const std::vector<uint8_t> log = ReadBytes("err.log");
+  EXPECT_NE(std::string(log.begin(), log.end()).find("WARNING: ZVSndManager::DeallocAll left data still in cache."),
+            std::string::npos);
+  Entry(lib, 1)->Release();
 }
 
 TEST_F(LinuxSndTest, ChannelsFinishedFromAnotherThreadReportOnceOnTheGameThread) {
