@@ -47,3 +47,12 @@ void ZVPixFormat::Init(int32_t c) {
   blueMax = r.maxima[2];
   alphaMax = r.maxima[3];
 }
+
+uint32_t ZVPixFormatManager_GetAlphaMask(int32_t code) {
+  switch (code) {
+    case kZVPix555: return 0x8000u;
+    case kZVPix32: return 0xFF000000u;
+    case kZVPix4444: return 0xF000u;
+    default: return 0;
+  }
+}

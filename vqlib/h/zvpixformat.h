@@ -32,3 +32,7 @@ struct ZVPixFormat {
   int32_t redShift = 0, greenShift = 0, blueShift = 0, alphaShift = 0;
   int32_t redMax = 0, greenMax = 0, blueMax = 0, alphaMax = 0;
 };
+
+// The alpha bits of a code: 0x8000 for 1-5-5-5, 0xFF000000 for 32-bit,
+// 0xF000 for 4-4-4-4, 0 for every other code.
+uint32_t ZVPixFormatManager_GetAlphaMask(int32_t code);

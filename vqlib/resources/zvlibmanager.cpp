@@ -11,6 +11,7 @@
 #include "zvfilesystem.h"
 #include "zvidstr.h"
 #include "zvmempool.h"
+#include "zvpalette.h"
 #include "zvstrtbl.h"
 
 namespace {
@@ -484,8 +485,10 @@ void ZVLibManager_InitCommonProcessing() {
 }
 
 void ZVLibManager_AddCommonTranslators() {
-  // The sprite, image, palette and sprite-palette procedures join here as
-  // their layers are built.
+  // In the order "TILE", "IMAG", "PALT", "SPLT", "STRT"; the sprite, image
+  // and sprite-palette procedures join in their places as their layers are
+  // built.
+  ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("PALT"), ZVLibPALTTranslator);
   ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("STRT"), ZVStrManager::ZVLibSTRTTranslator);
 }
 

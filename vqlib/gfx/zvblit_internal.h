@@ -1,0 +1,63 @@
+#pragma once
+// Pixel access shared by the blitter sources (not a public header). Pixels
+// are read and written through memcpy: packed runs put 16-bit values at odd
+// addresses, and memcpy of two bytes is one load or store on the machine.
+
+#include <cstdint>
+#include <cstring>
+
+#include "zvblittables.h"
+#include "zvcolor.h"
+
+namespace zvblit {
+
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Four colours of four 8-bit indexes as one 8-byte store. The load and the
+// store take bytes in the same order, so this holds on either byte order.
+inline void Store4Colours(uint8_t* d, uint32_t four, const uint16_t* colours) {
+  const uint64_t out = static_cast<uint64_t>(colours[four & 0xFF]) |
+                       static_cast<uint64_t>(colours[(four >> 8) & 0xFF]) << 16 |
+                       static_cast<uint64_t>(colours[(four >> 16) & 0xFF]) << 32 |
+                       static_cast<uint64_t>(colours[four >> 24]) << 48;
+  std::memcpy(d, &out, 8);
+}
+
+// A 16-bit pixel with its brightness moved by a 64-entry table.
+inline uint16_t ChangeBrightness(uint16_t p, const uint16_t* table) {
+  const uint32_t code = gRGB_HSVTable16[p];
+  return gHSV_RGBTable16[(table[code & 63] | (code & ~uint32_t{63})) & 0xFFFF];
+}
+
+// One channel blend in channel units: the destination takes the level's share.
+inline uint32_t BlendChannel(uint32_t s, uint32_t d, uint32_t mask, const uint32_t* t) {
+  return (s + t[(d - s) & 511]) & mask;
+}
+
+inline uint16_t Blend555(uint32_t s, uint32_t d, const uint32_t* t) {
+  return static_cast<uint16_t>(BlendChannel(s & 31, d & 31, 31, t) |
+                               BlendChannel((s >> 5) & 31, (d >> 5) & 31, 31, t) << 5 |
+                               BlendChannel((s >> 10) & 31, (d >> 10) & 31, 31, t) << 10);
+}
+
+inline uint16_t Blend565(uint32_t s, uint32_t d, const uint32_t* t) {
+  return static_cast<uint16_t>(BlendChannel(s & 31, d & 31, 31, t) |
+                               BlendChannel((s >> 5) & 63, (d >> 5) & 63, 63, t) << 5 |
+                               BlendChannel((s >> 11) & 31, (d >> 11) & 31, 31, t) << 11);
+}
+
+constexpr uint8_t kLastColourIndex = 246;  // above it: shadow pixels
+
+}  // namespace zvblit

@@ -1,0 +1,234 @@
+// Row blitters, fills, scrolling and the rectangle effects.
+#include <algorithm>
+#include <cstring>
+
+#include "zvblit_internal.h"
+#include "zvblitters.h"
+
+using namespace zvblit;
+
+namespace {
+
+// True when one of the four bytes is 0xFF (the transparent index).
+inline bool HasFF(uint32_t four) {
+  const uint32_t x = ~four;
+  return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
+}
+
+}  // namespace
+
+void BVCopy(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, uint8_t* dst, int32_t dstRowBytes) {
+  if (rows <= 0 || width <= 0) return;
+  // memmove: an offport may be copied onto itself.
+  for (int32_t y = 0; y < rows; ++y, src += width + srcSkip, dst += dstRowBytes)
+    std::memmove(dst, src, static_cast<size_t>(width));
+}
+
+void BCopy816(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, const uint16_t* colours,
+              uint8_t* dst, int32_t dstRowBytes) {
+  if (rows <= 0 || width <= 0) return;
+  for (int32_t y = 0; y < rows; ++y, src += width + srcSkip, dst += dstRowBytes) {
+    const uint8_t* s = src;
+    uint8_t* d = dst;
+    int32_t n = width;
+    for (; n >= 4; n -= 4, s += 4, d += 8) Store4Colours(d, Load32(s), colours);
+    for (; n > 0; --n, ++s, d += 2) Store16(d, colours[*s]);
+  }
+}
+
+void BTCopy8(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, uint8_t* dst, int32_t dstRowBytes) {
+  if (rows <= 0 || width <= 0) return;
+  for (int32_t y = 0; y < rows; ++y, src += width + srcSkip, dst += dstRowBytes) {
+    const uint8_t* s = src;
+    uint8_t* d = dst;
+    int32_t n = width;
+    for (; n >= 4; n -= 4, s += 4, d += 4) {
+      const uint32_t four = Load32(s);
+      if (!HasFF(four)) {
+        std::memcpy(d, s, 4);
+        continue;
+      }
+      for (int k = 0; k < 4; ++k)
+        if (s[k] != 0xFF) d[k] = s[k];
+    }
+    for (; n > 0; --n, ++s, ++d)
+      if (*s != 0xFF) *d = *s;
+  }
+}
+
+void BTCopy816(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, const uint16_t* colours,
+               uint8_t* dst, int32_t dstRowBytes) {
+  if (rows <= 0 || width <= 0) return;
+  for (int32_t y = 0; y < rows; ++y, src += width + srcSkip, dst += dstRowBytes) {
+    const uint8_t* s = src;
+    uint8_t* d = dst;
+    int32_t n = width;
+    for (; n >= 4; n -= 4, s += 4, d += 8) {
+      const uint32_t four = Load32(s);
+      if (!HasFF(four)) {
+        Store4Colours(d, four, colours);
+        continue;
+      }
+      for (int k = 0; k < 4; ++k)
+        if (s[k] != 0xFF) Store16(d + 2 * k, colours[s[k]]);
+    }
+    for (; n > 0; --n, ++s, d += 2)
+      if (*s != 0xFF) Store16(d, colours[*s]);
+  }
+}
+
+void BT2Copy816(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, const uint16_t* colours,
+                uint8_t* dst, int32_t dstRowBytes) {
+  if (rows <= 0 || width <= 0) return;
+  const bool shadows = g816LargeDarknessPercentTables[0] != nullptr;
+  for (int32_t y = 0; y < rows; ++y, src += width + srcSkip, dst += dstRowBytes) {
+    const uint8_t* s = src;
+    uint8_t* d = dst;
+    for (int32_t n = width; n > 0; --n, ++s, d += 2) {
+      const uint8_t i = *s;
+      if (i <= kLastColourIndex) {
+        Store16(d, colours[i]);
+      } else if (i != 0xFF && shadows) {
+        Store16(d, ChangeBrightness(Load16(d), g816LargeDarknessPercentTables[(i + 1) & 7]));
+      }
+    }
+  }
+}
+
+void BTCopy16(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, uint8_t* dst, int32_t dstRowBytes) {
+  if (rows <= 0 || width <= 0) return;
+  const int32_t pixels = width / 2;
+  for (int32_t y = 0; y < rows; ++y, src += width + srcSkip, dst += dstRowBytes) {
+    const uint8_t* s = src;
+    uint8_t* d = dst;
+    int32_t n = pixels;
+    for (; n >= 4; n -= 4, s += 8, d += 8) {
+      for (int k = 0; k < 4; ++k) {
+        const uint16_t v = Load16(s + 2 * k);
+        if (v != 0x0101) Store16(d + 2 * k, v);
+      }
+    }
+    for (; n > 0; --n, s += 2, d += 2) {
+      const uint16_t v = Load16(s);
+      if (v != 0x0101) Store16(d, v);
+    }
+  }
+}
+
+void BT1Copy8(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t) {}
+void BT2Copy8(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t) {}
+void BT3Copy8(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t) {}
+void BT4Copy8(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t) {}
+void BT5Copy8(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t) {}
+void BT6Copy8(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t) {}
+
+// ---- fills, scrolling, effects -------------------------------------------------------
+
+void BVFill(int32_t rows, int32_t width, uint32_t pattern, uint8_t* dst, int32_t dstRowBytes) {
+  if (rows <= 0 || width <= 0) return;
+  const int32_t words = width / 4;
+  const int32_t rest = width % 4;
+  const uint16_t low16 = static_cast<uint16_t>(pattern);
+  const uint8_t low8 = static_cast<uint8_t>(pattern);
+  uint8_t bytes[4];
+  std::memcpy(bytes, &pattern, 4);
+  const bool oneByte = bytes[0] == bytes[1] && bytes[1] == bytes[2] && bytes[2] == bytes[3];
+  const uint64_t wide = static_cast<uint64_t>(pattern) << 32 | pattern;
+  for (int32_t y = 0; y < rows; ++y, dst += dstRowBytes) {
+    uint8_t* d = dst;
+    if (oneByte) {
+      std::memset(d, bytes[0], static_cast<size_t>(words) * 4);
+      d += words * 4;
+    } else {
+      int32_t n = words;
+      for (; n >= 2; n -= 2, d += 8) std::memcpy(d, &wide, 8);
+      if (n) {
+        std::memcpy(d, &pattern, 4);
+        d += 4;
+      }
+    }
+    if (rest >= 2) {
+      std::memcpy(d, &low16, 2);
+      d += 2;
+    }
+    if (rest & 1) *d = low8;
+  }
+}
+
+void ScrollOffport(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dx, int32_t dy, uint8_t* base,
+                   int32_t rowBytes) {
+  if (!base || left >= right || top >= bottom) return;
+  const int64_t w = static_cast<int64_t>(right) - left;
+  const int64_t h = static_cast<int64_t>(bottom) - top;
+  if (dx >= w || -static_cast<int64_t>(dx) >= w || dy >= h || -static_cast<int64_t>(dy) >= h) return;
+  // Positions x whose partner x + dx lies inside too.
+  const int64_t x0 = std::max<int64_t>(left, static_cast<int64_t>(left) - dx);
+  const int64_t x1 = std::min<int64_t>(right, static_cast<int64_t>(right) - dx);
+  const size_t bytes = static_cast<size_t>(x1 - x0);
+  const int64_t y0 = std::max<int64_t>(top, static_cast<int64_t>(top) - dy);
+  const int64_t y1 = std::min<int64_t>(bottom, static_cast<int64_t>(bottom) - dy);
+  auto row = [&](int64_t y) {
+    // memmove reads a row before writing it whichever way dx points.
+    std::memmove(base + y * rowBytes + x0, base + (y + dy) * rowBytes + x0 + dx, bytes);
+  };
+  // Rows read from above are copied bottom-up so they are read first.
+  if (dy < 0) {
+    for (int64_t y = y1 - 1; y >= y0; --y) row(y);
+  } else {
+    for (int64_t y = y0; y < y1; ++y) row(y);
+  }
+}
+
+namespace {
+
+void BrightnessEffect(int32_t rows, int32_t width, const uint16_t* table, uint8_t* dst, int32_t dstRowBytes) {
+  if (rows <= 0 || width <= 0 || !table) return;
+  for (int32_t y = 0; y < rows; ++y, dst += dstRowBytes) {
+    uint8_t* d = dst;
+    int32_t n = width;
+    for (; n >= 2; n -= 2, d += 4) {
+      const uint16_t a = ChangeBrightness(Load16(d), table);
+      const uint16_t b = ChangeBrightness(Load16(d + 2), table);
+      Store16(d, a);
+      Store16(d + 2, b);
+    }
+    if (n) Store16(d, ChangeBrightness(Load16(d), table));
+  }
+}
+
+template <uint16_t (*Blend)(uint32_t, uint32_t, const uint32_t*)>
+void BlendEffect(int32_t rows, int32_t width, uint32_t colour, uint8_t* dst, int32_t dstRowBytes) {
+  const uint32_t* t = pt16PercentTable;
+  if (rows <= 0 || width <= 0 || !t) return;
+  for (int32_t y = 0; y < rows; ++y, dst += dstRowBytes) {
+    uint8_t* d = dst;
+    int32_t n = width;
+    for (; n >= 2; n -= 2, d += 4) {
+      const uint16_t a = Blend(colour, Load16(d), t);
+      const uint16_t b = Blend(colour, Load16(d + 2), t);
+      Store16(d, a);
+      Store16(d + 2, b);
+    }
+    if (n) Store16(d, Blend(colour, Load16(d), t));
+  }
+}
+
+}  // namespace
+
+void B1Effect16(int32_t rows, int32_t width, int32_t level, uint8_t* dst, int32_t dstRowBytes) {
+  if (level < 0 || level > 7) return;
+  BrightnessEffect(rows, width, g816LargeDarknessPercentTables[level], dst, dstRowBytes);
+}
+
+void B2Effect16(int32_t rows, int32_t width, int32_t level, uint8_t* dst, int32_t dstRowBytes) {
+  if (level < 0 || level > 7) return;
+  BrightnessEffect(rows, width, g816LargeLightnessPercentTables[level], dst, dstRowBytes);
+}
+
+void B3Effect16a(int32_t rows, int32_t width, uint32_t colour, uint8_t* dst, int32_t dstRowBytes) {
+  BlendEffect<Blend555>(rows, width, colour, dst, dstRowBytes);
+}
+
+void B3Effect16b(int32_t rows, int32_t width, uint32_t colour, uint8_t* dst, int32_t dstRowBytes) {
+  BlendEffect<Blend565>(rows, width, colour, dst, dstRowBytes);
+}
