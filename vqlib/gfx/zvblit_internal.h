@@ -3,6 +3,7 @@
 // are read and written through memcpy: packed runs put 16-bit values at odd
 // addresses, and memcpy of two bytes is one load or store on the machine.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -59,5 +60,15 @@ inline uint16_t Blend565(uint32_t s, uint32_t d, const uint32_t* t) {
 }
 
 constexpr uint8_t kLastColourIndex = 246;  // above it: shadow pixels
+
+// ---- machine-specific forms (zvblitters_x86.cpp); each answers false when
+// it did nothing because the processor lacks the instructions or they are
+// switched off, and the portable code runs instead.
+// Reads the switch (and sets it when `set`); answers the previous state.
+bool SIMDEnabled(bool set, bool on);
+bool PackedRuns816Fast(const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows, int32_t width,
+                       const uint16_t* colours, uint8_t* dst, int32_t dstRowBytes);
+// Fills bytes (a multiple of 4) with the pattern as whole words.
+bool FillWordsFast(uint8_t* d, size_t bytes, uint32_t pattern);
 
 }  // namespace zvblit

@@ -1,5 +1,6 @@
 // Row blitters, fills, scrolling and the rectangle effects.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "zvblit_internal.h"
@@ -17,11 +18,27 @@ inline bool HasFF(uint32_t four) {
 
 }  // namespace
 
+bool ZVBlitters_SetSIMD(bool on) { return SIMDEnabled(true, on); }
+
 void BVCopy(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, uint8_t* dst, int32_t dstRowBytes) {
   if (rows <= 0 || width <= 0) return;
-  // memmove: an offport may be copied onto itself.
-  for (int32_t y = 0; y < rows; ++y, src += width + srcSkip, dst += dstRowBytes)
-    std::memmove(dst, src, static_cast<size_t>(width));
+  const size_t rowBytes = static_cast<size_t>(width);
+  // Rows that follow each other without a gap on both sides are one block.
+  if (srcSkip == 0 && dstRowBytes == width) {
+    std::memmove(dst, src, rowBytes * static_cast<size_t>(rows));
+    return;
+  }
+  // memmove within a row, and rows bottom-up when the destination lies
+  // after the source, so a block moved within one surface is read before
+  // it is overwritten.
+  const int64_t srcStep = static_cast<int64_t>(width) + srcSkip;
+  if (dst > src) {
+    src += srcStep * (rows - 1);
+    dst += static_cast<int64_t>(dstRowBytes) * (rows - 1);
+    for (int32_t y = 0; y < rows; ++y, src -= srcStep, dst -= dstRowBytes) std::memmove(dst, src, rowBytes);
+    return;
+  }
+  for (int32_t y = 0; y < rows; ++y, src += srcStep, dst += dstRowBytes) std::memmove(dst, src, rowBytes);
 }
 
 void BCopy816(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, const uint16_t* colours,
@@ -126,6 +143,11 @@ void BT6Copy8(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t) {}
 
 void BVFill(int32_t rows, int32_t width, uint32_t pattern, uint8_t* dst, int32_t dstRowBytes) {
   if (rows <= 0 || width <= 0) return;
+  // Whole-word rows without a gap between them are one long row.
+  if (width % 4 == 0 && dstRowBytes == width && static_cast<int64_t>(width) * rows <= INT32_MAX) {
+    width *= rows;
+    rows = 1;
+  }
   const int32_t words = width / 4;
   const int32_t rest = width % 4;
   const uint16_t low16 = static_cast<uint16_t>(pattern);
@@ -138,6 +160,8 @@ void BVFill(int32_t rows, int32_t width, uint32_t pattern, uint8_t* dst, int32_t
     uint8_t* d = dst;
     if (oneByte) {
       std::memset(d, bytes[0], static_cast<size_t>(words) * 4);
+      d += words * 4;
+    } else if (FillWordsFast(d, static_cast<size_t>(words) * 4, pattern)) {
       d += words * 4;
     } else {
       int32_t n = words;

@@ -160,6 +160,8 @@ void BPRCopy16(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_
 
 void BPRCopy816(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width, const uint16_t* colours,
                 uint8_t* dst, int32_t rowBytes) {
+  if (!data || rows <= 0 || width <= 0) return;
+  if (PackedRuns816Fast(data, fr, fc, rows, width, colours, dst, rowBytes)) return;
   Copy816<0>(data, fr, fc, rows, width, colours, dst, rowBytes);
 }
 

@@ -137,6 +137,12 @@ void BPR8Copy816b_Scale_Div2(const uint8_t* data, int32_t firstRow, int32_t firs
                              const uint16_t* colours, const ZVTransparencyIndexTable* table, uint8_t* dst,
                              int32_t dstRowBytes);
 
+// The processor-specific forms of the hottest routines (packed runs 8 to
+// 16 bits, fills) run where the processor has the instructions; false
+// switches them off so the portable forms run (tests compare the two).
+// Answers the previous setting.
+bool ZVBlitters_SetSIMD(bool on);
+
 // ---- other routines
 // Fills rows with a 32-bit pattern as whole words; a row's last 1-3 bytes
 // take the pattern's low-order bytes (2: its low 16 bits; 1: its low 8

@@ -136,16 +136,30 @@ TEST_F(ZVBlittersTest, TranslucentChannels) {
 }
 
 TEST_F(ZVBlittersTest, FillCopyAndEffects) {
-  // Three 16-bit pixels: two through a word, the third through the low half.
-  std::vector<uint16_t> row(4, 0);
-  BVFill(1, 6, 0xBEEFBEEF, Bytes(row), 8);
-  EXPECT_EQ(row, (std::vector<uint16_t>{0xBEEF, 0xBEEF, 0xBEEF, 0}));
-  std::vector<uint8_t> bytes(8, 0);
-  BVFill(2, 3, 0x44332211, bytes.data(), 4);  // three bytes: low 16 bits, then low 8
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x11, 0x22, 0x11, 0, 0x11, 0x22, 0x11, 0}));
-  bytes.assign(8, 0);
-  BVFill(1, 7, 0x07070707, bytes.data(), 8);
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{7, 7, 7, 7, 7, 7, 7, 0}));
+  for (bool simd : {true, false}) {
+    ZVBlitters_SetSIMD(simd);
+    // Three 16-bit pixels: two through a word, the third through the low half.
+    std::vector<uint16_t> row(4, 0);
+    BVFill(1, 6, 0xBEEFBEEF, Bytes(row), 8);
+    EXPECT_EQ(row, (std::vector<uint16_t>{0xBEEF, 0xBEEF, 0xBEEF, 0}));
+    std::vector<uint8_t> bytes(8, 0);
+    BVFill(2, 3, 0x44332211, bytes.data(), 4);  // three bytes: low 16 bits, then low 8
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x11, 0x22, 0x11, 0, 0x11, 0x22, 0x11, 0}));
+    bytes.assign(8, 0);
+    BVFill(1, 7, 0x07070707, bytes.data(), 8);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{7, 7, 7, 7, 7, 7, 7, 0}));
+    // Long rows with and without a gap between them, against the pattern
+    // written out.
+    for (int32_t gap : {0, 6}) {
+      const int32_t width = 300, rows = 5, pitch = width + gap;
+      std::vector<uint8_t> block(static_cast<size_t>(pitch * rows), 0xEE), want = block;
+      for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < width; ++x) want[static_cast<size_t>(y * pitch + x)] = static_cast<uint8_t>(0x04030201u >> (8 * (x % 4)));
+      BVFill(rows, width, 0x04030201u, block.data(), pitch);
+      EXPECT_EQ(block, want) << "gap " << gap << (simd ? "" : " (portable)");
+    }
+  }
+  ZVBlitters_SetSIMD(true);
 
   std::vector<uint16_t> src{1, 0x0101, 3, 0x0101, 5}, dst(5, 9);
   BTCopy16(Bytes(src), 1, 10, 0, Bytes(dst), 10);
@@ -270,7 +284,10 @@ TEST_F(ZVBlittersTest, PackedRunsMatchAPlainModel) {
       {"BPR8Copy816a_Scale_Div2", nullptr, BPR8Copy816a_Scale_Div2, 1, Effect::kPerColour, false},
       {"BPR8Copy816b_Scale_Div2", nullptr, BPR8Copy816b_Scale_Div2, 1, Effect::kPerColour, true},
   };
+  // Odd rounds run the portable forms where the processor has faster ones.
   for (int round = 0; round < 400; ++round) {
+    const bool simd = round % 2 == 0;
+    ZVBlitters_SetSIMD(simd);
     const Sprite s = RandomSprite(rng, round % 4 != 0);
     const auto data = ZVTestPackRuns(s.rows, 1);
     for (const auto& r : routines) {
@@ -316,7 +333,7 @@ TEST_F(ZVBlittersTest, PackedRunsMatchAPlainModel) {
       } else {
         r.procT(data.data(), fr, fc, h, w, colours, perColour, Bytes(dst), pitch * 2);
       }
-      ASSERT_EQ(dst, want) << r.name << " round " << round << " window " << fc << "," << fr << " " << w << "x" << h
+      ASSERT_EQ(dst, want) << r.name << (simd ? "" : " (portable)") << " round " << round << " window " << fc << "," << fr << " " << w << "x" << h
                            << " sprite " << s.width << "x" << s.height;
     }
     // 16-bit runs carry their values.
@@ -330,6 +347,7 @@ TEST_F(ZVBlittersTest, PackedRunsMatchAPlainModel) {
     BPRCopy16(data16.data(), 0, 0, s.height, s.width, Bytes(dst), s.width * 2);
     ASSERT_EQ(dst, want) << "BPRCopy16 round " << round;
   }
+  ZVBlitters_SetSIMD(true);
 }
 
 TEST_F(ZVBlittersTest, RowRoutinesMatchAPlainModel) {
