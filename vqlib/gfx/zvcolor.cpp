@@ -72,49 +72,57 @@ int32_t RGBDistance(uint32_t c1, uint32_t c2) {
   return 3 * Sq(dr) + 4 * Sq(dg) + 2 * Sq(db);
 }
 
+namespace {
+
+// One palette colour against every cell. A cell keeps distance << 8 | index
+// of its best colour so far (below 2^26, so signed is safe): the smaller
+// word is the nearer colour and, between equals, the lower index, so one
+// minimum per cell does the whole comparison and the loop vectorises.
+// Cells per channel is a constant for the usual 4 bits.
+template <int32_t kCells>
+void InvMapColour(int32_t i, int32_t cells, const int32_t* dr, const int32_t* dg, const int32_t* db, int32_t* best) {
+  const int32_t n = kCells ? kCells : cells;
+  for (int32_t x = 0; x < n; ++x) {
+    for (int32_t y = 0; y < n; ++y, best += n) {
+      const int32_t rg = (dr[x] + dg[y]) << 8 | i;
+      for (int32_t z = 0; z < n; ++z) best[z] = std::min(best[z], rg + (db[z] << 8));
+    }
+  }
+}
+
+}  // namespace
+
 void _MakeInvCMap(int32_t count, const ZVPalette* palette, int32_t bits, uint32_t* distances, uint8_t* map) {
   if (!palette || !distances || !map || bits < 1 || bits > 8) return;
   count = std::min(count, static_cast<int32_t>(ZVPalette::kMaxColors));
+  if (count <= 0) return;
   const int32_t cells = 1 << bits;  // per channel
   const int32_t k = 8 - bits;
   const int32_t half = (1 << k) / 2;
   // Squared distances of one channel value to every cell centre of that
-  // channel; the three sums are exact, so the map matches a plain search.
-  uint32_t dr[256], dg[256], db[256];
+  // channel; the sums are exact (at most 3 · 255², so 18 bits), so the map
+  // matches a plain search.
+  const int32_t total = cells * cells * cells;
+  // The word for "no colour yet" loses to any distance.
+  int32_t* best = reinterpret_cast<int32_t*>(distances);
+  std::fill(best, best + total, std::numeric_limits<int32_t>::max());
+  int32_t dr[256], dg[256], db[256];
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t c = palette->IndexToRGB(i);
     const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     for (int32_t x = 0; x < cells; ++x) {
       const int32_t centre = (x << k) + half;
-      dr[x] = static_cast<uint32_t>(Sq(r - centre));
-      dg[x] = static_cast<uint32_t>(Sq(g - centre));
-      db[x] = static_cast<uint32_t>(Sq(b - centre));
+      dr[x] = Sq(r - centre);
+      dg[x] = Sq(g - centre);
+      db[x] = Sq(b - centre);
     }
-    const uint8_t index = static_cast<uint8_t>(i);
-    uint32_t* dist = distances;
-    uint8_t* cell = map;
-    for (int32_t x = 0; x < cells; ++x) {
-      for (int32_t y = 0; y < cells; ++y) {
-        const uint32_t rg = dr[x] + dg[y];
-        if (i == 0) {
-          for (int32_t z = 0; z < cells; ++z) {
-            dist[z] = rg + db[z];
-            cell[z] = index;
-          }
-        } else {
-          // Branch-free so the compiler can do a row of cells at once.
-          for (int32_t z = 0; z < cells; ++z) {
-            const uint32_t d = rg + db[z];
-            const bool closer = d < dist[z];
-            dist[z] = closer ? d : dist[z];
-            cell[z] = closer ? index : cell[z];
-          }
-        }
-        dist += cells;
-        cell += cells;
-      }
+    if (cells == 16) {
+      InvMapColour<16>(i, cells, dr, dg, db, best);
+    } else {
+      InvMapColour<0>(i, cells, dr, dg, db, best);
     }
   }
+  for (int32_t c = 0; c < total; ++c) map[c] = static_cast<uint8_t>(best[c]);
 }
 
 void MakeInvCMap(const ZVPalette* palette, uint8_t* map) {
