@@ -1,6 +1,7 @@
 // Row blitters, fills, scrolling and the rectangle effects.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "zvblit_internal.h"
@@ -32,7 +33,7 @@ void BVCopy(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, ui
   // after the source, so a block moved within one surface is read before
   // it is overwritten.
   const int64_t srcStep = static_cast<int64_t>(width) + srcSkip;
-  if (dst > src) {
+  if (reinterpret_cast<uintptr_t>(dst) > reinterpret_cast<uintptr_t>(src)) {
     src += srcStep * (rows - 1);
     dst += static_cast<int64_t>(dstRowBytes) * (rows - 1);
     for (int32_t y = 0; y < rows; ++y, src -= srcStep, dst -= dstRowBytes) std::memmove(dst, src, rowBytes);
@@ -94,6 +95,19 @@ void BTCopy816(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip,
   }
 }
 
+namespace {
+
+inline void Shadow816Pixel(const uint8_t* s, uint8_t* d, const uint16_t* colours, bool shadows) {
+  const uint8_t i = *s;
+  if (i <= kLastColourIndex) {
+    Store16(d, colours[i]);
+  } else if (i != 0xFF && shadows) {
+    Store16(d, ChangeBrightness(Load16(d), g816LargeDarknessPercentTables[(i + 1) & 7]));
+  }
+}
+
+}  // namespace
+
 void BT2Copy816(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, const uint16_t* colours,
                 uint8_t* dst, int32_t dstRowBytes) {
   if (rows <= 0 || width <= 0) return;
@@ -101,14 +115,16 @@ void BT2Copy816(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip
   for (int32_t y = 0; y < rows; ++y, src += width + srcSkip, dst += dstRowBytes) {
     const uint8_t* s = src;
     uint8_t* d = dst;
-    for (int32_t n = width; n > 0; --n, ++s, d += 2) {
-      const uint8_t i = *s;
-      if (i <= kLastColourIndex) {
-        Store16(d, colours[i]);
-      } else if (i != 0xFF && shadows) {
-        Store16(d, ChangeBrightness(Load16(d), g816LargeDarknessPercentTables[(i + 1) & 7]));
+    int32_t n = width;
+    for (; n >= 4; n -= 4, s += 4, d += 8) {
+      // Four colours at once when no shadow or transparent index is among them.
+      if (std::max({s[0], s[1], s[2], s[3]}) <= kLastColourIndex) {
+        Store4Colours(d, Load32(s), colours);
+        continue;
       }
+      for (int k = 0; k < 4; ++k) Shadow816Pixel(s + k, d + 2 * k, colours, shadows);
     }
+    for (; n > 0; --n, ++s, d += 2) Shadow816Pixel(s, d, colours, shadows);
   }
 }
 

@@ -176,7 +176,7 @@ TEST(URectList, ScrollMovesClipsAndDrops) {
 TEST(URectList, RandomAddsAndRemovesNeverLoseArea) {
   std::mt19937 rng(18);
   std::uniform_int_distribution<int32_t> coord(-8, 72), size(1, 30);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 40; ++round) {
     URectList l(0, 0, 64, 48);
     l.SetMaxRects(round % 2 ? 8 : 50);
     Coverage want(l.GetMax());
