@@ -19,6 +19,9 @@ constexpr int kGplOutputBufferSize = 5000;
 
 class GplAI {
  public:
+  // The owner of the runtime's stores (gplai_imp.h).
+  class Implementation;
+
   // Bits of classState.
   enum AIState : uint32_t {
     AI_LOADING = 0x1,           // script names are queued for binding, not bound

@@ -53,3 +53,13 @@ GplTypeID ExpressionTypeToGplTypeID(ExpressionType type);
 // "coord", "function", then "unknowntype" (9), "reference" (10),
 // "undefined" (11) and "unknowntype" for 12 and every other code.
 ZVString FormatExpressionType(ExpressionType type);
+
+// Number-to-text helpers of the value kinds. Each writes into the caller's
+// buffer, which holds at least kGplNumberTextSize characters, and returns it.
+constexpr int kGplNumberTextSize = 32;
+// The value as printf "%d" writes it. Base 10 only: any other base is a
+// fatal internal check.
+char* zvltoa(int32_t value, char* buffer, int base);
+// The value as printf "%f" writes it (six digits after the point); the digit
+// count is not used. A text longer than the buffer is cut.
+char* zvgcvt(double value, int digits, char* buffer);

@@ -1,0 +1,3 @@
+#include "gplinterpreterutility.h"
+
+int32_t GplInterpreterUtility::classLineNumber = 0;
