@@ -86,6 +86,10 @@ TEST_F(GplStringListTest, ListOperators) {
       {List({Int(1), Int(2)}), opEqual, List({Int(1), Int(2), Int(3)}), "{ 1, 2 }", "true"},
       {List({Int(1), Int(2), Int(3)}), opEqual, List({Int(1), Int(2)}), "{ 1, 2, 3 }", "true"},
       {List({}), opEqual, List({Int(7)}), "{ }", "true"},
+      // The right list's elements decide: an integer compares a float by its
+      // floor, a float an integer exactly.
+      {List({Float(3.5)}), opEqual, List({Int(3)}), "{ 3.500000 }", "true"},
+      {List({Int(3)}), opEqual, List({Float(3.5)}), "{ 3 }", "false"},
       {List({Int(1), Int(2)}), opNotEqual, List({Int(1), Int(3)}), "{ 1, 2 }", "true"},
       {List({Str("a"), Str("b")}), opAssignEqual, List({Int(1), List({Int(2)})}), "{ 1, { 2 } }", "(none)"},
   };

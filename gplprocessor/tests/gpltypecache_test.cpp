@@ -72,10 +72,9 @@ TEST_F(GplTypeCacheTest, NullAndOutsideIdentifiersTouchNoStore) {
   }
 }
 
-TEST_F(GplTypeCacheTest, GivingBackWhileTheCacheIsDestroyedChangesNothing) {
-  // A list destroyed with the cache still holds elements of the cache; its
-  // destruction gives nothing back, and the sanitizer build sees no use of
-  // freed values.
+TEST_F(GplTypeCacheTest, DestroyingTheCacheFreesEveryArrayOnce) {
+  // Lists destroyed with the cache still hold elements of the cache; the
+  // sanitizer build sees every array freed once and no freed value used.
   auto cache = std::make_unique<GplTypeCache>();
   cache->SetAllocationSize(4);
   GplType* list = cache->NewGplType(LIST);
