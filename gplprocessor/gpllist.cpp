@@ -34,6 +34,7 @@ GplList::GplList(const GplList& other) : GplType(LIST) {
 GplList::~GplList() = default;
 
 void GplList::clear() {
+  if (mElements.isEmpty()) return;
   GplTypeCache& cache = GplValueCache();
   for (GplType* element : mElements) cache.DeleteGplType(element);
   mElements.clear();
@@ -139,17 +140,27 @@ void GplList::InitFromString(const ZVString& text) {
 }
 
 void GplList::SerUnserialize(MemSerialBlock& block) {
-  block.Open_header(0);
   if (block.Get_serial_mode() == MemSerialBlock::UNSERIALIZER) {
-    Read(block);
-  } else {
-    int32_t count = static_cast<int32_t>(mElements.entries());
-    block.Process_int(count);
-    for (GplType* element : mElements) {
-      int32_t type = element->isA();
-      block.Process_int(type);
-      element->SerUnserialize(block);
+    // Elements are read into a list of their own and joined only when the
+    // whole list, its header included, was read.
+    GplList read;
+    block.Open_header(0);
+    read.Read(block);
+    block.Close_header();
+    if (block.GetError() != 0) {
+      read.clear();
+      return;
     }
+    mElements.std().splice(mElements.std().end(), read.mElements.std());
+    return;
+  }
+  block.Open_header(0);
+  int32_t count = static_cast<int32_t>(mElements.entries());
+  block.Process_int(count);
+  for (GplType* element : mElements) {
+    int32_t type = element->isA();
+    block.Process_int(type);
+    element->SerUnserialize(block);
   }
   block.Close_header();
 }
@@ -161,11 +172,9 @@ void GplList::Read(MemSerialBlock& block) {
   if (gReadDepth >= kMaxStoredDepth) return Refuse(block, "nested deeper than", kMaxStoredDepth);
   const ReadDepthGuard depth;
 
-  // Elements are read into a list of their own and joined only when all
-  // are whole; nothing is reserved by the count, so a count the block
-  // cannot hold ends at the block's end.
+  // Nothing is reserved by the count, so a count the block cannot hold ends
+  // at the block's end.
   GplTypeCache& cache = GplValueCache();
-  GplList read;
   for (int32_t i = 0; i < count && block.GetError() == 0; ++i) {
     int32_t type = 0;
     block.Process_int(type);
@@ -175,17 +184,7 @@ void GplList::Read(MemSerialBlock& block) {
       break;
     }
     GplType* element = cache.NewGplType(static_cast<GplTypeID>(type));
+    mElements.append(element);  // given back with the rest should the read fail
     element->SerUnserialize(block);
-    if (block.GetError() != 0) {
-      cache.DeleteGplType(element);
-      break;
-    }
-    read.mElements.append(element);
   }
-
-  if (block.GetError() != 0) {
-    read.clear();
-    return;
-  }
-  mElements.std().splice(mElements.std().end(), read.mElements.std());
 }

@@ -60,6 +60,7 @@ class GplList : public GplType {
  private:
   // Appends a deep copy of the value.
   void AppendCopyOf(const GplType& value);
+  // Reads the count and the elements into this (empty) list.
   void Read(MemSerialBlock& block);
 
   GplValueList mElements;

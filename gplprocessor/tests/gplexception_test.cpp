@@ -89,7 +89,7 @@ TEST_F(GplExceptionTest, BaseConversionsAndNull) {
 
   // Null takes only null.
   GplType& null = *GplTypeCache::gpGplNull;
-  null = null;
+  null = *GplTypeCache::gpGplNull;  // null takes null
   try {
     null = *Int(3);
     ADD_FAILURE();
