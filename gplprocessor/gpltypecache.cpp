@@ -30,7 +30,7 @@ bool IsStoreID(int32_t type) { return type >= 0 && type < GplTypeCache::kStoreCo
 
 GplNull* const GplTypeCache::gpGplNull = &gSharedNull.value;
 
-GplTypeCache::GplTypeCache() { std::fill(std::begin(mAllocationSizes), std::end(mAllocationSizes), kDefaultAllocationSize); }
+GplTypeCache::GplTypeCache() { SetAllocationSize(kDefaultAllocationSize); }
 
 GplTypeCache::~GplTypeCache() {
   mDestroying = 1;
@@ -68,7 +68,9 @@ void GplTypeCache::SetAllocationSize(GplTypeID type, int32_t size) {
   if (IsStoreID(type)) mAllocationSizes[type] = size;
 }
 
-void GplTypeCache::SetAllocationSize(int32_t size) { std::fill(std::begin(mAllocationSizes), std::end(mAllocationSizes), size); }
+void GplTypeCache::SetAllocationSize(int32_t size) {
+  std::fill(std::begin(mAllocationSizes), std::end(mAllocationSizes), size);
+}
 
 int32_t GplTypeCache::GetAllocationSize(GplTypeID type) const { return IsStoreID(type) ? mAllocationSizes[type] : 0; }
 

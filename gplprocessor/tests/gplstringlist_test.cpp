@@ -17,8 +17,12 @@ TEST_F(GplStringListTest, StringOperators) {
     const char* right;
     const char* result;
   } cases[] = {
-      {"abc", opEqual, "ABC", "true"},   {"abc", opNotEqual, "ABC", "false"}, {"abc", opLessThan, "abd", "true"},
-      {"ab", opLessThan, "abc", "true"}, {"b", opGreaterThan, "ABC", "true"}, {"abc", opLessThanOrEqualTo, "ABC", "true"},
+      {"abc", opEqual, "ABC", "true"},
+      {"abc", opNotEqual, "ABC", "false"},
+      {"abc", opLessThan, "abd", "true"},
+      {"ab", opLessThan, "abc", "true"},
+      {"b", opGreaterThan, "ABC", "true"},
+      {"abc", opLessThanOrEqualTo, "ABC", "true"},
       {"[", opGreaterThan, "a", "true"},  // after upper-casing: '[' 0x5B above 'A' 0x41
       {"", opGreaterThanOrEqualTo, "a", "false"},
       {"Bob", opApostrophe_s, "sword", "Bob'sword"},
