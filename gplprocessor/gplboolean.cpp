@@ -49,7 +49,7 @@ void GplBoolean::InitFromString(const ZVString& text) {
 }
 
 // Process_bool stores 4 bytes, 01 00 00 00 for true, and reads any nonzero
-// word as true: the serial block's own form of a truth value, which every
-// stored script value and state record shares (not the one byte an older
-// description of the save format gives).
+// word as true. That 4-byte truth value is the serial block's own form, and
+// every stored script value and script state record (saved games) uses it;
+// a reader taking one byte would misread everything after a boolean.
 void GplBoolean::SerUnserialize(MemSerialBlock& block) { block.Process_bool(mValue); }
