@@ -272,3 +272,8 @@ void B3Effect16a(int32_t rows, int32_t width, uint32_t colour, uint8_t* dst, int
 void B3Effect16b(int32_t rows, int32_t width, uint32_t colour, uint8_t* dst, int32_t dstRowBytes) {
   BlendEffect<Blend565>(rows, width, colour, dst, dstRowBytes);
 }
+
+void ByteMirror(uint8_t* row, int32_t bytes) {
+  if (!row || bytes < 2) return;
+  std::reverse(row, row + bytes);
+}

@@ -140,9 +140,9 @@ class ZVLinuxApp : public ZVApp {
 };
 
 // ---- Screen offport seam ---------------------------------------------------
-// The screen offport wraps the SDL screen surface. The offport code installs
-// these procedures; until then CreateOSWindow opens the window but makes no
-// screen offport (and reports failure, as the game needs one).
+// The screen offport wraps the SDL screen surface. By default these are the
+// procedures over ZVLinuxOffport (zvlinuxoffport.h); tests may install
+// others, and null puts the default back.
 struct ZVLinuxScreenLink {
   // A new offport of width x height in pixel format 3 over the surface.
   ZVOffport* (*create)(int32_t width, int32_t height, SDL_Surface* surface);

@@ -154,6 +154,8 @@ void BVFill(int32_t rows, int32_t width, uint32_t pattern, uint8_t* dst, int32_t
 // keeps its content.
 void ScrollOffport(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t dx, int32_t dy, uint8_t* base,
                    int32_t rowBytes);
+// Reverses the order of a row's bytes: an 8-bit row read right to left.
+void ByteMirror(uint8_t* row, int32_t bytes);
 // Darkens (B1) or lightens (B2) every 16-bit pixel with large darkness or
 // lightness table `level` (0-7; other levels change nothing). Width in
 // pixels.

@@ -20,6 +20,7 @@
 #include "zvclock.h"
 #include "zverror.h"
 #include "zvfilesystem.h"
+#include "zvlinuxoffport.h"
 #include "zvstring.h"
 
 // ---- Process-wide state --------------------------------------------------------
@@ -33,10 +34,13 @@ int32_t glUsePixFormat = 0;
 int32_t glUsePixDepth = 0;
 
 namespace {
-const ZVLinuxScreenLink* sScreenLink = nullptr;
+// The screen procedures over ZVLinuxOffport unless a test installs others.
+const ZVLinuxScreenLink* sScreenLink = ZVLinuxOffport_ScreenLink();
 }  // namespace
 
-void ZVLinuxApp_SetScreenLink(const ZVLinuxScreenLink* link) { sScreenLink = link; }
+void ZVLinuxApp_SetScreenLink(const ZVLinuxScreenLink* link) {
+  sScreenLink = link ? link : ZVLinuxOffport_ScreenLink();
+}
 
 // ---- ZVApp -----------------------------------------------------------------------
 

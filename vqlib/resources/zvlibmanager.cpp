@@ -12,6 +12,7 @@
 #include "zvidstr.h"
 #include "zvmempool.h"
 #include "zvpalette.h"
+#include "zvspritemanager.h"
 #include "zvstrtbl.h"
 
 namespace {
@@ -485,10 +486,11 @@ void ZVLibManager_InitCommonProcessing() {
 }
 
 void ZVLibManager_AddCommonTranslators() {
-  // In the order "TILE", "IMAG", "PALT", "SPLT", "STRT"; the sprite, image
-  // and sprite-palette procedures join in their places as their layers are
-  // built.
+  // In the order "TILE", "IMAG", "PALT", "SPLT", "STRT"; the image procedure
+  // joins in its place when images are built.
+  ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("TILE"), ZVSpriteManager::ZVLibTILETranslator);
   ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("PALT"), ZVLibPALTTranslator);
+  ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("SPLT"), ZVSpriteManager::ZVLibSPLTTranslator);
   ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("STRT"), ZVStrManager::ZVLibSTRTTranslator);
 }
 

@@ -13,6 +13,7 @@
 #include "bstream.h"
 #include "platform_folders.h"
 #include "zvclock.h"
+#include "zvoffport.h"
 #include "zvstring.h"
 
 namespace {
@@ -140,9 +141,11 @@ TEST_F(AppTest, WindowOpensOrReportsFailure) {
   ZVApp* app = ZVLinuxApp::Instance();
   ZVOffport* window = reinterpret_cast<ZVOffport*>(&window);
 
-  // Without the offport code there is no screen offport: failure, no crash.
-  EXPECT_EQ(app->CreateOSWindow(&window, 640, 480, 16, 0, 0, "Caption"), 0);
-  EXPECT_EQ(window, nullptr);
+  // Without set-up the screen offport is a real one over SDL's surface.
+  ASSERT_EQ(app->CreateOSWindow(&window, 640, 480, 16, 0, 0, "Caption"), 1);
+  EXPECT_EQ(window, gpPrimaryOffport);
+  delete gpPrimaryOffport;
+  gpPrimaryOffport = nullptr;
 
   ZVLinuxApp_SetScreenLink(&kFakeLink);
   ASSERT_EQ(app->CreateOSWindow(&window, 640, 480, 16, 0, 0, "Caption"), 1);
