@@ -75,6 +75,13 @@ bool ToSDL(int64_t left, int64_t top, int64_t width, int64_t height, SDL_Rect* o
   return true;
 }
 
+// SDL 1.2 keeps a surface's pitch in 16 bits: a row longer than 65535
+// bytes wraps it, and such a surface is not usable.
+bool Usable(const SDL_Surface* s, int32_t depth) {
+  return s && s->pixels && s->w > 0 && s->h > 0 &&
+         static_cast<int64_t>(s->pitch) >= static_cast<int64_t>(s->w) * ((depth + 7) / 8);
+}
+
 ZVLinuxOffport* AsLinux(ZVOffport* o) { return dynamic_cast<ZVLinuxOffport*>(o); }
 
 // ---- the screen procedures
@@ -166,8 +173,8 @@ bool ZVLinuxOffport::Init(int32_t width, int32_t height, int32_t format) {
   SDL_Surface* s = width > 0 && height > 0
                        ? SDL_CreateRGBSurface(flags, width, height, f->depth, f->red, f->green, f->blue, f->alpha)
                        : nullptr;
-  if (!s || !s->pixels) {
-    // Nothing may draw into a surface SDL did not make.
+  if (!Usable(s, f->depth)) {
+    // Nothing may draw into a surface SDL did not make whole.
     ZV_LINUX_PREFIX("Init");
     std::printf("warning! Surface allocated was NULL!\n");
     if (s) SDL_FreeSurface(s);
@@ -186,7 +193,7 @@ void ZVLinuxOffport::LinkSurface(SDL_Surface* surface) {
   FreeSurface();
   mSurface = surface;
   const int32_t format = ZVLinuxOffport_FormatOfSurface(surface);
-  if (!surface || format == 0 || !surface->pixels) {
+  if (format == 0 || !Usable(surface, ZVOffportManager::GetDepthFromPixFormat(format))) {
     AdoptPixels(kZVOffportPlatform, 0, 0, format, 0, 0, nullptr);
     return;
   }
