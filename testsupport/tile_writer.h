@@ -49,11 +49,11 @@ inline ZVPixSprite* ZVTestMakeSprite(const ZVTestTileSpec& spec) {
   const size_t n = spec.block.empty() ? 1 : spec.block.size();
   if (s->IsPixelDataHandle()) {
     char** handle = AllocMPHandle(n);
-    std::memcpy(*handle, spec.block.data(), spec.block.size());
+    if (!spec.block.empty()) std::memcpy(*handle, spec.block.data(), spec.block.size());
     s->SetDataPtr(handle, static_cast<int32_t>(spec.block.size()));
   } else {
     void* block = AllocMPPtr(n);
-    std::memcpy(block, spec.block.data(), spec.block.size());
+    if (!spec.block.empty()) std::memcpy(block, spec.block.data(), spec.block.size());
     s->SetDataPtr(block, static_cast<int32_t>(spec.block.size()));
   }
   s->CreatePalettes(spec.palettes);
