@@ -9,6 +9,7 @@
 #include "zvlibmanager.h"
 #include "zvlinuxoffport.h"
 #include "zvoffport.h"
+#include "zvspritemanager.h"
 #include "zvsprite.h"
 
 namespace {
@@ -127,9 +128,12 @@ ZVOffport* ZVOffportManager::AllocateTexture(ZVLibHeader* library, uint32_t id) 
   ZVLibDataEntry* entry = nullptr;
   void* data = ZVLibManager::Instance()->GetDataHandle(library, ZVMakeID("TILE"), id, ZVLIB_BY_ID,
                                                        static_cast<uint32_t>(_sgZVLibTextureType), &entry);
-  // An entry loaded earlier as a sprite holds no texture.
+  // Only the sprite translator makes textures, and an entry it loaded
+  // earlier as a sprite holds none.
+  const ZVLibTranslator* t = entry ? entry->GetTranslator() : nullptr;
   const int32_t mode = entry ? entry->GetDataKind() : 0;
-  if (!data || mode < 2 || mode > 6) return nullptr;
+  if (!data || !t || t->GetDispatcher() != ZVSpriteManager::ZVLibTILETranslator || mode < 2 || mode > 6)
+    return nullptr;
   return static_cast<ZVOffport*>(data);
 }
 

@@ -35,6 +35,13 @@ void Warn(const char* what, const ZVLibDataEntry* entry) {
 bool IsSurfaceMode(int32_t mode) { return mode >= 2 && mode <= 6; }
 bool IsSpriteMode(int32_t mode) { return mode == 0 || mode == 1 || mode == kZVTileModeDeferred; }
 
+// Whether the entry's data came from that procedure (without it registered,
+// the default translator would hand out raw bytes).
+bool MadeBy(const ZVLibDataEntry* entry, ZVLibDispatchProc proc) {
+  const ZVLibTranslator* t = entry ? entry->GetTranslator() : nullptr;
+  return t && t->GetDispatcher() == proc;
+}
+
 ZVLibTranslator* TranslatorOf(uint32_t type, ZVLibDataEntry* entry) {
   if (entry && entry->GetTranslator()) return entry->GetTranslator();
   return ZVLibManager::IsActive() ? ZVLibManager::Instance()->GetTranslator(type) : nullptr;
@@ -216,14 +223,17 @@ ZVPixSprite* ZVSpriteManager::LoadPix(ZVLibHeader* library, uint32_t id, bool de
   const uint32_t mode = deferred ? kZVTileModeDeferred : kZVTileModeSprite;
   ZVLibDataEntry* entry = nullptr;
   void* data = ZVLibManager::Instance()->GetDataHandle(library, kTILE, id, ZVLIB_BY_ID, mode, &entry);
-  // The entry may hold a texture loaded with another mode: that is no sprite.
-  if (!data || !entry || IsSurfaceMode(entry->GetDataKind())) return nullptr;
+  // Only the sprite translator makes sprites, and an entry it loaded as a
+  // texture holds none.
+  if (!data || !MadeBy(entry, ZVSpriteManager::ZVLibTILETranslator) || IsSurfaceMode(entry->GetDataKind()))
+    return nullptr;
   return static_cast<ZVPixSprite*>(data);
 }
 
 ZVPaletteArray* ZVSpriteManager::GetPaletteArray(ZVLibHeader* library, uint32_t id) {
-  return static_cast<ZVPaletteArray*>(
-      ZVLibManager::Instance()->GetDataHandle(library, kSPLT, id, ZVLIB_BY_ID, 0, nullptr));
+  ZVLibDataEntry* entry = nullptr;
+  void* data = ZVLibManager::Instance()->GetDataHandle(library, kSPLT, id, ZVLIB_BY_ID, 0, &entry);
+  return data && MadeBy(entry, ZVSpriteManager::ZVLibSPLTTranslator) ? static_cast<ZVPaletteArray*>(data) : nullptr;
 }
 
 int32_t ZVSpriteManager::ZVLibTILETranslator(ZVLibHeader* library, uint32_t type, uint32_t, ZVLibDataEntry* entry,

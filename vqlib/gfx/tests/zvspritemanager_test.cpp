@@ -92,6 +92,7 @@ class TileResourceTest : public TempHomeTest {
   }
   void TearDown() override {
     ZVLibManager::SetInstance(nullptr);
+    ZVOffportManager::Release();
     ZVOffportManager::SetAllocationType(mSavedType);
     ZVLibTranslator::SetNotifyProc(nullptr);
     DClip_Shutdown();
@@ -258,17 +259,25 @@ TEST_F(TileResourceTest, TexturesAndTheModeThatMakesNone) {
   std::memcpy(&px, sixteen->GetSurfacePtr(3, 0), 2);
   EXPECT_EQ(px, 0x5678);
   EXPECT_EQ(loaded, 2);
+  // By library and ID with the texture type's load mode (type 1: mode 4); an
+  // entry holding a sprite gives no texture.
+  ZVOffportManager::SetTextureType(ZVOffportManager::TYPE_MEMORY);
+  EXPECT_EQ(ZVOffportManager::Instance()->AllocateTexture(lib, kSolid8), eight);
+  ASSERT_NE(ZVSpriteManager::LoadPix(lib, kSolid1555), nullptr);
+  EXPECT_EQ(ZVOffportManager::Instance()->AllocateTexture(lib, kSolid1555), nullptr);
+  ZVOffportManager::Release();
   const uint32_t accounted = translator->GetTotalLoaded();
-  EXPECT_EQ(accounted, static_cast<uint32_t>(SizeOf(kSolid8) + SizeOf(kPacked16)));
+  EXPECT_EQ(accounted, static_cast<uint32_t>(SizeOf(kSolid8) + SizeOf(kPacked16) + SizeOf(kSolid1555)));
 
   // Mode 3 makes nothing: answer 0, mode stored, nothing accounted or sent.
   ZVLibDataEntry* entry = nullptr;
+  const int sent = loaded;
   EXPECT_EQ(Get(kPacked8, kZVTileModeNothing, &entry), nullptr);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->GetData(), nullptr);
   EXPECT_EQ(entry->GetDataKind(), kZVTileModeNothing);
   EXPECT_EQ(translator->GetTotalLoaded(), accounted);
-  EXPECT_EQ(loaded, 2);
+  EXPECT_EQ(loaded, sent);
 
   // A mode the translator does not know loads a sprite stored as mode 0,
   // which disposes like any other.
