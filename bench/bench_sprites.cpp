@@ -62,11 +62,11 @@ struct Scene {
           for (int x = hole; x < hole + 4; ++x) row[x] = -1;
         }
       }
-      ZVTestTileSpec spec;
-      spec.kind = ZVPixSprite::kPacked;
-      spec.width = kSize, spec.height = kSize;
-      spec.block = ZVTestPackGrid(grid, kSize, kSize, 1);
-      ZVPixSprite* sprite = ZVTestMakeSprite(spec);
+      ZVTestTileFields fields;
+      fields.kind = ZVPixSprite::kPacked;
+      fields.width = kSize, fields.height = kSize;
+      fields.block = ZVTestPackGrid(grid, kSize, kSize, 1);
+      ZVPixSprite* sprite = ZVTestMakeSprite(fields);
       sprite->AttachPaletteArray(palettes);
       sprites.push_back(sprite);
       grids.push_back(grid);

@@ -15,7 +15,7 @@
 #include "zvpalette.h"
 #include "zvsprite.h"
 
-struct ZVTestTileSpec {
+struct ZVTestTileFields {
   int16_t kind = ZVPixSprite::kSolid;
   int16_t width = 0;
   int16_t height = 0;
@@ -35,29 +35,29 @@ inline void ZVTestFillPalette(ZVPalette* p, int32_t seed) {
 }
 
 // A new unlinked sprite; the caller deletes it.
-inline ZVPixSprite* ZVTestMakeSprite(const ZVTestTileSpec& spec) {
+inline ZVPixSprite* ZVTestMakeSprite(const ZVTestTileFields& fields) {
   TileHdr_Saved h;
-  h.kind = spec.kind;
-  h.width = spec.width;
-  h.height = spec.height;
-  h.rowBytes = spec.rowBytes;
-  h.flags = spec.flags;
-  h.hotSpotX = spec.hotSpotX;
-  h.hotSpotY = spec.hotSpotY;
-  h.reservedLong = spec.defaultKind;
+  h.kind = fields.kind;
+  h.width = fields.width;
+  h.height = fields.height;
+  h.rowBytes = fields.rowBytes;
+  h.flags = fields.flags;
+  h.hotSpotX = fields.hotSpotX;
+  h.hotSpotY = fields.hotSpotY;
+  h.reservedLong = fields.defaultKind;
   ZVPixSprite* s = new ZVPixSprite(h);
-  const size_t n = spec.block.empty() ? 1 : spec.block.size();
+  const size_t n = fields.block.empty() ? 1 : fields.block.size();
   if (s->IsPixelDataHandle()) {
     char** handle = AllocMPHandle(n);
-    if (!spec.block.empty()) std::memcpy(*handle, spec.block.data(), spec.block.size());
-    s->SetDataPtr(handle, static_cast<int32_t>(spec.block.size()));
+    if (!fields.block.empty()) std::memcpy(*handle, fields.block.data(), fields.block.size());
+    s->SetDataPtr(handle, static_cast<int32_t>(fields.block.size()));
   } else {
     void* block = AllocMPPtr(n);
-    if (!spec.block.empty()) std::memcpy(block, spec.block.data(), spec.block.size());
-    s->SetDataPtr(block, static_cast<int32_t>(spec.block.size()));
+    if (!fields.block.empty()) std::memcpy(block, fields.block.data(), fields.block.size());
+    s->SetDataPtr(block, static_cast<int32_t>(fields.block.size()));
   }
-  s->CreatePalettes(spec.palettes);
-  for (int32_t i = 0; i < spec.palettes; ++i) ZVTestFillPalette(s->GetPalette(i), 10 * (i + 1));
+  s->CreatePalettes(fields.palettes);
+  for (int32_t i = 0; i < fields.palettes; ++i) ZVTestFillPalette(s->GetPalette(i), 10 * (i + 1));
   return s;
 }
 
@@ -69,8 +69,8 @@ inline std::string ZVTestTileBytes(ZVPixSprite& sprite, bool usesSPLT = false, u
   return bytes.str();
 }
 
-inline std::string ZVTestTileBytes(const ZVTestTileSpec& spec, bool usesSPLT = false, uint32_t spltID = 0) {
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+inline std::string ZVTestTileBytes(const ZVTestTileFields& fields, bool usesSPLT = false, uint32_t spltID = 0) {
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
   std::string bytes = ZVTestTileBytes(*s, usesSPLT, spltID);
   delete s;
   return bytes;

@@ -25,7 +25,7 @@ std::vector<uint8_t> Words(const std::vector<uint16_t>& v) {
 
 // A solid 16-bit sprite of one row in the given layout.
 ZVPixSprite* Row16(uint32_t layout, const std::vector<uint16_t>& pixels) {
-  ZVTestTileSpec s;
+  ZVTestTileFields s;
   s.kind = ZVPixSprite::kSolid;
   s.width = static_cast<int16_t>(pixels.size());
   s.height = 1;
@@ -87,12 +87,12 @@ TEST(ZVPixSprite, ConversionsBetweenLayouts) {
 // Packed runs convert their pixels only: headers stay, and a row of one
 // empty last run is walked without touching anything.
 TEST(ZVPixSprite, PackedConversionTouchesOnlyPixels) {
-  ZVTestTileSpec spec;
-  spec.kind = ZVPixSprite::kPacked;
-  spec.width = 8, spec.height = 2;
-  spec.flags = 1;  // 1-5-5-5
-  spec.block = ZVTestPackRuns({{{3, {0xFFFF, 0x7C00}}, {8, {0x001F}}}, {{0, {}}}}, 2);
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+  ZVTestTileFields fields;
+  fields.kind = ZVPixSprite::kPacked;
+  fields.width = 8, fields.height = 2;
+  fields.flags = 1;  // 1-5-5-5
+  fields.block = ZVTestPackRuns({{{3, {0xFFFF, 0x7C00}}, {8, {0x001F}}}, {{0, {}}}}, 2);
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
   s->ConvertPixelFormat(3);
   EXPECT_EQ(Row(s, 0), (std::vector<int32_t>{-1, 0xFFDF, 0xF800, -1, -1, -1, -1, 0x001F}));
   EXPECT_EQ(Row(s, 1), std::vector<int32_t>(8, -1));
@@ -104,9 +104,9 @@ TEST(ZVPixSprite, PackedConversionTouchesOnlyPixels) {
   delete s;
 
   // 8-bit sprites are never converted.
-  spec.flags = 0;
-  spec.block = ZVTestPackRuns({{{2, {5, 6}}}, {{0, {}}}}, 1);
-  s = ZVTestMakeSprite(spec);
+  fields.flags = 0;
+  fields.block = ZVTestPackRuns({{{2, {5, 6}}}, {{0, {}}}}, 1);
+  s = ZVTestMakeSprite(fields);
   s->ConvertPixelFormat(3);
   EXPECT_EQ(Row(s, 0)[0], 5);
   EXPECT_EQ(s->GetFlags() & ZVPixSprite::kFlagLayoutMask, 0u);
@@ -136,22 +136,22 @@ TEST(ZVPixSprite, OverridePaletteTakesOverOneReference) {
 }
 
 TEST(ZVPixSprite, StreamFormCopiesAndSizes) {
-  ZVTestTileSpec spec;
-  spec.kind = ZVPixSprite::kPacked;
-  spec.width = 6, spec.height = 2;
-  spec.flags = 0x0510;  // mirrored, effect value 5
-  spec.hotSpotX = -3, spec.hotSpotY = 4;
-  spec.defaultKind = 8;
-  spec.block = ZVTestPackRuns({{{3, {1, 2}}, {6, {3}}}, {{5, {4, 5, 6, 7, 8}}}}, 1);
-  spec.palettes = 3;
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+  ZVTestTileFields fields;
+  fields.kind = ZVPixSprite::kPacked;
+  fields.width = 6, fields.height = 2;
+  fields.flags = 0x0510;  // mirrored, effect value 5
+  fields.hotSpotX = -3, fields.hotSpotY = 4;
+  fields.defaultKind = 8;
+  fields.block = ZVTestPackRuns({{{3, {1, 2}}, {6, {3}}}, {{5, {4, 5, 6, 7, 8}}}}, 1);
+  fields.palettes = 3;
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
 
   // Only the first palette is written, and the size says so.
   const std::string bytes = ZVTestTileBytes(*s);
   EXPECT_EQ(static_cast<int32_t>(bytes.size()), s->GetSerializedSize());
-  EXPECT_EQ(bytes.size(), 26u + spec.block.size() + 1032u);
+  EXPECT_EQ(bytes.size(), 26u + fields.block.size() + 1032u);
   EXPECT_EQ(bytes[20], 1);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[22]), 26u + spec.block.size());
+  EXPECT_EQ(static_cast<uint8_t>(bytes[22]), 26u + fields.block.size());
 
   std::istringstream in(bytes);
   ibstream stream(in);
@@ -163,7 +163,7 @@ TEST(ZVPixSprite, StreamFormCopiesAndSizes) {
   EXPECT_EQ(back.GetDefaultEffectKind(), 8);
   EXPECT_EQ(back.GetPaletteCount(), 1);
   EXPECT_EQ(back.GetPalette(0)->IndexToRGB(9), s->GetPalette(0)->IndexToRGB(9));
-  EXPECT_EQ(Block(&back), spec.block);
+  EXPECT_EQ(Block(&back), fields.block);
 
   // A damaged block is refused by the stream form too.
   std::string bad = bytes;
@@ -179,7 +179,7 @@ TEST(ZVPixSprite, StreamFormCopiesAndSizes) {
     ZVSpriteManager::UseSharedPalettes(shared);
     ZVPixSprite* copy = s->Copy();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(Block(copy), spec.block);
+    EXPECT_EQ(Block(copy), fields.block);
     EXPECT_EQ(copy->GetHotSpotX(), -3);
     EXPECT_EQ(copy->GetPaletteCount(), 3);
     EXPECT_EQ(copy->GetPaletteArray() == s->GetPaletteArray(), shared);
@@ -193,11 +193,11 @@ TEST(ZVPixSprite, StreamFormCopiesAndSizes) {
 
 TEST(ZVPixSprite, PixelDataInHandles) {
   ZVSpriteManager::UsePixelDataHandles(true);
-  ZVTestTileSpec spec;
-  spec.kind = ZVPixSprite::kSolid;
-  spec.width = 2, spec.height = 2, spec.rowBytes = 4;
-  spec.block = {1, 2, 0, 0, 3, 4, 0, 0};
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+  ZVTestTileFields fields;
+  fields.kind = ZVPixSprite::kSolid;
+  fields.width = 2, fields.height = 2, fields.rowBytes = 4;
+  fields.block = {1, 2, 0, 0, 3, 4, 0, 0};
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
   ZVSpriteManager::UsePixelDataHandles(false);
   EXPECT_TRUE(s->IsPixelDataHandle());
   EXPECT_EQ(Row(s, 1), (std::vector<int32_t>{3, 4}));
@@ -211,11 +211,11 @@ TEST(ZVPixSprite, PixelDataInHandles) {
 // ---- lookup and mirroring ---------------------------------------------------------------
 
 TEST(ZVPixSprite, PixelLookup) {
-  ZVTestTileSpec spec;
-  spec.kind = ZVPixSprite::kPacked;
-  spec.width = 12, spec.height = 1;
-  spec.block = ZVTestPackRuns({{{10, {21, 22, 23, 24}}}}, 1);
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+  ZVTestTileFields fields;
+  fields.kind = ZVPixSprite::kPacked;
+  fields.width = 12, fields.height = 1;
+  fields.block = ZVTestPackRuns({{{10, {21, 22, 23, 24}}}}, 1);
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
   const struct {
     int32_t x, y;
     bool found;
@@ -232,10 +232,10 @@ TEST(ZVPixSprite, PixelLookup) {
   delete s;
 
   // Solid sprites answer their transparent values like any other.
-  spec.kind = ZVPixSprite::kTransparent;
-  spec.width = 2, spec.rowBytes = 4;
-  spec.block = {255, 7, 0, 0};
-  s = ZVTestMakeSprite(spec);
+  fields.kind = ZVPixSprite::kTransparent;
+  fields.width = 2, fields.rowBytes = 4;
+  fields.block = {255, 7, 0, 0};
+  s = ZVTestMakeSprite(fields);
   EXPECT_EQ(Row(s, 0), (std::vector<int32_t>{255, 7}));
   delete s;
 }
@@ -243,13 +243,13 @@ TEST(ZVPixSprite, PixelLookup) {
 TEST(ZVPixSprite, MirroringPackedRuns) {
   for (int bpp : {1, 2}) {
     SCOPED_TRACE(bpp);
-    ZVTestTileSpec spec;
-    spec.kind = ZVPixSprite::kPacked;
-    spec.width = 20, spec.height = 2;
-    spec.flags = static_cast<int16_t>(bpp - 1);
-    spec.hotSpotX = 6;
-    spec.block = ZVTestPackRuns({{{6, {1, 2, 3, 0x404}}, {12, {5, 6}}, {20, {}}}, {{19, {7}}}}, bpp);
-    ZVPixSprite* s = ZVTestMakeSprite(spec);
+    ZVTestTileFields fields;
+    fields.kind = ZVPixSprite::kPacked;
+    fields.width = 20, fields.height = 2;
+    fields.flags = static_cast<int16_t>(bpp - 1);
+    fields.hotSpotX = 6;
+    fields.block = ZVTestPackRuns({{{6, {1, 2, 3, 0x404}}, {12, {5, 6}}, {20, {}}}, {{19, {7}}}}, bpp);
+    ZVPixSprite* s = ZVTestMakeSprite(fields);
     const std::vector<int32_t> before0 = Row(s, 0), before1 = Row(s, 1);
     s->HFlip(true);
     EXPECT_TRUE(s->IsMirrored());
@@ -267,13 +267,13 @@ TEST(ZVPixSprite, MirroringPackedRuns) {
     EXPECT_EQ(Block(s), mirrored);
     EXPECT_EQ(s->GetHotSpotX(), 14);
     s->HFlip(false);
-    EXPECT_EQ(Block(s), spec.block);
+    EXPECT_EQ(Block(s), fields.block);
     EXPECT_EQ(s->GetHotSpotX(), 6);
     delete s;
   }
 
   // A row longer than the old fixed 2048-byte scratch area.
-  ZVTestTileSpec wide;
+  ZVTestTileFields wide;
   wide.kind = ZVPixSprite::kPacked;
   wide.width = 3000, wide.height = 1;
   std::vector<uint16_t> pixels(3000);
@@ -288,12 +288,12 @@ TEST(ZVPixSprite, MirroringPackedRuns) {
 }
 
 TEST(ZVPixSprite, MirroringSolidSprites) {
-  ZVTestTileSpec spec;
-  spec.kind = ZVPixSprite::kSolid;
-  spec.width = 3, spec.height = 2, spec.rowBytes = 4;
-  spec.hotSpotX = 1;
-  spec.block = {1, 2, 3, 99, 4, 5, 6, 99};
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+  ZVTestTileFields fields;
+  fields.kind = ZVPixSprite::kSolid;
+  fields.width = 3, fields.height = 2, fields.rowBytes = 4;
+  fields.hotSpotX = 1;
+  fields.block = {1, 2, 3, 99, 4, 5, 6, 99};
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
   s->HFlip(true);
   EXPECT_EQ(Row(s, 0), (std::vector<int32_t>{3, 2, 1}));
   EXPECT_EQ(Row(s, 1), (std::vector<int32_t>{6, 5, 4}));

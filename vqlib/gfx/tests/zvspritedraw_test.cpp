@@ -39,7 +39,7 @@ uint16_t Colour(int32_t i, int32_t seed = 10) {
 // solid rows carry padding; the transparent and packed kinds leave every
 // pixel with x + y divisible by 5 out (index 255 in the transparent rows).
 ZVPixSprite* Pattern(int32_t kind, int16_t w, int16_t h, int16_t hotX, int16_t hotY) {
-  ZVTestTileSpec s;
+  ZVTestTileFields s;
   s.kind = static_cast<int16_t>(kind);
   s.width = w, s.height = h, s.hotSpotX = hotX, s.hotSpotY = hotY;
   s.palettes = 1;
@@ -113,10 +113,10 @@ TEST(ZVDrawEffect, SpriteDefaults) {
       {2, 7, ZVDrawEffect(255, 4, nullptr), 2, 4},
   };
   for (const auto& c : cases) {
-    ZVTestTileSpec spec;
-    spec.defaultKind = c.defaultKind;
-    spec.flags = static_cast<int16_t>(c.flagValue << 8);
-    ZVPixSprite* s = ZVTestMakeSprite(spec);
+    ZVTestTileFields fields;
+    fields.defaultKind = c.defaultKind;
+    fields.flags = static_cast<int16_t>(c.flagValue << 8);
+    ZVPixSprite* s = ZVTestMakeSprite(fields);
     const ZVDrawEffect e(s, &c.base, -1);
     EXPECT_EQ(e.kind, c.kind) << c.defaultKind << "/" << c.flagValue;
     EXPECT_EQ(e.parameter, c.parameter) << c.defaultKind << "/" << c.flagValue;
@@ -218,11 +218,11 @@ TEST_F(SpriteDrawTest, PaletteChoice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ZVTestTileSpec spec;
-    spec.width = 1, spec.height = 1, spec.rowBytes = 4;
-    spec.block = {4, 0, 0, 0};
-    spec.palettes = c.ownPalettes;
-    ZVPixSprite* s = ZVTestMakeSprite(spec);
+    ZVTestTileFields fields;
+    fields.width = 1, fields.height = 1, fields.rowBytes = 4;
+    fields.block = {4, 0, 0, 0};
+    fields.palettes = c.ownPalettes;
+    ZVPixSprite* s = ZVTestMakeSprite(fields);
     if (c.override) {
       ZVPalette* mine = new ZVPalette();
       ZVTestFillPalette(mine, 200);
@@ -251,11 +251,11 @@ TEST_F(SpriteDrawTest, PaletteChoice) {
 // palette; a range palette replaces its range.
 TEST_F(SpriteDrawTest, PaletteConversionRemapAndRange) {
   ZVOffport o(3, 1, 3);
-  ZVTestTileSpec spec;
-  spec.width = 3, spec.height = 1, spec.rowBytes = 4;
-  spec.block = {1, 2, 3, 0};
-  spec.palettes = 1;
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+  ZVTestTileFields fields;
+  fields.width = 3, fields.height = 1, fields.rowBytes = 4;
+  fields.block = {1, 2, 3, 0};
+  fields.palettes = 1;
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
   const ZVDrawEffect plain(0, 0, nullptr);
   s->Draw(&o, 0, 0, nullptr, &plain, 1);
   EXPECT_EQ(s->GetPalette(0)->GetFormat(), ZVPalette::kFormatRGB);
@@ -264,7 +264,7 @@ TEST_F(SpriteDrawTest, PaletteConversionRemapAndRange) {
   EXPECT_EQ(At(o, 1, 0), Colour(2));
   delete s;
 
-  s = ZVTestMakeSprite(spec);
+  s = ZVTestMakeSprite(fields);
   ZVPalette target(4);
   target.SetRGB(0, 0, 0, 0);
   target.SetRGB(1, 0, 0, 255);  // nearest to every (i, 10, 255 - i) for small i
@@ -291,13 +291,13 @@ TEST_F(SpriteDrawTest, PaletteConversionRemapAndRange) {
 // Each effect column reaches its routine: the draw equals the routine run
 // by hand on the same runs, colours and destination.
 TEST_F(SpriteDrawTest, EffectsReachTheirRoutines) {
-  ZVTestTileSpec spec;
-  spec.kind = ZVPixSprite::kPacked;
-  spec.width = 8, spec.height = 2;
-  spec.palettes = 1;
-  spec.block = ZVTestPackRuns({{{5, {10, 20, 30, 40}}, {8, {250, 251}}}, {{8, {60, 200, 248, 249, 250, 100, 7, 8}}}}, 1);
+  ZVTestTileFields fields;
+  fields.kind = ZVPixSprite::kPacked;
+  fields.width = 8, fields.height = 2;
+  fields.palettes = 1;
+  fields.block = ZVTestPackRuns({{{5, {10, 20, 30, 40}}, {8, {250, 251}}}, {{8, {60, 200, 248, 249, 250, 100, 7, 8}}}}, 1);
   for (int32_t format : {2, 3}) {
-    ZVPixSprite* s = ZVTestMakeSprite(spec);
+    ZVPixSprite* s = ZVTestMakeSprite(fields);
     ZVPalette colours(s->GetPalette(0));
     colours.CollapseToPixFormat(format);
     const struct {
@@ -344,11 +344,11 @@ TEST_F(SpriteDrawTest, EffectsReachTheirRoutines) {
 
 TEST_F(SpriteDrawTest, DarkenMakesThePalettesFirst) {
   ZVOffport o(1, 1, 3);
-  ZVTestTileSpec spec;
-  spec.width = 1, spec.height = 1, spec.rowBytes = 4;
-  spec.block = {200, 0, 0, 0};
-  spec.palettes = 1;
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+  ZVTestTileFields fields;
+  fields.width = 1, fields.height = 1, fields.rowBytes = 4;
+  fields.block = {200, 0, 0, 0};
+  fields.palettes = 1;
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
   ZVDrawEffect e(0, 0, nullptr);
   e.darken = 1, e.darkenLevel = 30, e.paletteIndex = ZVSpriteManager::GetMaxDarkendPalettes() - 1;
   s->Draw(&o, 0, 0, nullptr, &e, 1);
@@ -361,12 +361,12 @@ TEST_F(SpriteDrawTest, DarkenMakesThePalettesFirst) {
 // Format pairs: 16-bit sprites are converted to the surface's layout first;
 // pairs without a blitter draw nothing.
 TEST_F(SpriteDrawTest, FormatPairs) {
-  ZVTestTileSpec spec;
-  spec.width = 2, spec.height = 1, spec.rowBytes = 4, spec.flags = 1;  // 1-5-5-5
+  ZVTestTileFields fields;
+  fields.width = 2, fields.height = 1, fields.rowBytes = 4, fields.flags = 1;  // 1-5-5-5
   const uint16_t px[2] = {0x7C00, 0x001F};
-  spec.block.resize(4);
-  std::memcpy(spec.block.data(), px, 4);
-  ZVPixSprite* s = ZVTestMakeSprite(spec);
+  fields.block.resize(4);
+  std::memcpy(fields.block.data(), px, 4);
+  ZVPixSprite* s = ZVTestMakeSprite(fields);
   ZVOffport o(2, 1, 3);
   Clear(o);
   const ZVDrawEffect plain(0, 0, nullptr);
@@ -388,7 +388,7 @@ TEST_F(SpriteDrawTest, FormatPairs) {
   delete s;
 
   // An 8-bit sprite into an 8-bit offport needs no palette.
-  ZVTestTileSpec eight;
+  ZVTestTileFields eight;
   eight.width = 2, eight.height = 1, eight.rowBytes = 4;
   eight.block = {7, 9, 0, 0};
   s = ZVTestMakeSprite(eight);

@@ -37,8 +37,8 @@ enum : uint32_t {
 
 // 4 × 3 8-bit rows, one palette, hot spot (1, 2), default effect 5 with
 // flag value 3.
-ZVTestTileSpec Solid8() {
-  ZVTestTileSpec s;
+ZVTestTileFields Solid8() {
+  ZVTestTileFields s;
   s.kind = ZVPixSprite::kSolid;
   s.width = 4, s.height = 3, s.rowBytes = 4;
   s.flags = 0x0300;
@@ -50,8 +50,8 @@ ZVTestTileSpec Solid8() {
 }
 
 // 3 × 2 transparent 1-5-5-5 rows, each 8 bytes long (2 bytes of padding).
-ZVTestTileSpec Solid1555() {
-  ZVTestTileSpec s;
+ZVTestTileFields Solid1555() {
+  ZVTestTileFields s;
   s.kind = ZVPixSprite::kTransparent;
   s.width = 3, s.height = 2, s.rowBytes = 8;
   s.flags = 1;
@@ -63,8 +63,8 @@ ZVTestTileSpec Solid1555() {
 
 // 10 × 2 packed 8-bit: row 0 a run over 1-3 and an empty last run ending at
 // 10; row 1 a run over 7-8. One palette.
-ZVTestTileSpec Packed8() {
-  ZVTestTileSpec s;
+ZVTestTileFields Packed8() {
+  ZVTestTileFields s;
   s.kind = ZVPixSprite::kPacked;
   s.width = 10, s.height = 2;
   s.block = ZVTestPackRuns({{{4, {1, 2, 3}}, {10, {}}}, {{9, {7, 8}}}}, 1);
@@ -73,8 +73,8 @@ ZVTestTileSpec Packed8() {
 }
 
 // 6 × 1 packed 5-6-5: a run over 2-4.
-ZVTestTileSpec Packed16() {
-  ZVTestTileSpec s;
+ZVTestTileFields Packed16() {
+  ZVTestTileFields s;
   s.kind = ZVPixSprite::kPacked;
   s.width = 6, s.height = 1;
   s.flags = 1 | 4;
