@@ -1,16 +1,42 @@
 #include "gplai_imp.h"
 
+#include "gpldatainitializationtable.h"
+#include "gplfunctionset.h"
+#include "gplsymbols.h"
+#include "gpltapemachinecontainer.h"
+#include "gpltapestorecontainer.h"
 #include "gpltypecache.h"
 
 namespace {
 
 GplAI::Implementation* gImplementation = nullptr;
 
+// Deletes a store and clears its slot. The slot is cleared only afterwards:
+// values given back while a store goes still find the cache through it.
+template <class T>
+void Free(T*& slot) {
+  delete slot;
+  slot = nullptr;
+}
+
 }  // namespace
 
-GplAI::Implementation::Implementation() : mTypeCache(new GplTypeCache) {}
+GplAI::Implementation::Implementation()
+    : mFunctionSet(new GplFunctionSet),
+      mSymbols(new GplSymbols),
+      mTapes(new GplTapeStoreContainer),
+      mMachines(new GplTapeMachineContainer),
+      mInitialData(new GplDataInitializationTable),
+      mTypeCache(new GplTypeCache) {}
 
-GplAI::Implementation::~Implementation() { delete mTypeCache; }
+GplAI::Implementation::~Implementation() {
+  Free(mFunctionSet);
+  Free(mSymbols);
+  Free(mTapes);
+  Free(mMachines);
+  Free(mInitialData);
+  Free(mTypeCache);
+}
 
 GplAI::Implementation* GetGplAI_Imp() {
   if (gImplementation == nullptr) gImplementation = new GplAI::Implementation;

@@ -1,6 +1,11 @@
 #include "gplfunction_type.h"
 
+#include "gplai.h"
+#include "gplai_imp.h"
 #include "gplboolean.h"
+#include "gplfunctionset.h"
+#include "gplscript.h"
+#include "gpltapemachinecontainer.h"
 #include "gplvalueops.h"
 #include "memserialblock.h"
 
@@ -11,9 +16,29 @@ void GplTimer::SerUnserialize(MemSerialBlock& block) {
   block.Process_int(remaining);
 }
 
-GplFunction::GplFunction(const GplFunction& other) : GplType(FUNCTION), mScript(other.mScript) {}
+GplFunction::GplFunction() : GplType(FUNCTION), mScript(GplScript::gpNullScript) { mParameters.QueueArgument_i(0); }
 
-bool GplFunction::IsNull() const { return mScript == nullptr; }
+GplFunction::GplFunction(const GplFunction& other) : GplType(FUNCTION), mScript(other.mScript) {
+  mParameters.QueueArgument_i(0);
+}
+
+bool GplFunction::IsNull() const { return mScript == nullptr || mScript == GplScript::gpNullScript; }
+
+void GplFunction::SetScriptName(const ZVString& name) {
+  if (GplAI::GetState(GplAI::AI_LOADING)) {
+    GplTapeMachineContainer::functionBackpatchList.append(GplTapeMachineContainer::FunctionEntry(name, this));
+    return;
+  }
+  const GplFunctionSet* functions = GetGplAI_Imp()->AccessProjectFunctionSet();
+  GplScript* script = functions ? functions->GetScript(name) : nullptr;
+  if (script) {
+    mPendingScript = nullptr;
+    mScript = script;
+    return;
+  }
+  GplAI::classState |= GplAI::AI_BINDING_ERRORS;
+  GplAI::ModalOutput("Error: Function $%s() not found", GplUtf8(name).c_str());
+}
 
 bool GplFunction::IsRunning() const { return (mTimer.runMode & ~GplTimer::kSuspended) != 0 || mRunning != 0; }
 
@@ -37,8 +62,10 @@ void GplFunction::BinaryOp(GTM_Frame& frame, OperationKind op) {
 ZVString GplFunction::FormattedType() const { return ZVString("function"); }
 
 void GplFunction::Zap() {
-  mScript = nullptr;
+  mScript = GplScript::gpNullScript;
   mPendingScript = nullptr;
+  mParameters.AccessArgumentValues().Clear();
+  mParameters.QueueArgument_i(0);
   mTimer.runMode = 0;
   mRunning = 0;
 }

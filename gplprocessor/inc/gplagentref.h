@@ -21,6 +21,9 @@ class GplAgentRef : public GplType {
   static constexpr int32_t kNullAgentID = -1;
 
   GplAgentRef() : GplType(AGENTREF) {}
+  // A reference to the agent of that identifier; the agent is found when
+  // the reference is used.
+  explicit GplAgentRef(int32_t id) : GplType(AGENTREF), mAgentID(id) {}
   GplAgentRef(const GplAgentRef& other) = default;
   GplAgentRef& operator=(const GplAgentRef& other) { return operator=(static_cast<const GplType&>(other)); }
 

@@ -3,14 +3,20 @@
 // script waiting to replace it, an interval timer and a run mode. Held in an
 // agent's attribute it is one of the agent's threads.
 //
-// What lives here is the value itself: its fields, reset, and the copying
-// and comparison of its script. Scripts, call parameters, running, binding
-// by name and the text and stored forms join with the call machinery.
+// What lives here is the value itself: its fields, its call parameters
+// (cell 0 the return cell, an integer 0 when new, then the arguments),
+// reset, the copying and comparison of its script, and binding a script by
+// name. Running, the timer's rules and the text and stored forms join with
+// the interpreter and the threads.
+//
+// No script is the null script (GplScript::gpNullScript); a null pointer
+// is taken as the same.
 //
 // A value of the cache (GplTypeCache); the game's logic thread only.
 
 #include <cstdint>
 
+#include "gplparameters.h"
 #include "gpltype.h"
 
 class GplScript;
@@ -33,24 +39,36 @@ struct GplTimer {
 
 class GplFunction : public GplType {
  public:
-  GplFunction() : GplType(FUNCTION) {}
-  // A fresh value (timer, mode as new) calling the other value's script.
+  // The null script; parameters of only the integer 0 return cell.
+  GplFunction();
+  // A fresh value (timer, mode and parameters as new) calling the other
+  // value's script.
   GplFunction(const GplFunction& other);
   GplFunction& operator=(const GplFunction& other) { return operator=(static_cast<const GplType&>(other)); }
 
-  // No script (a null pointer stands for the null script).
+  // No script: the null script or a null pointer.
   bool IsNull() const;
   // The run mode without the suspended bit is not 0, or a run is under way.
   bool IsRunning() const;
   GplScript* GetScript() const { return mScript; }
   GplTimer& AccessTimer() { return mTimer; }
+  GplParameters& AccessParameters() { return mParameters; }
+
+  // Binds the script of that name. While AI_LOADING is set the value only
+  // waits on the tape-machine build's list (GplTapeMachineContainer) and is
+  // bound when the build ends. Otherwise, when the function set knows the
+  // name, it becomes the script (and no script is pending); when not,
+  // AI_BINDING_ERRORS is set, "Error: Function $<name>() not found" goes
+  // to the load-error output and the script stays.
+  void SetScriptName(const ZVString& name);
 
   // = (as operator=), == and != (as operator==); every other operator
   // raises "Unsupported operation attempted on FUNCTION type".
   void BinaryOp(GTM_Frame& frame, OperationKind op) override;
   ZVString FormattedType() const override;  // "function"
-  // No script, no pending script, run mode 0, not running; the interval,
-  // last run tick and remaining ticks stay.
+  // The null script, no pending script, parameters of only the integer 0
+  // return cell, run mode 0, not running; the interval, last run tick and
+  // remaining ticks stay.
   void Zap() override;
   // Compares the other value's script with the script this value runs
   // while running, otherwise with the pending script when there is one,
@@ -63,8 +81,9 @@ class GplFunction : public GplType {
   GplFunction& asGplFunction() override { return *this; }
 
  private:
-  GplScript* mScript = nullptr;         // not owned
+  GplScript* mScript;                   // not owned
   GplTimer mTimer;
   GplScript* mPendingScript = nullptr;  // replaces mScript when a run ends
   int32_t mRunning = 0;                 // 1 while the scheduler runs it
+  GplParameters mParameters;
 };

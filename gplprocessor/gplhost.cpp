@@ -1,0 +1,23 @@
+#include "gplhost.h"
+
+namespace {
+
+// Answers as a runtime without an engine: no agents, no unit types.
+class NoEngineHost final : public GplHost {
+ public:
+  int32_t GetAgentID(const GenUnit*) const override { return 0; }
+  bool FindUnitType(const ZVString&, uint32_t&) const override { return false; }
+};
+
+NoEngineHost gNoEngine;
+GplHost* gInstalled = nullptr;
+
+}  // namespace
+
+GplHost* GplHost::Instance() { return gInstalled ? gInstalled : &gNoEngine; }
+
+void GplHost::SetInstance(GplHost* host) {
+  if (host == gInstalled) return;
+  delete gInstalled;
+  gInstalled = host;
+}

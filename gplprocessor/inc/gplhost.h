@@ -1,0 +1,42 @@
+#pragma once
+// GplHost: what the script runtime asks of the engine. The runtime links
+// the core library only and never includes the engine; the engine installs
+// its own host at start-up (SetInstance) and tests install fakes. Until one
+// is installed, a host without an engine answers: no unit has an agent, no
+// unit type is known.
+//
+// Asked here: a unit's script (agent) identifier, for call arguments that
+// name a unit, and the unit types by short name, for named constants of
+// compiled scripts. Units are the engine's GenUnit objects; the runtime
+// only passes their addresses back to the host.
+//
+// Ownership: the installed host belongs to this singleton; SetInstance
+// deletes the host it replaces. The game's logic thread only.
+
+#include <cstdint>
+
+#include "zvstring.h"
+
+class GenUnit;  // the engine's unit
+
+class GplHost {
+ public:
+  GplHost() = default;
+  virtual ~GplHost() = default;
+  GplHost(const GplHost&) = delete;
+  GplHost& operator=(const GplHost&) = delete;
+
+  // The script identifier of the unit's agent; 0 when it has none. The unit
+  // is not null.
+  virtual int32_t GetAgentID(const GenUnit* unit) const = 0;
+  // While the unit type descriptions are loaded: the identifier of the
+  // first unit type whose short name equals the name, compared without
+  // case. False when there is none or no descriptions are loaded.
+  virtual bool FindUnitType(const ZVString& shortName, uint32_t& identifier) const = 0;
+
+  // The installed host, or the host without an engine.
+  static GplHost* Instance();
+  // Deletes the installed host and installs the given one (nullptr: back to
+  // the host without an engine).
+  static void SetInstance(GplHost* host);
+};
