@@ -34,8 +34,8 @@ class GplFunctionSet {
   // Enters a script of the name unless the name is there. The interpreter
   // as native function without a machine or stored tape is a fatal
   // internal check.
-  void RegisterFunction(const ZVString& name, GplNativeFunction native, GplTypeID resultType,
-                        GplTapeMachine* machine, GplTapeStore* tape);
+  void RegisterFunction(const ZVString& name, GplNativeFunction native, GplTypeID resultType, GplTapeMachine* machine,
+                        GplTapeStore* tape);
 
   // The script, or null.
   GplScript* GetScript(const ZVString& name) const;

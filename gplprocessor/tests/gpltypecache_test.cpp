@@ -83,6 +83,23 @@ TEST_F(GplTypeCacheTest, DestroyingTheCacheFreesEveryArrayOnce) {
   cache.reset();
 }
 
+TEST_F(GplTypeCacheTest, GiveBacksDuringDestructionTouchNothing) {
+  // Function values own call parameters taken from the engine's cache. The
+  // integer array is made first, so it is destroyed before the function
+  // array, whose values then give back integers already freed: only the
+  // destroying mark keeps the cache from touching them (the sanitizer
+  // build sees any such use).
+  Cache().SetAllocationSize(4);
+  GplType* integer = Int(1);
+  GplType* held = Cache().NewGplType(FUNCTION);
+  held->asGplFunction().AccessParameters().QueueArgument_i(7);
+  GplType* returned = Cache().NewGplType(FUNCTION);
+  returned->asGplFunction().AccessParameters().QueueArgument_s(ZVString("s"));
+  Cache().DeleteGplType(returned);
+  Cache().DeleteGplType(integer);
+  DeleteGplAI_Imp();
+}
+
 TEST_F(GplTypeCacheTest, AStringKeepsItsTextThroughTheStore) {
   GplType* s = Str("remembered");
   Cache().DeleteGplType(s);
