@@ -1,5 +1,6 @@
-// Script values come from saved games (their stored forms) and from the
-// initial data texts of compiled script files (InitFromString). Whatever
+// Script values come from saved games (their stored forms, and call
+// arguments of threads) and from the initial data texts of compiled script
+// files (InitFromString). Whatever
 // the bytes, reading must stay inside the block, refuse bad data without
 // stopping, allocate nothing by a stored count, and leave values that
 // format and store again.
@@ -9,7 +10,8 @@
 //           of that type identifier's kind;
 //   9:      the same around a list;
 //   10:     a text given to InitFromString of every kind (the next byte
-//           decides whether it is first decoded from UTF-8).
+//           decides whether it is first decoded from UTF-8);
+//   11:     the same header around call parameters (an argument vector).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "genattribute.h"
 #include "gplai_imp.h"
 #include "gplexception.h"
+#include "gplparameters.h"
 #include "gpltype.h"
 #include "gpltypecache.h"
 #include "memserialblock.h"
@@ -27,7 +30,7 @@
 
 namespace {
 
-constexpr int kModes = 11;
+constexpr int kModes = 12;
 
 GplTypeCache& Cache() { return *GetGplAI_Imp()->AccessGplTypeCache(); }
 
@@ -72,6 +75,44 @@ void ReadValue(GplTypeID type, const uint8_t* data, size_t size) {
   Cache().DeleteGplType(value);
 }
 
+void ReadParameters(const uint8_t* data, size_t size) {
+  std::unique_ptr<uint8_t[]> block(new uint8_t[size + 1]);
+  if (size) std::memcpy(block.get(), data, size);
+  MemSerialBlock reader(MemSerialBlock::UNSERIALIZER);
+  reader.SetMemoryBlock(block.get(), static_cast<int32_t>(size));
+  GplParameters parameters;
+  parameters.QueueArgument_i(0);
+  reader.Open_header(0);
+  parameters.SerUnserialize(reader);
+  reader.Close_header();
+  // Whatever was read, a call made from them has its return cell, and the
+  // cells are the values' own slots.
+  GTMArgumentVector& values = parameters.AccessArgumentValues();
+  GTMArgumentReference& cells = parameters.AccessArgumentCells();
+  if (values.isEmpty() || cells.entries() != values.entries()) __builtin_trap();
+  for (size_t i = 0; i < values.entries(); ++i) {
+    if (cells[i] != &values.std()[i]) __builtin_trap();
+  }
+  if (reader.GetError() != 0) return;
+  parameters.FormatArguments();
+  // Written again, it reads back to the same text.
+  MemSerialBlock writer(MemSerialBlock::SERIALIZER);
+  writer.Open_header(0);
+  parameters.SerUnserialize(writer);
+  writer.Close_header();
+  void* stored = writer.CommitToMemoryBlock();
+  if (stored == nullptr) __builtin_trap();
+  MemSerialBlock again(MemSerialBlock::UNSERIALIZER);
+  again.SetMemoryBlock(stored, writer.GetMemoryBlockSize());
+  GplParameters copy;
+  again.Open_header(0);
+  copy.SerUnserialize(again);
+  again.Close_header();
+  if (again.GetError() != 0) __builtin_trap();
+  if (copy.AccessArgumentValues().entries() != values.entries()) __builtin_trap();
+  DeallocMPPtr(stored);
+}
+
 void InitFromText(const uint8_t* data, size_t size) {
   if (size == 0) return;
   ZVString text(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
@@ -109,8 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadValue(static_cast<GplTypeID>(mode), data + 1, size - 1);
   } else if (mode == 9) {
     ReadValue(LIST, data + 1, size - 1);
-  } else {
+  } else if (mode == 10) {
     InitFromText(data + 1, size - 1);
+  } else {
+    ReadParameters(data + 1, size - 1);
   }
   return 0;
 }

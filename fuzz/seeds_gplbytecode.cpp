@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gplasm.h"
+#include "gplbadtapes.h"
 
 namespace {
 
@@ -40,6 +41,22 @@ int main(int argc, char** argv) {
        "prototype Worker\n  attr Gold integer\n  attr Name string\n  attr Home agentref\nend\n"
        "dataset Peasant : Worker\n  Gold = \"40\"\n  Name = \"Peasant\"\nend\n"
        "data Knight : Worker\n  Gold = \"1\"\n  gold = \"2\"\nend\n");
+  Save(folder, "constants.bin",
+       "const #X = 3000000\n"
+       "tape \"#Twice\"\n"
+       "  frame opNop 0 1 \"seed.gpla\" () [12 0 0 \"\" 0] [12 0 0 \"\" 0] [12 0 0 \"\" 0]\n"
+       "  frame opPlusEqual 0 1 \"#Twice\" () [12 0 0 \"\" 0] [3 0 0 \"ab\" 0] [10 -1 0 \"\" 0]\n"
+       "  frame opPlus 0 1 \"\" () [12 0 0 \"\" 0] [10 1 0 \"\" 2] [9 0 0 \"#X\" 0]\n"
+       "end\n"
+       "symbol \"#Twice\" 0 3\n"
+       "script Use() : integer\n  opNop #X, #Gold\n  opNop #Warrior, #Nothing\n  r = call $Count(#Twice)\n"
+       "  opReturnValue r\nend\n");
+  // The faulty tapes the build must leave out.
+  int i = 0;
+  for (const GplBadTape& bad : GplBadTapes()) {
+    const std::string name = "bad" + std::to_string(i++) + ".bin";
+    Save(folder, name.c_str(), bad.source);
+  }
   Save(folder, "raw.bin",
        "tape Beta\n  frame opLParen 7 -1 \"x\" (0, 3) [10 -1 0 \"\" 2] [8 0 0 \"F\" 0] [12 0 0 \"\" 0]\nend\n"
        "tape beta\n  frame 42 0 1 \"\" () [12 0 0 \"\" 0] [12 0 0 \"\" 0] [12 0 0 \"\" 0]\nend\n"

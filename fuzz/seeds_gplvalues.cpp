@@ -9,8 +9,10 @@
 #include "gplai_imp.h"
 #include "gplcoord.h"
 #include "gplfloat.h"
+#include "gplfunction_type.h"
 #include "gplinteger.h"
 #include "gpllist.h"
+#include "gplparameters.h"
 #include "gplstring.h"
 #include "gpltypecache.h"
 #include "memserialblock.h"
@@ -69,6 +71,29 @@ int main(int argc, char** argv) {
   list->asLIST().append(nested);
   Save(folder, "list.bin", 9, Stored(*list));
   Save(folder, "empty_list.bin", 9, Stored(*Element(LIST)));
+
+  // Call parameters of every queued kind.
+  {
+    GplParameters parameters;
+    parameters.QueueArgument_i(0);
+    parameters.QueueArgument_u(nullptr);
+    parameters.QueueArgument_f(zvFixedLP::FromRaw(1536));
+    parameters.QueueArgument_b(true);
+    parameters.QueueArgument_s(ZVString("caf\xE9"));
+    parameters.QueueArgument_c(3, -4);
+    GplType* list = Element(LIST);
+    list->asLIST().append(Element(INTEGER));
+    parameters.QueueArgument_l(&list->asGplList());
+    parameters.QueueArgument_fn(&Element(FUNCTION)->asGplFunction());
+    MemSerialBlock writer(MemSerialBlock::SERIALIZER);
+    writer.Open_header(0);
+    parameters.SerUnserialize(writer);
+    writer.Close_header();
+    void* block = writer.CommitToMemoryBlock();
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    Save(folder, "parameters.bin", 11, std::vector<uint8_t>(bytes, bytes + writer.GetMemoryBlockSize()));
+    DeallocMPPtr(block);
+  }
 
   // Initial data texts (the byte after the mode: 1 decodes UTF-8).
   const char* texts[] = {"012, 34", "1TRUE", "0attrib_taxrate", "0-5", "099999999999", "11.5",

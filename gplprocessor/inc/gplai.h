@@ -29,7 +29,7 @@ class GplAI {
     AI_ACTIVE = 0x4,            // agents are scheduled
     AI_BYTECODE_LOADED = 0x8,   // the last load succeeded
     AI_PSEUDORANDOM = 0x10,     // "GplPseudorandom"
-    AI_BINDING_ERRORS = 0x20,   // a called script was missing; never cleared
+    AI_BINDING_ERRORS = 0x20,   // a script name not bound or a tape left out; cleared when a build starts
     AI_AGENTS_DISABLED = 0x40,  // units get no agent
     AI_SILENT_ERRORS = 0x80,    // script errors are not reported
     AI_DEBUG_OUTPUT = 0x100,    // Output writes
