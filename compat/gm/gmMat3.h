@@ -5,6 +5,9 @@
 
 #include "gmVec3.h"
 
+class obstream;
+class ibstream;
+
 class gmMatrix3 {
  public:
   float m_[3][3];
@@ -83,4 +86,11 @@ class gmMatrix3 {
                 m_[0][0] * m_[1][1] - m_[0][1] * m_[1][0]);
     return r *= 1.0f / d;
   }
+
+  // 36 bytes: the nine floats in storage order, which is row order (row 0
+  // first), each a little-endian float bit pattern. Both stop at the first
+  // float that fails and answer false; Unserialize then leaves the matrix
+  // as it was. Defined by the game library beside the binary streams.
+  bool Serialize(obstream& out) const;
+  bool Unserialize(ibstream& in);
 };

@@ -5,6 +5,9 @@
 #include "gmVec3.h"
 #include "gmVec4.h"
 
+class obstream;
+class ibstream;
+
 class gmMatrix4 {
  public:
   float m_[4][4];
@@ -17,6 +20,17 @@ class gmMatrix4 {
 
   float* operator[](int i) { return m_[i]; }
   const float* operator[](int i) const { return m_[i]; }
+
+  // Row i (0 to 3); any other index answers (0, 0, 0, 0).
+  gmVector4 GetRow(int i) const {
+    if (i < 0 || i > 3) return gmVector4();
+    return gmVector4(m_[i][0], m_[i][1], m_[i][2], m_[i][3]);
+  }
+  // Sets row i (0 to 3); any other index changes nothing.
+  void SetRow(int i, const gmVector4& v) {
+    if (i < 0 || i > 3) return;
+    for (int j = 0; j < 4; ++j) m_[i][j] = v[j];
+  }
 
   static gmMatrix4 identity() { return gmMatrix4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
   static gmMatrix4 bezierBasis() {
@@ -88,4 +102,13 @@ class gmMatrix4 {
     for (int i = 0; i < 3; ++i) r[i] = m_[i][0] * p[0] + m_[i][1] * p[1] + m_[i][2] * p[2] + m_[i][3];
     return r;
   }
+
+  // 64 bytes: rows 0 to 3, each in gmVector4's stored form. Serialize
+  // answers true when all four rows were written, else whether the stream
+  // reports no error. Unserialize reads all four rows before it sets any,
+  // so a short read leaves the matrix unchanged; it then answers whether the
+  // stream reports no error. Defined by the game library beside the binary
+  // streams.
+  bool Serialize(obstream& out) const;
+  bool Unserialize(ibstream& in);
 };

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+class obstream;
+class ibstream;
+
 class gmVector4 {
  public:
   float v_[4];
@@ -51,6 +54,13 @@ class gmVector4 {
     return v_[0] * v_[0] + v_[1] * v_[1] + v_[2] * v_[2] + v_[3] * v_[3];
   }
   float length() const { return static_cast<float>(std::sqrt(static_cast<double>(lengthSquared()))); }
+
+  // 16 bytes: x, y, z, w as little-endian float bit patterns, moved in one
+  // piece. Serialize answers true when the write left no error; Unserialize
+  // leaves the vector alone and answers false when the 16 bytes cannot be
+  // read. Defined by the game library beside the binary streams.
+  bool Serialize(obstream& out) const;
+  bool Unserialize(ibstream& in);
 };
 
 inline float dot(const gmVector4& a, const gmVector4& b) {

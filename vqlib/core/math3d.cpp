@@ -7,6 +7,10 @@
 #include <cmath>
 
 #include "bstream.h"
+#include "gm/gmMat3.h"
+#include "gm/gmMat4.h"
+#include "gm/gmVec4.h"
+#include "zvendian.h"
 #include "zverror.h"
 
 // ---------------------------------------------------------------- netVec3
@@ -68,6 +72,53 @@ bool gmVector3::Unserialize(ibstream& in) {
   in.ReadFLOAT(&b);
   if (in.ReadFLOAT(&c) != 0) return false;
   assign(a, b, c);
+  return true;
+}
+
+bool gmVector4::Serialize(obstream& out) const {
+  uint8_t bytes[16];
+  for (int i = 0; i < 4; ++i) ZVPutLE32(bytes + 4 * i, std::bit_cast<uint32_t>(v_[i]));
+  return out.Write(bytes, 16) == 0;
+}
+
+bool gmVector4::Unserialize(ibstream& in) {
+  uint8_t bytes[16];
+  if (in.Read(bytes, 16) != 0) return false;
+  for (int i = 0; i < 4; ++i) v_[i] = std::bit_cast<float>(ZVGetLE32(bytes + 4 * i));
+  return true;
+}
+
+// m_[i][j] is row i, so storage order is row order: row 0's three floats
+// are the first 12 bytes.
+bool gmMatrix3::Serialize(obstream& out) const {
+  for (const auto& row : m_)
+    for (float f : row)
+      if (out.WriteFLOAT(f) != 0) return false;
+  return true;
+}
+
+bool gmMatrix3::Unserialize(ibstream& in) {
+  // Read into a copy: a short stream must not leave half a matrix behind.
+  float r[3][3];
+  for (auto& row : r)
+    for (float& f : row)
+      if (in.ReadFLOAT(&f) != 0) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m_[i][j] = r[i][j];
+  return true;
+}
+
+bool gmMatrix4::Serialize(obstream& out) const {
+  for (int i = 0; i < 4; ++i)
+    if (!GetRow(i).Serialize(out)) return out.GetError() == 0;
+  return true;
+}
+
+bool gmMatrix4::Unserialize(ibstream& in) {
+  gmVector4 rows[4];
+  for (gmVector4& row : rows)
+    if (!row.Unserialize(in)) return in.GetError() == 0;
+  for (int i = 0; i < 4; ++i) SetRow(i, rows[i]);
   return true;
 }
 
