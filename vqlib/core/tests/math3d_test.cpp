@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bstream.h"
+#include "gm/gmMat3.h"
+#include "gm/gmMat4.h"
+#include "gm/gmVec4.h"
 
 namespace {
 
@@ -186,3 +191,79 @@ TEST(Math3dDeathTest, ScaleByZeroStops) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Stored(const std::function<bool(obstream&)>& write) {
+  std::ostringstream os;
+  obstream out(os);
+  EXPECT_TRUE(write(out));
+  return os.str();
+}
+
+float FloatAt(const std::string& s, size_t offset) {
+  uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<uint8_t>(s[offset + i])) << (8 * i);
+  return std::bit_cast<float>(bits);
+}
+
+}  // namespace
+
+TEST(Math3d, MatrixAndVector4StoredForms) {
+  const gmMatrix3 m3(1, 2, 3, 4, 5, 6, 7, 8, -9.5f);
+  const std::string s3 = Stored([&](obstream& o) { return m3.Serialize(o); });
+  ASSERT_EQ(s3.size(), 36u);
+  // Row order: row 0 in the first 12 bytes, little-endian.
+  EXPECT_EQ(FloatAt(s3, 0), 1.0f);
+  EXPECT_EQ(FloatAt(s3, 4), 2.0f);
+  EXPECT_EQ(FloatAt(s3, 8), 3.0f);
+  EXPECT_EQ(FloatAt(s3, 12), 4.0f);
+  EXPECT_EQ(s3.substr(0, 4), std::string("\x00\x00\x80\x3f", 4));
+
+  const gmMatrix4 m4(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, -16.25f);
+  const std::string s4 = Stored([&](obstream& o) { return m4.Serialize(o); });
+  ASSERT_EQ(s4.size(), 64u);
+  EXPECT_EQ(FloatAt(s4, 16), 5.0f);  // row 1 starts at byte 16
+  const std::string sv = Stored([](obstream& o) { return gmVector4(0.5f, -1, 2, 3).Serialize(o); });
+  ASSERT_EQ(sv.size(), 16u);
+  EXPECT_EQ(FloatAt(sv, 12), 3.0f);
+
+  // Read back whole, then from streams cut short: nothing changes.
+  const struct {
+    size_t keep;
+    bool whole;
+  } cuts[] = {{64, true}, {32, false}, {63, false}, {0, false}};
+  for (const auto& c : cuts) {
+    std::istringstream is(s4.substr(0, c.keep));
+    ibstream in(is);
+    gmMatrix4 back = gmMatrix4::identity();
+    EXPECT_EQ(back.Unserialize(in), c.whole) << c.keep;
+    EXPECT_EQ(back, c.whole ? m4 : gmMatrix4::identity()) << c.keep;
+  }
+  for (size_t keep : {size_t{36}, size_t{35}, size_t{12}}) {
+    std::istringstream is(s3.substr(0, keep));
+    ibstream in(is);
+    gmMatrix3 back = gmMatrix3::identity();
+    EXPECT_EQ(back.Unserialize(in), keep == 36) << keep;
+    EXPECT_EQ(back, keep == 36 ? m3 : gmMatrix3::identity()) << keep;
+  }
+  for (size_t keep : {size_t{16}, size_t{15}}) {
+    std::istringstream is(sv.substr(0, keep));
+    ibstream in(is);
+    gmVector4 back(9, 9, 9, 9);
+    EXPECT_EQ(back.Unserialize(in), keep == 16);
+    EXPECT_EQ(back, keep == 16 ? gmVector4(0.5f, -1, 2, 3) : gmVector4(9, 9, 9, 9));
+  }
+}
+
+TEST(Math3d, Matrix4Rows) {
+  gmMatrix4 m = gmMatrix4::identity();
+  EXPECT_EQ(m.GetRow(2), gmVector4(0, 0, 1, 0));
+  for (int bad : {4, -1, 100}) EXPECT_EQ(m.GetRow(bad), gmVector4(0, 0, 0, 0)) << bad;
+  m.SetRow(3, gmVector4(1, 2, 3, 4));
+  EXPECT_EQ(m[3][2], 3.0f);
+  const gmMatrix4 before = m;
+  m.SetRow(4, gmVector4(7, 7, 7, 7));
+  m.SetRow(-1, gmVector4(7, 7, 7, 7));
+  EXPECT_EQ(m, before);
+}
