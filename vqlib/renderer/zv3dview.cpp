@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "zvblitters.h"
@@ -175,8 +176,22 @@ void ClearZBufferRect(ZVOffport* zbuffer, const ZVLRect* rect) {
   if (!zbuffer->Lock()) return;
   if (zbuffer->GetBasePtr()) {
     const int32_t bytesPer = (depth + 7) / 8;
-    BVFill(r.bottom - r.top, (r.right - r.left) * bytesPer, fill, zbuffer->GetSurfacePtr(r.left, r.top),
-           zbuffer->GetRowbytes());
+    const int32_t rowBytes = zbuffer->GetRowbytes();
+    uint8_t* first = zbuffer->GetSurfacePtr(r.left, r.top);
+    if (depth == 32) {
+      // Whole 32-bit words from a word boundary: the C library's wide fill
+      // is the fastest word fill at hand (wchar_t is 32 bits here).
+      static_assert(sizeof(wchar_t) == 4);
+      const bool wholeRows = r.left == 0 && r.right == width && rowBytes == width * 4;
+      const int32_t rows = wholeRows ? 1 : r.bottom - r.top;
+      const size_t words = wholeRows ? static_cast<size_t>(width) * (r.bottom - r.top)
+                                     : static_cast<size_t>(r.right - r.left);
+      for (int32_t y = 0; y < rows; ++y)
+        std::wmemset(reinterpret_cast<wchar_t*>(first + static_cast<ptrdiff_t>(y) * rowBytes),
+                     static_cast<wchar_t>(fill), words);
+    } else {
+      BVFill(r.bottom - r.top, (r.right - r.left) * bytesPer, fill, first, rowBytes);
+    }
   }
   zbuffer->Unlock();
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "renderer/zvshader_internal.h"
 #include "zvblittables.h"
@@ -206,34 +207,55 @@ void FillHalf(const ShaderFlatTriangle* t, const ZVLRect* clipIn, ZVOffport* des
         }
         int32_t* zp = nullptr;
         if constexpr (kZ) zp = zrow + xs;
-        for (int32_t i = 0; i < n;
-             ++i, zq += z.perPixel, sq += s.perPixel, uq += u.perPixel, vq += v.perPixel) {
-          if constexpr (kZ) {
-            const int32_t depth = static_cast<int32_t>(zq);
-            if (depth >= zp[i]) continue;
-            zp[i] = depth;
-          }
-          uint32_t texel = colour;
-          if constexpr (kTextured) {
-            const int32_t column = std::clamp(static_cast<int32_t>(uq) >> 16, 0, lastColumn);
-            const int32_t texRow = (static_cast<int32_t>(vq) >> 16) & rowMask;
-            const uint8_t* at = texels + static_cast<ptrdiff_t>(texRow) * texRowBytes;
-            if constexpr (kFill == Fill::kTexture8) {
-              texel = palette[at[column]];
+        // Quantities are affine along the span, so its two ends tell whether
+        // any pixel needs its column or level clamped; most spans need
+        // neither and take the loop without the clamps.
+        auto inRange = [n](uint32_t q, uint32_t step, int64_t low, int64_t high) {
+          const int64_t first = static_cast<int32_t>(q);
+          const int64_t last = first + static_cast<int64_t>(n - 1) * static_cast<int32_t>(step);
+          return first >= low && first <= high && last >= low && last <= high;
+        };
+        bool exact = true;
+        if constexpr (kTextured)
+          exact = inRange(uq, u.perPixel, 0, (static_cast<int64_t>(lastColumn) << 16) | 0xFFFF);
+        if constexpr (kGouraud) exact = exact && inRange(sq, s.perPixel, 1, 0x20000);
+        auto pixels = [&](auto clamped) {
+          for (int32_t i = 0; i < n;
+               ++i, zq += z.perPixel, sq += s.perPixel, uq += u.perPixel, vq += v.perPixel) {
+            if constexpr (kZ) {
+              const int32_t depth = static_cast<int32_t>(zq);
+              if (depth >= zp[i]) continue;
+              zp[i] = depth;
+            }
+            uint32_t texel = colour;
+            if constexpr (kTextured) {
+              int32_t column = static_cast<int32_t>(uq) >> 16;
+              if constexpr (clamped()) column = std::clamp(column, 0, lastColumn);
+              const int32_t texRow = (static_cast<int32_t>(vq) >> 16) & rowMask;
+              const uint8_t* at = texels + static_cast<ptrdiff_t>(texRow) * texRowBytes;
+              if constexpr (kFill == Fill::kTexture8) {
+                texel = palette[at[column]];
+              } else {
+                uint16_t w;
+                std::memcpy(&w, at + 2 * column, 2);
+                texel = w;
+              }
+            }
+            if constexpr (kGouraud) {
+              const int32_t level =
+                  clamped() ? ShaderLevel(sq) : static_cast<int32_t>(static_cast<int32_t>(sq - 1u) >> 12);
+              out[i] = shade(texel, level);
+            } else if constexpr (kTextured) {
+              out[i] = shade(texel, flatLevel);
             } else {
-              uint16_t w;
-              std::memcpy(&w, at + 2 * column, 2);
-              texel = w;
+              out[i] = flatColour;
             }
           }
-          if constexpr (kGouraud) {
-            out[i] = shade(texel, ShaderLevel(sq));
-          } else if constexpr (kTextured) {
-            out[i] = shade(texel, flatLevel);
-          } else {
-            out[i] = flatColour;
-          }
-        }
+        };
+        if (exact)
+          pixels(std::false_type{});
+        else
+          pixels(std::true_type{});
       }
     }
     xl += stepL;
