@@ -6,6 +6,7 @@
 #include "zvapp.h"
 #include "zverror.h"
 #include "zvfourcc.h"
+#include "zvimage.h"
 #include "zvlibmanager.h"
 #include "zvlinuxoffport.h"
 #include "zvoffport.h"
@@ -135,6 +136,24 @@ ZVOffport* ZVOffportManager::AllocateTexture(ZVLibHeader* library, uint32_t id) 
   if (!data || !t || t->GetDispatcher() != ZVSpriteManager::ZVLibTILETranslator || mode < 2 || mode > 6)
     return nullptr;
   return static_cast<ZVOffport*>(data);
+}
+
+ZVOffport* ZVOffportManager::AllocateTexture(ZVImage* image, uint32_t set, int32_t subset) {
+  if (!image) return nullptr;
+  const ZVImageFrameID id = image->GetFrameID(set, subset, 0, 0);
+  // No slot, an empty one (it names no sprite) or another kind: no texture.
+  if (id == 0xFFFFFFFFu || ZVImageFrameIsEmpty(id) || ZVImageFrameKind(id) != kZVImageFrameSprite) return nullptr;
+  return AllocateTexture(image->GetLibrary(), ZVImageFrameResID(id));
+}
+
+ZVOffport* ZVOffportManager::AllocateTexture(uint32_t imageID, uint32_t set, int32_t subset) {
+  ZVImage* image = ZVImage::Load(imageID);
+  if (!image) return nullptr;
+  ZVOffport* texture = AllocateTexture(image, set, subset);
+  // The texture belongs to its "TILE" entry; the image is given back
+  // keeping its sprites, so it is not held for ever.
+  image->Release(false);
+  return texture;
 }
 
 ZVOffport* ZVOffportManager::AllocateTexture(int32_t width, int32_t height) {

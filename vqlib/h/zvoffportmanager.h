@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+class ZVImage;
 class ZVLibHeader;
 class ZVOffport;
 class ZVPixSprite;
@@ -76,6 +77,13 @@ class ZVOffportManager {
   ZVOffport* AllocateTexture(ZVLibHeader* library, uint32_t id);
   // An offport of the display's format and the texture type.
   ZVOffport* AllocateTexture(int32_t width, int32_t height);
+  // The texture of the sprite in slot (0, 0) of that set and subset, from
+  // the image's library; null when the slot is missing, empty or not a
+  // sprite.
+  virtual ZVOffport* AllocateTexture(ZVImage* image, uint32_t set, int32_t subset);
+  // The same over the "IMAG" resource imageID from any library (the image
+  // is given back afterwards, its sprites kept).
+  virtual ZVOffport* AllocateTexture(uint32_t imageID, uint32_t set, int32_t subset);
 
   // ---- settings (each setter answers the previous value)
   static TYPES SetAllocationType(TYPES type);

@@ -10,6 +10,7 @@
 #include "zverror.h"
 #include "zvfilesystem.h"
 #include "zvidstr.h"
+#include "zvimage.h"
 #include "zvmempool.h"
 #include "zvpalette.h"
 #include "zvspritemanager.h"
@@ -486,9 +487,8 @@ void ZVLibManager_InitCommonProcessing() {
 }
 
 void ZVLibManager_AddCommonTranslators() {
-  // In the order "TILE", "IMAG", "PALT", "SPLT", "STRT"; the image procedure
-  // joins in its place when images are built.
   ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("TILE"), ZVSpriteManager::ZVLibTILETranslator);
+  ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("IMAG"), ZVImage::ZVLibIMGTranslator);
   ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("PALT"), ZVLibPALTTranslator);
   ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("SPLT"), ZVSpriteManager::ZVLibSPLTTranslator);
   ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("STRT"), ZVStrManager::ZVLibSTRTTranslator);
