@@ -86,9 +86,12 @@ bool ZVImageFrameArray::_Unserialize_Ver2(ibstream& in, int32_t F, int32_t S) {
 
 bool ZVImageFrameArray::Serialize(obstream& out, int32_t F, int32_t S) const {
   if (out.WriteDWORD(mLayerValue) != 0) return false;
-  const int64_t n = F < 0 || S < 0 ? 0 : std::min<int64_t>(static_cast<int64_t>(F) * S, mCount);
+  // Always F × S cells, so the form stays readable: a grid whose cells
+  // could not all be had (a partly read image) is padded with empty ones.
+  const int64_t n = F < 0 || S < 0 ? 0 : static_cast<int64_t>(F) * S;
+  const ZVImageFrame empty;
   for (int64_t i = 0; i < n; ++i)
-    if (!mCells[i].Serialize(out)) return false;
+    if (!(i < mCount ? mCells[i] : empty).Serialize(out)) return false;
   return out.GetError() == 0;
 }
 

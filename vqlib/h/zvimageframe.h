@@ -100,7 +100,8 @@ class ZVImageFrameArray {
   bool _Unserialize_Ver1(ibstream& in, int32_t F, int32_t S);
   // The layer value, then as _Unserialize_Ver1.
   bool _Unserialize_Ver2(ibstream& in, int32_t F, int32_t S);
-  // The version 2 form; stops at the first stream error.
+  // The version 2 form with F × S cells (empty ones for cells not held);
+  // stops at the first stream error.
   bool Serialize(obstream& out, int32_t F, int32_t S) const;
 
   // ---- editing (each makes a new grid and frees the old; false, and the
