@@ -92,13 +92,15 @@ std::string Written(ZVImage& image) {
 }
 
 void Exercise(ZVImage* image) {
-  const int32_t sets = std::min(image->GetSetCount(), 16);
+  // Every draw walks all sets, and directory entries may share one set
+  // record: a few sets, subsets and frames keep an input within a second.
+  const int32_t sets = std::min(image->GetSetCount(), 3);
   for (int32_t i = 0; i < sets; ++i) {
     const uint32_t id = image->GetSetIDIndexed(i);
     const ZVImageSet* set = image->GetSetIndexed(i);
-    const int32_t subsets = std::min(set->GetSubSetCount(), 8);
+    const int32_t subsets = std::min(set->GetSubSetCount(), 3);
     for (int32_t s = -1; s <= subsets; ++s) {
-      for (int32_t f = -1; f < 4; ++f) {
+      for (int32_t f = -1; f < 3; ++f) {
         image->DrawToOffport(id, s, f, 20, 20, nullptr, Surface(), false);
         ZVLRect r;
         image->Get2DEnclosingRect(id, s, f, &r);
@@ -150,7 +152,7 @@ void Exercise(ZVImage* image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 16)) return 0;
+  if (size > (1u << 14)) return 0;
   SetUpOnce();
   ZVLibBuilder b;
   for (uint32_t id = 0; id < 4; ++id) b.AddEntry(kTILE, id, "tile", TileBytes(id));

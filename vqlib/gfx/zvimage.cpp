@@ -240,10 +240,7 @@ void ZVImage::EachFirstGridSlot(Fn fn) const {
   for (int32_t i = 0; i < mSetCount; ++i) {
     const ZVImageSet& set = mSets[i];
     for (int32_t s = 0; s < set.GetSubSetCount(); ++s) {
-      const ZVImageFrameList* list = set.GetFrameList(s);
-      for (int32_t r = 0; r < list->GetSubFrameCount(); ++r)
-        for (int32_t f = 0; f < list->GetFrameCount(); ++f)
-          if (const ZVImageFrame* slot = list->GetFrame(f, r)) fn(set, s, *slot);
+      set.GetFrameList(s)->ForEachSlot([&](int32_t, int32_t, const ZVImageFrame& slot) { fn(set, s, slot); });
     }
   }
 }
@@ -318,7 +315,7 @@ void ZVImage::Walk(uint32_t setID, int32_t subset, int32_t frame, Fn fn) {
     if (!list) continue;
     const int32_t f = set.GetSetID() == setID ? frame : 0;
     if (f < 0 || f >= list->GetFrameCount()) continue;
-    for (int32_t r = 0; r < list->GetSubFrameCount(); ++r) {
+    for (int32_t r = 0; r < list->GetHeldSubFrameCount(); ++r) {
       const ZVImageFrame* slot = list->GetFrame(f, r);
       if (!IsDrawnSprite(slot)) continue;
       ZVPixSprite* sprite =

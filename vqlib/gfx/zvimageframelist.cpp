@@ -182,6 +182,12 @@ ZVImageFrame* ZVImageFrameList::GetFrame(int32_t frame, int32_t subFrame, int32_
   return a ? a->GetCell(frame, subFrame, mFrameCount) : nullptr;
 }
 
+int32_t ZVImageFrameList::GetHeldSubFrameCount() const {
+  const ZVImageFrameArray* a = GetFrameArray(0);
+  if (!a || mFrameCount <= 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(mSubFrameCount, a->GetCellCount() / mFrameCount));
+}
+
 int32_t ZVImageFrameList::GetFirstEmptySubFrame(int32_t frame) const {
   if (mSubFrameCount == 0) return 0;
   if (frame < 0) frame = mFrameCount - 1;

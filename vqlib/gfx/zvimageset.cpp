@@ -125,16 +125,14 @@ ZVImageSetInfo* ZVImageSet::GetOrCreateExtraInfo(ZVImage* owner) {
   ZVLibHeader* library = owner ? owner->GetLibrary() : nullptr;
   for (int32_t i = mSubSetCount - 1; i >= 0; --i) {
     const ZVImageFrameList& s = mSubSets[i];
-    for (int32_t r = 0; r < s.GetSubFrameCount(); ++r)
-      for (int32_t f = 0; f < s.GetFrameCount(); ++f) {
-        const ZVImageFrame* slot = s.GetFrame(f, r);
-        if (!slot || ZVImageFrameKind(slot->frameID) != kZVImageFrame3D) continue;
-        int32_t vertices = 0, polygons = 0;
-        if (!ZVImage_Get3DCounts(library, ZVImageFrameResID(slot->frameID), &vertices, &polygons)) continue;
-        info.maxVertices = std::max(info.maxVertices, vertices);
-        info.maxPolygons = std::max(info.maxPolygons, polygons);
-        info.flags |= ZVImageSetInfo::kHas3D;
-      }
+    s.ForEachSlot([&](int32_t, int32_t, const ZVImageFrame& slot) {
+      if (ZVImageFrameKind(slot.frameID) != kZVImageFrame3D) return;
+      int32_t vertices = 0, polygons = 0;
+      if (!ZVImage_Get3DCounts(library, ZVImageFrameResID(slot.frameID), &vertices, &polygons)) return;
+      info.maxVertices = std::max(info.maxVertices, vertices);
+      info.maxPolygons = std::max(info.maxPolygons, polygons);
+      info.flags |= ZVImageSetInfo::kHas3D;
+    });
     info.maxAttachments = std::max(info.maxAttachments, s.GetAttachments().GetCount());
   }
   return mExtraInfo.get();
@@ -152,13 +150,10 @@ int32_t ZVImageSet::MapSubSetIndex(int32_t index, int32_t otherCount) const {
 }
 
 void ZVImageSet::_UpdateLayerBits() {
-  for (int32_t i = 0; i < mSubSetCount; ++i) {
-    const ZVImageFrameList& s = mSubSets[i];
-    for (int32_t r = 0; r < s.GetSubFrameCount(); ++r)
-      for (int32_t f = 0; f < s.GetFrameCount(); ++f)
-        if (const ZVImageFrame* slot = s.GetFrame(f, r))
-          mFlags |= ZVImageFrameLayerOf(slot->frameID) ? kFlagLayer1 : kFlagLayer0;
-  }
+  for (int32_t i = 0; i < mSubSetCount; ++i)
+    mSubSets[i].ForEachSlot([&](int32_t, int32_t, const ZVImageFrame& slot) {
+      mFlags |= ZVImageFrameLayerOf(slot.frameID) ? kFlagLayer1 : kFlagLayer0;
+    });
 }
 
 // ---- editing ------------------------------------------------------------------------------

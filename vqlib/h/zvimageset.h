@@ -21,6 +21,7 @@
 // subset owns its grids, animation, polygons and attachments. Game thread
 // only.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -145,6 +146,21 @@ class ZVImageFrameList {
   ZVImageFrame* GetFrame(int32_t frame) const { return GetFrame(frame, 0, 0); }
   ZVImageFrame* GetFrame(int32_t frame, int32_t subFrame) const { return GetFrame(frame, subFrame, 0); }
   ZVImageFrame* GetFrame(int32_t frame, int32_t subFrame, int32_t arrayIndex) const;
+  // fn(frame, subFrame, slot) for every slot the first grid holds, row by
+  // row. Loops over the slots, never over counts the grid does not back.
+  template <class Fn>
+  void ForEachSlot(Fn fn) const {
+    const ZVImageFrameArray* a = GetFrameArray(0);
+    if (!a || mFrameCount <= 0) return;
+    const int64_t n = std::min<int64_t>(static_cast<int64_t>(mFrameCount) * mSubFrameCount, a->GetCellCount());
+    for (int64_t i = 0; i < n; ++i) {
+      const int32_t f = static_cast<int32_t>(i % mFrameCount), r = static_cast<int32_t>(i / mFrameCount);
+      fn(f, r, *a->GetCell(f, r, mFrameCount));
+    }
+  }
+  // The sub-frames whose slots the first grid holds (R unless the grid is
+  // short of cells).
+  int32_t GetHeldSubFrameCount() const;
   // The first sub-frame whose slot in column frame (the last column for a
   // negative frame) of the first grid is empty; R when none is; 0 when R
   // is 0.
