@@ -3,8 +3,8 @@
 // One "IMAG" resource from a library file: a parent set whose one subset
 // has 10 frames of two sub-frames each, and a child set of 10 frames of one
 // sub-frame, offset by the subset's hot spot. Its 30 sprites are different
-// 8-bit 48 × 48 packed-run sprites sharing one palette (about two thirds of
-// every row opaque), in the same library. One pass draws 500 unit frames
+// 8-bit 64 × 64 packed-run sprites (the size of bench_sprites), about half
+// of every row opaque, each with its own palette, in the same library. One pass draws 500 unit frames
 // (frame i % 10 at fixed places wholly inside a 640 × 480 5-6-5 offport)
 // with ZVImage::DrawToOffport: every sprite fetched through the resource
 // manager, the child placed by its hot spot, the draw effect built per
@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kUnits = 500, kFrames = 10, kSize = 48, kWidth = 640, kHeight = 480;
+constexpr int kUnits = 500, kFrames = 10, kSize = 64, kWidth = 640, kHeight = 480;
 constexpr uint32_t kSet = 0x40, kChild = 0x01000040;
 constexpr int16_t kHotX = 10, kHotY = -12;  // where the child hangs
 

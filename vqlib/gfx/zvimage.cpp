@@ -315,7 +315,8 @@ void ZVImage::Walk(uint32_t setID, int32_t subset, int32_t frame, Fn fn) {
     if (!list) continue;
     const int32_t f = set.GetSetID() == setID ? frame : 0;
     if (f < 0 || f >= list->GetFrameCount()) continue;
-    for (int32_t r = 0; r < list->GetHeldSubFrameCount(); ++r) {
+    const int32_t rows = list->GetHeldSubFrameCount();
+    for (int32_t r = 0; r < rows; ++r) {
       const ZVImageFrame* slot = list->GetFrame(f, r);
       if (!IsDrawnSprite(slot)) continue;
       ZVPixSprite* sprite =
