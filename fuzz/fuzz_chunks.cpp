@@ -32,8 +32,14 @@ void RoundTrip(const ZVString& s) {
   if (back.unserialize(in) != 0 || !(back == s)) __builtin_trap();
 }
 
-void ReadBlocks(ibstream& in, int depth, uint8_t mode) {
-  for (int n = 0; n < 64 && in.GetError() == 0; ++n) {
+// Header reads allowed per input: 64 blocks a level, four levels deep, could
+// otherwise ask for millions of reads from a few kilobytes and run for
+// seconds without finding anything new.
+constexpr int kBlockBudget = 20000;
+
+void ReadBlocks(ibstream& in, int depth, uint8_t mode, int& budget) {
+  for (int n = 0; n < 64 && in.GetError() == 0 && budget > 0; ++n) {
+    --budget;
     BLKHeaderEx ex(in, 0, 0, 0, 0);
     BLKHeader plain(in, 0, 0);
     BLKHeader& h = (mode & 1) ? static_cast<BLKHeader&>(ex) : plain;
@@ -61,10 +67,10 @@ void ReadBlocks(ibstream& in, int depth, uint8_t mode) {
         if (depth == 0) {
           // The nested blocks stay inside this one.
           in.SetSubStream(0, static_cast<uint32_t>(h.GetDataSize()), true);
-          ReadBlocks(in, depth + 1, mode >> 1);
+          ReadBlocks(in, depth + 1, mode >> 1, budget);
           in.StopSubStream();
         } else if (depth < 4) {
-          ReadBlocks(in, depth + 1, mode >> 1);
+          ReadBlocks(in, depth + 1, mode >> 1, budget);
         }
         in.seekg(end);
         break;
@@ -83,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZVMemReadBuf buf(data, size);
     std::istream is(&buf);
     ibstream in(is);
-    ReadBlocks(in, 0, mode);
+    int budget = kBlockBudget;
+    ReadBlocks(in, 0, mode, budget);
   }
   {
     ZVMemReadBuf buf(data, size);

@@ -14,6 +14,13 @@ struct netVec3;
 // Continues a CRC over length bytes: no preset, no final inversion. A length
 // of 0 or less returns the register unchanged.
 uint32_t DoBufferCRC(int32_t length, uint32_t crc, const void* bytes);
+// DoBufferCRC folds long buffers with carry-less multiplies when the CPU has
+// them (checked once at start-up) and goes through tables otherwise; both
+// give the same register for the same bytes. UseTables(true) forces the
+// tables, false goes back to what the CPU offers; returns whether the
+// tables were in use before. For tests and benchmarks that compare the two.
+bool ZVCRC32CarrylessAvailable();
+bool ZVCRC32UseTables(bool on);
 // The complete CRC-32 of a buffer (preset 0xFFFFFFFF, result inverted).
 uint32_t CalculateBufferCRC(const void* bytes, int32_t length);
 // The complete CRC-32 of a file; error 1 (and result 0) when it cannot be

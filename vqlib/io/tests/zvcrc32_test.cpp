@@ -31,19 +31,40 @@ TEST(CRC32, KnownBuffers) {
   EXPECT_EQ(DoBufferCRC(-5, 0x12345678u, "x"), 0x12345678u);
 }
 
-TEST(CRC32, EveryLengthAndAlignmentMatchesTheDefinition) {
-  std::vector<uint8_t> data(300);
+// Every way through DoBufferCRC against the definition: each length from 0
+// to 300 at offsets 0 to 15, then long buffers at random offsets, each also
+// fed in two pieces split at a random point; with the tables forced and with
+// the CPU's own choice (the folding where it has carry-less multiplies).
+TEST(CRC32, EveryPathMatchesTheDefinition) {
+  std::vector<uint8_t> data(20000);
   uint32_t seed = 1;
-  for (auto& b : data) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
-  for (size_t offset = 0; offset < 8; ++offset)
-    for (size_t n = 0; n + offset <= 80; ++n)
-      ASSERT_EQ(CalculateBufferCRC(data.data() + offset, static_cast<int32_t>(n)),
-                BitwiseCRC(data.data() + offset, n))
-          << "offset " << offset << " length " << n;
-  EXPECT_EQ(CalculateBufferCRC(data.data(), 300), BitwiseCRC(data.data(), 300));
-  // Continuing in pieces gives the same as one pass.
-  const uint32_t split = DoBufferCRC(200, DoBufferCRC(100, 0xFFFFFFFFu, data.data()), data.data() + 100);
-  EXPECT_EQ(split ^ 0xFFFFFFFFu, CalculateBufferCRC(data.data(), 300));
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (auto& b : data) b = static_cast<uint8_t>(next());
+
+  struct Case {
+    size_t offset, length, split;
+    uint32_t expected;
+  };
+  std::vector<Case> cases;
+  for (size_t offset = 0; offset < 16; ++offset)
+    for (size_t n = 0; n <= 300; ++n) cases.push_back({offset, n, n / 3, 0});
+  for (int i = 0; i < 60; ++i) {
+    const size_t n = next() % 10000;
+    cases.push_back({next() % (data.size() - n), n, n ? next() % n : 0, 0});
+  }
+  for (Case& c : cases) c.expected = BitwiseCRC(data.data() + c.offset, c.length);
+
+  for (const bool tables : {true, false}) {
+    ZVCRC32UseTables(tables);
+    for (const Case& c : cases) {
+      const uint8_t* p = data.data() + c.offset;
+      const int32_t n = static_cast<int32_t>(c.length), split = static_cast<int32_t>(c.split);
+      ASSERT_EQ(CalculateBufferCRC(p, n), c.expected)
+          << (tables ? "tables" : "cpu") << " offset " << c.offset << " length " << n;
+      ASSERT_EQ(DoBufferCRC(n - split, DoBufferCRC(split, 0xFFFFFFFFu, p), p + split) ^ 0xFFFFFFFFu, c.expected)
+          << (tables ? "tables" : "cpu") << " offset " << c.offset << " length " << n << " split " << split;
+    }
+  }
 }
 
 TEST(ZVCRC32Test, TypedFeedsGoMostSignificantByteFirst) {

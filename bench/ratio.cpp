@@ -1,0 +1,89 @@
+// The main of every benchmark program: runs the benchmarks with the usual
+// console output, collecting each run's time, then prints the ratio rows.
+
+#include "ratio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Row {
+  std::string row, ours, peer;
+  double goal;
+  BenchClock clock;
+};
+
+std::vector<Row>& Rows() {
+  static std::vector<Row> rows;
+  return rows;
+}
+
+struct Times {
+  std::vector<double> cpu, wall;  // seconds per iteration, one per repetition
+};
+
+// The console reporter, also keeping the seconds per iteration of every
+// repetition by benchmark name (function and arguments).
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      const double n = static_cast<double>(run.iterations);
+      times[name].cpu.push_back(run.cpu_accumulated_time / n);
+      times[name].wall.push_back(run.real_accumulated_time / n);
+    }
+  }
+  std::map<std::string, Times> times;
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+}  // namespace
+
+BenchRatio::BenchRatio(const std::string& row, const std::string& ours, const std::string& peer, double goal,
+                       BenchClock clock) {
+  Rows().push_back({row, ours, peer, goal, clock});
+}
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  bool header = false;
+  for (const Row& r : Rows()) {
+    auto o = reporter.times.find(r.ours);
+    auto p = reporter.times.find(r.peer);
+    if (o == reporter.times.end() || p == reporter.times.end()) continue;  // filtered out or failed
+    const bool wall = r.clock == BenchClock::kWall;
+    const double ours = Median(wall ? o->second.wall : o->second.cpu);
+    const double peer = Median(wall ? p->second.wall : p->second.cpu);
+    if (ours <= 0) continue;
+    if (!header) {
+      std::printf("\n%-44s %8s %7s  %s\n", "ratio (peer time / our time)", "ratio", "goal", "clock, runs");
+      header = true;
+    }
+    const double ratio = peer / ours;
+    char goal[32] = "";
+    if (r.goal > 0) std::snprintf(goal, sizeof goal, ">= %.1f", r.goal);
+    std::printf("%-44s %8.2f %7s  %s, %zu+%zu%s\n", r.row.c_str(), ratio, goal, wall ? "wall" : "cpu",
+                o->second.cpu.size(), p->second.cpu.size(), r.goal > 0 && ratio < r.goal ? "  BELOW GOAL" : "");
+  }
+  return 0;
+}
