@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
     const double ratio = peer / ours;
     char goal[32] = "";
-    if (r.goal > 0) std::snprintf(goal, sizeof goal, ">= %.1f", r.goal);
+    if (r.goal > 0) std::snprintf(goal, sizeof goal, ">= %.2f", r.goal);
     std::printf("%-44s %8.2f %7s  %s, %zu+%zu%s\n", r.row.c_str(), ratio, goal, wall ? "wall" : "cpu",
                 o->second.cpu.size(), p->second.cpu.size(), r.goal > 0 && ratio < r.goal ? "  BELOW GOAL" : "");
   }

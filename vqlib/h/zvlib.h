@@ -142,14 +142,19 @@ class ZVLibDataEntry {
   void SetDataOffset(int32_t offset) { mOffset = offset; }
   void SetDataSize(int32_t size) { mSize = size; }
 
+  // Position in its type's directory (0 for an entry of no type).
+  int32_t GetPosition() const { return mPos; }
+
   // ---- loaded data
   void* GetData() const { return mData; }
   int32_t GetDataKind() const { return mKind; }
   // Stores what a translator loaded (call ClearData first).
-  void SetData(void* data, int32_t kind) {
-    mData = data;
-    mKind = kind;
-  }
+  void SetData(void* data, int32_t kind);
+  // The entries whose loaded data is this pointer, newest first (normally
+  // one): a map kept as data is stored and cleared, so the manager finds
+  // the entry holding some data without walking every directory.
+  static ZVLibDataEntry* FirstHolding(const void* data);
+  ZVLibDataEntry* NextHolding() const { return mNextHolder; }
   int32_t GetRefCount() const { return mRefCount; }
   // Adds n references (n may be negative); returns the new count.
   int32_t AddRef(int32_t n = 1) { return mRefCount += n; }
@@ -191,6 +196,10 @@ class ZVLibDataEntry {
  private:
   friend class ZVLibTypeEntry;
 
+  void AddHolder();
+  void RemoveHolder();
+  void ResetName(std::unique_ptr<char[]> name);
+
   uint32_t mID = 0;
   std::unique_ptr<char[]> mName;
   int32_t mOffset = 0;
@@ -203,6 +212,8 @@ class ZVLibDataEntry {
   ZVLibDataEntry* mPrev = nullptr;
   ZVLibDataEntry* mNext = nullptr;
   int32_t mBlockStart = 0;  // stream position of the block being written
+  int32_t mPos = 0;
+  ZVLibDataEntry* mNextHolder = nullptr;  // next entry holding the same data
 };
 
 // Clears the loaded state of an entry (as ClearData).
@@ -263,22 +274,72 @@ class ZVLibTypeEntry {
   int32_t Serialize(obstream& out, int32_t directoryOffset) const;
   int32_t SerializeDirectory(obstream& out) const;
 
-  // An entry's ID changed: the ID index is rebuilt on the next lookup.
-  void InvalidateIndex() { mIndexValid = false; }
+  // Drops the lookup indexes; the next lookup builds them again.
+  void InvalidateIndex() {
+    mIDIndexValid = false;
+    mNameIndexValid = false;
+  }
 
  private:
   friend class ZVLibHeader;
+  friend class ZVLibDataEntry;
+
+  // Where a key is found: the position of the last entry holding it (the
+  // one a scan from the end of the directory meets first) and how many
+  // entries hold it.
+  struct Slot {
+    int32_t last = -1;
+    int32_t count = 0;
+  };
+  using IDIndex = std::unordered_map<uint32_t, Slot>;
+  // The name index is a flat open-addressed table of slots, keyed by the
+  // name of the slot's last holder (compared ignoring the case of A-Z, as
+  // IsNameEQU does; no name is ""), so a lookup allocates nothing and a
+  // million names cost one array.
+  // A name as the table compares it: its length, its hash, and for names of
+  // up to 16 bytes (every name a file can hold) the case-folded bytes
+  // themselves, so most lookups never leave the table to compare.
+  struct NameWords {
+    uint64_t tag = 0;  // hash in the low half, length in the high half
+    uint64_t folded[2] = {0, 0};
+    uint32_t Hash() const { return static_cast<uint32_t>(tag); }
+    uint32_t Length() const { return static_cast<uint32_t>(tag >> 32); }
+  };
+  struct NameSlot {
+    NameWords name;
+    Slot slot;  // slot.last < 0: empty
+  };
+  struct NameKey {
+    explicit NameKey(const char* name);
+    const char* text;  // no name is ""
+    NameWords words;
+  };
+
+  void BuildIDIndex() const;
+  void BuildNameIndex() const;
+  // An entry at pos changes its ID or name: its old key gives up the slot
+  // (to the next entry down that holds it), its new key takes one.
+  void MoveID(int32_t pos, uint32_t from, uint32_t to);
+  void MoveName(int32_t pos, const char* from, const char* to);
+  // The table slot of a name, or none; Add finds or makes it.
+  NameSlot* FindName(const NameKey& key) const;
+  NameSlot& AddName(const NameKey& key) const;
+  void EraseName(NameSlot* slot) const;
+  void GrowNames(size_t count) const;
 
   uint32_t mTypeID;
   uint32_t mFlags;
   ZVLibHeader* mLibrary = nullptr;
   ZVLibTranslator* mTranslator = nullptr;
   std::vector<std::unique_ptr<ZVLibDataEntry>> mEntries;
-  // ID -> position of the last entry with that ID, so a lookup costs the
-  // same for any directory size and still finds what a scan from the end
-  // of the directory finds.
-  mutable std::unordered_map<uint32_t, int32_t> mIndex;
-  mutable bool mIndexValid = false;
+  // Built on the first lookup that needs them and kept up to date by the
+  // entries' SetID and SetName, so a lookup costs the same for any
+  // directory size and still finds what a scan from the end finds.
+  mutable IDIndex mIDIndex;
+  mutable std::vector<NameSlot> mNames;  // a power of two long, at most half full
+  mutable size_t mNamesUsed = 0;
+  mutable bool mIDIndexValid = false;
+  mutable bool mNameIndexValid = false;
 };
 
 // One library file known to the manager. Owned by the manager's list (or by

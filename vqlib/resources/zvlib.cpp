@@ -1,6 +1,7 @@
 // Resource library objects: data entries, type entries, the library header
 // with its file access and data life cycle, and the library descriptor.
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <sstream>
@@ -26,6 +27,150 @@ bool EqualNoCase(const char* a, const char* b) {
     if (FoldCase(*a) != FoldCase(*b)) return false;
     if (*a == 0) return true;
   }
+}
+
+const char* NameOrEmpty(const char* name) { return name ? name : ""; }
+
+// Eight bytes with A-Z turned to a-z at once: a byte gets 0x20 added when
+// its low seven bits lie in 'A'..'Z' and its top bit is clear.
+uint64_t FoldWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t low = w & (0x7F * kOnes);
+  const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+  const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+  return w | ((atLeastA & ~aboveZ & ~w & (0x80 * kOnes)) >> 2);
+}
+
+uint64_t Load64(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// The n bytes at p (0 < n < 8) as one word, read without passing p + n:
+// two overlapping 4-byte reads put the shared bytes in the same places.
+uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    return lo | static_cast<uint64_t>(hi) << (8 * (n - 4));
+  }
+  uint64_t w = 0;
+  for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+  return w;
+}
+
+// A text of n bytes is read as words of eight: the first word and the last
+// eight bytes (overlapping it when n < 16; a text under 8 bytes is one short
+// word), then for a longer text every whole word between. Equal texts give
+// equal words, so hashing and comparing agree, and for a text of up to 16
+// bytes the two words hold all of it. The two products are independent, so
+// a short name costs little more than one multiply.
+constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+constexpr uint64_t kMix2 = 0xC2B2AE3D27D4EB4Fu;
+
+[[gnu::always_inline]] inline uint32_t HashFolded(const char* p, size_t n, uint64_t firstTwo[2]) {
+  uint64_t first = 0, last = 0;
+  if (n >= 8) {
+    first = FoldWord(Load64(p));
+    last = FoldWord(Load64(p + n - 8));
+  } else if (n > 0) {
+    first = FoldWord(LoadShort(p, n));
+  }
+  firstTwo[0] = first;
+  firstTwo[1] = last;
+  uint64_t h = (first ^ n) * kMix ^ last * kMix2;
+  for (size_t i = 8; i + 8 < n; i += 8) {
+    h ^= h >> 32;
+    h = (h ^ FoldWord(Load64(p + i))) * kMix;
+  }
+  // The top half of a last product depends on every bit of the input.
+  h ^= h >> 32;
+  return static_cast<uint32_t>((h * kMix) >> 32);
+}
+
+// Equal ignoring the case of A-Z, for two texts of n bytes each.
+bool EqualFolded(const char* a, const char* b, size_t n) {
+  if (n < 8) return n == 0 || FoldWord(LoadShort(a, n)) == FoldWord(LoadShort(b, n));
+  for (size_t i = 0; i + 8 <= n; i += 8)
+    if (FoldWord(Load64(a + i)) != FoldWord(Load64(b + i))) return false;
+  return FoldWord(Load64(a + n - 8)) == FoldWord(Load64(b + n - 8));
+}
+
+// Data -> the newest entry holding it (the others follow its holder
+// links): a flat table with linear probing, at most half full, so finding
+// the entry of some data is a multiply and a probe or two.
+class HolderTable {
+ public:
+  ZVLibDataEntry* Find(const void* data) const {
+    if (mCells.empty()) return nullptr;
+    for (size_t i = Home(data);; i = (i + 1) & Mask()) {
+      if (mCells[i].data == data) return mCells[i].entry;
+      if (!mCells[i].data) return nullptr;
+    }
+  }
+  // The newest holder's place for data, made empty when data is new.
+  ZVLibDataEntry*& Place(const void* data) {
+    if (2 * (mUsed + 1) > mCells.size()) Grow();
+    size_t i = Home(data);
+    for (; mCells[i].data; i = (i + 1) & Mask())
+      if (mCells[i].data == data) return mCells[i].entry;
+    ++mUsed;
+    mCells[i] = Cell{data, nullptr};
+    return mCells[i].entry;
+  }
+  // Without tombstones: later cells move back when the freed one lies
+  // between their home and where they sit.
+  void Erase(const void* data) {
+    if (mCells.empty()) return;
+    size_t hole = Home(data);
+    while (mCells[hole].data != data) {
+      if (!mCells[hole].data) return;
+      hole = (hole + 1) & Mask();
+    }
+    for (size_t j = (hole + 1) & Mask(); mCells[j].data; j = (j + 1) & Mask()) {
+      const size_t home = Home(mCells[j].data);
+      if (hole <= j ? (hole < home && home <= j) : (hole < home || home <= j)) continue;
+      mCells[hole] = mCells[j];
+      hole = j;
+    }
+    mCells[hole] = Cell{};
+    --mUsed;
+  }
+
+ private:
+  struct Cell {
+    const void* data = nullptr;
+    ZVLibDataEntry* entry = nullptr;
+  };
+  size_t Mask() const { return mCells.size() - 1; }
+  // Fibonacci hashing: the top bits of the product, as many as the table needs.
+  size_t Home(const void* data) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(data) * kMix) >> mShift);
+  }
+  void Grow() {
+    std::vector<Cell> old(mCells.empty() ? 64 : 2 * mCells.size());
+    old.swap(mCells);
+    mShift = 64;
+    for (size_t n = mCells.size(); n > 1; n >>= 1) --mShift;
+    for (const Cell& c : old) {
+      if (!c.data) continue;
+      size_t i = Home(c.data);
+      while (mCells[i].data) i = (i + 1) & Mask();
+      mCells[i] = c;
+    }
+  }
+
+  std::vector<Cell> mCells;  // a power of two long
+  size_t mUsed = 0;
+  int mShift = 64;
+};
+
+// Never freed: entries of libraries still open at exit leave it last.
+HolderTable& Holders() {
+  static auto* holders = new HolderTable;
+  return *holders;
 }
 
 // The manager only when one exists: headers outside the manager (writers,
@@ -136,13 +281,19 @@ int32_t ZVLibOutputHelper::CalcSize(int32_t blockStart) {
 // ---- ZVLibDataEntry -----------------------------------------------------------
 
 ZVLibDataEntry::~ZVLibDataEntry() {
+  RemoveHolder();
   ZVLibTranslator* t = GetTranslator();
   if (t && (mData || mPrev || mNext)) RemoveFromLRU(t->GetLRUList());
 }
 
 void ZVLibDataEntry::SetID(uint32_t id) {
+  if (mType && id != mID) mType->MoveID(mPos, mID, id);
   mID = id;
-  if (mType) mType->InvalidateIndex();
+}
+
+void ZVLibDataEntry::ResetName(std::unique_ptr<char[]> name) {
+  if (mType) mType->MoveName(mPos, mName.get(), name.get());
+  mName = std::move(name);
 }
 
 void ZVLibDataEntry::GetID(ZVExID* out) const {
@@ -158,23 +309,66 @@ bool ZVLibDataEntry::IsNameEQU(const char* name) const {
 }
 
 void ZVLibDataEntry::SetName(const char* name) {
-  mName.reset();
-  if (!name) return;
-  size_t n = std::strlen(name);
-  mName.reset(new char[n + 1]);
-  std::memcpy(mName.get(), name, n + 1);
+  std::unique_ptr<char[]> copy;
+  if (name) {
+    const size_t n = std::strlen(name);
+    copy.reset(new char[n + 1]);
+    std::memcpy(copy.get(), name, n + 1);
+  }
+  ResetName(std::move(copy));
 }
 
 void ZVLibDataEntry::ClearID() {
   SetID(0);
-  mName.reset();
+  ResetName(nullptr);
 }
 
 ZVLibHeader* ZVLibDataEntry::GetLibrary() const { return mType ? mType->GetLibrary() : nullptr; }
 
 ZVLibTranslator* ZVLibDataEntry::GetTranslator() const { return mType ? mType->GetTranslator() : nullptr; }
 
+void ZVLibDataEntry::SetData(void* data, int32_t kind) {
+  if (data != mData) {
+    RemoveHolder();
+    mData = data;
+    AddHolder();
+  }
+  mKind = kind;
+}
+
+ZVLibDataEntry* ZVLibDataEntry::FirstHolding(const void* data) {
+  return data ? Holders().Find(data) : nullptr;
+}
+
+void ZVLibDataEntry::AddHolder() {
+  if (!mData) return;
+  ZVLibDataEntry*& newest = Holders().Place(mData);
+  mNextHolder = newest;
+  newest = this;
+}
+
+void ZVLibDataEntry::RemoveHolder() {
+  if (!mData) return;
+  HolderTable& holders = Holders();
+  ZVLibDataEntry* newest = holders.Find(mData);
+  if (newest == this) {
+    if (mNextHolder)
+      holders.Place(mData) = mNextHolder;
+    else
+      holders.Erase(mData);
+  } else {
+    for (ZVLibDataEntry* e = newest; e; e = e->mNextHolder) {
+      if (e->mNextHolder == this) {
+        e->mNextHolder = mNextHolder;
+        break;
+      }
+    }
+  }
+  mNextHolder = nullptr;
+}
+
 void ZVLibDataEntry::ClearData() {
+  RemoveHolder();
   mData = nullptr;
   mRefCount = 0;
   mKind = 0;
@@ -268,13 +462,14 @@ void ZVLibDataEntry::AddToLRU(ZVLibLRUList* list, uint32_t timeStamp) {
 
 void ZVLibDataEntry::Unserialize(const ZVLibDataEntry_Saved& saved) {
   SetID(saved.id);
-  mName.reset();
   if (saved.name[0]) {
     // The field need not hold a NUL: at most 15 characters are names.
     char name[kZVLibNameSize];
     std::memcpy(name, saved.name, kZVLibNameSize - 1);
     name[kZVLibNameSize - 1] = 0;
     SetName(name);
+  } else {
+    ResetName(nullptr);
   }
   mOffset = saved.offset;
   mSize = saved.size;
@@ -346,25 +541,154 @@ ZVLibDataEntry* ZVLibTypeEntry::GetEntry(int32_t index) const {
   return mEntries[index].get();
 }
 
+void ZVLibTypeEntry::BuildIDIndex() const {
+  mIDIndex.clear();
+  mIDIndex.reserve(mEntries.size());
+  for (int32_t i = 0; i < GetEntryCount(); ++i) {
+    Slot& slot = mIDIndex[mEntries[i]->mID];
+    slot.last = i;  // later ones win
+    ++slot.count;
+  }
+  mIDIndexValid = true;
+}
+
+void ZVLibTypeEntry::BuildNameIndex() const {
+  // A rebuild of the same size reuses the table's memory.
+  size_t size = 16;
+  while (size < 2 * mEntries.size()) size *= 2;
+  if (mNames.size() == size)
+    std::fill(mNames.begin(), mNames.end(), NameSlot{});
+  else
+    mNames.assign(size, NameSlot{});
+  mNamesUsed = 0;
+  for (int32_t i = 0; i < GetEntryCount(); ++i) {
+    Slot& slot = AddName(NameKey(mEntries[i]->Name())).slot;
+    slot.last = i;  // later ones win
+    ++slot.count;
+  }
+  mNameIndexValid = true;
+}
+
+[[gnu::always_inline]] inline ZVLibTypeEntry::NameKey::NameKey(const char* name) : text(NameOrEmpty(name)) {
+  // Names are short: counting in place beats a call to strlen.
+  size_t n = 0;
+  while (text[n]) ++n;
+  // Names come from 16-byte fields or SetName, never near 4 GiB.
+  words.tag = HashFolded(text, n, words.folded) | static_cast<uint64_t>(n) << 32;
+}
+
+[[gnu::always_inline]] inline ZVLibTypeEntry::NameSlot* ZVLibTypeEntry::FindName(const NameKey& key) const {
+  if (mNames.empty()) return nullptr;
+  const NameWords& k = key.words;
+  const size_t mask = mNames.size() - 1;
+  for (size_t i = k.Hash() & mask;; i = (i + 1) & mask) {
+    NameSlot& s = mNames[i];
+    if (s.slot.last < 0) return nullptr;
+    if (s.name.tag != k.tag || s.name.folded[0] != k.folded[0] || s.name.folded[1] != k.folded[1]) continue;
+    if (k.Length() <= 16 || EqualFolded(NameOrEmpty(mEntries[s.slot.last]->Name()), key.text, k.Length()))
+      return &s;
+  }
+}
+
+ZVLibTypeEntry::NameSlot& ZVLibTypeEntry::AddName(const NameKey& key) const {
+  if (NameSlot* s = FindName(key)) return *s;
+  GrowNames(mNamesUsed + 1);
+  const size_t mask = mNames.size() - 1;
+  size_t i = key.words.Hash() & mask;
+  while (mNames[i].slot.last >= 0) i = (i + 1) & mask;
+  ++mNamesUsed;
+  mNames[i].name = key.words;
+  mNames[i].slot = Slot{};
+  return mNames[i];
+}
+
+// Linear probing without tombstones: the slots after the freed one move
+// back when the freed one lies between their home and where they sit.
+void ZVLibTypeEntry::EraseName(NameSlot* slot) const {
+  const size_t mask = mNames.size() - 1;
+  size_t hole = static_cast<size_t>(slot - mNames.data());
+  for (size_t j = (hole + 1) & mask; mNames[j].slot.last >= 0; j = (j + 1) & mask) {
+    const size_t home = mNames[j].name.Hash() & mask;
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    mNames[hole] = mNames[j];
+    hole = j;
+  }
+  mNames[hole] = NameSlot{};
+  --mNamesUsed;
+}
+
+void ZVLibTypeEntry::GrowNames(size_t count) const {
+  size_t size = mNames.empty() ? 16 : mNames.size();
+  while (size < 2 * count) size *= 2;
+  if (size == mNames.size()) return;
+  std::vector<NameSlot> old(size);
+  old.swap(mNames);
+  const size_t mask = size - 1;
+  for (const NameSlot& s : old) {
+    if (s.slot.last < 0) continue;
+    size_t i = s.name.Hash() & mask;
+    while (mNames[i].slot.last >= 0) i = (i + 1) & mask;
+    mNames[i] = s;
+  }
+}
+
+void ZVLibTypeEntry::MoveID(int32_t pos, uint32_t from, uint32_t to) {
+  if (!mIDIndexValid || from == to) return;
+  auto it = mIDIndex.find(from);
+  if (it != mIDIndex.end()) {
+    Slot& slot = it->second;
+    if (--slot.count > 0 && slot.last == pos) {
+      int32_t j = pos - 1;
+      while (j >= 0 && mEntries[j]->mID != from) --j;
+      slot.last = j;
+    }
+    if (slot.count <= 0 || slot.last < 0) mIDIndex.erase(it);
+  }
+  Slot& slot = mIDIndex[to];
+  if (slot.count++ == 0 || slot.last < pos) slot.last = pos;
+}
+
+void ZVLibTypeEntry::MoveName(int32_t pos, const char* from, const char* to) {
+  if (!mNameIndexValid) return;
+  const NameKey oldKey(from), newKey(to);
+  if (oldKey.words.Length() == newKey.words.Length() &&
+      EqualFolded(oldKey.text, newKey.text, newKey.words.Length()))
+    return;
+  if (NameSlot* s = FindName(oldKey)) {
+    Slot& slot = s->slot;
+    if (--slot.count > 0 && slot.last == pos) {
+      int32_t j = pos - 1;
+      while (j >= 0 && !EqualNoCase(NameOrEmpty(mEntries[j]->Name()), oldKey.text)) --j;
+      slot.last = j;
+    }
+    if (slot.count <= 0 || slot.last < 0) EraseName(s);
+  }
+  // A new slot is keyed by this entry's name, which becomes the new one
+  // as soon as this returns.
+  NameSlot* s = FindName(newKey);
+  if (!s) {
+    s = &AddName(newKey);
+    s->slot.last = pos;
+  }
+  Slot& slot = s->slot;
+  if (slot.count++ == 0 || slot.last < pos) slot.last = pos;
+}
+
 ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryID(uint32_t id) const {
   if ((mFlags & kZVLibIndexFlag) && (id >> 24) == 0) {
     return id < static_cast<uint32_t>(GetEntryCount()) ? mEntries[id].get() : nullptr;
   }
-  if (!mIndexValid) {
-    mIndex.clear();
-    mIndex.reserve(mEntries.size());
-    for (int32_t i = 0; i < GetEntryCount(); ++i) mIndex[mEntries[i]->mID] = i;  // later ones win
-    mIndexValid = true;
-  }
-  auto it = mIndex.find(id);
-  return it == mIndex.end() ? nullptr : mEntries[it->second].get();
+  if (!mIDIndexValid) BuildIDIndex();
+  auto it = mIDIndex.find(id);
+  return it == mIDIndex.end() ? nullptr : mEntries[it->second.last].get();
 }
 
 ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryByName(const char* name) const {
   if (!name) return nullptr;
-  for (int32_t i = GetEntryCount() - 1; i >= 0; --i)
-    if (mEntries[i]->IsNameEQU(name)) return mEntries[i].get();
-  return nullptr;
+  if (!mNameIndexValid) BuildNameIndex();
+  const NameSlot* s = FindName(NameKey(name));
+  return s ? mEntries[s->slot.last].get() : nullptr;
 }
 
 ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryByExID(const ZVExID& key) const {
@@ -375,7 +699,22 @@ ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryByExID(const ZVExID& key) const {
     ZVLibDataEntry* e = GetEntry(static_cast<int32_t>(key.id));
     return e && e->IsNameEQU(name) ? e : nullptr;
   }
-  for (int32_t i = GetEntryCount() - 1; i >= 0; --i) {
+  if (!mIDIndexValid) BuildIDIndex();
+  if (!mNameIndexValid) BuildNameIndex();
+  auto it = mIDIndex.find(key.id);
+  const NameSlot* s = FindName(NameKey(name));
+  if (it == mIDIndex.end() || !s) return nullptr;
+  const Slot& byID = it->second;
+  const Slot& byName = s->slot;
+  // When either key is held once, that one entry is the only candidate;
+  // otherwise the answer lies at or below the nearer of the two last holders.
+  int32_t from = std::min(byID.last, byName.last);
+  int32_t to = 0;
+  if (byID.count == 1 || byName.count == 1) {
+    from = byID.count == 1 ? byID.last : byName.last;
+    to = from;
+  }
+  for (int32_t i = from; i >= to; --i) {
     ZVLibDataEntry* e = mEntries[i].get();
     if (e->mID == key.id && e->IsNameEQU(name)) return e;
   }
@@ -385,15 +724,23 @@ ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryByExID(const ZVExID& key) const {
 void ZVLibTypeEntry::ResizeDataEntries(int32_t count) {
   if (count < 0) count = 0;
   mEntries.resize(static_cast<size_t>(count));
-  for (auto& e : mEntries) {
+  for (int32_t i = 0; i < count; ++i) {
+    auto& e = mEntries[i];
     if (!e) e = std::make_unique<ZVLibDataEntry>();
     e->mType = this;
+    e->mPos = i;
   }
-  mIndexValid = false;
+  mIDIndex.clear();
+  mNames.clear();
+  mNamesUsed = 0;
+  InvalidateIndex();
 }
 
 void ZVLibTypeEntry::ClearDataEntryNames() {
   for (auto& e : mEntries) e->mName.reset();
+  mNames.clear();
+  mNamesUsed = 0;
+  mNameIndexValid = false;
 }
 
 int32_t ZVLibTypeEntry::Serialize(obstream& out, int32_t directoryOffset) const {

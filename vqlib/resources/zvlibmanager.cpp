@@ -275,17 +275,34 @@ uint32_t ZVLibManager::SetGarbageCollectionInterval(uint32_t ms) {
 // ---- data -----------------------------------------------------------------------
 
 ZVLibDataEntry* ZVLibManager::FindEntryHolding(const void* data) {
-  if (!data) return nullptr;
-  for (size_t i = gLibraries.size(); i-- > 0;) {
-    ZVLibHeader* lib = gLibraries[i]->header;
-    if (!lib) continue;
-    for (int32_t t = lib->GetTypeCount() - 1; t >= 0; --t) {
-      ZVLibTypeEntry* type = lib->GetTypeEntry(t);
-      for (int32_t e = type->GetEntryCount() - 1; e >= 0; --e)
-        if (type->GetEntry(e)->GetData() == data) return type->GetEntry(e);
+  // The entries holding the data come from the map the entries keep.
+  // Entries of headers the manager does not list are not found; among
+  // several (one object shared by entries), the one a search from the last
+  // library, last type and last entry would meet first wins.
+  ZVLibDataEntry* best = nullptr;
+  int32_t bestLib = -1;
+  for (ZVLibDataEntry* e = ZVLibDataEntry::FirstHolding(data); e; e = e->NextHolding()) {
+    ZVLibTypeEntry* type = e->GetTypeEntry();
+    ZVLibHeader* lib = type ? type->GetLibrary() : nullptr;
+    ZVLibDescEntry* desc = lib ? lib->GetDescEntry() : nullptr;
+    if (!desc || desc->header != lib) continue;
+    const int32_t libAt = FindDescEntryIndex(desc);
+    if (libAt < 0 || libAt < bestLib) continue;
+    if (best && libAt == bestLib) {
+      ZVLibTypeEntry* bestType = best->GetTypeEntry();
+      if (type == bestType) {
+        if (e->GetPosition() < best->GetPosition()) continue;
+      } else {
+        // The type listed later wins: stop at whichever comes first from the end.
+        int32_t t = lib->GetTypeCount() - 1;
+        while (t >= 0 && lib->GetTypeEntry(t) != type && lib->GetTypeEntry(t) != bestType) --t;
+        if (t < 0 || lib->GetTypeEntry(t) != type) continue;
+      }
     }
+    best = e;
+    bestLib = libAt;
   }
-  return nullptr;
+  return best;
 }
 
 bool ZVLibManager::FindDataHandleID(const void* data, uint32_t* typeID, uint32_t* resID) {

@@ -184,6 +184,96 @@ TEST(ZVLibLookup, DuplicatesIndexFlagAndNames) {
   EXPECT_EQ(lib.FindDataEntry(kTILE, "tile2", ZVLIB_BY_NAME), nullptr);
 }
 
+// The lookups as the directory defines them: scan from the last entry.
+ZVLibDataEntry* ScanByID(const ZVLibTypeEntry* t, uint32_t id) {
+  for (int32_t i = t->GetEntryCount() - 1; i >= 0; --i)
+    if (t->GetEntry(i)->ID() == id) return t->GetEntry(i);
+  return nullptr;
+}
+ZVLibDataEntry* ScanByName(const ZVLibTypeEntry* t, const char* name) {
+  for (int32_t i = t->GetEntryCount() - 1; i >= 0; --i)
+    if (t->GetEntry(i)->IsNameEQU(name)) return t->GetEntry(i);
+  return nullptr;
+}
+ZVLibDataEntry* ScanByExID(const ZVLibTypeEntry* t, uint32_t id, const char* name) {
+  for (int32_t i = t->GetEntryCount() - 1; i >= 0; --i)
+    if (t->GetEntry(i)->ID() == id && t->GetEntry(i)->IsNameEQU(name)) return t->GetEntry(i);
+  return nullptr;
+}
+
+TEST(ZVLibLookup, EqualNamesAndChangedIDs) {
+  ZVLibBuilder b;
+  b.AddEntry(kPALT, 1, "sky", "1");
+  b.AddEntry(kPALT, 2, "SKY", "2");
+  b.AddEntry(kPALT, 3, "sea", "3");
+  b.AddEntry(kPALT, 2, nullptr, "4");
+  const std::string image = b.ToBytes();
+  ZVLibHeader lib;
+  ASSERT_EQ(lib.UnserializeMemory(image.data(), image.size()), 0);
+  ZVLibTypeEntry* t = lib.FindType(kPALT);
+  ZVLibDataEntry* second = t->GetEntry(1);
+
+  // Equal names (ignoring case): the one nearest the end.
+  EXPECT_EQ(lib.FindDataEntry(kPALT, "Sky", ZVLIB_BY_NAME), second);
+  EXPECT_EQ(lib.FindDataEntry(kPALT, "", ZVLIB_BY_NAME), t->GetEntry(3));  // the unnamed one
+  EXPECT_EQ(lib.FindDataEntry(kPALT, static_cast<const char*>(nullptr), ZVLIB_BY_NAME), nullptr);
+  ZVExID x;
+  x.id = 2;
+  std::strcpy(x.name, "sky");
+  EXPECT_EQ(lib.FindDataEntry(kPALT, &x, ZVLIB_BY_EXID), second);
+
+  // A new ID: the old one finds nothing (or the next holder down), the new one the entry.
+  second->SetID(9);
+  EXPECT_EQ(lib.FindDataEntry(kPALT, 2u, ZVLIB_BY_ID), t->GetEntry(3));
+  EXPECT_EQ(lib.FindDataEntry(kPALT, &x, ZVLIB_BY_EXID), nullptr);
+  EXPECT_EQ(lib.FindDataEntry(kPALT, 9u, ZVLIB_BY_ID), second);
+  t->GetEntry(3)->SetID(8);
+  EXPECT_EQ(lib.FindDataEntry(kPALT, 2u, ZVLIB_BY_ID), nullptr);
+  // A new name moves the entry in the name index the same way.
+  second->SetName("cloud");
+  EXPECT_EQ(lib.FindDataEntry(kPALT, "sky", ZVLIB_BY_NAME), t->GetEntry(0));
+  EXPECT_EQ(lib.FindDataEntry(kPALT, "CLOUD", ZVLIB_BY_NAME), second);
+}
+
+// Lookups through the indexes against the scan, while IDs and names change
+// under them: every kind of change, keys held once and many times.
+TEST(ZVLibLookup, IndexesAgreeWithTheScanThroughChanges) {
+  ZVLibHeader lib;
+  ZVLibTypeEntry* t = lib.AddType(kPALT, 0);
+  lib.AddData(kPALT, 60);
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+  const char* names[] = {"a", "B", "b", "cc", "", nullptr};
+  auto randomName = [&] { return names[next(6)]; };
+  for (int32_t i = 0; i < t->GetEntryCount(); ++i) {
+    t->GetEntry(i)->SetID(next(12));
+    t->GetEntry(i)->SetName(randomName());
+  }
+  for (int round = 0; round < 1000; ++round) {
+    ZVLibDataEntry* e = t->GetEntry(static_cast<int32_t>(next(60)));
+    const uint32_t what = next(100);
+    if (what == 0)
+      lib.ClearDataEntryNames(kPALT);
+    else if (what < 5)
+      e->ClearID();
+    else if (what < 50)
+      e->SetName(randomName());
+    else
+      e->SetID(next(12));
+    for (uint32_t id = 0; id < 13; ++id) ASSERT_EQ(t->FindDataEntryID(id), ScanByID(t, id)) << round;
+    for (const char* name : names) {
+      if (!name) continue;
+      ASSERT_EQ(t->FindDataEntryByName(name), ScanByName(t, name)) << round << " " << name;
+      for (uint32_t id = 0; id < 13; ++id) {
+        ZVExID x;
+        x.id = id;
+        std::strcpy(x.name, name);
+        ASSERT_EQ(t->FindDataEntryByExID(x), ScanByExID(t, id, name)) << round << " " << id << " " << name;
+      }
+    }
+  }
+}
+
 TEST(ZVLibEntry, IdentityAndReleaseRules) {
   ZVLibDataEntry e;
   e.SetName("LongerThanFifteenChars");

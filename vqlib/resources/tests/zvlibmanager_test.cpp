@@ -166,6 +166,52 @@ TEST_F(ZVLibManagerTest, ReferencesAndDisposal) {
   DeallocMPHandle(static_cast<char**>(copy));
 }
 
+TEST_F(ZVLibManagerTest, DataLeadsToItsEntryUntilFreed) {
+  ZVLibHeader* a = AddPaltLibrary("a.vrk", "A");
+  ZVLibHeader* b = AddPaltLibrary("b.vrk", "B");
+  ASSERT_NE(b, nullptr);
+  uint32_t type = 0, id = 0;
+
+  // One object held by entries of both libraries: the later library's
+  // entry, as a search from the last library meets it first. A kind the
+  // default translator does not know is never freed by it.
+  static int shared;
+  ZVLibDataEntry* inA = a->FindDataEntry(kPALT, 6u, 0);
+  ZVLibDataEntry* inB = b->FindDataEntry(kPALT, 5u, 0);
+  inB->SetData(&shared, 99);
+  inA->SetData(&shared, 99);
+  EXPECT_TRUE(m->FindDataHandleID(&shared, &type, &id));
+  EXPECT_EQ(id, 5u);
+  inB->ClearData();
+  EXPECT_TRUE(m->FindDataHandleID(&shared, &type, &id));
+  EXPECT_EQ(id, 6u);
+  inA->ClearData();
+  EXPECT_FALSE(m->FindDataHandleID(&shared, nullptr, nullptr));
+
+  // Loaded data is found until it is freed, never from the stale pointer.
+  void* data = m->GetDataHandle(a, kPALT, 5u, 0, 0, nullptr);
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(m->FindDataHandleID(data, &type, &id));
+  EXPECT_EQ(type, kPALT);
+  a->DisposeDataID(kPALT, 5u, 0);
+  EXPECT_FALSE(m->FindDataHandleID(data, nullptr, nullptr));
+  data = m->GetDataHandle(b, kPALT, 6u, 0, 0, nullptr);
+  ASSERT_NE(data, nullptr);
+  m->CloseLibrary(b);
+  EXPECT_FALSE(m->FindDataHandleID(data, nullptr, nullptr));
+
+  // Entries of a header the manager does not list are not searched.
+  ZVLibBuilder builder;
+  builder.AddEntry(kPALT, 1, "loose", "x");
+  const std::string image = builder.ToBytes();
+  ZVLibHeader loose;
+  ASSERT_EQ(loose.UnserializeMemory(image.data(), image.size()), 0);
+  ZVLibDataEntry* e = loose.FindDataEntry(kPALT, 1u, 0);
+  e->SetData(&shared, 99);
+  EXPECT_FALSE(m->FindDataHandleID(&shared, nullptr, nullptr));
+  e->ClearData();
+}
+
 TEST_F(ZVLibManagerTest, GarbageCollectorInterval) {
   AddPaltLibrary("gc.vrk", "x");
   static int runs;
