@@ -42,11 +42,6 @@ void* AllocBuffer(int32_t capacity, ZVCHAR_TYPE t) {
   return units;
 }
 
-void FreeBuffer(void* text, int32_t capacity, ZVCHAR_TYPE t) {
-  if (capacity == 0) return;  // a shared empty buffer
-  DeallocMPPtr(t == ZVCHAR_16BIT ? static_cast<char*>(text) - 2 : text);
-}
-
 // Only A-Z and a-z change case: the process never sets a locale.
 inline ZVChar LowerChar(ZVChar c) { return (c >= 'A' && c <= 'Z') ? static_cast<ZVChar>(c + 32) : c; }
 inline ZVChar UpperChar(ZVChar c) { return (c >= 'a' && c <= 'z') ? static_cast<ZVChar>(c - 32) : c; }
@@ -83,8 +78,14 @@ int32_t ZVString::_resizeIncrement = 15;
 
 // ---------------------------------------------------------------- internals
 
+// The shared empty buffers (capacity 0) and lent ones are not freed.
+void ZVString::_freeBuffer(void* text, uint32_t flagsCapacity) {
+  if ((flagsCapacity & kCapacityMask) == 0 || (flagsCapacity & kFlagLent)) return;
+  DeallocMPPtr((flagsCapacity & kFlagWide) ? static_cast<char*>(text) - 2 : text);
+}
+
 void ZVString::_release(ZVCHAR_TYPE t) {
-  FreeBuffer(_text, capacity(), type());
+  _freeBuffer(_text, _flagsCapacity);
   _text = t == ZVCHAR_16BIT ? static_cast<void*>(&_commonEmptyWide[1]) : static_cast<void*>(_commonEmptyNarrow);
   _flagsCapacity = t == ZVCHAR_16BIT ? kFlagWide : 0;
   _length = 0;
@@ -134,7 +135,7 @@ int32_t ZVString::capacity(int32_t n) {
   if (!text) return capacity();
   size_t bytes = static_cast<size_t>(_length + 1) * (t == ZVCHAR_16BIT ? 2 : 1);
   std::memcpy(text, _text, bytes);
-  FreeBuffer(_text, capacity(), t);
+  _freeBuffer(_text, _flagsCapacity);
   _text = text;
   // A new buffer of our own: the UTF-8 mark goes with the old one.
   _flagsCapacity = (t == ZVCHAR_16BIT ? kFlagWide : 0) | static_cast<uint32_t>(newCap);
@@ -171,7 +172,7 @@ void ZVString::_appendUnits(const void* text, int32_t n, ZVCHAR_TYPE t) {
   int64_t need = static_cast<int64_t>(_length) + n;
   if (need > kMaxCapacity) return;
   void* oldText = nullptr;
-  int32_t oldCap = 0;
+  uint32_t oldFlags = 0;
   if (need > capacity()) {
     int64_t stepped = static_cast<int64_t>(capacity()) + _resizeIncrement;
     int32_t newCap = static_cast<int32_t>(need > stepped ? need : (stepped > kMaxCapacity ? kMaxCapacity : stepped));
@@ -179,7 +180,7 @@ void ZVString::_appendUnits(const void* text, int32_t n, ZVCHAR_TYPE t) {
     if (!fresh) return;
     std::memcpy(fresh, _text, static_cast<size_t>(_length + 1) * (isWide() ? 2 : 1));
     oldText = _text;
-    oldCap = capacity();
+    oldFlags = _flagsCapacity;
     _text = fresh;
     _flagsCapacity = (isWide() ? kFlagWide : 0) | static_cast<uint32_t>(newCap);
   }
@@ -197,7 +198,7 @@ void ZVString::_appendUnits(const void* text, int32_t n, ZVCHAR_TYPE t) {
       for (int32_t i = 0; i < n; ++i) dst[i] = static_cast<char>(static_cast<const uint16_t*>(text)[i]);
   }
   _setLength(static_cast<int32_t>(need));
-  if (oldText) FreeBuffer(oldText, oldCap, type());
+  if (oldText) _freeBuffer(oldText, oldFlags);
 }
 
 // n units in host order at bytes that need not be aligned for 16-bit access
@@ -248,6 +249,15 @@ ZVString::ZVString(const ZVString& other) : _text(nullptr), _flagsCapacity(0), _
 
 ZVString::ZVString(ZVString&& other) noexcept
     : _text(other._text), _flagsCapacity(other._flagsCapacity), _length(other._length) {
+  if (_flagsCapacity & kFlagLent) {
+    // A lent buffer may not outlive its lender: this string gets a copy.
+    _text = nullptr;
+    _flagsCapacity = 0;
+    _length = 0;
+    _release(other.type());
+    _assign(other._text, other._length, other.type());
+    _setUTF8Mark(other.isUTF8());
+  }
   other._text = _commonEmptyNarrow;
   other._flagsCapacity = 0;
   other._length = 0;
@@ -271,11 +281,17 @@ ZVString::ZVString(const RWCString& text) : _text(nullptr), _flagsCapacity(0), _
   _assign(text.data(), n > static_cast<size_t>(kMaxCapacity) ? kMaxCapacity : static_cast<int32_t>(n), ZVCHAR_8BIT);
 }
 
-ZVString::~ZVString() { FreeBuffer(_text, capacity(), type()); }
+ZVString::~ZVString() { _freeBuffer(_text, _flagsCapacity); }
 
 ZVString& ZVString::operator=(ZVString&& other) noexcept {
-  if (this != &other) {
-    FreeBuffer(_text, capacity(), type());
+  if (this != &other && (other._flagsCapacity & kFlagLent)) {
+    // A lent buffer may not outlive its lender: this string gets a copy.
+    const bool utf8 = other.isUTF8();
+    copyFrom(other);
+    _setUTF8Mark(utf8);
+    other._release(ZVCHAR_8BIT);
+  } else if (this != &other) {
+    _freeBuffer(_text, _flagsCapacity);
     _text = other._text;
     _flagsCapacity = other._flagsCapacity;
     _length = other._length;
@@ -682,6 +698,14 @@ void ZVString::remove(int32_t pos, int32_t n) {
 }
 
 void ZVString::clear() { _setLength(0); }
+
+void ZVString::_lendBuffer(char* buffer, int32_t room, int32_t length) {
+  ZV_CHECK(buffer && room >= 1 && room <= kMaxCapacity && length >= 0 && length <= room);
+  _release(ZVCHAR_8BIT);
+  _text = buffer;
+  _flagsCapacity = kFlagLent | static_cast<uint32_t>(room);
+  _setLength(length);
+}
 
 // ---------------------------------------------------------------- escaped forms
 

@@ -2,7 +2,10 @@
 
 #include "zvxml.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,153 @@ LockMode gLockMode = 1;
 const ZVString Attribute::nullstr;
 Element* const Element::null = &gNullElement;
 Attribute* const Element::nullAttribute = &gNullAttribute;
+
+// ---- Node memory
+
+namespace {
+
+// In front of every node: the arena it came from, or none for the heap.
+// As large as the strictest alignment, so the node behind stays aligned.
+constexpr size_t kNodeHeader = alignof(std::max_align_t);
+static_assert(sizeof(DocumentArena*) <= kNodeHeader);
+
+constexpr size_t kMaxBlock = 256 * 1024;
+
+size_t RoundUp(size_t bytes) { return (bytes + kNodeHeader - 1) & ~(kNodeHeader - 1); }
+
+// Most names are a few letters: compared in place rather than by a call.
+bool SameBytes(const char* a, const unsigned char* b, size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(a[i]) != b[i]) return false;
+  return true;
+}
+
+uint64_t HashBytes(const unsigned char* p, size_t n) {
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+  uint64_t h = n * kMix;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * kMix;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  for (size_t k = 0; i + k < n; ++k) w |= static_cast<uint64_t>(p[i + k]) << (8 * k);
+  h = (h ^ w) * kMix;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+void* NodeNew(size_t size, DocumentArena* arena) {
+  char* block;
+  if (arena) {
+    block = static_cast<char*>(arena->Allocate(size + kNodeHeader));
+    arena->AddRef();
+  } else {
+    block = static_cast<char*>(::operator new(size + kNodeHeader));
+  }
+  std::memcpy(block, &arena, sizeof arena);
+  return block + kNodeHeader;
+}
+
+void NodeDelete(void* node) {
+  if (!node) return;
+  char* block = static_cast<char*>(node) - kNodeHeader;
+  DocumentArena* arena;
+  std::memcpy(&arena, block, sizeof arena);
+  if (arena)
+    arena->Release();  // the memory goes with the arena
+  else
+    ::operator delete(block);
+}
+
+struct DocumentArena::Block {
+  Block* next;
+};
+
+DocumentArena* DocumentArena::Create() { return new DocumentArena; }
+
+DocumentArena::~DocumentArena() {
+  for (size_t i = 0; i < nameSlots_; ++i)
+    if (names_[i].name) names_[i].name->~ZVString();
+  delete[] names_;
+  while (blocks_) {
+    Block* next = blocks_->next;
+    ::operator delete(blocks_);
+    blocks_ = next;
+  }
+}
+
+void* DocumentArena::Allocate(size_t bytes) {
+  // Text may have left the free room unaligned.
+  const size_t skip = (kNodeHeader - reinterpret_cast<uintptr_t>(next_) % kNodeHeader) % kNodeHeader;
+  if (skip <= static_cast<size_t>(end_ - next_)) next_ += skip;
+  return Take(RoundUp(bytes));
+}
+
+char* DocumentArena::AllocateText(size_t bytes) { return Take(bytes); }
+
+char* DocumentArena::Take(size_t bytes) {
+  if (bytes > static_cast<size_t>(end_ - next_)) {
+    const size_t header = RoundUp(sizeof(Block));
+    if (bytes > nextBlock_ / 4) {
+      // A large piece gets a block of its own behind the newest one, so the
+      // room left in that one is not lost.
+      char* raw = static_cast<char*>(::operator new(header + bytes));
+      Block* b = new (raw) Block{nullptr};
+      if (blocks_) {
+        b->next = blocks_->next;
+        blocks_->next = b;
+      } else {
+        blocks_ = b;
+      }
+      return raw + header;
+    }
+    char* raw = static_cast<char*>(::operator new(header + nextBlock_));
+    blocks_ = new (raw) Block{blocks_};
+    next_ = raw + header;
+    end_ = next_ + nextBlock_;
+    nextBlock_ = std::min(2 * nextBlock_, kMaxBlock);
+  }
+  char* p = next_;
+  next_ += bytes;
+  return p;
+}
+
+const ZVString* DocumentArena::Name(const unsigned char* bytes, size_t length) {
+  if (2 * (nameCount_ + 1) > nameSlots_) GrowNames();
+  const uint64_t hash = HashBytes(bytes, length);
+  size_t i = hash & (nameSlots_ - 1);
+  for (; names_[i].name; i = (i + 1) & (nameSlots_ - 1)) {
+    const ZVString& n = *names_[i].name;
+    if (names_[i].hash == hash && static_cast<size_t>(n.length()) == length && !n.isWide() &&
+        SameBytes(n.data(), bytes, length))
+      return &n;
+  }
+  // Longer than a string can hold: empty, as a string made from it would be.
+  const int n = static_cast<int>(std::min<size_t>(length, static_cast<size_t>(ZVString::kMaxCapacity) + 1));
+  ZVString* name = new (Allocate(sizeof(ZVString))) ZVString(reinterpret_cast<const char*>(bytes), n);
+  names_[i] = NameSlot{hash, name};
+  ++nameCount_;
+  return name;
+}
+
+void DocumentArena::GrowNames() {
+  const size_t slots = nameSlots_ ? 2 * nameSlots_ : 64;
+  NameSlot* fresh = new NameSlot[slots];
+  for (size_t i = 0; i < nameSlots_; ++i) {
+    if (!names_[i].name) continue;
+    size_t j = names_[i].hash & (slots - 1);
+    while (fresh[j].name) j = (j + 1) & (slots - 1);
+    fresh[j] = names_[i];
+  }
+  delete[] names_;
+  names_ = fresh;
+  nameSlots_ = slots;
+}
 
 void SetLockMode(const LockMode& mode) { gLockMode = mode; }
 LockMode GetLockMode() { return gLockMode; }
@@ -72,7 +222,7 @@ ZVString Element::FormattedValue(int32_t depth) const {
   ZVString out;
   out.append(indent);
   out.append("<");
-  out.append(name_);
+  out.append(GetName());
   out.append("=\"");
   out.append(static_cast<const ZVString&>(value_));
   // GetChildren is not const in the interface; it does not change the tree.
@@ -89,7 +239,7 @@ ZVString Element::FormattedValue(int32_t depth) const {
   out.append("\n");
   out.append(indent);
   out.append("</");
-  out.append(name_);
+  out.append(GetName());
   out.append(">");
   return out;
 }

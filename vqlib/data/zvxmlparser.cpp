@@ -2,6 +2,13 @@
 
 #include "zvxmlparser.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,12 +21,35 @@ namespace ZvXml {
 
 namespace {
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(int c) { return IsLetter(c) || c == '_' || c == ':'; }
-bool IsNameChar(int c) { return IsNameStart(c) || IsDigit(c) || c == '.' || c == '-'; }
+constexpr bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool IsNameStart(int c) { return IsLetter(c) || c == '_' || c == ':'; }
+constexpr bool IsNameChar(int c) { return IsNameStart(c) || IsDigit(c) || c == '.' || c == '-'; }
 int FoldCase(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+// Byte classes for the scanning loops. Plain text bytes need nothing but a
+// column step in content; plain value bytes the same inside an attribute
+// value (the other quote character goes the slow way).
+enum : uint8_t { kNameStartClass = 1, kNameCharClass = 2, kPlainText = 4, kPlainValue = 8 };
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t k = 0;
+    if (IsNameStart(c)) k |= kNameStartClass;
+    if (IsNameChar(c)) k |= kNameCharClass;
+    const bool special = c == 0 || c == '\r' || c == '\n' || c == '&' || c == '<';
+    if (!special && c != ']') k |= kPlainText;
+    if (!special && c != '"' && c != '\'') k |= kPlainValue;
+    t[c] = k;
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+static_assert(kClasses['a'] == (kNameStartClass | kNameCharClass | kPlainText | kPlainValue));
+
+int32_t Clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
 // Character references beyond one 16-bit unit are refused; numbers stop
 // growing past this so no digit run can overflow.
@@ -36,14 +66,41 @@ void Reserve(ZVString& text, int64_t extra) {
   text.capacity(static_cast<int32_t>(room));
 }
 
-// Appends the bytes [from, to) without the blanks at both ends.
-void AppendTrimmed(ZVString& text, const unsigned char* from, const unsigned char* to) {
+#if defined(__SSE2__)
+// Sixteen bytes of text and which of them are blanks, as a bit mask.
+unsigned BlankMask(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i blank = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(blank));
+}
+#endif
+
+// Narrows [from, to) to the bytes without the blanks at both ends. Indented
+// documents are mostly blank runs, so both ends are found sixteen bytes a
+// step where the machine allows.
+void Trim(const unsigned char*& from, const unsigned char*& to) {
+#if defined(__SSE2__)
+  while (to - from >= 16) {
+    const unsigned other = ~BlankMask(from) & 0xFFFFu;
+    if (other) {
+      from += __builtin_ctz(other);
+      break;
+    }
+    from += 16;
+  }
+  while (to - from >= 16) {
+    const unsigned other = ~BlankMask(to - 16) & 0xFFFFu;
+    if (other) {
+      to -= 15 - (31 - __builtin_clz(other));
+      break;
+    }
+    to -= 16;
+  }
+#endif
   while (from < to && IsSpace(*from)) ++from;
   while (to > from && IsSpace(to[-1])) --to;
-  if (to > from) {
-    Reserve(text, to - from);
-    text.append(from, static_cast<int>(to - from));
-  }
 }
 
 void AppendChar(ZVString& text, ZVChar ch) {
@@ -61,7 +118,7 @@ const Entity kEntities[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\'
 
 Parser::Parser() : version_("1.0") {}
 
-void Parser::SyntaxError() { throw Exception{line_, column_}; }
+void Parser::SyntaxError() { throw Exception{Clamp32(line_), Clamp32(column_)}; }
 
 bool Parser::MapReferenceName(const ZVString& name, ZVChar& ch) {
   for (const Entity& e : kEntities) {
@@ -73,9 +130,19 @@ bool Parser::MapReferenceName(const ZVString& name, ZVChar& ch) {
   return false;
 }
 
+bool Parser::MapReferenceName(const unsigned char* name, size_t length, ZVChar& ch) const {
+  for (const Entity& e : kEntities) {
+    if (std::strlen(e.name) == length && std::memcmp(e.name, name, length) == 0) {
+      ch = static_cast<unsigned char>(e.ch);
+      return true;
+    }
+  }
+  return false;
+}
+
 // ---- characters
 
-int Parser::NextChar() {
+inline int Parser::NextChar() {
   previous_ = pos_;
   if (pos_ >= end_) return 0;
   int c = *pos_++;
@@ -98,6 +165,98 @@ void Parser::PreviousChar() {
   if (previous_ && previous_ >= start_) pos_ = previous_;
 }
 
+void Parser::SkipPlain(uint8_t plainClass) {
+  const unsigned char* p = pos_;
+  const unsigned char* last = nullptr;  // where the last character read began
+  int64_t column = column_;
+  for (;;) {
+#if defined(__SSE2__)
+    // Sixteen bytes a step: a mask of the bytes that stop the sweep and one
+    // of the line feeds before the first stop, which move line and column.
+    const bool text = plainClass == kPlainText;
+    const __m128i quote1 = _mm_set1_epi8(text ? ']' : '"');
+    const __m128i quote2 = _mm_set1_epi8(text ? ']' : '\'');
+    while (end_ - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i stop = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')))),
+          _mm_or_si128(_mm_cmpeq_epi8(v, quote1), _mm_cmpeq_epi8(v, quote2)));
+      const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+      const unsigned n = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
+      const unsigned feeds =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))) & ((1u << n) - 1);
+      if (feeds) {
+        line_ += __builtin_popcount(feeds);
+        column = static_cast<int64_t>(n) - (31 - __builtin_clz(feeds));
+      } else {
+        column += n;
+      }
+      if (n) last = p + n - 1;
+      p += n;
+      if (stops) break;
+    }
+#endif
+    if (p >= end_) break;
+    const unsigned char b = *p;
+    if (kClasses[b] & plainClass) {
+      ++column;
+      last = p++;
+    } else if (b == '\n') {
+      ++line_;
+      column = 1;
+      last = p++;
+    } else if (b == '\r' && end_ - p >= 2 && ((kClasses[p[1]] & plainClass) || p[1] == '\n')) {
+      // A carriage return is passed over and the byte after it read in its
+      // place (a CR LF line end among them); the read began at the CR.
+      if (p[1] == '\n') {
+        ++line_;
+        column = 1;
+      } else {
+        ++column;
+      }
+      last = p;
+      p += 2;
+    } else {
+      break;
+    }
+  }
+  if (last) {
+    previous_ = last;
+    pos_ = p;
+    column_ = column;
+  }
+}
+
+const unsigned char* Parser::Find(const unsigned char* from, unsigned char byte) const {
+  const void* at = from < end_ ? std::memchr(from, byte, static_cast<size_t>(end_ - from)) : nullptr;
+  return at ? static_cast<const unsigned char*>(at) : end_;
+}
+
+void Parser::Lend(ZVString& text, size_t room) {
+  if (text.capacity() != 0 || text.isWide() || room == 0 || room > static_cast<size_t>(ZVString::kMaxCapacity))
+    return;
+  text._lendBuffer(arena_->AllocateText(room + 1), static_cast<int32_t>(room));
+}
+
+void Parser::AppendRun(ZVString& text, const unsigned char* from, const unsigned char* to,
+                       const unsigned char* limit) {
+  Trim(from, to);
+  if (to <= from) return;
+  const size_t n = static_cast<size_t>(to - from);
+  const size_t room = static_cast<size_t>(limit - from);
+  if (text.capacity() == 0 && !text.isWide() && room <= static_cast<size_t>(ZVString::kMaxCapacity)) {
+    // The first text of an empty string: copied straight into its room
+    // (runs never hold a NUL, which an append would drop at the end).
+    char* buffer = arena_->AllocateText(room + 1);
+    std::memcpy(buffer, from, n);
+    text._lendBuffer(buffer, static_cast<int32_t>(room), static_cast<int32_t>(n));
+    return;
+  }
+  Reserve(text, to - from);
+  text.append(from, static_cast<int>(n));
+}
+
 void Parser::AdvanceTo(const unsigned char* to) {
   for (; pos_ < to; ++pos_) {
     if (*pos_ == '\n') {
@@ -110,11 +269,27 @@ void Parser::AdvanceTo(const unsigned char* to) {
   previous_ = pos_;
 }
 
-bool Parser::ParseString(const char* literal) {
+bool Parser::ParseString(std::string_view literal) {
+  // The bytes as they stand first: a literal holds no carriage return or
+  // line feed, so a match there, or a first difference at any byte but a
+  // carriage return, is what reading character by character would find.
+  const size_t n = literal.size();
+  size_t k = 0;
+  while (k < n && pos_ + k < end_ && pos_[k] == static_cast<unsigned char>(literal[k])) ++k;
+  if (k == n) {
+    previous_ = pos_ + n - 1;
+    pos_ += n;
+    column_ += static_cast<int64_t>(n);
+    return true;
+  }
+  if (pos_ + k >= end_ || pos_[k] != '\r') {
+    previous_ = pos_ + k;
+    return false;
+  }
   const unsigned char* mark = pos_;
-  const int32_t line = line_, column = column_;
-  for (; *literal; ++literal) {
-    if (NextChar() != static_cast<unsigned char>(*literal)) {
+  const int64_t line = line_, column = column_;
+  for (const char ch : literal) {
+    if (NextChar() != static_cast<unsigned char>(ch)) {
       pos_ = mark;
       line_ = line;
       column_ = column;
@@ -126,7 +301,7 @@ bool Parser::ParseString(const char* literal) {
 
 bool Parser::ParseStringNoCase(const char* literal) {
   const unsigned char* mark = pos_;
-  const int32_t line = line_, column = column_;
+  const int64_t line = line_, column = column_;
   for (; *literal; ++literal) {
     if (FoldCase(NextChar()) != FoldCase(static_cast<unsigned char>(*literal))) {
       pos_ = mark;
@@ -146,6 +321,31 @@ bool Parser::ParseChar(int ch) {
 
 bool Parser::ParseSpaces() {
   bool any = false;
+  // Blanks in one sweep, a carriage return with the blank after it; the
+  // rest (and the character that ends the run) one at a time.
+  const unsigned char* p = pos_;
+  const unsigned char* last = nullptr;
+  for (;;) {
+    const unsigned char* at = p;
+    if (p < end_ && *p == '\r' && end_ - p >= 2) ++p;
+    if (p >= end_ || !(*p == ' ' || *p == '\t' || *p == '\n')) {
+      p = at;
+      break;
+    }
+    if (*p == '\n') {
+      ++line_;
+      column_ = 1;
+    } else {
+      ++column_;
+    }
+    last = at;
+    ++p;
+  }
+  if (last) {
+    any = true;
+    previous_ = last;
+    pos_ = p;
+  }
   for (;;) {
     const int c = NextChar();
     if (!IsSpace(c)) {
@@ -195,29 +395,37 @@ bool Parser::ParseEq() {
   return true;
 }
 
-bool Parser::ParseName(ZVString& name) {
+bool Parser::ParseName(const unsigned char*& name, size_t& length) {
+  // Most names hold no carriage return: they are read where they stand, and
+  // the character after them is read and stepped back over, as below.
+  const unsigned char* p = pos_;
+  if (p < end_ && (kClasses[*p] & kNameStartClass)) {
+    const unsigned char* q = p + 1;
+    while (q < end_ && (kClasses[*q] & kNameCharClass)) ++q;
+    if (q == end_ || *q != '\r') {
+      name = p;
+      length = static_cast<size_t>(q - p);
+      column_ += static_cast<int64_t>(length);
+      pos_ = q;
+      NextChar();
+      PreviousChar();
+      return true;
+    }
+  }
   int c = NextChar();
   if (!IsNameStart(c)) {
     PreviousChar();
     return false;
   }
   // Collected character by character: NextChar passes over carriage returns.
-  char chars[64];
-  std::string longName;
-  size_t count = 0;
+  scratch_.clear();
   do {
-    if (count < sizeof chars) {
-      chars[count] = static_cast<char>(c);
-    } else {
-      if (longName.empty()) longName.assign(chars, count);
-      longName += static_cast<char>(c);
-    }
-    ++count;
+    scratch_ += static_cast<char>(c);
     c = NextChar();
   } while (IsNameChar(c));
   PreviousChar();
-  if (longName.empty()) name = ZVString(chars, static_cast<int>(count));
-  else name = ZVString(longName.data(), static_cast<int>(longName.size()));
+  name = reinterpret_cast<const unsigned char*>(scratch_.data());
+  length = scratch_.size();
   return true;
 }
 
@@ -295,7 +503,8 @@ Element* Parser::ParseComment() {
     }
   }
   if (NextChar() != '>') SyntaxError();
-  return new ElementComment(ZVString(reinterpret_cast<const char*>(first), static_cast<int>(last - first)));
+  return new (*arena_)
+      ElementComment(ZVString(reinterpret_cast<const char*>(first), static_cast<int>(last - first)));
 }
 
 // ---- references and attributes
@@ -309,10 +518,12 @@ ZVChar Parser::ParseReference() {
     if (value <= 0 || value > 0xFFFF) SyntaxError();
     return static_cast<ZVChar>(value);
   }
-  ZVString name;
-  if (!ParseName(name) || !ParseChar(';')) SyntaxError();
+  const unsigned char* name;
+  size_t length;
+  if (!ParseName(name, length)) SyntaxError();
   ZVChar ch = 0;
-  if (!MapReferenceName(name, ch)) SyntaxError();
+  const bool known = MapReferenceName(name, length, ch);
+  if (!ParseChar(';') || !known) SyntaxError();
   return ch;
 }
 
@@ -324,15 +535,19 @@ bool Parser::ParseAttValue(ZVString& value) {
   }
   const unsigned char* run = pos_;
   for (;;) {
+    SkipPlain(kPlainValue);
     const int c = NextChar();
     if (c == 0 || c == '<') SyntaxError();
     const unsigned char* at = pos_ - 1;
     if (c == quote) {
-      AppendTrimmed(value, run, at);
+      AppendRun(value, run, at, at);
       return true;
     }
     if (c == '&') {
-      AppendTrimmed(value, run, at);
+      // The value cannot run past the next quote of its kind.
+      const unsigned char* limit = value.capacity() == 0 ? Find(at, static_cast<unsigned char>(quote)) : at;
+      AppendRun(value, run, at, limit);
+      Lend(value, static_cast<size_t>(limit - at));
       AppendChar(value, ParseReference());
       run = pos_;
     }
@@ -340,12 +555,14 @@ bool Parser::ParseAttValue(ZVString& value) {
 }
 
 bool Parser::ParseAttribute(ElementTag& element) {
-  ZVString name;
-  if (!ParseName(name)) return false;
+  const unsigned char* name;
+  size_t length;
+  if (!ParseName(name, length)) return false;
+  const ZVString* shared = arena_->Name(name, length);
   if (!ParseEq()) SyntaxError();
-  ZVString value;
-  if (!ParseAttValue(value)) SyntaxError();
-  element.Add(new AttributeLeaf(name, value));
+  std::unique_ptr<AttributeLeaf> attribute(new (*arena_) AttributeLeaf(shared));
+  if (!ParseAttValue(attribute->GetValue())) SyntaxError();
+  element.Add(attribute.release());
   return true;
 }
 
@@ -368,6 +585,7 @@ bool Parser::ParseCDATA(Element& element) {
   }
   if (p > pos_) {
     ZVString& text = element.GetValue().Text();
+    Lend(text, static_cast<size_t>(p - pos_));
     Reserve(text, p - pos_);
     text.append(pos_, static_cast<int>(p - pos_));
   }
@@ -378,16 +596,25 @@ bool Parser::ParseCDATA(Element& element) {
 ElementTag* Parser::ParseTagBegining(int32_t depth) {
   if (!ParseChar('<')) return nullptr;
   if (depth > kMaxDepth) SyntaxError();
-  ZVString name;
-  if (!ParseName(name)) SyntaxError();
-  return new ElementTag(name);
+  const unsigned char* name;
+  size_t length;
+  if (!ParseName(name, length)) SyntaxError();
+  return new (*arena_) ElementTag(arena_->Name(name, length));
 }
 
 bool Parser::ParseETag(const Element& element) {
   if (!ParseString("</")) return false;
-  ZVString name;
-  if (!ParseName(name)) SyntaxError();
-  if (!(name == element.GetName())) SyntaxError();
+  const unsigned char* name;
+  size_t length;
+  if (!ParseName(name, length)) SyntaxError();
+  // Compared as the strings would be: a name too long for a string is the
+  // empty string.
+  if (length > static_cast<size_t>(ZVString::kMaxCapacity)) length = 0;
+  const ZVString& open = element.GetName();
+  if (open.isWide() || static_cast<size_t>(open.length()) != length) SyntaxError();
+  const unsigned char* expected = reinterpret_cast<const unsigned char*>(open.data());
+  if (length > 16 ? std::memcmp(expected, name, length) != 0 : !std::equal(name, name + length, expected))
+    SyntaxError();
   ParseSpaces();
   if (!ParseChar('>')) SyntaxError();
   return true;
@@ -412,13 +639,17 @@ void Parser::ParseContentETag(ElementTag& element, int32_t depth) {
   ZVString& text = element.GetValue().Text();
   const unsigned char* run = pos_;
   for (;;) {
+    SkipPlain(kPlainText);
     const int c = NextChar();
     if (c == 0) SyntaxError();
     const unsigned char* at = pos_ - 1;
     if (c == ']' && end_ - at >= 3 && at[1] == ']' && at[2] == '>') SyntaxError();
     if (c != '&' && c != '<') continue;
-    AppendTrimmed(text, run, at);
+    // A text piece ends at the next markup at the latest.
+    const unsigned char* limit = c == '&' && text.capacity() == 0 ? Find(at, '<') : at;
+    AppendRun(text, run, at, limit);
     if (c == '&') {
+      Lend(text, static_cast<size_t>(limit - at));
       AppendChar(text, ParseReference());
     } else {
       PreviousChar();
@@ -458,6 +689,16 @@ Element* Parser::Parse(const char* data, size_t length) {
   end_ = start_ + (data ? length : 0);
   line_ = 1;
   column_ = 1;
+  // The parser's own reference ends with the parse; the nodes keep theirs.
+  struct Hold {
+    Parser& parser;
+    ~Hold() {
+      parser.arena_->Release();
+      parser.arena_ = nullptr;
+    }
+  };
+  arena_ = DocumentArena::Create();
+  Hold hold{*this};
   return ParseDocument();
 }
 

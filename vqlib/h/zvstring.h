@@ -4,7 +4,9 @@
 // A string holds either 8-bit characters or UTF-16 code units in host order
 // and widens itself to 16-bit the moment a character above 255 arrives. It
 // owns its buffer (taken from the memory pool) and frees it when destroyed;
-// copies always copy the characters. Empty strings sit on one of two shared
+// copies always copy the characters. The one exception is a buffer lent by
+// a longer-lived owner (_lendBuffer, for the XML reader's documents), which
+// the string uses but never frees. Empty strings sit on one of two shared
 // empty buffers and cost no allocation. A string is a plain value: one
 // thread at a time. The class statics are set once at start-up.
 //
@@ -143,6 +145,13 @@ class ZVString {
   void remove(int32_t pos, int32_t n);
   // Length 0; keeps the buffer, its type and the UTF-8 mark.
   void clear();
+  // Has the string keep up to room 8-bit characters in a buffer of room + 1
+  // bytes that it does not own and never frees, the first length of them
+  // already its text; the lender keeps the buffer alive as long as the
+  // string. Growing past the room or widening moves the text into a buffer
+  // of the string's own, and moving such a string copies it instead of
+  // taking the buffer. room lies in 1 to kMaxCapacity, length in 0 to room.
+  void _lendBuffer(char* buffer, int32_t room, int32_t length = 0);
 
   // ---- escaped forms, written into another string (never this one)
   void copyToQuoted(ZVString& target) const;
@@ -200,6 +209,7 @@ class ZVString {
  private:
   static constexpr uint32_t kFlagWide = 0x01000000u;
   static constexpr uint32_t kFlagUTF8 = 0x02000000u;
+  static constexpr uint32_t kFlagLent = 0x04000000u;  // the buffer is not ours to free
   static constexpr uint32_t kCapacityMask = 0x00FFFFFFu;
 
   // Internals shared by the source files of this class.
@@ -208,6 +218,9 @@ class ZVString {
   uint16_t* _text16() { return static_cast<uint16_t*>(_text); }
   const uint16_t* _text16() const { return static_cast<const uint16_t*>(_text); }
   void _setUTF8Mark(bool on) { _flagsCapacity = on ? (_flagsCapacity | kFlagUTF8) : (_flagsCapacity & ~kFlagUTF8); }
+  // Frees a buffer (given with its flags and capacity) unless it is a
+  // shared empty one or lent.
+  static void _freeBuffer(void* text, uint32_t flagsCapacity);
   // Frees an own buffer and puts the string on the shared empty buffer of
   // type t (length 0, UTF-8 mark cleared).
   void _release(ZVCHAR_TYPE t);

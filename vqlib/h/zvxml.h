@@ -9,7 +9,13 @@
 // RemoveChild hands it back. Deleting the top element deletes the tree. The
 // shared null objects live for the whole run and are never deleted or
 // changed. Trees carry no locks: one thread at a time.
+//
+// Elements and attributes made in code come from the heap. The reader makes
+// a document's elements and attributes in a DocumentArena and keeps each
+// element and attribute name once in its table; delete works the same for
+// both kinds, so callers never see the difference.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rw/tvordvec.h"
@@ -22,6 +28,55 @@ namespace ZvXml {
 class Element;
 class Attribute;
 class ZvXmlElementVisitor;
+
+// The memory of one parsed document: its elements and attributes are cut
+// from large blocks, and its names are kept once each in a table. Every
+// node made in it holds a reference, and so does the reader while it
+// builds; the blocks and names are freed with the last reference, so a
+// child taken out of the tree stays valid after the rest is deleted.
+class DocumentArena {
+ public:
+  // A new arena holding one reference for its maker.
+  static DocumentArena* Create();
+  DocumentArena(const DocumentArena&) = delete;
+  DocumentArena& operator=(const DocumentArena&) = delete;
+
+  // Memory for a node, aligned for any member; lives until the arena goes.
+  void* Allocate(size_t bytes);
+  // Bytes for text, lent to the document's strings (ZVString::_lendBuffer).
+  char* AllocateText(size_t bytes);
+  // The one copy of the name with these bytes in this document.
+  const ZVString* Name(const unsigned char* bytes, size_t length);
+  void AddRef() { ++refs_; }
+  void Release() {
+    if (--refs_ == 0) delete this;
+  }
+
+ private:
+  struct Block;
+  struct NameSlot {
+    uint64_t hash = 0;
+    ZVString* name = nullptr;
+  };
+  DocumentArena() = default;
+  ~DocumentArena();
+  char* Take(size_t bytes);
+  void GrowNames();
+
+  int64_t refs_ = 1;
+  Block* blocks_ = nullptr;  // the newest first
+  char* next_ = nullptr;     // free room in the newest block
+  char* end_ = nullptr;
+  size_t nextBlock_ = 4096;  // blocks double up to a limit
+  NameSlot* names_ = nullptr;  // power-of-two table, at most half full
+  size_t nameSlots_ = 0;
+  size_t nameCount_ = 0;
+};
+
+// Where an element or attribute came from; both classes take their memory
+// through these, so one delete serves heap and arena nodes.
+void* NodeNew(size_t size, DocumentArena* arena);
+void NodeDelete(void* node);
 
 typedef RWTValOrderedVector<Element*> ElementList;
 typedef RWTValOrderedVector<Attribute*> AttributeList;
@@ -53,6 +108,12 @@ class Value {
 class Attribute {
  public:
   virtual ~Attribute() = default;
+
+  static void* operator new(size_t size) { return NodeNew(size, nullptr); }
+  static void* operator new(size_t size, DocumentArena& arena) { return NodeNew(size, &arena); }
+  static void operator delete(void* node) { NodeDelete(node); }
+  static void operator delete(void* node, DocumentArena&) { NodeDelete(node); }
+
   virtual const ZVString& GetName() const { return nullstr; }
   virtual const ZVString& GetValue() const { return nullstr; }
   virtual bool IsNull() const = 0;
@@ -63,13 +124,19 @@ class Attribute {
 
 class AttributeLeaf : public Attribute {
  public:
-  AttributeLeaf(const ZVString& name, const ZVString& value) : name_(name), value_(value) {}
-  const ZVString& GetName() const override { return name_; }
+  AttributeLeaf(const ZVString& name, const ZVString& value) : ownName_(name), value_(value) {}
+  // The reader's form: a name from the document's table, which must live
+  // as long as this attribute (it does when both come from one arena), and
+  // an empty value the reader then fills.
+  explicit AttributeLeaf(const ZVString* sharedName) : name_(sharedName) {}
+  const ZVString& GetName() const override { return name_ ? *name_ : ownName_; }
   const ZVString& GetValue() const override { return value_; }
+  ZVString& GetValue() { return value_; }
   bool IsNull() const override { return false; }
 
  private:
-  ZVString name_;
+  const ZVString* name_ = nullptr;  // a shared name, or none for ownName_
+  ZVString ownName_;
   ZVString value_;
 };
 
@@ -81,10 +148,17 @@ class AttributeNull : public Attribute {
 class Element {
  public:
   Element() = default;
-  explicit Element(const ZVString& name) : name_(name) {}
+  explicit Element(const ZVString& name) : ownName_(name) {}
+  // The reader's form: a name from the document's table (see AttributeLeaf).
+  explicit Element(const ZVString* sharedName) : name_(sharedName) {}
   virtual ~Element() = default;
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
+
+  static void* operator new(size_t size) { return NodeNew(size, nullptr); }
+  static void* operator new(size_t size, DocumentArena& arena) { return NodeNew(size, &arena); }
+  static void operator delete(void* node) { NodeDelete(node); }
+  static void operator delete(void* node, DocumentArena&) { NodeDelete(node); }
 
   virtual bool IsNull() const { return false; }
   // Takes ownership of the child when it returns true.
@@ -105,7 +179,7 @@ class Element {
   // Depth first, parents before children.
   virtual void AcceptVisitor(ZvXmlElementVisitor* visitor);
 
-  const ZVString& GetName() const { return name_; }
+  const ZVString& GetName() const { return name_ ? *name_ : ownName_; }
   const Value& GetValue() const { return value_; }
   Value& GetValue() { return value_; }
   void AddValue(const ZVString& s) { value_.Add(s); }
@@ -125,7 +199,8 @@ class Element {
   static Attribute* const nullAttribute;
 
  protected:
-  ZVString name_;
+  const ZVString* name_ = nullptr;  // a shared name, or none for ownName_
+  ZVString ownName_;
   Value value_;
 };
 
@@ -133,6 +208,7 @@ class Element {
 class ElementTag : public Element {
  public:
   explicit ElementTag(const ZVString& name) : Element(name) {}
+  explicit ElementTag(const ZVString* sharedName) : Element(sharedName) {}
   ~ElementTag() override;
 
   bool Add(Element* child) override;

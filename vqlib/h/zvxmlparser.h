@@ -9,10 +9,17 @@
 // kept as they are. Character references above 255 give 16-bit text.
 // Elements nest at most kMaxDepth deep, so no input can exhaust the stack.
 //
+// Each parse makes its document in a DocumentArena of its own (zvxml.h):
+// nodes cut from large blocks, every element and attribute name kept once.
+// Runs of plain bytes are passed over a byte at a time without the
+// per-character bookkeeping, which counts only what it must.
+//
 // A parser serves one parse at a time and one thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "zvstring.h"
 #include "zvxml.h"
@@ -48,7 +55,7 @@ class Parser {
  private:
   int NextChar();
   void PreviousChar();
-  bool ParseString(const char* literal);
+  bool ParseString(std::string_view literal);
   bool ParseStringNoCase(const char* literal);
   bool ParseNumber(int32_t& value);
   bool ParseHexNumber(int32_t& value);
@@ -63,7 +70,10 @@ class Parser {
   bool ParseEncName(int quote);
   void ParseMiscs();
   Element* ParseComment();
-  bool ParseName(ZVString& name);
+  // The name's bytes: in the text, or in scratch_ when a carriage return
+  // inside it was passed over (valid until the next name is read).
+  bool ParseName(const unsigned char*& name, size_t& length);
+  bool MapReferenceName(const unsigned char* name, size_t length, ZVChar& ch) const;
   ZVChar ParseReference();
   bool ParseAttValue(ZVString& value);
   bool ParseAttribute(ElementTag& element);
@@ -77,14 +87,27 @@ class Parser {
 
   // Moves to a later position, counting the lines passed.
   void AdvanceTo(const unsigned char* to);
+  // Passes over the bytes of a class (and line feeds) exactly as NextChar
+  // would one by one; stops before anything else.
+  void SkipPlain(uint8_t plainClass);
+  // Text of the document goes into strings with room lent by the arena:
+  // an empty string gets, at its first append, room for everything up to
+  // limit (the next byte that must end the text piece), so a value is
+  // copied once and allocates nothing of its own.
+  void AppendRun(ZVString& text, const unsigned char* from, const unsigned char* to, const unsigned char* limit);
+  void Lend(ZVString& text, size_t room);
+  const unsigned char* Find(const unsigned char* from, unsigned char byte) const;
 
   const unsigned char* start_ = nullptr;
   const unsigned char* pos_ = nullptr;
   const unsigned char* end_ = nullptr;
   const unsigned char* previous_ = nullptr;  // where the last NextChar began
-  int32_t line_ = 1;
-  int32_t column_ = 1;
+  // Wide enough that no text can make them wrap; reported clamped to 32 bits.
+  int64_t line_ = 1;
+  int64_t column_ = 1;
   ZVString version_;
+  DocumentArena* arena_ = nullptr;  // the document being built
+  std::string scratch_;
 };
 
 }  // namespace ZvXml

@@ -261,6 +261,53 @@ TEST(ZVStringTest, MultibyteCopy) {
 
 using ZVStringDeathTest = ::testing::Test;
 
+// A lent buffer is used in place and never freed (the sanitizer build would
+// report freeing one), and no string takes it away from its lender.
+TEST(ZVStringTest, LentBuffersStayWithTheirLender) {
+  char buffer[8];
+  {
+    ZVString s;
+    s._lendBuffer(buffer, 7);
+    s.append("abc");
+    EXPECT_EQ(s._trueDataPtr(), buffer);
+    s.append("defg");  // exactly the room
+    EXPECT_EQ(s._trueDataPtr(), buffer);
+    EXPECT_STREQ(s.data(), "abcdefg");
+    s.append("h");  // past the room: a buffer of its own
+    EXPECT_NE(s._trueDataPtr(), buffer);
+    EXPECT_STREQ(s.data(), "abcdefgh");
+  }
+  {
+    ZVString s;
+    s._lendBuffer(buffer, 7);
+    s.append("ab");
+    ZVString moved(std::move(s));
+    EXPECT_NE(moved._trueDataPtr(), buffer);
+    EXPECT_STREQ(moved.data(), "ab");
+    EXPECT_EQ(s.length(), 0);
+    ZVString assigned("xyz");
+    ZVString again;
+    again._lendBuffer(buffer, 7);
+    again.append("cd");
+    assigned = std::move(again);
+    EXPECT_NE(assigned._trueDataPtr(), buffer);
+    EXPECT_STREQ(assigned.data(), "cd");
+  }
+  {
+    ZVString s;
+    s._lendBuffer(buffer, 7);
+    s.append("ab");
+    s.append(ZVChar(0x0141));  // widening moves the text out as well
+    EXPECT_EQ(Chars(s), (std::vector<ZVChar>{'a', 'b', 0x0141}));
+    ZVString source;
+    source._lendBuffer(buffer, 7);
+    source.append("q");
+    ZVString copy(source);
+    EXPECT_NE(copy._trueDataPtr(), buffer);
+    EXPECT_STREQ(copy.data(), "q");
+  }
+}
+
 TEST(ZVStringDeathTest, ProgrammingErrorsStop) {
   ZVString s("abc"), wide = Wide({0x0141});
   EXPECT_DEATH(s.append(s), "debug_chk");

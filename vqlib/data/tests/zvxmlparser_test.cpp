@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "zvfilesystem.h"
@@ -108,6 +109,37 @@ TEST(XmlReader, AttributesCommentsAndDepth) {
 
   ZvXml::ElementComment leaf(ZVString("x"));
   EXPECT_EQ(ParseXmlBuffer("<a/>", &leaf), 1);  // a parent that refuses children
+}
+
+// A parsed document's nodes, names and text share memory that lives as
+// long as any node of it: a child taken out outlives its tree, text moved
+// out or grown is the string's own, and heap nodes mix freely with parsed
+// ones (the sanitizer build checks every access).
+TEST(XmlReader, ParsedNodesKeepTheirDocumentAlive) {
+  const char text[] = "<r><item k='v1'>one</item><item k='v2'>two &amp; more</item><x/></r>";
+  ZvXml::Parser parser;
+  std::unique_ptr<Element> tree(parser.Parse(text, sizeof text - 1));
+  Element* first = tree->GetChild("item", 0);
+  Element* second = tree->GetChild("item", 1);
+  EXPECT_EQ(&first->GetName(), &second->GetName());  // one name, kept once
+  EXPECT_EQ(&first->GetAttribute("k")->GetName(), &second->GetAttribute("k")->GetName());
+
+  std::unique_ptr<Element> taken(tree->RemoveChild("item", 1));
+  ZVString moved(std::move(first->GetValue().Text()));
+  first->AddValue(ZVString(" grown past the room the reader gave"));
+  tree->Add(new ElementTag(ZVString("heap")));
+  std::unique_ptr<Element> parsedAgain(parser.Parse(text, sizeof text - 1));
+  tree.reset();
+
+  EXPECT_EQ(Narrow(moved), "one");
+  EXPECT_EQ(Narrow(taken->GetName()), "item");
+  EXPECT_EQ(Narrow(taken->GetValue()), "two&more");
+  EXPECT_EQ(Narrow(taken->GetAttribute("K")->GetValue()), "v2");
+  taken->AddValue(ZVString("!"));
+  EXPECT_EQ(Narrow(taken->GetValue()), "two&more!");
+  ElementTag owner(ZVString("owner"));
+  owner.Add(taken.release());  // a parsed node in a tree made in code
+  owner.Add(parsedAgain.release());
 }
 
 TEST(XmlReader, TrimXmlText) {
