@@ -1,6 +1,13 @@
-// Installing a 200 MiB payload of mixed file sizes: the copy engine (with
-// its MD5 of every file) against "cp -r" followed by "md5sum", and the tar
-// plugin on a .tar.gz against "tar xzf". Same payload, same run.
+// Installing a 200 MiB payload of mixed file sizes, wall time beside child
+// processes doing the same work: the copy engine (writing each file and its
+// MD5, with a record per file as in a real install) against "cp -r" then
+// "md5sum" of every copy, and the tar plugin on a .tar.gz against
+// "tar xzf". The payload is synced to disk and the last output removed and
+// synced before each timed run; before any timing, one run of each side is
+// checked to give the same files, and the engine's MD5s those of md5sum.
+//
+// Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// so the pairs interleave.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -16,6 +25,8 @@
 #include "copy.h"
 #include "install.h"
 #include "install_log.h"
+#include "md5.h"
+#include "ratio.h"
 #include "scripts.h"
 
 namespace {
@@ -52,14 +63,30 @@ struct Payload {
         for (int i = 0; i < 2048; ++i)  // 8 MiB
             write(base + "/payload/small/s" + std::to_string(i), 4u << 10);
         sh("cd '" + base + "' && tar czf payload.tar.gz payload");
+        sync_disk();
     }
     ~Payload() { std::filesystem::remove_all(base); }
-    static void sh(const std::string &command)
+    static bool sh(const std::string &command)
     {
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "failed: %s\n", command.c_str());
+        if (std::system(command.c_str()) == 0)
+            return true;
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        return false;
     }
-    void clean() const { std::filesystem::remove_all(base + "/out"); }
+    // Written data goes to disk now, not in the middle of a timed run.
+    void sync_disk() const
+    {
+        int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            syncfs(fd);
+            close(fd);
+        }
+    }
+    void clean(const std::string &out = "out") const
+    {
+        std::filesystem::remove_all(base + "/" + out);
+        sync_disk();
+    }
 };
 
 Payload &payload()
@@ -68,72 +95,124 @@ Payload &payload()
     return p;
 }
 
+// A fresh install state into base/out with a component and option to
+// record into, as the installer's run makes them.
 install_state *make_state(const std::string &dest)
 {
-    static install_state state;
-    std::memset(&state, 0, sizeof state);
-    std::snprintf(state.install_path, sizeof state.install_path, "%s", dest.c_str());
-    current_option = nullptr;
-    return &state;
+    install_state *state = static_cast<install_state *>(std::calloc(1, sizeof(install_state)));
+    std::snprintf(state->install_path, sizeof state->install_path, "%s", dest.c_str());
+    current_component = add_component(state, "Bench", "1.0", 1);
+    current_option = add_option(current_component, "Payload");
+    return state;
+}
+
+int64_t engine_copy(const Payload &p, const std::string &out, install_state **kept = nullptr)
+{
+    install_state *state = make_state(p.base + "/" + out);
+    push_curdir(p.base.c_str());
+    int64_t bytes = copy_path(state, "payload", state->install_path, nullptr, 0, nullptr, nullptr);
+    pop_curdir();
+    if (kept)
+        *kept = state;
+    else
+        free_install(state);
+    return bytes;
+}
+
+// One run of each side, compared: the same files from both copies and from
+// tar, and the engine's recorded digests equal to md5sum's.
+bool results_agree()
+{
+    static const bool agree = [] {
+        Payload &p = payload();
+        install_state *state = nullptr;
+        engine_copy(p, "check_engine", &state);
+        std::map<std::string, std::string> recorded;
+        for (install_file *f = state->components->options->files; f; f = f->next)
+            recorded[f->path] = md5_hex(f->md5);
+        free_install(state);
+        bool ok = recorded.size() == 4 + 1024 + 2048;
+        ok = ok && Payload::sh("cd '" + p.base + "' && mkdir check_peer && cp -r payload check_peer/ && "
+                               "diff -r check_engine/payload check_peer/payload");
+        install_state *tar_state = make_state(p.base + "/check_tar");
+        ok = ok && tar_copy(tar_state, (p.base + "/payload.tar.gz").c_str(), tar_state->install_path,
+                            "", nullptr, nullptr) > 0;
+        free_install(tar_state);
+        ok = ok && Payload::sh("cd '" + p.base + "' && diff -r check_tar/payload check_peer/payload");
+        const std::string sums = p.base + "/check_sums";
+        ok = ok && Payload::sh("cd '" + p.base + "/check_peer' && find payload -type f -exec md5sum {} + > '" +
+                               sums + "'");
+        FILE *f = std::fopen(sums.c_str(), "r");
+        char hex[64], path[4096];
+        size_t matched = 0;
+        while (f && std::fscanf(f, "%63s %4095s", hex, path) == 2)
+            matched += recorded.count(path) && recorded[path] == hex;
+        if (f)
+            std::fclose(f);
+        ok = ok && matched == recorded.size();
+        for (const char *dir : {"check_engine", "check_peer", "check_tar", "check_sums"})
+            p.clean(dir);
+        if (!ok)
+            std::fprintf(stderr, "the copies or their digests differ\n");
+        return ok;
+    }();
+    return agree;
+}
+
+void run(benchmark::State &st, void (*work)(const Payload &))
+{
+    Payload &p = payload();
+    if (!results_agree()) {
+        st.SkipWithError("results differ");
+        return;
+    }
+    for (auto _ : st) {
+        st.PauseTiming();
+        p.clean();
+        st.ResumeTiming();
+        work(p);
+    }
+    p.clean();
 }
 
 void BM_CopyEngineWithMd5(benchmark::State &st)
 {
-    Payload &p = payload();
-    for (auto _ : st) {
-        st.PauseTiming();
-        p.clean();
-        install_state *state = make_state(p.base + "/out");
-        st.ResumeTiming();
-        push_curdir(p.base.c_str());
-        copy_path(state, "payload", state->install_path, nullptr, 0, nullptr, nullptr);
-        pop_curdir();
-    }
-    p.clean();
+    run(st, [](const Payload &p) { engine_copy(p, "out"); });
 }
 
 void BM_CpThenMd5sum(benchmark::State &st)
 {
-    Payload &p = payload();
-    for (auto _ : st) {
-        st.PauseTiming();
-        p.clean();
-        st.ResumeTiming();
+    run(st, [](const Payload &p) {
         Payload::sh("cd '" + p.base + "' && mkdir out && cp -r payload out/ && "
                     "find out -type f -exec md5sum {} + > /dev/null");
-    }
-    p.clean();
+    });
 }
 
 void BM_TarPluginTarGz(benchmark::State &st)
 {
-    Payload &p = payload();
-    for (auto _ : st) {
-        st.PauseTiming();
-        p.clean();
+    run(st, [](const Payload &p) {
         install_state *state = make_state(p.base + "/out");
-        st.ResumeTiming();
-        tar_copy(state, (p.base + "/payload.tar.gz").c_str(), state->install_path, "", nullptr,
-                 nullptr);
-    }
-    p.clean();
+        tar_copy(state, (p.base + "/payload.tar.gz").c_str(), state->install_path, "", nullptr, nullptr);
+        free_install(state);
+    });
 }
 
 void BM_TarXzf(benchmark::State &st)
 {
-    Payload &p = payload();
-    for (auto _ : st) {
-        st.PauseTiming();
-        p.clean();
-        st.ResumeTiming();
+    run(st, [](const Payload &p) {
         Payload::sh("cd '" + p.base + "' && mkdir out && tar xzf payload.tar.gz -C out");
-    }
-    p.clean();
+    });
 }
 
-BENCHMARK(BM_CopyEngineWithMd5)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CpThenMd5sum)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TarPluginTarGz)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TarXzf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyEngineWithMd5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CpThenMd5sum)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TarPluginTarGz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TarXzf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+const BenchRatio kRows[] = {
+    {"copy engine + MD5 vs cp -r + md5sum, 200 MiB", "BM_CopyEngineWithMd5", "BM_CpThenMd5sum", 1.2,
+     BenchClock::kWall},
+    {"tar plugin vs tar xzf, 200 MiB .tar.gz", "BM_TarPluginTarGz", "BM_TarXzf", 1.1, BenchClock::kWall},
+};
 
 }  // namespace

@@ -77,18 +77,6 @@ void set_label(const char *text)
     copy_text(current_label, sizeof current_label, text);
 }
 
-bool is_folder(const char *path)
-{
-    struct stat st;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool exists_nofollow(const char *path)
-{
-    struct stat st;
-    return lstat(path, &st) == 0;
-}
-
 std::string dirname_of(const std::string &path)
 {
     size_t slash = path.rfind('/');
@@ -191,6 +179,9 @@ int next_list_word(const char **cursor, char *buf, int limit)
 
 int64_t copy_tree(install_state *state, xmlNodePtr first, progress_callback update)
 {
+    // Files are hashed on a second thread while the next one is copied;
+    // the digests are all recorded when the outermost operation returns.
+    stream_batch batch;
     int64_t total = 0;
     for (xmlNodePtr node = first; node; node = node->next) {
         if (node->type != XML_ELEMENT_NODE)
@@ -241,6 +232,7 @@ int64_t copy_tree(install_state *state, xmlNodePtr first, progress_callback upda
 int64_t copy_node(install_state *state, xmlNodePtr option, const char *dest,
                   progress_callback update)
 {
+    stream_batch batch;
     std::string option_text = element_text(state, option);
     std::string name = first_entry(option_text.c_str(), FILE_LIST_LIMIT);
     current_option = add_option(current_component, name.c_str());
@@ -284,6 +276,7 @@ int64_t copy_list(install_state *state, const char *list, const char *dest,
                   const char *cdrom_id, const char *srcdir, int flatten, xmlNodePtr node,
                   progress_callback update)
 {
+    stream_batch batch;
     int64_t total = 0;
     std::vector<char> entry(FILE_LIST_LIMIT);
     const char *cursor = list;
@@ -323,13 +316,15 @@ int64_t copy_list(install_state *state, const char *list, const char *dest,
 int64_t copy_path(install_state *state, const char *path, const char *dest, const char *prefix,
                   int flatten, xmlNodePtr node, progress_callback update)
 {
+    stream_batch batch;
     // Links are not followed here: copy_file recreates them, and following
     // one to a folder could walk a loop forever.
-    if (!exists_nofollow(path)) {
+    struct stat st;
+    if (lstat(path, &st) != 0) {
         log_warning(_("Unable to find file '%s'"), path);
         return 0;
     }
-    if (is_folder(path))
+    if (S_ISDIR(st.st_mode))
         return positive(copy_directory(state, path, dest, prefix, node, update));
     if (const archive_plugin *plugin = find_archive_plugin(path))
         return positive(plugin->copy(state, path, dest, current_label, node, update));
@@ -343,6 +338,7 @@ int64_t copy_path(install_state *state, const char *path, const char *dest, cons
 int64_t copy_directory(install_state *state, const char *folder, const char *dest,
                        const char *prefix, xmlNodePtr node, progress_callback update)
 {
+    stream_batch batch;
     DIR *dir = opendir(folder);
     if (!dir) {
         log_warning(_("Unable to copy directory '%s'"), folder);
@@ -377,6 +373,7 @@ int64_t copy_file(install_state *state, const char *prefix, const char *file, co
                   char *final_path, int flatten, xmlNodePtr node, progress_callback update,
                   install_file **entry)
 {
+    stream_batch batch;
     const char *name = file;
     if (flatten) {
         const char *slash = std::strrchr(file, '/');
@@ -421,13 +418,14 @@ int64_t copy_file(install_state *state, const char *prefix, const char *file, co
         return -1;
     }
 
-    static char buf[STREAM_CHUNK];
+    // A piece at a time, read straight into the write stream (which writes
+    // it out and has it hashed on its second thread), progress reported.
     uint64_t copied = 0;
     for (;;) {
-        int64_t got = stream_read(state, buf, sizeof buf, in);
+        int64_t put = 0;
+        int64_t got = stream_transfer(state, in, out, &put);
         if (got <= 0)
             break;
-        int64_t put = stream_write(state, buf, got, out);
         if (put > 0) {
             copied += static_cast<uint64_t>(put);
             state->installed_bytes += static_cast<uint64_t>(put);
@@ -449,10 +447,18 @@ int64_t copy_file(install_state *state, const char *prefix, const char *file, co
         ui_fatal_error(_("Couldn't read from file: %s"), src_path.c_str());
     }
     install_file *record = out->file;
-    md5_context written = out->md5;
-    md5_final(&written);
+    // The digest is needed now only to check it or to replace it after a
+    // process command; otherwise it reaches the record while the next file
+    // is copied.
+    int flushed = 0;
+    md5_context written = {};
+    if (md5sum.has() || process.has()) {
+        flushed = stream_flush(state, out);
+        written = out->md5;
+        md5_final(&written);
+    }
     stream_close(state, in);
-    if (stream_close(state, out) != 0)
+    if (stream_close(state, out) != 0 || flushed != 0)
         ui_fatal_error(_("Short write on %s"), target.c_str());
     if (entry)
         *entry = record;
@@ -528,6 +534,7 @@ void select_dynamic_binary(const char *source, char *result, const char *root)
 int64_t copy_binary(install_state *state, xmlNodePtr node, const char *list, const char *dest,
                     const char *cdrom_id, progress_callback update)
 {
+    stream_batch batch;
     Attr inrpm(node, "inrpm"), arch_attr(node, "arch"), libc_attr(node, "libc");
     Attr keepdirs(node, "keepdirs"), binpath(node, "binpath"), symlink_attr(node, "symlink");
     Attr desc(node, "desc"), menu(node, "menu"), title(node, "name"), icon(node, "icon");

@@ -2,6 +2,7 @@
 // filters of the product description.
 
 #include "install.h"
+#include "install_stream.h"
 
 #include <cctype>
 #include <cerrno>
@@ -145,6 +146,8 @@ void set_abort_procedure(void (*proc)())
 
 void request_abort()
 {
+    // The undo reads and frees the records: their digests first.
+    stream_wait_hashing();
     if (g_abort_proc)
         g_abort_proc();
     fallback_abort();

@@ -2,13 +2,19 @@
 
 #include "install_stream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,9 +52,302 @@ bool read_trailer_size(FILE *fp, uint64_t *size)
 
 void free_stream(install_stream *stream)
 {
+    std::free(stream->digest);
     std::free(stream->path);
     std::free(stream);
 }
+
+// Writes all of it, going on after interruptions: false on any failure.
+bool write_all(int fd, const char *data, int64_t count)
+{
+    while (count > 0) {
+        ssize_t n = write(fd, data, static_cast<size_t>(count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        count -= n;
+    }
+    return true;
+}
+
+// Piece buffers outlive the streams: a fresh 1 MiB block for every file
+// would be mapped and faulted in each time. The hashing thread gives pieces
+// back as well.
+class piece_pool {
+public:
+    // Null when memory runs out.
+    char *take()
+    {
+        {
+            std::lock_guard<std::mutex> held(lock_);
+            if (!spare_.empty()) {
+                char *piece = spare_.back();
+                spare_.pop_back();
+                return piece;
+            }
+        }
+        return static_cast<char *>(std::malloc(static_cast<size_t>(STREAM_PIECE)));
+    }
+    void give(char *piece)
+    {
+        if (!piece)
+            return;
+        std::lock_guard<std::mutex> held(lock_);
+        if (spare_.size() < kKept)
+            spare_.push_back(piece);
+        else
+            std::free(piece);
+    }
+
+private:
+    // As many as the hashing queue can hold, and the one being filled.
+    static constexpr size_t kKept = 20;
+    std::mutex lock_;
+    std::vector<char *> spare_;
+};
+
+// Never destroyed: the worker may still give pieces back while the program
+// ends.
+piece_pool &pieces()
+{
+    static piece_pool *pool = new piece_pool;
+    return *pool;
+}
+
+}  // namespace
+
+// One write stream's digest in the making. The stream owns it until it
+// closes; a stream closed during a batch hands it to the hashing thread,
+// which stores the digest in the record and frees it.
+struct stream_digest {
+    md5_context md5;
+    install_file *record;
+    int worker;  // 1 + the hashing thread its data goes to, or 0 before any
+    int queued;  // pieces handed to the worker and not yet hashed (worker's lock)
+};
+
+namespace {
+
+// The hashing thread of a batch: it folds queued data into the streams'
+// digests in the order it was queued, and finishes the digests of streams
+// that closed, while the main thread reads and writes the next data. At
+// most kQueueLimit bytes wait, so a fast disk cannot run far ahead.
+class hash_worker {
+public:
+    hash_worker() : thread_(&hash_worker::run, this) {}
+    ~hash_worker()
+    {
+        drain();
+        {
+            std::lock_guard<std::mutex> held(lock_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    hash_worker(const hash_worker &) = delete;
+    hash_worker &operator=(const hash_worker &) = delete;
+
+    // Hands data over: a whole piece (given back to the pool afterwards) or
+    // the last bytes of a file in a block of their own (freed afterwards).
+    // With last set, the digest is then finished, stored in its record and
+    // freed.
+    void queue(stream_digest *digest, char *data, int64_t length, bool whole_piece, bool last)
+    {
+        {
+            std::unique_lock<std::mutex> held(lock_);
+            changed_.wait(held, [this, length] {
+                return jobs_.empty() || queued_bytes_ + length <= kQueueLimit;
+            });
+            ++digest->queued;
+            queued_bytes_ += length;
+            jobs_.push_back(job{digest, data, length, whole_piece, last});
+        }
+        changed_.notify_all();
+    }
+    // Whether data of the stream is still queued or being hashed.
+    bool busy_with(const stream_digest *digest)
+    {
+        std::lock_guard<std::mutex> held(lock_);
+        return digest->queued > 0;
+    }
+    // Until the stream's queued data is hashed.
+    void wait_for(const stream_digest *digest)
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        changed_.wait(held, [digest] { return digest->queued == 0; });
+    }
+    // Until nothing is queued or being hashed.
+    void drain()
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        changed_.wait(held, [this] { return jobs_.empty() && !busy_; });
+    }
+
+private:
+    static constexpr int64_t kQueueLimit = 16 * STREAM_PIECE;
+
+    struct job {
+        stream_digest *digest;
+        char *data;
+        int64_t length;
+        bool whole_piece;
+        bool last;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        for (;;) {
+            changed_.wait(held, [this] { return !jobs_.empty() || stop_; });
+            if (jobs_.empty())
+                return;
+            const job j = jobs_.front();
+            jobs_.pop_front();
+            busy_ = true;
+            held.unlock();
+            if (j.length > 0)
+                md5_update(&j.digest->md5, j.data, static_cast<size_t>(j.length));
+            if (j.whole_piece)
+                pieces().give(j.data);
+            else
+                std::free(j.data);
+            if (j.last) {
+                md5_final(&j.digest->md5);
+                if (j.digest->record)
+                    std::memcpy(j.digest->record->md5, j.digest->md5.digest,
+                                sizeof j.digest->record->md5);
+                std::free(j.digest);
+            }
+            held.lock();
+            if (!j.last)
+                --j.digest->queued;
+            queued_bytes_ -= j.length;
+            busy_ = false;
+            // Waiters are woken with the lock free, so they need not queue
+            // for it at once.
+            held.unlock();
+            changed_.notify_all();
+            held.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<job> jobs_;  // oldest first
+    int64_t queued_bytes_ = 0;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// Files smaller than this are hashed where they are written.
+constexpr int64_t HASH_IN_LINE = 16 * 1024;
+
+int g_batch_depth = 0;
+
+// The hashing threads of a batch (none when no thread could start). All of
+// one stream's data goes to the same one, so its digest takes the pieces
+// in order, and two files are hashed at once.
+constexpr int kWorkers = 2;
+hash_worker *g_workers[kWorkers];
+int g_worker_count = 0;
+int g_next_worker = 0;
+
+bool hashing() { return g_worker_count > 0; }
+
+hash_worker *worker_of(stream_digest *digest)
+{
+    if (!digest->worker) {
+        digest->worker = 1 + g_next_worker;
+        g_next_worker = (g_next_worker + 1) % g_worker_count;
+    }
+    return g_workers[digest->worker - 1];
+}
+
+bool busy(const stream_digest *digest)
+{
+    return hashing() && digest->worker && g_workers[digest->worker - 1]->busy_with(digest);
+}
+
+void wait_for(const stream_digest *digest)
+{
+    if (hashing() && digest->worker)
+        g_workers[digest->worker - 1]->wait_for(digest);
+}
+
+// Writes out the gathered piece. A full piece goes to the batch's worker
+// (which gives it back); anything else is hashed in line, the last bytes of
+// the file by the caller.
+bool flush_piece(install_stream *stream)
+{
+    const int64_t n = stream->fill;
+    stream->fill = 0;
+    if (n == 0)
+        return !stream->write_failed;
+    if (stream->write_failed || !write_all(stream->fd, stream->piece, n)) {
+        if (!stream->write_failed)
+            log_warning(_("Short write on %s"), stream->path);
+        stream->write_failed = 1;
+        return false;
+    }
+    if (hashing() && n == STREAM_PIECE) {
+        worker_of(stream->digest)->queue(stream->digest, stream->piece, n, true, false);
+        stream->piece = nullptr;
+    } else {
+        md5_update(&stream->digest->md5, stream->piece, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Writes out the rest and waits for the hashing: afterwards the digest
+// covers every byte written.
+int flush_all(install_stream *stream)
+{
+    wait_for(stream->digest);
+    if (stream->fill > 0)
+        flush_piece(stream);  // less than a piece: hashed in line
+    return stream->write_failed ? -1 : 0;
+}
+
+}  // namespace
+
+stream_batch::stream_batch()
+{
+    if (g_batch_depth++ == 0) {
+        g_worker_count = 0;
+        g_next_worker = 0;
+        try {
+            while (g_worker_count < kWorkers)
+                g_workers[g_worker_count++] = new hash_worker;
+        } catch (const std::system_error &) {
+            // Fewer threads to be had: the others hash, or, with none, every
+            // stream hashes in line.
+        }
+    }
+}
+
+stream_batch::~stream_batch()
+{
+    if (--g_batch_depth == 0) {
+        const int count = g_worker_count;
+        g_worker_count = 0;
+        for (int i = 0; i < count; ++i) {
+            delete g_workers[i];
+            g_workers[i] = nullptr;
+        }
+    }
+}
+
+void stream_wait_hashing()
+{
+    for (int i = 0; i < g_worker_count; ++i)
+        g_workers[i]->drain();
+}
+
+namespace {
 
 void record_file(install_state *state, const char *path, const char *kind)
 {
@@ -105,6 +404,8 @@ install_stream *stream_open(install_state *state, const char *path, const char *
             free_stream(stream);
             return nullptr;
         }
+        // The buffer is chosen before the first read, as stdio requires.
+        setvbuf(fp, nullptr, _IOFBF, READ_BUFFER);
         if (has_gzip_magic(fp)) {
             // A damaged trailer leaves the size unknown (0); the data is
             // still read through the gzip reader.
@@ -119,7 +420,6 @@ install_stream *stream_open(install_state *state, const char *path, const char *
             struct stat st;
             if (fstat(fileno(fp), &st) == 0)
                 stream->size = static_cast<uint64_t>(st.st_size);
-            setvbuf(fp, nullptr, _IOFBF, READ_BUFFER);
             stream->fp = fp;
         }
         if (!stream->fp && !stream->gz) {
@@ -130,15 +430,30 @@ install_stream *stream_open(install_state *state, const char *path, const char *
         return stream;
     }
 
-    make_parent_dirs(state, path);
-    log_quiet(_("Installing file %s"), path);
+    stream->digest = static_cast<stream_digest *>(std::calloc(1, sizeof(stream_digest)));
+    if (!stream->digest) {
+        log_warning(_("Out of memory"));
+        free_stream(stream);
+        return nullptr;
+    }
+    md5_init(&stream->digest->md5);
     // Whatever has the name already (a link, a device node or FIFO an
     // archive made, a hard link) is replaced, never written through: the
     // data must land in a new file at this path and nowhere else.
-    struct stat st;
-    if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode))
-        unlink(path);
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    auto create = [path] {
+        struct stat st;
+        if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode))
+            unlink(path);
+        return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    };
+    // The parent folders usually exist already (the file before made them):
+    // they are walked only when the file cannot be made without them.
+    int fd = create();
+    if (fd < 0)
+        make_parent_dirs(state, path);
+    log_quiet(_("Installing file %s"), path);
+    if (fd < 0)
+        fd = create();
     if (fd < 0) {
         log_warning(_("Couldn't write to file: %s"), path);
         free_stream(stream);
@@ -147,6 +462,7 @@ install_stream *stream_open(install_state *state, const char *path, const char *
     stream->fd = fd;
     if (current_option)
         stream->file = add_installed_file(state, current_option, path, nullptr, mode[1] == 'm');
+    stream->digest->record = stream->file;
     md5_init(&stream->md5);
     return stream;
 }
@@ -193,23 +509,60 @@ int64_t stream_write(install_state *, const void *buf, int64_t count, install_st
         log_warning(_("Write on read stream"));
         return 0;
     }
+    if (count <= 0)
+        return 0;
+    if (stream->write_failed) {
+        log_warning(_("Short write on %s"), stream->path);
+        return 0;
+    }
     const char *data = static_cast<const char *>(buf);
     int64_t done = 0;
     while (done < count) {
-        ssize_t n = write(stream->fd, data + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (!stream->piece && !(stream->piece = pieces().take())) {
+            log_warning(_("Out of memory"));
+            stream->write_failed = 1;
+            return 0;
+        }
+        const int64_t n = std::min(count - done, STREAM_PIECE - stream->fill);
+        std::memcpy(stream->piece + stream->fill, data + done, static_cast<size_t>(n));
+        stream->fill += n;
         done += n;
+        if (stream->fill == STREAM_PIECE && !flush_piece(stream))
+            return 0;
     }
-    if (done > 0) {
-        stream->size += static_cast<uint64_t>(done);
-        md5_update(&stream->md5, data, static_cast<size_t>(done));
-    }
-    if (done < count)
-        log_warning(_("Short write on %s"), stream->path);
+    stream->size += static_cast<uint64_t>(done);
     return done;
+}
+
+int64_t stream_transfer(install_state *state, install_stream *in, install_stream *out,
+                        int64_t *written)
+{
+    *written = 0;
+    if (out->mode != 'w') {
+        log_warning(_("Write on read stream"));
+        return 0;
+    }
+    if (!out->piece && !out->write_failed && !(out->piece = pieces().take())) {
+        log_warning(_("Out of memory"));
+        out->write_failed = 1;
+    }
+    if (out->write_failed) {
+        // Nothing more goes in: the bytes are read to say so.
+        char buf[STREAM_CHUNK];
+        const int64_t got = stream_read(state, buf, sizeof buf, in);
+        if (got > 0)
+            log_warning(_("Short write on %s"), out->path);
+        return got;
+    }
+    const int64_t got = stream_read(state, out->piece + out->fill, STREAM_PIECE - out->fill, in);
+    if (got <= 0)
+        return got;
+    out->fill += got;
+    out->size += static_cast<uint64_t>(got);
+    *written = got;
+    if (out->fill == STREAM_PIECE && !flush_piece(out))
+        *written = 0;
+    return got;
 }
 
 void stream_skip(install_state *state, uint64_t count, install_stream *stream)
@@ -233,6 +586,15 @@ int stream_eof(install_state *, install_stream *stream)
     return 1;
 }
 
+int stream_flush(install_state *, install_stream *stream)
+{
+    if (stream->mode != 'w')
+        return 0;
+    const int result = flush_all(stream);
+    stream->md5 = stream->digest->md5;
+    return result;
+}
+
 int stream_close(install_state *, install_stream *stream)
 {
     int result = 0;
@@ -240,14 +602,54 @@ int stream_close(install_state *, install_stream *stream)
         gzclose(stream->gz);
     if (stream->fp)
         std::fclose(stream->fp);
-    if (stream->fd >= 0 && close(stream->fd) != 0) {
-        log_warning(_("Short write on %s"), stream->path);
-        result = -1;
-    }
     if (stream->mode == 'w') {
-        md5_final(&stream->md5);
-        if (stream->file)
-            std::memcpy(stream->file->md5, stream->md5.digest, sizeof stream->file->md5);
+        stream_digest *digest = stream->digest;
+        // The last bytes are written now and hashed on the worker after the
+        // file's other pieces (from a copy, so the piece can take the next
+        // file), unless they are few and nothing of the file is queued:
+        // handing them over would cost more than hashing them here.
+        const int64_t n = stream->fill;
+        const bool queued = busy(digest);
+        bool hand_over = hashing() && !stream->write_failed && (n >= HASH_IN_LINE || queued);
+        char *rest = nullptr;
+        if (n > 0 && !stream->write_failed && !write_all(stream->fd, stream->piece, n)) {
+            log_warning(_("Short write on %s"), stream->path);
+            stream->write_failed = 1;
+        }
+        if (n > 0 && !stream->write_failed) {
+            if (hand_over && (rest = static_cast<char *>(std::malloc(static_cast<size_t>(n)))))
+                std::memcpy(rest, stream->piece, static_cast<size_t>(n));
+            else
+                hand_over = false;
+        }
+        if (stream->write_failed) {
+            hand_over = false;
+            result = -1;
+        }
+        if (hand_over) {
+            // The worker finishes the digest and stores it in the record;
+            // the batch's end waits for it.
+            worker_of(digest)->queue(digest, rest, rest ? n : 0, false, true);
+        } else {
+            if (queued)
+                wait_for(digest);
+            if (n > 0 && !stream->write_failed)
+                md5_update(&digest->md5, stream->piece, static_cast<size_t>(n));
+            md5_final(&digest->md5);
+            if (digest->record)
+                std::memcpy(digest->record->md5, digest->md5.digest, sizeof digest->record->md5);
+            stream->md5 = digest->md5;
+            std::free(digest);
+        }
+        stream->fill = 0;
+        stream->digest = nullptr;
+        pieces().give(stream->piece);
+        stream->piece = nullptr;
+    }
+    if (stream->fd >= 0 && close(stream->fd) != 0) {
+        if (result == 0)
+            log_warning(_("Short write on %s"), stream->path);
+        result = -1;
     }
     free_stream(stream);
     return result;

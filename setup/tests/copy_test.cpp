@@ -11,6 +11,7 @@
 #include "copy.h"
 #include "copy_test_util.h"
 #include "detect.h"
+#include "install_stream.h"
 #include "scripts.h"
 #include "product_xml.h"
 
@@ -155,6 +156,99 @@ TEST_F(CopyTest, ShortWriteAbortsWithUndo)
     EXPECT_EXIT(full_disk_install(), ::testing::ExitedWithCode(3),
                 "Short write on .*big.bin(.|\n)*undo ran");
     EXPECT_FALSE(exists(inst + "/big.bin"));
+}
+
+// Data that gzip and the hashing see as different from one file to the next.
+std::string noise(size_t size, uint32_t seed)
+{
+    std::string data(size, '\0');
+    for (char &c : data)
+        c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    return data;
+}
+
+// Files of every size the write path treats apart, copied in one walk: each
+// record holds the digest of its data, also for files copied while earlier
+// ones were still being hashed.
+TEST_F(CopyTest, EveryFileSizeGetsItsDigest)
+{
+    const struct {
+        const char *name;
+        size_t size;
+    } cases[] = {
+        {"empty", 0},
+        {"one", 1},
+        {"small", 5000},                        // hashed where it is written
+        {"medium", 40000},                      // handed to the hashing thread
+        {"piece", size_t(STREAM_PIECE)},        // exactly one piece
+        {"large", 3 * size_t(STREAM_PIECE) + 12345},  // past the double buffer
+        {"after", 70000},
+    };
+    std::string list;
+    uint32_t seed = 1;
+    for (const auto &c : cases) {
+        write_file(media + "/" + c.name, noise(c.size, seed++));
+        list += std::string(c.name) + "\n";
+    }
+    install("<option install=\"true\">Base<files>" + list + "</files></option>");
+    seed = 1;
+    uint64_t total = 0;
+    for (const auto &c : cases) {
+        const std::string data = noise(c.size, seed++);
+        install_file *record = record_of(c.name);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_STREQ(md5_hex(record->md5), md5_of(data).c_str()) << c.name;
+        EXPECT_EQ(read_file(inst + "/" + c.name), data) << c.name;
+        total += c.size;
+    }
+    EXPECT_EQ(state->installed_bytes, total);
+}
+
+std::vector<uint64_t> g_progress;
+
+int note_progress(install_state *, const char *, uint64_t done, uint64_t size, const char *)
+{
+    g_progress.push_back(done);
+    g_progress.push_back(size);
+    return 1;
+}
+
+TEST_F(CopyTest, ProgressMovesAtLeastEveryPiece)
+{
+    const size_t size = 3 * size_t(STREAM_PIECE) + 12345;
+    write_file(media + "/big.bin", noise(size, 9));
+    g_progress.clear();
+    std::vector<char> final_path(INSTALL_PATH_SIZE);
+    EXPECT_EQ(copy_file(state, media.c_str(), "big.bin", inst.c_str(), final_path.data(), 0, nullptr,
+                        note_progress, nullptr),
+              static_cast<int64_t>(size));
+    ASSERT_GE(g_progress.size(), 8u);
+    uint64_t last = 0;
+    for (size_t i = 0; i < g_progress.size(); i += 2) {
+        EXPECT_LE(g_progress[i] - last, uint64_t(STREAM_PIECE));
+        EXPECT_EQ(g_progress[i + 1], size);
+        last = g_progress[i];
+    }
+    EXPECT_EQ(last, size);
+}
+
+// A full disk in the middle of a file of several pieces, also while an
+// earlier file is still being hashed: the installation is undone.
+TEST_F(CopyTest, ShortWriteInALaterPieceAbortsWithUndo)
+{
+    write_file(media + "/first.bin", noise(2 * size_t(STREAM_PIECE), 3));
+    write_file(media + "/second.bin", noise(4 * size_t(STREAM_PIECE), 4));
+    auto full_disk_install = [this] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = 3 * STREAM_PIECE - 1000;
+        struct rlimit rl = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        install("<option install=\"true\">Base<files>first.bin\nsecond.bin</files></option>");
+    };
+    EXPECT_EXIT(full_disk_install(), ::testing::ExitedWithCode(3),
+                "Short write on .*second.bin(.|\n)*undo ran");
+    EXPECT_FALSE(exists(inst + "/first.bin"));
+    EXPECT_FALSE(exists(inst + "/second.bin"));
 }
 
 TEST_F(CopyTest, ProcessCommandQuotesTheFileAndRecordsTheTarget)

@@ -1,6 +1,8 @@
 // Install streams and the file operations of the install tree.
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -97,6 +99,57 @@ TEST_F(StreamTest, WriteStreamMakesParentsRecordsAndDigests)
     for (install_directory *d = current_option->dirs; d; d = d->next)
         dirs.emplace_back(d->path);
     EXPECT_EQ(dirs, (std::vector<std::string>{"a/b", "a"}));
+}
+
+// Writes of odd sizes across several pieces, and a transfer from a read
+// stream, give the file and its digest, with the hashing done in line (no
+// batch) and on a batch's thread (the digest in place when the batch ends).
+TEST_F(StreamTest, PiecesAndTheirDigestWithAndWithoutABatch)
+{
+    std::string data(2 * size_t(STREAM_PIECE) + 4321, '\0');
+    uint32_t seed = 5;
+    for (char &c : data)
+        c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string source = media + "/source.bin";
+    write_file(source, data);
+    for (const bool batch : {false, true}) {
+        const std::string written = inst + (batch ? "/batch" : "/inline") + "/written.bin";
+        const std::string moved = inst + (batch ? "/batch" : "/inline") + "/moved.bin";
+        install_file *records[2] = {};
+        {
+            std::unique_ptr<stream_batch> scope(batch ? new stream_batch : nullptr);
+            install_stream *out = stream_open(state, written.c_str(), "w");
+            ASSERT_NE(out, nullptr);
+            for (size_t at = 0; at < data.size(); at += 7777) {
+                const int64_t n = static_cast<int64_t>(std::min<size_t>(7777, data.size() - at));
+                ASSERT_EQ(stream_write(state, data.data() + at, n, out), n);
+            }
+            EXPECT_EQ(out->size, data.size());
+            records[0] = out->file;
+            EXPECT_EQ(stream_close(state, out), 0);
+
+            install_stream *in = stream_open(state, source.c_str(), "r");
+            out = stream_open(state, moved.c_str(), "w");
+            ASSERT_NE(in, nullptr);
+            ASSERT_NE(out, nullptr);
+            int64_t got, put, total = 0;
+            while ((got = stream_transfer(state, in, out, &put)) > 0) {
+                EXPECT_EQ(put, got);
+                EXPECT_LE(got, STREAM_PIECE);
+                total += got;
+            }
+            EXPECT_EQ(total, static_cast<int64_t>(data.size()));
+            records[1] = out->file;
+            stream_close(state, in);
+            EXPECT_EQ(stream_close(state, out), 0);
+        }
+        for (const std::string &path : {written, moved})
+            EXPECT_EQ(read_file(path), data) << path;
+        for (install_file *record : records) {
+            ASSERT_NE(record, nullptr);
+            EXPECT_STREQ(md5_hex(record->md5), copy_test::md5_of(data).c_str()) << batch;
+        }
+    }
 }
 
 TEST_F(StreamTest, WrongDirectionAndLinksAtTheDestination)
