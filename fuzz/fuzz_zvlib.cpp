@@ -9,6 +9,34 @@
 #include "bstream.h"
 #include "zvlib.h"
 
+namespace {
+
+// The lookups as the directory defines them: the entry nearest the end.
+ZVLibDataEntry* Scan(const ZVLibTypeEntry* t, const uint32_t* id, const char* name) {
+  for (int32_t i = t->GetEntryCount() - 1; i >= 0; --i) {
+    ZVLibDataEntry* e = t->GetEntry(i);
+    if ((!id || e->ID() == *id) && (!name || e->IsNameEQU(name))) return e;
+  }
+  return nullptr;
+}
+
+// The indexes against the scan for the first entries of a type.
+void CheckLookups(const ZVLibTypeEntry* t) {
+  const bool flag = (t->GetFlags() & kZVLibIndexFlag) != 0;
+  for (int32_t j = 0; j < t->GetEntryCount() && j < 64; ++j) {
+    const ZVLibDataEntry* e = t->GetEntry(j);
+    const uint32_t id = e->ID();
+    const char* name = e->Name() ? e->Name() : "";
+    if (!(flag && (id >> 24) == 0) && t->FindDataEntryID(id) != Scan(t, &id, nullptr)) __builtin_trap();
+    if (t->FindDataEntryByName(name) != Scan(t, nullptr, name)) __builtin_trap();
+    ZVExID x;
+    e->GetID(&x);
+    if (!(flag && (id >> 24) == 0) && t->FindDataEntryByExID(x) != Scan(t, &id, x.name)) __builtin_trap();
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   ZVLibHeader lib;
@@ -32,6 +60,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       e->GetID(&x);
       lib.FindDataEntry(t, &x, ZVLIB_BY_EXID);
     }
+  }
+
+  // Identifiers and names changed after the indexes were built move their
+  // slots: the lookups still agree with the scan. The last bytes of the
+  // input pick the changes.
+  for (int32_t i = 0; i < lib.GetTypeCount(); ++i) {
+    ZVLibTypeEntry* t = lib.GetTypeEntry(i);
+    CheckLookups(t);
+    const int32_t n = t->GetEntryCount();
+    for (size_t k = 0; n > 0 && k < 8 && k * 2 + 1 < size; ++k) {
+      const uint8_t pick = data[size - 1 - 2 * k], value = data[size - 2 - 2 * k];
+      ZVLibDataEntry* e = t->GetEntry(pick % n);
+      if (value & 1) {
+        e->SetID(t->GetEntry(value % n)->ID());
+      } else {
+        const ZVLibDataEntry* other = t->GetEntry(value % n);
+        e->SetName(other->Name());
+      }
+    }
+    CheckLookups(t);
   }
 
   std::ostringstream os;

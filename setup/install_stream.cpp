@@ -33,6 +33,12 @@ constexpr size_t READ_BUFFER = 65536;
 // Longest path the layer works on, as the install state's buffers hold it.
 constexpr size_t MAX_PATH_TEXT = 4094;
 
+// The hashing threads of a batch, and how much data each may have waiting:
+// enough to ride out a slow moment of either side, not so much that the
+// writing runs far ahead.
+constexpr int HASH_THREADS = 2;
+constexpr int64_t HASH_QUEUE_LIMIT = 8 * STREAM_PIECE;
+
 bool has_gzip_magic(FILE *fp)
 {
     unsigned char magic[2];
@@ -102,8 +108,8 @@ public:
     }
 
 private:
-    // As many as the hashing queue can hold, and the one being filled.
-    static constexpr size_t kKept = 20;
+    // As many as the hashing queues can hold, and the one being filled.
+    static constexpr size_t kKept = HASH_THREADS * (HASH_QUEUE_LIMIT / STREAM_PIECE) + 1;
     std::mutex lock_;
     std::vector<char *> spare_;
 };
@@ -130,10 +136,10 @@ struct stream_digest {
 
 namespace {
 
-// The hashing thread of a batch: it folds queued data into the streams'
+// A hashing thread of a batch: it folds queued data into the streams'
 // digests in the order it was queued, and finishes the digests of streams
 // that closed, while the main thread reads and writes the next data. At
-// most kQueueLimit bytes wait, so a fast disk cannot run far ahead.
+// most HASH_QUEUE_LIMIT bytes wait.
 class hash_worker {
 public:
     hash_worker() : thread_(&hash_worker::run, this) {}
@@ -159,7 +165,7 @@ public:
         {
             std::unique_lock<std::mutex> held(lock_);
             changed_.wait(held, [this, length] {
-                return jobs_.empty() || queued_bytes_ + length <= kQueueLimit;
+                return jobs_.empty() || queued_bytes_ + length <= HASH_QUEUE_LIMIT;
             });
             ++digest->queued;
             queued_bytes_ += length;
@@ -187,8 +193,6 @@ public:
     }
 
 private:
-    static constexpr int64_t kQueueLimit = 16 * STREAM_PIECE;
-
     struct job {
         stream_digest *digest;
         char *data;
@@ -251,16 +255,25 @@ int g_batch_depth = 0;
 // The hashing threads of a batch (none when no thread could start). All of
 // one stream's data goes to the same one, so its digest takes the pieces
 // in order, and two files are hashed at once.
-constexpr int kWorkers = 2;
-hash_worker *g_workers[kWorkers];
+hash_worker *g_workers[HASH_THREADS];
 int g_worker_count = 0;
 int g_next_worker = 0;
 
 bool hashing() { return g_worker_count > 0; }
 
+// The stream's thread in this batch, or none before its first piece. (A
+// choice made in an earlier batch means nothing now: that batch's threads
+// finished all its data.)
+hash_worker *assigned(const stream_digest *digest)
+{
+    if (digest->worker < 1 || digest->worker > g_worker_count)
+        return nullptr;
+    return g_workers[digest->worker - 1];
+}
+
 hash_worker *worker_of(stream_digest *digest)
 {
-    if (!digest->worker) {
+    if (!assigned(digest)) {
         digest->worker = 1 + g_next_worker;
         g_next_worker = (g_next_worker + 1) % g_worker_count;
     }
@@ -269,13 +282,14 @@ hash_worker *worker_of(stream_digest *digest)
 
 bool busy(const stream_digest *digest)
 {
-    return hashing() && digest->worker && g_workers[digest->worker - 1]->busy_with(digest);
+    hash_worker *worker = assigned(digest);
+    return worker && worker->busy_with(digest);
 }
 
 void wait_for(const stream_digest *digest)
 {
-    if (hashing() && digest->worker)
-        g_workers[digest->worker - 1]->wait_for(digest);
+    if (hash_worker *worker = assigned(digest))
+        worker->wait_for(digest);
 }
 
 // Writes out the gathered piece. A full piece goes to the batch's worker
@@ -320,7 +334,7 @@ stream_batch::stream_batch()
         g_worker_count = 0;
         g_next_worker = 0;
         try {
-            while (g_worker_count < kWorkers)
+            while (g_worker_count < HASH_THREADS)
                 g_workers[g_worker_count++] = new hash_worker;
         } catch (const std::system_error &) {
             // Fewer threads to be had: the others hash, or, with none, every
