@@ -307,7 +307,8 @@ class ZVLibTypeEntry {
   };
   struct NameSlot {
     NameWords name;
-    Slot slot;  // slot.last < 0: empty
+    Slot slot;                        // slot.last < 0: empty
+    ZVLibDataEntry* entry = nullptr;  // the one at slot.last, so a hit costs no further load
   };
   struct NameKey {
     explicit NameKey(const char* name);

@@ -66,7 +66,9 @@ uint64_t LoadShort(const char* p, size_t n) {
 // word), then for a longer text every whole word between. Equal texts give
 // equal words, so hashing and comparing agree, and for a text of up to 16
 // bytes the two words hold all of it. The two products are independent, so
-// a short name costs little more than one multiply.
+// a short name costs little more than one multiply. The hashing and the
+// probe are forced inline into the lookups: as calls, they cost a lookup
+// by name twice its time.
 constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
 constexpr uint64_t kMix2 = 0xC2B2AE3D27D4EB4Fu;
 
@@ -562,17 +564,16 @@ void ZVLibTypeEntry::BuildNameIndex() const {
     mNames.assign(size, NameSlot{});
   mNamesUsed = 0;
   for (int32_t i = 0; i < GetEntryCount(); ++i) {
-    Slot& slot = AddName(NameKey(mEntries[i]->Name())).slot;
-    slot.last = i;  // later ones win
-    ++slot.count;
+    NameSlot& s = AddName(NameKey(mEntries[i]->Name()));
+    s.slot.last = i;  // later ones win
+    s.entry = mEntries[i].get();
+    ++s.slot.count;
   }
   mNameIndexValid = true;
 }
 
 [[gnu::always_inline]] inline ZVLibTypeEntry::NameKey::NameKey(const char* name) : text(NameOrEmpty(name)) {
-  // Names are short: counting in place beats a call to strlen.
-  size_t n = 0;
-  while (text[n]) ++n;
+  const size_t n = std::strlen(text);
   // Names come from 16-byte fields or SetName, never near 4 GiB.
   words.tag = HashFolded(text, n, words.folded) | static_cast<uint64_t>(n) << 32;
 }
@@ -599,6 +600,7 @@ ZVLibTypeEntry::NameSlot& ZVLibTypeEntry::AddName(const NameKey& key) const {
   ++mNamesUsed;
   mNames[i].name = key.words;
   mNames[i].slot = Slot{};
+  mNames[i].entry = nullptr;
   return mNames[i];
 }
 
@@ -661,6 +663,7 @@ void ZVLibTypeEntry::MoveName(int32_t pos, const char* from, const char* to) {
       int32_t j = pos - 1;
       while (j >= 0 && !EqualNoCase(NameOrEmpty(mEntries[j]->Name()), oldKey.text)) --j;
       slot.last = j;
+      s->entry = j >= 0 ? mEntries[j].get() : nullptr;
     }
     if (slot.count <= 0 || slot.last < 0) EraseName(s);
   }
@@ -673,6 +676,7 @@ void ZVLibTypeEntry::MoveName(int32_t pos, const char* from, const char* to) {
   }
   Slot& slot = s->slot;
   if (slot.count++ == 0 || slot.last < pos) slot.last = pos;
+  s->entry = mEntries[slot.last].get();
 }
 
 ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryID(uint32_t id) const {
@@ -688,7 +692,7 @@ ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryByName(const char* name) const {
   if (!name) return nullptr;
   if (!mNameIndexValid) BuildNameIndex();
   const NameSlot* s = FindName(NameKey(name));
-  return s ? mEntries[s->slot.last].get() : nullptr;
+  return s ? s->entry : nullptr;
 }
 
 ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryByExID(const ZVExID& key) const {
