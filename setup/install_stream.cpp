@@ -58,6 +58,7 @@ bool read_trailer_size(FILE *fp, uint64_t *size)
 
 void free_stream(install_stream *stream)
 {
+    std::free(stream->read_buffer);
     std::free(stream->digest);
     std::free(stream->path);
     std::free(stream);
@@ -418,22 +419,31 @@ install_stream *stream_open(install_state *state, const char *path, const char *
             free_stream(stream);
             return nullptr;
         }
-        // The buffer is chosen before the first read, as stdio requires.
-        setvbuf(fp, nullptr, _IOFBF, READ_BUFFER);
-        if (has_gzip_magic(fp)) {
+        // The magic and the trailer are read in place, so the stream stays
+        // at the start with nothing buffered: a file costs few calls.
+        struct stat st;
+        const bool sized = fstat(fileno(fp), &st) == 0;
+        unsigned char magic[2];
+        if (pread(fileno(fp), magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
             // A damaged trailer leaves the size unknown (0); the data is
             // still read through the gzip reader.
-            read_trailer_size(fp, &stream->size);
+            unsigned char word[4];
+            if (sized && st.st_size >= 4 && pread(fileno(fp), word, 4, st.st_size - 4) == 4)
+                stream->size = static_cast<uint64_t>(word[0]) | static_cast<uint64_t>(word[1]) << 8 |
+                               static_cast<uint64_t>(word[2]) << 16 | static_cast<uint64_t>(word[3]) << 24;
             std::fclose(fp);
             stream->gzipped = 1;
             stream->gz = gzopen(path, "rb");
             if (stream->gz)
                 gzbuffer(stream->gz, READ_BUFFER);
         } else {
-            std::rewind(fp);
-            struct stat st;
-            if (fstat(fileno(fp), &st) == 0)
+            if (sized)
                 stream->size = static_cast<uint64_t>(st.st_size);
+            // A buffer of our own, set before the first read as stdio
+            // requires; without one stdio would ask the file for a size.
+            stream->read_buffer = static_cast<char *>(std::malloc(READ_BUFFER));
+            if (stream->read_buffer)
+                setvbuf(fp, stream->read_buffer, _IOFBF, READ_BUFFER);
             stream->fp = fp;
         }
         if (!stream->fp && !stream->gz) {
@@ -509,7 +519,8 @@ int64_t stream_read(install_state *, void *buf, int64_t count, install_stream *s
         }
         return done;
     }
-    if (!stream->fp)
+    // At the end already: another read would only ask the file again.
+    if (!stream->fp || std::feof(stream->fp))
         return 0;
     size_t got = std::fread(buf, 1, static_cast<size_t>(count), stream->fp);
     if (got < static_cast<size_t>(count) && std::ferror(stream->fp))

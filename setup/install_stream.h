@@ -39,6 +39,7 @@ struct install_stream {
     char mode;          // 'r' read, 'w' write
     uint64_t size;      // read: bytes it will deliver; write: bytes written so far
     FILE *fp;           // plain read handle
+    char *read_buffer;  // its buffer
     gzFile gz;          // gzip read handle
     int fd;             // write handle, -1 for read streams
     int gzipped;        // read data is gzip-compressed
