@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <cstring>
-#include <memory>
-#include <string>
 
 #include "zverror.h"
 #include "zvfilesystem.h"
