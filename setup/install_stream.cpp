@@ -464,11 +464,15 @@ install_stream *stream_open(install_state *state, const char *path, const char *
     // Whatever has the name already (a link, a device node or FIFO an
     // archive made, a hard link) is replaced, never written through: the
     // data must land in a new file at this path and nowhere else.
+    // A new name (the usual case) is made at the first try.
     auto create = [path] {
+        constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        int fd = open(path, flags, 0666);
         struct stat st;
-        if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode))
-            unlink(path);
-        return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST && lstat(path, &st) == 0 && !S_ISDIR(st.st_mode) &&
+            unlink(path) == 0)
+            fd = open(path, flags, 0666);
+        return fd;
     };
     // The parent folders usually exist already (the file before made them):
     // they are walked only when the file cannot be made without them.
