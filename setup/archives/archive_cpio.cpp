@@ -237,8 +237,12 @@ void add_link_name(install_state *state, const link_group &group, const std::str
             current_option ? add_installed_file(state, current_option, path.c_str(), nullptr,
                                                 is_mutable)
                            : nullptr;
-        if (record && group.data_record)
+        if (record && group.data_record) {
+            // Inside a copy batch the data's digest may still be on the
+            // hashing thread.
+            stream_wait_hashing();
             std::memcpy(record->md5, group.data_record->md5, sizeof record->md5);
+        }
         return;
     }
     install_stream *in = stream_open(state, group.data_path.c_str(), "r");

@@ -11,6 +11,7 @@
 #include "archive_builder.h"
 #include "archives.h"
 #include "copy.h"
+#include "install_stream.h"
 #include "copy_test_util.h"
 #include "product_xml.h"
 
@@ -199,6 +200,8 @@ TEST_F(ArchiveTest, ArchivesFromOtherToolsAndCutOnes)
         return archive;
     };
     const std::string linked = "linked data\n";
+    // Large enough to be hashed on the copy engine's hashing threads.
+    const std::string big_linked(1 << 20, 'L');
     struct Case {
         const char *label;
         std::function<std::string()> make;  // the archive's path
@@ -230,6 +233,13 @@ TEST_F(ArchiveTest, ArchivesFromOtherToolsAndCutOnes)
                                                   '2'));
          },
          nullptr, {{"h1", linked}, {"h2", linked}, {"h3", linked}}},
+        {"crc hard links of a file hashed during a copy batch",
+         [&] {
+             return built("links3.cpio", ab::cpio({ab::hard_link("b1", 51, 2),
+                                                   ab::hard_link("b2", 51, 2, big_linked)},
+                                                  '2'));
+         },
+         nullptr, {{"b1", big_linked}, {"b2", big_linked}}},
         {"tar cut inside a member's data",
          [&] { return cut(archiver("cut.tar", "tar -cf - f.txt big"), 2048); },
          "The archive '.*cut.tar' is truncated", {}},
@@ -261,7 +271,10 @@ TEST_F(ArchiveTest, ArchivesFromOtherToolsAndCutOnes)
                 EXPECT_TRUE(e.is_directory()) << "left behind: " << e.path();
             continue;
         }
-        unpack(archive);
+        {
+            stream_batch batch;  // as the copy engine runs the plugins
+            unpack(archive);
+        }
         for (const auto &[name, data] : c.files) {
             EXPECT_EQ(read_file(inst + "/" + name), data) << name;
             install_file *record = record_of(name);
