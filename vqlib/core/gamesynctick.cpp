@@ -1,0 +1,3 @@
+#include "gamesynctick.h"
+
+uint32_t gGameSyncTick = 0;
