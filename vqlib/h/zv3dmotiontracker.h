@@ -16,8 +16,10 @@
 // Stored form (little-endian): LONG version 2, DWORD tracker flags, DWORD
 // ticks elapsed since Start, then for the look-at and then the follow target
 // when its kind is set: DWORD flags, location (3 floats), DWORD unit
-// identifier, DWORD duration (ms), path value (3 floats), LONG byte size of
-// the spline record (0 for none) and the spline's own version 9 record.
+// identifier, DWORD duration (ms), path value, position and direction (3
+// floats each), LONG byte size of the spline record (0 for none), and with a
+// spline its own version 9 record and its node transforms (matrix, offset,
+// matrix, offset: 96 bytes).
 // Version 1 records (a lone version word) are read and change nothing.
 //
 // Ownership: each target owns its spline. One thread (the game's logic).

@@ -107,6 +107,9 @@ class ZV3D_Spline : public ZV3D_Node {
   float GetArcTolerance() const { return mTolerance; }  // from version 5 records
   int32_t GetCachedSegment() const { return mCachedSegment; }  // -1 none
   const gmMatrix4& GetGeometry() const { return mGeometry; }
+  const gmMatrix4& GetCoefficients() const { return mCoefficients; }
+  // k4, k3, k2, k1, k0 of the cached segment's squared speed.
+  const float* GetIntegrand() const { return mK; }
   // Null for an index outside the array.
   const ZV3D_Spline_Knot* GetKnotRecord(int32_t i) const;
   const ZV3D_Spline_Segment* GetSegment(int32_t i) const;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bstream.h"
+#include "gm/gmMat3.h"
 #include "gamesynctick.h"
 #include "math3d.h"
 #include "zv3dspline.h"
@@ -66,9 +67,16 @@ int32_t ZV3D_MotionTracker::Target_c::Serialize(obstream& out) const {
   if (!location.Serialize(out)) return out.GetError();
   out.WriteDWORD(unitID);
   out.WriteDWORD(duration);
-  if (!pathValue.Serialize(out)) return out.GetError();
+  if (!pathValue.Serialize(out) || !position.Serialize(out) || !direction.Serialize(out)) return out.GetError();
   out.WriteLONG(static_cast<int32_t>(record.size()));
-  return out.Write(record.data(), static_cast<int32_t>(record.size()));
+  if (!spline) return out.GetError();
+  out.Write(record.data(), static_cast<int32_t>(record.size()));
+  // The spline record leaves the node transforms out, and the tracker order
+  // places its path with them.
+  if (!spline->GetFirstMatrix().Serialize(out) || !spline->GetTranslation().Serialize(out) ||
+      !spline->GetSecondMatrix().Serialize(out) || !spline->GetBasePosition().Serialize(out))
+    return out.GetError();
+  return 0;
 }
 
 int32_t ZV3D_MotionTracker::Target_c::Unserialize(ibstream& in) {
@@ -79,6 +87,8 @@ int32_t ZV3D_MotionTracker::Target_c::Unserialize(ibstream& in) {
   in.ReadDWORD(&t.unitID);
   in.ReadDWORD(&t.duration);
   t.pathValue.Unserialize(in);
+  t.position.Unserialize(in);
+  t.direction.Unserialize(in);
   if (int32_t e = in.ReadLONG(&size)) return e;
   const int64_t left = BytesLeft(in);
   if (size < 0 || left < 0 || size > left) return Refuse(in, "spline size");
@@ -92,6 +102,16 @@ int32_t ZV3D_MotionTracker::Target_c::Unserialize(ibstream& in) {
     ibstream splineIn(bytes);
     t.spline = std::make_unique<ZV3D_Spline>();
     if (t.spline->Unserialize(splineIn) != 0) return Refuse(in, "spline record");
+    gmMatrix3 m1, m2;
+    gmVector3 o1, o2;
+    m1.Unserialize(in);
+    o1.Unserialize(in);
+    m2.Unserialize(in);
+    if (!o2.Unserialize(in)) return in.GetError();
+    t.spline->SetFirstMatrix(m1);
+    t.spline->SetTranslation(o1);
+    t.spline->SetSecondMatrix(m2);
+    t.spline->SetBasePosition(o2);
     const float ms = t.spline->GetDuration() * 1000.0f;
     t.inverseDuration = ms != 0.0f ? 1.0f / ms : 0.0f;
   } else if (t.duration != 0) {
