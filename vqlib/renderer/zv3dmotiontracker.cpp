@@ -2,7 +2,6 @@
 
 #include "zv3dmotiontracker.h"
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <utility>
