@@ -32,8 +32,8 @@ constexpr int32_t kChildShift = 24;
 // Data kind of an entry whose image an image font has taken over.
 constexpr int32_t kFontKind = 2;
 
-bool No3DCounts(ZVLibHeader*, uint32_t, int32_t*, int32_t*) { return false; }
-ZVImage3DCountsProc g3DCounts = No3DCounts;
+// Installed by the 3D start-up; none before it.
+ZVImage3DCountsProc g3DCounts = nullptr;
 
 uint32_t BaseOf(uint32_t setID) { return setID & kZVImageFrameResMask; }
 bool IsDrawnSprite(const ZVImageFrame* slot) {
@@ -62,12 +62,12 @@ bool HoldsImage(const ZVLibDataEntry* entry) {
 
 ZVImage3DCountsProc ZVImage_Set3DCountsProc(ZVImage3DCountsProc proc) {
   ZVImage3DCountsProc old = g3DCounts;
-  g3DCounts = proc ? proc : No3DCounts;
+  g3DCounts = proc;
   return old;
 }
 
 bool ZVImage_Get3DCounts(ZVLibHeader* library, uint32_t resID, int32_t* vertices, int32_t* polygons) {
-  return g3DCounts(library, resID, vertices, polygons);
+  return g3DCounts && g3DCounts(library, resID, vertices, polygons);
 }
 
 // ---- life ---------------------------------------------------------------------------------

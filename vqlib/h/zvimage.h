@@ -64,10 +64,10 @@ extern bool gbZVImageUseDeferredSpriteLoading;
 
 // How image sets learn the vertex and polygon counts of a "ZV3D" object
 // frame: true with the counts when the object of that ID (in that library,
-// or any for none) can be loaded. The 3D objects install their reader; the
-// default answers false and loads nothing.
+// or any for none) can be loaded. The 3D start-up (InitZv3D) installs its
+// reader; until then none is installed and every frame answers false.
 using ZVImage3DCountsProc = bool (*)(ZVLibHeader* library, uint32_t resID, int32_t* vertices, int32_t* polygons);
-// Installs proc (null: the default); answers the previous one.
+// Installs proc (null: none); answers the previous one.
 ZVImage3DCountsProc ZVImage_Set3DCountsProc(ZVImage3DCountsProc proc);
 bool ZVImage_Get3DCounts(ZVLibHeader* library, uint32_t resID, int32_t* vertices, int32_t* polygons);
 
