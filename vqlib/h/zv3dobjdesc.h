@@ -85,6 +85,7 @@ struct Zv3DRange {
   int32_t high = 0;
 
   Zv3DRange() = default;
+  Zv3DRange(int32_t low, int32_t high) : low(low), high(high) {}
   explicit Zv3DRange(ibstream& in) { Unserialize_Ver1(in); }
   bool Serialize(obstream& out) const;
   bool Unserialize_Ver1(ibstream& in);
