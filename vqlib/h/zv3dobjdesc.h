@@ -178,7 +178,12 @@ struct ZvPolygonDesc {
   uint32_t GetRGB() const { return colour == 20 ? kColour20 : colour & 0xFFFFFF; }
   // True when the vertex count is 3 or 4 and the used indices lie in
   // 0 .. vertices - 1.
-  bool IsWellFormed(int32_t vertices) const;
+  bool IsWellFormed(int32_t vertices) const {
+    if (vertexCount != 3 && vertexCount != 4) return false;
+    for (int32_t i = 0; i < vertexCount; ++i)
+      if (vertexIndex[i] < 0 || vertexIndex[i] >= vertices) return false;
+    return true;
+  }
   // Caches a texture surface (any cached one is released first); one from
   // a library entry gets a reference on that entry while it is cached, so
   // the cache cannot collect it under the polygon.

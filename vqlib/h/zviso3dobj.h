@@ -33,6 +33,7 @@
 #include "gm/gmVec3.h"
 #include "zv3dobj.h"
 #include "zv3dview.h"
+#include "zvshader.h"
 #include "zvrect.h"
 
 // The drawing state of one polygon.
@@ -120,7 +121,9 @@ class ZvIso3DObj : public Zv3DObj {
  private:
   // The frame fits the buffers (false after a failed growth).
   bool Ready() const;
-  void DrawPolygon(Obj3dPoly* poly, const GLLight* light, const Obj3dView* view, bool gouraud);
+  void DrawPolygon(Obj3dPoly* poly, const GLLight* light, const Obj3dView* view, const ZVShaderZBuffer& z,
+                   bool gouraud);
+  void PolygonNormals(bool world, bool view);
 
   int32_t mPolygonCapacity = 0;
   int32_t mVertexCapacity = 0;
@@ -131,4 +134,8 @@ class ZvIso3DObj : public Zv3DObj {
   std::unique_ptr<gmVector3[]> mTransformedPolyNormals;
   std::unique_ptr<gmVector3[]> mTransformedVertexNormals;
   std::unique_ptr<uint32_t[]> mPolygonValues;  // allocated with the polygon buffers; not used
+  std::unique_ptr<float[]> mNormalScratch;     // 8 floats per polygon for PolygonNormals
+  // Every polygon of the frame names vertices of the frame (checked once by
+  // SetFrame; a description is never edited while shown).
+  bool mPolygonsWellFormed = false;
 };

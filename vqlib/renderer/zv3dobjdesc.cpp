@@ -371,13 +371,6 @@ bool Zv3DObjVertexPointLightList::Unserialize_Ver1(ibstream& in) {
 
 // ---- polygons -----------------------------------------------------------------------------
 
-bool ZvPolygonDesc::IsWellFormed(int32_t vertices) const {
-  if (vertexCount != 3 && vertexCount != 4) return false;
-  for (int32_t i = 0; i < vertexCount; ++i)
-    if (vertexIndex[i] < 0 || vertexIndex[i] >= vertices) return false;
-  return true;
-}
-
 void ZvPolygonDesc::HoldTexture(ZVOffport* surface) {
   if (surface == textureSurface) return;
   ReleaseTexture();

@@ -7,6 +7,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "math3d.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
@@ -18,7 +22,7 @@ constexpr float kMaxShade = 2.0f;
 constexpr float kTwoPi = 6.28318530717958647692f;
 
 template <class T>
-std::unique_ptr<T[]> NewBuffer(int32_t n) {
+std::unique_ptr<T[]> NewBuffer(int64_t n) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(n)]);
 }
 
@@ -32,6 +36,19 @@ int32_t Truncate(float v) {
 }
 
 gmVector3 ToGm(const point3d& p) { return gmVector3(p.x, p.y, p.z); }
+
+// 1 / sqrt(v) in place, four at a time where the machine allows. Each
+// result has the bits of 1.0f / (float)sqrt((double)v), as
+// GMNormalFrom3Pts divides: a float square root rounded once is the same
+// either way.
+void InverseLengths(float* v, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 one = _mm_set1_ps(1.0f);
+  for (; i + 4 <= n; i += 4) _mm_storeu_ps(v + i, _mm_div_ps(one, _mm_sqrt_ps(_mm_loadu_ps(v + i))));
+#endif
+  for (; i < n; ++i) v[i] = 1.0f / static_cast<float>(std::sqrt(static_cast<double>(v[i])));
+}
 
 }  // namespace
 
@@ -58,8 +75,9 @@ bool ZvIso3DObj::SetDataBuffers(int32_t vertices, int32_t polygons) {
     mPolygonValues = NewBuffer<uint32_t>(polygons);
     mPolys = NewBuffer<Obj3dPoly>(polygons);
     mTransformedPolyNormals = NewBuffer<gmVector3>(polygons);
-    if (!mPolygonValues || !mPolys || !mTransformedPolyNormals) {
-      mPolygonValues.reset(), mPolys.reset(), mTransformedPolyNormals.reset();
+    mNormalScratch = NewBuffer<float>(8 * static_cast<int64_t>(polygons));
+    if (!mPolygonValues || !mPolys || !mTransformedPolyNormals || !mNormalScratch) {
+      mPolygonValues.reset(), mPolys.reset(), mTransformedPolyNormals.reset(), mNormalScratch.reset();
       mPolygonCapacity = 0;
       return false;
     }
@@ -75,7 +93,9 @@ bool ZvIso3DObj::SetFrame(Zv3DObjDesc* desc, ZVImage* image, float scale) {
       !SetDataBuffers(mVertexCount, mPolygonCount))
     return false;
   ZvPolygonDesc* polygons = desc->GetPolygonList();
+  mPolygonsWellFormed = true;
   for (int32_t i = 0; i < mPolygonCount; ++i) {
+    mPolygonsWellFormed = mPolygonsWellFormed && polygons[i].IsWellFormed(mVertexCount);
     mPolys[i].polygon = &polygons[i];
     mPolys[i].colour = Obj3dPoly::kColourUnset;
     mPolys[i].visible = 1;
@@ -93,11 +113,12 @@ bool ZvIso3DObj::Ready() const {
 void ZvIso3DObj::ProcessForDrawing(const GLLight* light, const Obj3dView* view) {
   if (TestFlags(kFlagProcessed) || !view || !Ready()) return;
   RotateToWorld();
-  CalculateNormals();
+  ProjectToView(view);
+  // CalculateNormals and CalculateViewNormals in one pass over the
+  // polygons; the shading reads only the world normals.
+  PolygonNormals(true, true);
   const gmVector3 lightVector = ToGm(light ? light->scaledVector : view->light.scaledVector);
   CalculateShading(&lightVector);
-  ProjectToView(view);
-  CalculateViewNormals();
   SetFlags(kFlagProcessed);
 }
 
@@ -116,16 +137,50 @@ void ZvIso3DObj::RotateToWorld() {
 }
 
 void ZvIso3DObj::CalculateNormals() {
-  if (!Ready()) return;
-  for (int32_t i = 0; i < mPolygonCount; ++i) {
-    Obj3dPoly& p = mPolys[i];
-    const ZvPolygonDesc* d = p.polygon;
-    if (!d || !d->IsWellFormed(mVertexCount)) {
-      p.worldNormal = gmVector3();
+  if (Ready()) PolygonNormals(true, false);
+}
+
+// The unit normals of every polygon's first three rotated (world) and
+// projected (view) points, (p1 - p0) × (p2 - p0) normalised with the
+// arithmetic of GMNormalFrom3Pts: the cross products first, then the
+// square roots and divisions in one run, which the processor overlaps (one
+// at a time they waited on each other). A polygon that is not well formed
+// gets 0.
+void ZvIso3DObj::PolygonNormals(bool world, bool view) {
+  const int32_t n = mPolygonCount;
+  float* scratch = mNormalScratch.get();
+  float* w = scratch;                         // world x, y, z, then 1 / length
+  float* v = scratch + 4 * mPolygonCapacity;  // view the same
+  auto cross = [](const gmVector3& p0, const gmVector3& p1, const gmVector3& p2, float* out, int32_t i, int32_t n) {
+    const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
+    const float bx = p2[0] - p0[0], by = p2[1] - p0[1], bz = p2[2] - p0[2];
+    const float x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
+    out[i] = x, out[n + i] = y, out[2 * n + i] = z;
+    out[3 * n + i] = x * x + y * y + z * z;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const ZvPolygonDesc* d = mPolys[i].polygon;
+    if (!mPolygonsWellFormed && (!d || !d->IsWellFormed(mVertexCount))) {
+      for (float* out : {w, v}) out[i] = out[n + i] = out[2 * n + i] = 0.0f, out[3 * n + i] = 1.0f;
       continue;
     }
-    GMNormalFrom3Pts(&p.worldNormal, &mRotated[d->vertexIndex[0]], &mRotated[d->vertexIndex[1]],
-                     &mRotated[d->vertexIndex[2]]);
+    const int32_t k0 = d->vertexIndex[0], k1 = d->vertexIndex[1], k2 = d->vertexIndex[2];
+    if (world) cross(mRotated[k0], mRotated[k1], mRotated[k2], w, i, n);
+    if (view) cross(mProjected[k0], mProjected[k1], mProjected[k2], v, i, n);
+  }
+  if (world) {
+    InverseLengths(w + 3 * n, n);
+    for (int32_t i = 0; i < n; ++i) {
+      const float k = w[3 * n + i];
+      mPolys[i].worldNormal.assign(w[i] * k, w[n + i] * k, w[2 * n + i] * k);
+    }
+  }
+  if (view) {
+    InverseLengths(v + 3 * n, n);
+    for (int32_t i = 0; i < n; ++i) {
+      const float k = v[3 * n + i];
+      mPolys[i].viewNormal.assign(v[i] * k, v[n + i] * k, v[2 * n + i] * k);
+    }
   }
 }
 
@@ -145,24 +200,18 @@ void ZvIso3DObj::CalculateShading(const gmVector3* lightVector) {
 
 void ZvIso3DObj::ProjectToView(const Obj3dView* view) {
   if (!Ready() || !view) return;
+  // WorldToViewplane3PseudoOrtho written out (the same arithmetic), so the
+  // loop keeps its factors in registers.
+  const float k1 = view->projection.c[0], k2 = view->projection.c[1], k3 = view->projection.c[2];
+  const float vx = view->viewVector[0], vy = view->viewVector[1], vz = view->viewVector[2];
   for (int32_t i = 0; i < mVertexCount; ++i) {
-    const gmVector3 world = mRotated[i] + mLocation;
-    WorldToViewplane3PseudoOrtho(&mProjected[i], &world, &view->projection, &view->viewVector);
+    const gmVector3 p = mRotated[i] + mLocation;
+    mProjected[i].assign(p[0] * k1, p[1] * k2 - p[2] * k3, 16535.0f - (vx * p[0] + vy * p[1] + vz * p[2]));
   }
 }
 
 void ZvIso3DObj::CalculateViewNormals() {
-  if (!Ready()) return;
-  for (int32_t i = 0; i < mPolygonCount; ++i) {
-    Obj3dPoly& p = mPolys[i];
-    const ZvPolygonDesc* d = p.polygon;
-    if (!d || !d->IsWellFormed(mVertexCount)) {
-      p.viewNormal = gmVector3();
-      continue;
-    }
-    GMNormalFrom3Pts(&p.viewNormal, &mProjected[d->vertexIndex[0]], &mProjected[d->vertexIndex[1]],
-                     &mProjected[d->vertexIndex[2]]);
-  }
+  if (Ready()) PolygonNormals(false, true);
 }
 
 // ---- drawing ------------------------------------------------------------------------------
@@ -170,22 +219,24 @@ void ZvIso3DObj::CalculateViewNormals() {
 void ZvIso3DObj::Draw(const GLLight* light, const Obj3dView* view) {
   if (!view || !Ready()) return;
   if (!light) light = &view->light;
+  const ZVShaderZBuffer z = ZVShaderZBuffer::FromOffport(view->zBuffer);
   for (int32_t i = 0; i < mPolygonCount; ++i) {
     Obj3dPoly* p = &mPolys[i];
     if (!p->visible || !p->polygon) continue;
-    DrawPolygon(p, light, view, p->polygon->IsSmooth());
+    DrawPolygon(p, light, view, z, p->polygon->IsSmooth());
   }
 }
 
 void ZvIso3DObj::Poly_Draw_GT(Obj3dPoly* poly, const GLLight* light, const Obj3dView* view) {
-  DrawPolygon(poly, light, view, true);
+  if (view) DrawPolygon(poly, light, view, ZVShaderZBuffer::FromOffport(view->zBuffer), true);
 }
 
 void ZvIso3DObj::Poly_Draw_FT(Obj3dPoly* poly, const GLLight* light, const Obj3dView* view) {
-  DrawPolygon(poly, light, view, false);
+  if (view) DrawPolygon(poly, light, view, ZVShaderZBuffer::FromOffport(view->zBuffer), false);
 }
 
-void ZvIso3DObj::DrawPolygon(Obj3dPoly* poly, const GLLight* light, const Obj3dView* view, bool gouraud) {
+void ZvIso3DObj::DrawPolygon(Obj3dPoly* poly, const GLLight* light, const Obj3dView* view, const ZVShaderZBuffer& z,
+                             bool gouraud) {
   if (!poly || !poly->polygon || !light || !view || !view->surface || !gpSoftwareShader || !Ready()) return;
   ZvPolygonDesc& d = *poly->polygon;
   if (!d.IsWellFormed(mVertexCount)) return;
@@ -223,7 +274,6 @@ void ZvIso3DObj::DrawPolygon(Obj3dPoly* poly, const GLLight* light, const Obj3dV
     if (poly->colour == Obj3dPoly::kColourUnset) poly->colour = RGBToPixel(view->surface, d.GetRGB());
     t.colour = poly->colour;
   }
-  const ZVShaderZBuffer z = ZVShaderZBuffer::FromOffport(view->zBuffer);
   // DrawTriangle sorts the pointers in place: they are set for each draw.
   t.vertex[0] = &sv[0], t.vertex[1] = &sv[1], t.vertex[2] = &sv[2];
   gpSoftwareShader->DrawTriangle(&t, &view->clipRect, view->surface, &z);
