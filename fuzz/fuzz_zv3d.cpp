@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
@@ -43,6 +44,7 @@ struct World {
   Obj3dView* view = nullptr;
   std::string image;
   std::string tiles[2];
+  FILE* sink = nullptr;  // DumpInfo's report goes nowhere
 };
 
 World& W() {
@@ -59,6 +61,7 @@ void TearDown() {
     DeallocMPPtr(w.view);
   }
   delete w.surface;
+  if (w.sink) std::fclose(w.sink);
   ZVOffportManager::Release();
   ZVBlitter_Shutdown();
   std::error_code ec;
@@ -110,6 +113,7 @@ void SetUpOnce() {
   w.image = image.ToBytes();
   w.tiles[0] = Tile(0xF800);
   w.tiles[1] = Tile(0x001F);
+  w.sink = std::fopen("/dev/null", "w");
   std::atexit(TearDown);
 }
 
@@ -144,6 +148,7 @@ void Show(ZvIso3DObj& object) {
   gpZv3DManager->AnimateTextures();
   const gmMatrix4 m = gmMatrix4::identity();
   object.TransformToView(&m);
+  object.DumpInfo(w.sink);
 }
 
 void Edit(const Zv3DObjDesc& loaded) {
