@@ -11,12 +11,13 @@
 //   polygon normals, shading, projection, view normals).
 // - BareLoop: the peer, a plain 3 × 3 matrix times vector over the same
 //   vertices into a buffer (rotation only).
-//   Both report ns per vertex; the goal is Process at most 4 × BareLoop.
+//   Both report time per vertex; the goal is Process at most 4 × BareLoop
+//   (ratio row at least 0.25).
 // - Draw: Draw of every processed object (the z-buffer cleared before each
 //   iteration, outside the timing).
 // - Fillers: the same half triangles, recorded from one Draw, replayed
-//   straight into the shader's fillers: Fillers / Draw is the share of Draw
-//   spent filling.
+//   straight into the shader's fillers: the ratio row Fillers / Draw is the
+//   share of Draw spent filling.
 // All report µs per object.
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "ratio.h"
 #include "tile_writer.h"
 #include "zv3dobjdescbuilder.h"
 #include "zv3dview.h"
@@ -288,5 +290,10 @@ void BM_Objects_Fillers(benchmark::State& state) {
   state.counters["halves"] = static_cast<double>(s.recorder->halves.size());
 }
 BENCHMARK(BM_Objects_Fillers);
+
+const BenchRatio kRows[] = {
+    {"3D units: processing vs bare rotation", "BM_Objects_Process", "BM_Objects_BareLoop", 0.25},
+    {"3D units: share of drawing in the fillers", "BM_Objects_Draw", "BM_Objects_Fillers", 0},
+};
 
 }  // namespace
