@@ -123,7 +123,7 @@ class ZvIso3DObj : public Zv3DObj {
   bool Ready() const;
   void DrawPolygon(Obj3dPoly* poly, const GLLight* light, const Obj3dView* view, const ZVShaderZBuffer& z,
                    bool gouraud);
-  void PolygonNormals(bool world, bool view);
+  void PolygonNormals(bool world, bool view, const gmVector3* light);
 
   int32_t mPolygonCapacity = 0;
   int32_t mVertexCapacity = 0;
@@ -134,8 +134,8 @@ class ZvIso3DObj : public Zv3DObj {
   std::unique_ptr<gmVector3[]> mTransformedPolyNormals;
   std::unique_ptr<gmVector3[]> mTransformedVertexNormals;
   std::unique_ptr<uint32_t[]> mPolygonValues;  // allocated with the polygon buffers; not used
-  std::unique_ptr<float[]> mNormalScratch;     // 8 floats per polygon for PolygonNormals
-  // Every polygon of the frame names vertices of the frame (checked once by
-  // SetFrame; a description is never edited while shown).
-  bool mPolygonsWellFormed = false;
+  // Per polygon the first three vertex indices (-1 when it names missing
+  // vertices), made by SetFrame, and two lengths PolygonNormals works in.
+  std::unique_ptr<int32_t[]> mCorners;
+  std::unique_ptr<float[]> mLengths;
 };

@@ -50,6 +50,15 @@ void InverseLengths(float* v, int32_t n) {
   for (; i < n; ++i) v[i] = 1.0f / static_cast<float>(std::sqrt(static_cast<double>(v[i])));
 }
 
+// The flat shading level of d = n · L: 255 from 1 on, d × 256 truncated,
+// 0 for d ≤ 0 (written so that a degenerate polygon's normal, not a
+// number, gives 0).
+uint8_t ShadeOf(float d) {
+  if (!(d > 0.0f)) return 0;
+  if (d >= 1.0f) return 255;
+  return static_cast<uint8_t>(d * 256.0f);
+}
+
 }  // namespace
 
 // ---- buffers and frames -------------------------------------------------------------------
@@ -75,9 +84,10 @@ bool ZvIso3DObj::SetDataBuffers(int32_t vertices, int32_t polygons) {
     mPolygonValues = NewBuffer<uint32_t>(polygons);
     mPolys = NewBuffer<Obj3dPoly>(polygons);
     mTransformedPolyNormals = NewBuffer<gmVector3>(polygons);
-    mNormalScratch = NewBuffer<float>(8 * static_cast<int64_t>(polygons));
-    if (!mPolygonValues || !mPolys || !mTransformedPolyNormals || !mNormalScratch) {
-      mPolygonValues.reset(), mPolys.reset(), mTransformedPolyNormals.reset(), mNormalScratch.reset();
+    mCorners = NewBuffer<int32_t>(3 * static_cast<int64_t>(polygons));
+    mLengths = NewBuffer<float>(2 * static_cast<int64_t>(polygons));
+    if (!mPolygonValues || !mPolys || !mTransformedPolyNormals || !mCorners || !mLengths) {
+      mPolygonValues.reset(), mPolys.reset(), mTransformedPolyNormals.reset(), mCorners.reset(), mLengths.reset();
       mPolygonCapacity = 0;
       return false;
     }
@@ -93,9 +103,11 @@ bool ZvIso3DObj::SetFrame(Zv3DObjDesc* desc, ZVImage* image, float scale) {
       !SetDataBuffers(mVertexCount, mPolygonCount))
     return false;
   ZvPolygonDesc* polygons = desc->GetPolygonList();
-  mPolygonsWellFormed = true;
   for (int32_t i = 0; i < mPolygonCount; ++i) {
-    mPolygonsWellFormed = mPolygonsWellFormed && polygons[i].IsWellFormed(mVertexCount);
+    // The corners the normals are taken from, -1 for a polygon that names
+    // missing vertices (a description is never edited while shown).
+    const bool wellFormed = polygons[i].IsWellFormed(mVertexCount);
+    for (int32_t k = 0; k < 3; ++k) mCorners[3 * i + k] = wellFormed ? polygons[i].vertexIndex[k] : -1;
     mPolys[i].polygon = &polygons[i];
     mPolys[i].colour = Obj3dPoly::kColourUnset;
     mPolys[i].visible = 1;
@@ -114,11 +126,10 @@ void ZvIso3DObj::ProcessForDrawing(const GLLight* light, const Obj3dView* view) 
   if (TestFlags(kFlagProcessed) || !view || !Ready()) return;
   RotateToWorld();
   ProjectToView(view);
-  // CalculateNormals and CalculateViewNormals in one pass over the
-  // polygons; the shading reads only the world normals.
-  PolygonNormals(true, true);
+  // CalculateNormals, CalculateShading and CalculateViewNormals in one
+  // pass over the polygons; the shading reads only the world normals.
   const gmVector3 lightVector = ToGm(light ? light->scaledVector : view->light.scaledVector);
-  CalculateShading(&lightVector);
+  PolygonNormals(true, true, &lightVector);
   SetFlags(kFlagProcessed);
 }
 
@@ -137,65 +148,56 @@ void ZvIso3DObj::RotateToWorld() {
 }
 
 void ZvIso3DObj::CalculateNormals() {
-  if (Ready()) PolygonNormals(true, false);
+  if (Ready()) PolygonNormals(true, false, nullptr);
 }
 
 // The unit normals of every polygon's first three rotated (world) and
 // projected (view) points, (p1 - p0) × (p2 - p0) normalised with the
-// arithmetic of GMNormalFrom3Pts: the cross products first, then the
-// square roots and divisions in one run, which the processor overlaps (one
-// at a time they waited on each other). A polygon that is not well formed
-// gets 0.
-void ZvIso3DObj::PolygonNormals(bool world, bool view) {
+// arithmetic of GMNormalFrom3Pts: the cross products first (over the
+// corner table SetFrame made), then the square roots and divisions in one
+// run, which the processor overlaps (one at a time they waited on each
+// other). With a light vector the world normals are shaded in the same
+// pass. A polygon that is not well formed gets 0.
+void ZvIso3DObj::PolygonNormals(bool world, bool view, const gmVector3* light) {
   const int32_t n = mPolygonCount;
-  float* scratch = mNormalScratch.get();
-  float* w = scratch;                         // world x, y, z, then 1 / length
-  float* v = scratch + 4 * mPolygonCapacity;  // view the same
-  auto cross = [](const gmVector3& p0, const gmVector3& p1, const gmVector3& p2, float* out, int32_t i, int32_t n) {
+  const int32_t* corners = mCorners.get();
+  float* lw = mLengths.get();          // world lengths squared, then 1 / length
+  float* lv = lw + mPolygonCapacity;   // view the same
+  Obj3dPoly* polys = mPolys.get();
+  const gmVector3* r = mRotated.get();
+  const gmVector3* q = mProjected.get();
+  auto cross = [](const gmVector3& p0, const gmVector3& p1, const gmVector3& p2, gmVector3& out, float& length) {
     const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
     const float bx = p2[0] - p0[0], by = p2[1] - p0[1], bz = p2[2] - p0[2];
     const float x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
-    out[i] = x, out[n + i] = y, out[2 * n + i] = z;
-    out[3 * n + i] = x * x + y * y + z * z;
+    out.assign(x, y, z);
+    length = x * x + y * y + z * z;
   };
   for (int32_t i = 0; i < n; ++i) {
-    const ZvPolygonDesc* d = mPolys[i].polygon;
-    if (!mPolygonsWellFormed && (!d || !d->IsWellFormed(mVertexCount))) {
-      for (float* out : {w, v}) out[i] = out[n + i] = out[2 * n + i] = 0.0f, out[3 * n + i] = 1.0f;
+    const int32_t k0 = corners[3 * i], k1 = corners[3 * i + 1], k2 = corners[3 * i + 2];
+    if (k0 < 0) {
+      if (world) polys[i].worldNormal.assign(0, 0, 0), lw[i] = 1.0f;
+      if (view) polys[i].viewNormal.assign(0, 0, 0), lv[i] = 1.0f;
       continue;
     }
-    const int32_t k0 = d->vertexIndex[0], k1 = d->vertexIndex[1], k2 = d->vertexIndex[2];
-    if (world) cross(mRotated[k0], mRotated[k1], mRotated[k2], w, i, n);
-    if (view) cross(mProjected[k0], mProjected[k1], mProjected[k2], v, i, n);
+    if (world) cross(r[k0], r[k1], r[k2], polys[i].worldNormal, lw[i]);
+    if (view) cross(q[k0], q[k1], q[k2], polys[i].viewNormal, lv[i]);
   }
-  if (world) {
-    InverseLengths(w + 3 * n, n);
-    for (int32_t i = 0; i < n; ++i) {
-      const float k = w[3 * n + i];
-      mPolys[i].worldNormal.assign(w[i] * k, w[n + i] * k, w[2 * n + i] * k);
+  if (world) InverseLengths(lw, n);
+  if (view) InverseLengths(lv, n);
+  for (int32_t i = 0; i < n; ++i) {
+    Obj3dPoly& p = polys[i];
+    if (world) {
+      p.worldNormal.assign(p.worldNormal[0] * lw[i], p.worldNormal[1] * lw[i], p.worldNormal[2] * lw[i]);
+      if (light) p.shade = ShadeOf(dot(p.worldNormal, *light));
     }
-  }
-  if (view) {
-    InverseLengths(v + 3 * n, n);
-    for (int32_t i = 0; i < n; ++i) {
-      const float k = v[3 * n + i];
-      mPolys[i].viewNormal.assign(v[i] * k, v[n + i] * k, v[2 * n + i] * k);
-    }
+    if (view) p.viewNormal.assign(p.viewNormal[0] * lv[i], p.viewNormal[1] * lv[i], p.viewNormal[2] * lv[i]);
   }
 }
 
 void ZvIso3DObj::CalculateShading(const gmVector3* lightVector) {
   if (!Ready() || !lightVector) return;
-  for (int32_t i = 0; i < mPolygonCount; ++i) {
-    const float d = dot(mPolys[i].worldNormal, *lightVector);
-    // Written so that a degenerate polygon's normal (not a number) gives 0.
-    if (!(d > 0.0f))
-      mPolys[i].shade = 0;
-    else if (d >= 1.0f)
-      mPolys[i].shade = 255;
-    else
-      mPolys[i].shade = static_cast<uint8_t>(d * 256.0f);
-  }
+  for (int32_t i = 0; i < mPolygonCount; ++i) mPolys[i].shade = ShadeOf(dot(mPolys[i].worldNormal, *lightVector));
 }
 
 void ZvIso3DObj::ProjectToView(const Obj3dView* view) {
@@ -211,7 +213,7 @@ void ZvIso3DObj::ProjectToView(const Obj3dView* view) {
 }
 
 void ZvIso3DObj::CalculateViewNormals() {
-  if (Ready()) PolygonNormals(false, true);
+  if (Ready()) PolygonNormals(false, true, nullptr);
 }
 
 // ---- drawing ------------------------------------------------------------------------------

@@ -97,6 +97,13 @@ TEST_F(IsoTest, ProcessedOncePerDirty) {
   object.SetFrame(Polygon({{0, 0, 0}, {1, 0, 2}, {0, 1, 0}}), nullptr, 1.0f);
   object.ProcessForDrawing(nullptr, view);
   EXPECT_EQ(*object.GetProjectedVertex(1), gmVector3(1, 0, 16533));
+  // Both normals from the first three points: rotated (1, 0, 2) × (0, 1, 0),
+  // projected (1, 0, -2) × (0, 1, 0).
+  const float k = 1.0f / std::sqrt(5.0f);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(object.GetInstancePolygon(0)->worldNormal[i], gmVector3(-2 * k, 0, k)[i], 1e-6) << i;
+    EXPECT_NEAR(object.GetInstancePolygon(0)->viewNormal[i], gmVector3(2 * k, 0, k)[i], 1e-6) << i;
+  }
   object.SetLocation(gmVector3(5, 0, 0));
   object.ProcessForDrawing(nullptr, view);
   EXPECT_EQ(*object.GetProjectedVertex(1), gmVector3(1, 0, 16533));
@@ -141,6 +148,18 @@ TEST_F(IsoTest, FlatShadingLevels) {
   line.ProcessForDrawing(nullptr, view);
   EXPECT_EQ(line.GetInstancePolygon(0)->shade, 0);
   line.Draw(nullptr, view);
+  // A polygon made in code that names a missing vertex: no normal, no
+  // shade, nothing drawn (and nothing read outside the vertices).
+  Zv3DObjDescBuilder b;
+  b.Vertex(0, 0, 0), b.Vertex(9, 0, 0), b.Vertex(0, 9, 0);
+  b.Triangle(0, 1, 9).Colour(0xFFFFFF);
+  ZvIso3DObj broken(3, 1);
+  broken.SetFrame(new Zv3DObjDesc(b.Desc()), nullptr, 1.0f);
+  broken.ProcessForDrawing(nullptr, view);
+  EXPECT_EQ(broken.GetInstancePolygon(0)->worldNormal, gmVector3(0, 0, 0));
+  EXPECT_EQ(broken.GetInstancePolygon(0)->shade, 0);
+  broken.Draw(nullptr, view);
+  EXPECT_EQ(Mask(), std::vector<bool>(kWidth * kHeight, false));
 }
 
 TEST_F(IsoTest, GouraudShadesFollowTheDirectionFromTheOrigin) {
