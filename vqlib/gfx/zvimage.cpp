@@ -12,6 +12,7 @@
 #include "dclip.h"
 #include "zvdraweffect.h"
 #include "zverror.h"
+#include "zvfont.h"
 #include "zvfourcc.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
@@ -45,10 +46,10 @@ bool IsDrawnSprite(const ZVImageFrame* slot) {
 int32_t Coord(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -(1 << 30), 1 << 30)); }
 
 // Image fonts take the image over on a subtype-2 load (the font becomes the
-// entry's data, kind 2) and hand it back on dispose (kind 1). The library
-// has no image fonts yet: no font is made, so such a load is refused.
-int32_t ImageFontDataTranslator(ZVLibHeader*, uint32_t, uint32_t, ZVLibDataEntry*, int32_t, int32_t, uint32_t) {
-  return 0;
+// entry's data, kind 2) and hand it back on dispose (kind 1).
+int32_t ImageFontDataTranslator(ZVLibHeader* library, uint32_t type, uint32_t id, ZVLibDataEntry* entry,
+                                int32_t message, int32_t subtype, uint32_t last) {
+  return ZVFontImage::DataTranslator(library, type, id, entry, message, subtype, last);
 }
 
 // Whether the entry holds an image this translator made.
