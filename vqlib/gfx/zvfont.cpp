@@ -81,6 +81,10 @@ ZVFont* ZVFont::Reference() {
   if (mEntry) {
     if (!mEntry->GetData()) debugfail(__LINE__, "../../vqlib/h/zvlib");
     mEntry->AddRef(1);
+  } else {
+    // Counted here: a state and the text box it draws through both hold a
+    // font made in code, and only the last of them may delete it.
+    ++mRefCount;
   }
   return this;
 }
@@ -88,7 +92,7 @@ ZVFont* ZVFont::Reference() {
 void ZVFont::Release() {
   if (mEntry) {
     mEntry->Release();  // the cache may delete this font
-  } else {
+  } else if (--mRefCount <= 0) {
     delete this;
   }
 }
@@ -394,10 +398,10 @@ int32_t ZVFontPixelmap::ReadForm1(ibstream& in) {
   if (in.ReadLONG(&version) != 0) return in.GetError();
   // Another version reads as an empty font, as it always has.
   if (version != kForm1Version) return 0;
-  int32_t v[12] = {};
+  int32_t v[11] = {};
   for (int32_t& value : v) in.ReadLONG(&value);
   if (int32_t e = in.GetError()) return e;
-  const int32_t rangeCount = v[11];
+  const int32_t rangeCount = v[10];
   if (mName.unserialize(in) != 0) return in.GetError();
   mFirstChar = v[0];
   mLastChar = v[1];

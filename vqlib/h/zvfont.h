@@ -40,8 +40,9 @@
 // allocated.
 //
 // Ownership: fonts belong to the resource cache. Take one with
-// FLoadFontRef (one reference) and give it back with FDisposeFontRef; a
-// font made in code (not cache-owned) is deleted by its last Release. A
+// FLoadFontRef (one reference) and give it back with FDisposeFontRef. A
+// font made in code (not cache-owned) counts its own references, starting
+// with its maker's one, and is deleted by its last Release. A
 // pixel-map font owns its strike, ranges and name; an image font owns its
 // palette, and its image goes back to the "IMAG" entry when the font is
 // disposed. Game thread (and the drawing state's slots).
@@ -91,10 +92,12 @@ class ZVFont {
 
   // ---- references
   // A cache-owned font adds one reference to its entry (an entry that does
-  // not hold data is a fatal internal check); any other font: nothing.
+  // not hold data is a fatal internal check); any other font to its own
+  // count.
   virtual ZVFont* Reference();
   // A cache-owned font drops one reference of its entry (the cache then
-  // decides); any other font is deleted.
+  // decides); any other font drops one of its own and is deleted with the
+  // last.
   virtual void Release();
 
   // ---- metrics and drawing. style: the drawing state's style (image
@@ -161,6 +164,7 @@ class ZVFont {
   int16_t mMaxWidth = 0;
   int16_t mLeading = 0;
   ZVLibDataEntry* mEntry = nullptr;
+  int32_t mRefCount = 1;  // fonts without an entry only
 };
 
 // ZVFont::Load with one reference; FDisposeFontRef gives it back (null is
