@@ -523,12 +523,16 @@ void GLTextBox::FindCharPos(int32_t index, int32_t* outX, int32_t* outY) const {
       int64_t wx = lineWidth;
       int32_t j = next;
       for (;;) {
+        const ZVChar c = v.At(j);
+        // The next line's first character, or the end of the text.
+        if (c == 0 || c > kSpace) {
+          found = c == 0 && rem == 0;
+          break;
+        }
         if (rem == 0) {
           found = true;
           break;
         }
-        const ZVChar c = v.At(j);
-        if (c == 0) break;
         if (IsBreak(c)) {
           const int32_t k = BreakLength(c, v.At(j + 1));
           if (rem < k) {
@@ -539,7 +543,6 @@ void GLTextBox::FindCharPos(int32_t index, int32_t* outX, int32_t* outY) const {
           j += k;
           break;
         }
-        if (c > kSpace) break;
         if (c == kSpace) wx += s.CharDisp(c);
         --rem;
         ++j;
