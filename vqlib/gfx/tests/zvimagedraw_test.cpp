@@ -301,9 +301,17 @@ TEST_F(ImageLibraryTest, TranslatorLoads) {
   ZVImage* refused = ZVImage::LoadNoRef(lib, 103);
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->GetSetCount(), 0);
-  // Image fonts are not made here: subtype 2 leaves nothing loaded.
+  // Subtype 2 hands the image to an image font, which the entry then
+  // holds (kind 2): no image is answered for it, and disposing of it
+  // deletes both.
   ZVLibDataEntry* entry = nullptr;
-  EXPECT_EQ(ZVLibManager::Instance()->GetDataHandle(lib, kIMAG, 101, ZVLIB_BY_ID, 2, &entry), nullptr);
+  void* font = ZVLibManager::Instance()->GetDataHandle(lib, kIMAG, 101, ZVLIB_BY_ID, 2, &entry);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(entry->GetDataKind(), 2);
+  EXPECT_EQ(ZVImage::LoadNoRef(lib, 101), nullptr);
+  EXPECT_EQ(translator->GetTotalLoaded(),
+            static_cast<uint32_t>(Entry(kIMAG, 103)->GetDataSize() + entry->GetDataSize()));
+  EXPECT_EQ(ZVLibManager::Instance()->DisposeDataHandle(font, false), 1);
   EXPECT_EQ(entry->GetData(), nullptr);
   EXPECT_EQ(translator->GetTotalLoaded(), static_cast<uint32_t>(Entry(kIMAG, 103)->GetDataSize()));
   // Unknown subtypes load an image too, which disposing deletes.
