@@ -3,6 +3,7 @@
 #include "zvfont.h"
 
 #include <algorithm>
+#include <cstring>
 #include <istream>
 #include <new>
 
@@ -484,7 +485,8 @@ int32_t ZVFontPixelmap::ReadForm2(ibstream& in, int32_t start, uint8_t nameLengt
   if (!mStrike.empty()) in.Read(mStrike.data(), static_cast<int32_t>(mStrike.size()));
   if (int32_t e = in.GetError()) return e;
 
-  mName.copyFrom(ZVString(name, nameLength));
+  // A name is text: it ends at a NUL, which the first form could not store.
+  mName.copyFrom(ZVString(name, static_cast<int>(strnlen(name, nameLength))));
   mFirstChar = first;
   mLastChar = last;
   mMaxWidth = static_cast<int16_t>(w[3]);
