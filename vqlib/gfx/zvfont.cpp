@@ -180,6 +180,12 @@ ZVFontGlyph* ZVFontPixelmap::_FindCharEntry(uint16_t code) {
 }
 
 const ZVFontGlyph* ZVFontPixelmap::_FindCharOrUndefEntry(uint16_t code) const {
+  // Most fonts hold one range: a code in the first one is found there by
+  // the walk too.
+  if (!mRanges.empty() && code >= mRanges.front().first && code <= mRanges.front().last) {
+    const size_t i = static_cast<size_t>(code - mRanges.front().first);
+    if (i < mRanges.front().glyphs.size()) return &mRanges.front().glyphs[i];
+  }
   const ZVFontGlyph* g = _FindCharEntry(code);
   return g ? g : &mUndefined;
 }
@@ -294,23 +300,72 @@ void ZVFontPixelmap::MakePalette(uint32_t foreground, uint32_t background, int32
 
 // ---- drawing ---------------------------------------------------------------------------------
 
-void ZVFontPixelmap::PutGlyph(const ZVFontGlyph& g, uint8_t* buffer, int32_t pitch, int32_t w, int32_t h,
-                              int64_t col, int64_t row, uint8_t value) const {
+namespace {
+
+// Up to 57 strike bits from bit `bit` of a row of `rowBytes` bytes, the
+// first in the top bit; `count` says how many are valid.
+uint64_t BitWindow(const uint8_t* row, int64_t rowBytes, uint64_t bit, int64_t wanted, int64_t* count) {
+  const int64_t byte = static_cast<int64_t>(bit >> 3);
+  const int32_t shift = static_cast<int32_t>(bit & 7);
+  const int64_t bytes = std::min<int64_t>({(shift + wanted + 7) >> 3, 8, rowBytes - byte});
+  uint64_t w = 0;
+  for (int64_t k = 0; k < bytes; ++k) w |= static_cast<uint64_t>(row[byte + k]) << (56 - 8 * k);
+  *count = std::min<int64_t>(wanted, bytes * 8 - shift);
+  return w << shift;
+}
+
+}  // namespace
+
+void ZVFontPixelmap::GlyphColumns(const ZVFontGlyph& g, int32_t w, int64_t col, int64_t* c0, int64_t* c1) const {
   // Columns past the image width get no pixel, nor do those past the
   // strike row (fonts built in code are not checked as loaded ones are).
   const int64_t rowBits = static_cast<int64_t>(mRowBytes) * 8;
   int64_t columns = std::min<int64_t>(g.advance, g.imageWidth);
   columns = std::min<int64_t>(columns, rowBits - static_cast<int64_t>(g.strikePos));
-  const int64_t c0 = std::max<int64_t>(0, -col), c1 = std::min<int64_t>(columns, w - col);
-  const int64_t r0 = std::max<int64_t>(0, -row), r1 = std::min<int64_t>(mStrikeHeight, h - row);
+  *c0 = std::max<int64_t>(0, -col);
+  *c1 = std::min<int64_t>(columns, w - col);
+}
+
+void ZVFontPixelmap::PutGlyph(const ZVFontGlyph& g, uint8_t* buffer, int32_t pitch, int32_t w, int32_t h,
+                              int64_t col, int64_t row, uint8_t value) const {
+  int64_t c0 = 0, c1 = 0;
+  GlyphColumns(g, w, col, &c0, &c1);
   if (c0 >= c1) return;
+  const int64_t r0 = std::max<int64_t>(0, -row), r1 = std::min<int64_t>(mStrikeHeight, h - row);
   for (int64_t r = r0; r < r1; ++r) {
     const uint8_t* bits = mStrike.data() + r * mRowBytes;
     uint8_t* out = buffer + (row + r) * pitch + col;
-    for (int64_t c = c0; c < c1; ++c) {
-      const uint64_t bit = g.strikePos + static_cast<uint64_t>(c);
-      if (bits[bit >> 3] & (0x80u >> (bit & 7))) out[c] = value;
+    for (int64_t c = c0; c < c1;) {
+      int64_t n = 0;
+      uint64_t win = BitWindow(bits, mRowBytes, g.strikePos + static_cast<uint64_t>(c), c1 - c, &n);
+      for (int64_t j = 0; j < n; ++j, win <<= 1)
+        if (win >> 63) out[c + j] = value;
+      c += n;
     }
+  }
+}
+
+void ZVFontPixelmap::RenderCell(const ZVFontGlyph& g, uint8_t* buffer, int32_t pitch, int32_t w, int32_t h,
+                                int32_t col, bool withBits, uint8_t fore, uint8_t back) const {
+  // One pass per row, background and glyph pixels together: the common
+  // case of text without a shadow.
+  int64_t c0 = 0, c1 = 0;
+  GlyphColumns(g, w, col, &c0, &c1);
+  if (!withBits) c0 = c1 = 0;
+  for (int32_t r = 0; r < h; ++r) {
+    uint8_t* out = buffer + static_cast<int64_t>(r) * pitch;
+    int64_t x = 0;
+    if (c0 < c1 && r < mStrikeHeight) {
+      for (; x < col + c0; ++x) out[x] = back;
+      const uint8_t* bits = mStrike.data() + static_cast<int64_t>(r) * mRowBytes;
+      for (int64_t c = c0; c < c1;) {
+        int64_t n = 0;
+        uint64_t win = BitWindow(bits, mRowBytes, g.strikePos + static_cast<uint64_t>(c), c1 - c, &n);
+        for (int64_t j = 0; j < n; ++j, win <<= 1) out[x++] = (win >> 63) ? fore : back;
+        c += n;
+      }
+    }
+    for (; x < w; ++x) out[x] = back;
   }
 }
 
@@ -345,10 +400,11 @@ void ZVFontPixelmap::DrawChar(uint16_t code, int32_t x, int32_t y, ZVFontState* 
     cellH += std::max(dy, 0);
   }
 
-  ZVLRect clip = offport->GetClipRect();
-  const ZVLRect whole{0, 0, offport->GetWidth(), offport->GetHeight()};
-  ZVRect_Clip(&clip, &whole);
-  if (cellTop >= clip.bottom || cellTop + cellH <= clip.top || cellLeft >= clip.right || cellLeft + cellW <= clip.left)
+  const ZVLRect clip = offport->GetClipRect();
+  const int64_t clipLeft = std::max(clip.left, 0), clipTop = std::max(clip.top, 0);
+  const int64_t clipRight = std::min(clip.right, offport->GetWidth());
+  const int64_t clipBottom = std::min(clip.bottom, offport->GetHeight());
+  if (cellTop >= clipBottom || cellTop + cellH <= clipTop || cellLeft >= clipRight || cellLeft + cellW <= clipLeft)
     return;
 
   uint8_t* buffer = state->GetPixelBufferPtr();
@@ -357,15 +413,22 @@ void ZVFontPixelmap::DrawChar(uint16_t code, int32_t x, int32_t y, ZVFontState* 
   const int32_t w = static_cast<int32_t>(std::min<int64_t>(cellW, pitch));
   const int32_t h = static_cast<int32_t>(std::min<int64_t>(cellH, state->GetBufferHeight()));
   if (w <= 0 || h <= 0) return;
-  for (int32_t r = 0; r < h; ++r) std::fill_n(buffer + static_cast<int64_t>(r) * pitch, w, static_cast<uint8_t>(backIndex));
-  if (c != kSpace && mStrikeDepth == 1 && !mStrike.empty()) {
-    const int32_t column = std::max(leftOffset, 0);
-    if (shadow) PutGlyph(g, buffer, pitch, w, h, static_cast<int64_t>(column) + dx, dy, static_cast<uint8_t>(state->GetShadowColor()));
-    PutGlyph(g, buffer, pitch, w, h, column, 0, static_cast<uint8_t>(foreIndex));
+  const int32_t column = std::max(leftOffset, 0);
+  const bool bits = c != kSpace && mStrikeDepth == 1 && !mStrike.empty();
+  if (!shadow) {
+    RenderCell(g, buffer, pitch, w, h, column, bits, static_cast<uint8_t>(foreIndex), static_cast<uint8_t>(backIndex));
+  } else {
+    for (int32_t r = 0; r < h; ++r)
+      std::fill_n(buffer + static_cast<int64_t>(r) * pitch, w, static_cast<uint8_t>(backIndex));
+    if (bits) {
+      PutGlyph(g, buffer, pitch, w, h, static_cast<int64_t>(column) + dx, dy,
+               static_cast<uint8_t>(state->GetShadowColor()));
+      PutGlyph(g, buffer, pitch, w, h, column, 0, static_cast<uint8_t>(foreIndex));
+    }
   }
 
-  const int64_t left = std::max<int64_t>(cellLeft, clip.left), top = std::max<int64_t>(cellTop, clip.top);
-  const int64_t right = std::min<int64_t>(cellLeft + w, clip.right), bottom = std::min<int64_t>(cellTop + h, clip.bottom);
+  const int64_t left = std::max(cellLeft, clipLeft), top = std::max(cellTop, clipTop);
+  const int64_t right = std::min(cellLeft + w, clipRight), bottom = std::min(cellTop + h, clipBottom);
   if (left >= right || top >= bottom) return;
   const int32_t index = ZVBlitter_GetBlitIndex(kZVPix8, format);
   if (index == kZVNoBlitter) return;
@@ -375,7 +438,8 @@ void ZVFontPixelmap::DrawChar(uint16_t code, int32_t x, int32_t y, ZVFontState* 
   const int32_t rows = static_cast<int32_t>(bottom - top), width = static_cast<int32_t>(right - left);
   uint8_t* dst = offport->GetSurfacePtr(static_cast<int32_t>(left), static_cast<int32_t>(top));
   if (ZVBlitter_IsPaletteRow(index)) {
-    if (entry.rows816 && palette) entry.rows816(src, rows, width, pitch - width, palette->GetColorArray(), dst, offport->GetRowbytes());
+    if (entry.rows816 && palette)
+      entry.rows816(src, rows, width, pitch - width, palette->GetColorArray(), dst, offport->GetRowbytes());
   } else if (entry.rows) {
     entry.rows(src, rows, width, pitch - width, dst, offport->GetRowbytes());
   }

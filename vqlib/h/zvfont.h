@@ -290,6 +290,12 @@ class ZVFontPixelmap : public ZVFont {
   int32_t ReadForm2(ibstream& in, int32_t start, uint8_t nameLength);
   // True when every glyph's image lies within a strike row.
   bool GlyphsInStrike() const;
+  // The glyph columns [c0, c1) that land in a cell w wide at column col.
+  void GlyphColumns(const ZVFontGlyph& glyph, int32_t w, int64_t col, int64_t* c0, int64_t* c1) const;
+  // A w × h cell of the buffer (row pitch pitch): the background, and with
+  // withBits the glyph's pixels from column col.
+  void RenderCell(const ZVFontGlyph& glyph, uint8_t* buffer, int32_t pitch, int32_t w, int32_t h, int32_t col,
+                  bool withBits, uint8_t fore, uint8_t back) const;
   // Glyph pixels of one glyph into a w × h cell of the buffer (row pitch
   // pitch) at column col, row row; pixels outside the cell are dropped.
   void PutGlyph(const ZVFontGlyph& glyph, uint8_t* buffer, int32_t pitch, int32_t w, int32_t h, int64_t col,
