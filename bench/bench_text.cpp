@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "font_writer.h"
+#include "ratio.h"
 #include "gltextbox.h"
 #include "zvapp.h"
 #include "zvblitter.h"
@@ -161,3 +162,10 @@ void BM_TextBox_GetLineCount_64KB(benchmark::State& state) {
 BENCHMARK(BM_TextBox_Draw_2KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_BTCopy816_SameCells)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextBox_GetLineCount_64KB)->Unit(benchmark::kMicrosecond);
+
+namespace {
+// Within 2×: the peer's time over ours at least 0.5.
+const BenchRatio kRows[] = {
+    {"text box 2 KB vs its glyph cells blitted", "BM_TextBox_Draw_2KB", "BM_Peer_BTCopy816_SameCells", 0.5},
+};
+}  // namespace

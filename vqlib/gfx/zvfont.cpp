@@ -3,12 +3,14 @@
 #include "zvfont.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <istream>
 #include <new>
 
 #include "bstream.h"
 #include "zvblitter.h"
+#include "zvblitters.h"
 #include "zvcolor.h"
 #include "zverror.h"
 #include "zvfontstate.h"
@@ -303,16 +305,48 @@ void ZVFontPixelmap::MakePalette(uint32_t foreground, uint32_t background, int32
 namespace {
 
 // Up to 57 strike bits from bit `bit` of a row of `rowBytes` bytes, the
-// first in the top bit; `count` says how many are valid.
-uint64_t BitWindow(const uint8_t* row, int64_t rowBytes, uint64_t bit, int64_t wanted, int64_t* count) {
+// first in the top bit and nothing below the last; `count` says how many.
+inline uint64_t BitWindow(const uint8_t* row, int64_t rowBytes, uint64_t bit, int64_t wanted, int64_t* count) {
   const int64_t byte = static_cast<int64_t>(bit >> 3);
   const int32_t shift = static_cast<int32_t>(bit & 7);
-  const int64_t bytes = std::min<int64_t>({(shift + wanted + 7) >> 3, 8, rowBytes - byte});
   uint64_t w = 0;
-  for (int64_t k = 0; k < bytes; ++k) w |= static_cast<uint64_t>(row[byte + k]) << (56 - 8 * k);
-  *count = std::min<int64_t>(wanted, bytes * 8 - shift);
-  return w << shift;
+  int64_t bytes = 8;
+  if (byte + 8 <= rowBytes) {
+    std::memcpy(&w, row + byte, 8);
+    w = __builtin_bswap64(w);  // the first strike bit on top
+  } else {
+    bytes = std::min<int64_t>((shift + wanted + 7) >> 3, rowBytes - byte);
+    for (int64_t k = 0; k < bytes; ++k) w |= static_cast<uint64_t>(row[byte + k]) << (56 - 8 * k);
+  }
+  const int64_t n = std::min<int64_t>(wanted, bytes * 8 - shift);
+  *count = n;
+  w <<= shift;
+  return n >= 64 ? w : w & ~(~uint64_t{0} >> n);
 }
+
+// For each byte of strike bits, eight pixel bytes: 0xFF where the bit is
+// set, the first bit in the first pixel.
+struct ByteMasks {
+  uint64_t mask[256];
+  constexpr ByteMasks() : mask() {
+    for (int i = 0; i < 256; ++i)
+      for (int b = 0; b < 8; ++b)
+        if (i & (0x80 >> b)) mask[i] |= uint64_t{0xFF} << (8 * b);
+  }
+};
+constexpr ByteMasks kByteMasks;
+
+// The same for 16-bit pixels: eight pixels in two words.
+struct PixelMasks16 {
+  uint64_t mask[256][2];
+  constexpr PixelMasks16() : mask() {
+    for (int i = 0; i < 256; ++i)
+      for (int b = 0; b < 8; ++b)
+        if (i & (0x80 >> b)) mask[i][b / 4] |= uint64_t{0xFFFF} << (16 * (b % 4));
+  }
+};
+constexpr PixelMasks16 kPixelMasks16;
+static_assert(std::endian::native == std::endian::little, "pixel bytes are stored from the low byte up");
 
 }  // namespace
 
@@ -347,11 +381,44 @@ void ZVFontPixelmap::PutGlyph(const ZVFontGlyph& g, uint8_t* buffer, int32_t pit
 
 void ZVFontPixelmap::RenderCell(const ZVFontGlyph& g, uint8_t* buffer, int32_t pitch, int32_t w, int32_t h,
                                 int32_t col, bool withBits, uint8_t fore, uint8_t back) const {
-  // One pass per row, background and glyph pixels together: the common
-  // case of text without a shadow.
+  // One pass per row, background and glyph pixels together, eight pixels
+  // at a time: the common case of text without a shadow. Writes may run
+  // past w within the row's pitch; only the cell is drawn from.
   int64_t c0 = 0, c1 = 0;
   GlyphColumns(g, w, col, &c0, &c1);
   if (!withBits) c0 = c1 = 0;
+  const uint64_t fore8 = 0x0101010101010101ull * fore, back8 = 0x0101010101010101ull * back;
+  // The usual glyph: its columns of every row in one 8-byte load of the
+  // strike, the row padded to 8-byte stores within the pitch.
+  const int64_t start = col + c0, n = c1 - c0, wide = (static_cast<int64_t>(w) + 7) & ~int64_t{7};
+  const uint64_t bit0 = g.strikePos + static_cast<uint64_t>(c0);
+  const int64_t byte0 = static_cast<int64_t>(bit0 >> 3);
+  const int32_t shift = static_cast<int32_t>(bit0 & 7);
+  const int64_t avail = std::min<int64_t>(8, mRowBytes - byte0);  // strike bytes from byte0 on
+  if (n > 0 && n + shift <= avail * 8 && h <= mStrikeHeight && wide <= pitch &&
+      start + ((n + 7) & ~int64_t{7}) <= pitch) {
+    const uint64_t keep = n >= 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> n);
+    const uint8_t* bits = mStrike.data() + byte0;
+    const int64_t fill = start == 0 ? std::max<int64_t>(0, wide - ((n + 7) & ~int64_t{7})) : wide;
+    for (int32_t r = 0; r < h; ++r, bits += mRowBytes) {
+      uint8_t* out = buffer + static_cast<int64_t>(r) * pitch;
+      for (int64_t x = wide - fill; x < wide; x += 8) std::memcpy(out + x, &back8, 8);
+      uint64_t win = 0;
+      if (avail == 8) {
+        std::memcpy(&win, bits, 8);
+        win = __builtin_bswap64(win);
+      } else {
+        for (int64_t k = 0; k < avail; ++k) win |= static_cast<uint64_t>(bits[k]) << (56 - 8 * k);
+      }
+      win = (win << shift) & keep;
+      for (int64_t x = start; x < start + n; x += 8, win <<= 8) {
+        const uint64_t m = kByteMasks.mask[win >> 56];
+        const uint64_t v = (m & fore8) | (~m & back8);
+        std::memcpy(out + x, &v, 8);
+      }
+    }
+    return;
+  }
   for (int32_t r = 0; r < h; ++r) {
     uint8_t* out = buffer + static_cast<int64_t>(r) * pitch;
     int64_t x = 0;
@@ -361,11 +428,61 @@ void ZVFontPixelmap::RenderCell(const ZVFontGlyph& g, uint8_t* buffer, int32_t p
       for (int64_t c = c0; c < c1;) {
         int64_t n = 0;
         uint64_t win = BitWindow(bits, mRowBytes, g.strikePos + static_cast<uint64_t>(c), c1 - c, &n);
-        for (int64_t j = 0; j < n; ++j, win <<= 1) out[x++] = (win >> 63) ? fore : back;
         c += n;
+        for (; n > 0; n -= 8, win <<= 8) {
+          const uint64_t m = kByteMasks.mask[win >> 56];
+          const uint64_t v = (m & fore8) | (~m & back8);
+          if (x + 8 <= pitch) {
+            std::memcpy(out + x, &v, 8);
+          } else {
+            for (int64_t k = 0; k < std::min<int64_t>(n, 8); ++k) out[x + k] = static_cast<uint8_t>(v >> (8 * k));
+          }
+          x += std::min<int64_t>(n, 8);
+        }
       }
     }
-    for (; x < w; ++x) out[x] = back;
+    if (x < w) std::memset(out + x, back, static_cast<size_t>(w - x));
+  }
+}
+
+void ZVFontPixelmap::DrawGlyphBits(const ZVFontGlyph& g, int32_t column, int64_t cellLeft, int64_t cellTop,
+                                   const ZVLRect& area, int32_t w, uint16_t colour, ZVOffport* offport) const {
+  int64_t c0 = 0, c1 = 0;
+  GlyphColumns(g, w, column, &c0, &c1);
+  // Only the columns inside the area.
+  const int64_t origin = cellLeft + column;
+  c0 = std::max<int64_t>(c0, area.left - origin);
+  c1 = std::min<int64_t>(c1, area.right - origin);
+  if (c0 >= c1) return;
+  const int64_t width = offport->GetWidth(), rowBytes = offport->GetRowbytes();
+  uint8_t* first = offport->GetSurfacePtr(static_cast<int32_t>(origin + c0), area.top);
+  const uint64_t colour4 = 0x0001000100010001ull * colour;
+  for (int64_t y = area.top; y < area.bottom; ++y) {
+    const int64_t r = y - cellTop;
+    if (r >= mStrikeHeight) break;
+    const uint8_t* bits = mStrike.data() + r * mRowBytes;
+    uint8_t* out = first + (y - area.top) * rowBytes;
+    for (int64_t c = c0; c < c1;) {
+      int64_t n = 0;
+      uint64_t win = BitWindow(bits, mRowBytes, g.strikePos + static_cast<uint64_t>(c), c1 - c, &n);
+      uint8_t* d = out + 2 * (c - c0);
+      // Eight pixels at a time where eight fit in the row, unset ones
+      // written back as they were.
+      int64_t k = 0;
+      for (; k < n && origin + c + k + 8 <= width; k += 8, win <<= 8, d += 16) {
+        const uint64_t* m = kPixelMasks16.mask[win >> 56];
+        uint64_t lo = 0, hi = 0;
+        std::memcpy(&lo, d, 8);
+        std::memcpy(&hi, d + 8, 8);
+        lo = (lo & ~m[0]) | (colour4 & m[0]);
+        hi = (hi & ~m[1]) | (colour4 & m[1]);
+        std::memcpy(d, &lo, 8);
+        std::memcpy(d + 8, &hi, 8);
+      }
+      for (; win; win <<= 1, d += 2)
+        if (win >> 63) std::memcpy(d, &colour, 2);
+      c += n;
+    }
   }
 }
 
@@ -415,6 +532,27 @@ void ZVFontPixelmap::DrawChar(uint16_t code, int32_t x, int32_t y, ZVFontState* 
   if (w <= 0 || h <= 0) return;
   const int32_t column = std::max(leftOffset, 0);
   const bool bits = c != kSpace && mStrikeDepth == 1 && !mStrike.empty();
+  if (!bits && backIndex == 255) return;  // a blank cell over no background leaves the surface as it is
+
+  const int64_t left = std::max(cellLeft, clipLeft), top = std::max(cellTop, clipTop);
+  const int64_t right = std::min(cellLeft + w, clipRight), bottom = std::min(cellTop + h, clipBottom);
+  if (left >= right || top >= bottom) return;
+  const int32_t index = ZVBlitter_GetBlitIndex(kZVPix8, format);
+  if (index == kZVNoBlitter) return;
+  const ZVBlitTable& table = backIndex == 255 ? zvBlitTblTransparent_Scale1 : zvBlitTblSolid_Scale1;
+  const ZVBlitEntry& entry = table[static_cast<size_t>(index)][static_cast<size_t>(effect)];
+
+  // Plain text over no background into 16 bits: the glyph's set pixels go
+  // straight onto the surface, as rendering the cell and blitting it
+  // transparently would put them.
+  if (!shadow && backIndex == 255 && foreIndex != 255 && palette && ZVBlitter_IsPaletteRow(index) &&
+      entry.rows816 == &BTCopy816) {
+    DrawGlyphBits(g, column, cellLeft, cellTop, ZVLRect{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                                        static_cast<int32_t>(right), static_cast<int32_t>(bottom)},
+                  w, palette->GetColorArray()[foreIndex], offport);
+    return;
+  }
+
   if (!shadow) {
     RenderCell(g, buffer, pitch, w, h, column, bits, static_cast<uint8_t>(foreIndex), static_cast<uint8_t>(backIndex));
   } else {
@@ -427,13 +565,6 @@ void ZVFontPixelmap::DrawChar(uint16_t code, int32_t x, int32_t y, ZVFontState* 
     }
   }
 
-  const int64_t left = std::max(cellLeft, clipLeft), top = std::max(cellTop, clipTop);
-  const int64_t right = std::min(cellLeft + w, clipRight), bottom = std::min(cellTop + h, clipBottom);
-  if (left >= right || top >= bottom) return;
-  const int32_t index = ZVBlitter_GetBlitIndex(kZVPix8, format);
-  if (index == kZVNoBlitter) return;
-  const ZVBlitTable& table = backIndex == 255 ? zvBlitTblTransparent_Scale1 : zvBlitTblSolid_Scale1;
-  const ZVBlitEntry& entry = table[static_cast<size_t>(index)][static_cast<size_t>(effect)];
   const uint8_t* src = buffer + (top - cellTop) * pitch + (left - cellLeft);
   const int32_t rows = static_cast<int32_t>(bottom - top), width = static_cast<int32_t>(right - left);
   uint8_t* dst = offport->GetSurfacePtr(static_cast<int32_t>(left), static_cast<int32_t>(top));

@@ -296,6 +296,11 @@ class ZVFontPixelmap : public ZVFont {
   // withBits the glyph's pixels from column col.
   void RenderCell(const ZVFontGlyph& glyph, uint8_t* buffer, int32_t pitch, int32_t w, int32_t h, int32_t col,
                   bool withBits, uint8_t fore, uint8_t back) const;
+  // The glyph's set pixels straight onto a 16-bit offport in colour,
+  // within area (already clipped); the cell of width w lies at cellLeft,
+  // cellTop with the glyph from column.
+  void DrawGlyphBits(const ZVFontGlyph& glyph, int32_t column, int64_t cellLeft, int64_t cellTop, const ZVLRect& area,
+                     int32_t w, uint16_t colour, ZVOffport* offport) const;
   // Glyph pixels of one glyph into a w × h cell of the buffer (row pitch
   // pitch) at column col, row row; pixels outside the cell are dropped.
   void PutGlyph(const ZVFontGlyph& glyph, uint8_t* buffer, int32_t pitch, int32_t w, int32_t h, int64_t col,

@@ -104,6 +104,44 @@ TEST_F(FontDrawTest, BackgroundTwoFiftyFiveLeavesEmptyPixelsOthersFillTheCell) {
   EXPECT_EQ(At(7, 3), kBackground);
 }
 
+// Over no background the set bits go straight to the surface, eight at a
+// time where they fit: cells cut by the surface's right edge and glyphs
+// wider than eight columns get exactly their bits.
+TEST_F(FontDrawTest, GlyphsOverNoBackgroundDrawExactlyTheirBits) {
+  ZVFontState state(font, 0);
+  state.SetForeColor(kRed);
+  state.SetBackColor(255);
+  for (int32_t px : {0, 5, 21, 22, 23}) {
+    Clear();
+    state.SetPen(px, 6);
+    state.DrawChar('A', &screen);
+    ExpectGlyph(px, 6, kRed565, -1);
+  }
+
+  const std::vector<std::string> wide = {"#.##.#..###", ".#..##.#.#.", "###########", "#.........#"};
+  ZVTestFontSpec spec;
+  spec.ascent = 3, spec.descent = 1;
+  spec.glyphs = {{'A', 4, 0, kA}, {'W', 12, 0, wide}};
+  ZVFontPixelmap* wideFont = ZVTestMakeFont(spec);
+  ZVFontState wideState(wideFont, 0);
+  wideState.SetForeColor(kRed);
+  wideState.SetBackColor(255);
+  for (int32_t px : {0, 3, 9, 15}) {
+    Clear();
+    wideState.SetPen(px, 6);
+    wideState.DrawChar('W', &screen);
+    for (int32_t y = 0; y < screen.GetHeight(); ++y)
+      for (int32_t x = 0; x < screen.GetWidth(); ++x) {
+        const int32_t cx = x - px, cy = y - 3;
+        const bool bit = cx >= 0 && cx < 11 && cy >= 0 && cy < 4 &&
+                         wide[static_cast<size_t>(cy)][static_cast<size_t>(cx)] == '#';
+        ASSERT_EQ(At(x, y), bit ? kRed565 : kBackground) << px << ": " << x << ", " << y;
+      }
+  }
+  wideState.SetFont(nullptr);
+  wideFont->Release();
+}
+
 TEST_F(FontDrawTest, ShadowOnlyUnderBrightEnoughForegrounds) {
   ZVFontState::SetShadowForeColorBrightnessThreshold(14);
   const struct {
