@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gplboolean.h"
+#include "gplhost.h"
 #include "gplvalueops.h"
 #include "memserialblock.h"
 
@@ -20,6 +21,10 @@ void GplAgentRef::BinaryOp(GTM_Frame& frame, OperationKind op) {
     default:
       GplThrowUnsupported("AGENT");
   }
+}
+
+GenUnit* GplAgentRef::GetUnitPtr() const {
+  return mAgentID == kNullAgentID ? nullptr : GplHost::Instance()->GetAgentUnit(mAgentID);
 }
 
 ZVString GplAgentRef::FormattedType() const { return ZVString("agent"); }

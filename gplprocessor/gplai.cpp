@@ -4,12 +4,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gplai_imp.h"
+#include "gplbytecode.h"
+#include "gpldatainitializationtable.h"
+#include "gplfunctionset.h"
+#include "gplsymbols.h"
+#include "gpltapemachinecontainer.h"
+#include "gpltapestorecontainer.h"
+#include "gpltypecache.h"
+#include "gplvalueops.h"
 #include "zvdebugout.h"
 #include "zverror.h"
+#include "zvfilesystem.h"
 
 uint32_t GplAI::classState = GplAI::AI_ACTIVE;
 
 namespace {
+
+GplAI* gFacade = nullptr;
 
 char gOutputBuffer[kGplOutputBufferSize];
 
@@ -63,3 +75,133 @@ void GplAI::LoggedOutput(const char* format, ...) {
   va_end(args);
   ToErrorLog(text);
 }
+
+// ---- the singleton
+
+GplAI* GplAI::Instance() {
+  if (gFacade == nullptr) gFacade = new GplAI;
+  return gFacade;
+}
+
+GplAI* GetGplAI() { return GplAI::Instance(); }
+
+void GplAI::SetInstance(GplAI* facade) {
+  if (facade == gFacade) return;
+  delete gFacade;
+  gFacade = facade;
+}
+
+void GplAI::DeleteInstance() {
+  delete gFacade;
+  gFacade = nullptr;
+}
+
+GplAI::GplAI() { GetGplAI_Imp(); }
+
+GplAI::~GplAI() {
+  DeleteGplAI_Imp();
+  mLoadedNames.clear();
+}
+
+// ---- loading and building
+
+bool GplAI::LoadBytecode(const ZVString& path) {
+  classState |= AI_LOADING;
+  const bool loaded = UnserializeGplBytecode(path);
+  if (loaded) {
+    Output("Loaded gpl file %s.", GplUtf8(path).c_str());
+    ZVString name;
+    ZVFileSystem::Instance()->GetName(path, &name);
+    name.toLower();
+    mLoadedNames.insert(name);
+  }
+  classState &= ~AI_LOADING;
+  if (loaded) {
+    classState |= AI_BYTECODE_LOADED;
+  } else {
+    classState &= ~AI_BYTECODE_LOADED;
+  }
+  return loaded;
+}
+
+bool GplAI::UnserializeGplBytecode(const ZVString& path) {
+  Implementation& engine = *GetGplAI_Imp();
+  if (engine.AccessGTSContainer() == nullptr || engine.AccessSymbolTable() == nullptr ||
+      engine.AccessPrototypeInitTable() == nullptr) {
+    // The stores a load reads into are freed by the build.
+    ModalOutput("Error: the Gpl Bytecode \"%s\" was not loaded: the scripts are built; clear them first;\n",
+                GplUtf8(path).c_str());
+    return false;
+  }
+  return GplUnserializeGplBytecode(path, *engine.AccessGTSContainer(), *engine.AccessSymbolTable(),
+                                   *engine.AccessPrototypeInitTable());
+}
+
+bool GplAI::GplBytecodeIsLoaded(const ZVString& name) const { return mLoadedNames.count(name) != 0; }
+
+namespace {
+
+// Deletes what the slot holds and puts a new empty store there.
+template <class T>
+void Renew(T*& slot) {
+  delete slot;
+  slot = nullptr;
+  slot = new T;
+}
+
+}  // namespace
+
+void GplAI::ClearBytecodes() {
+  Implementation& engine = *GetGplAI_Imp();
+  Renew(engine.AccessProjectFunctionSet());
+  Renew(engine.AccessSymbolTable());
+  Renew(engine.AccessGTSContainer());
+  Renew(engine.AccessGTMContainer());
+  Renew(engine.AccessPrototypeInitTable());
+  mLoadedNames.clear();
+}
+
+void GplAI::CreateRuntimeGplCode() {
+  Implementation& engine = *GetGplAI_Imp();
+  GplTapeStoreContainer*& tapes = engine.AccessGTSContainer();
+  if (tapes == nullptr) {
+    // A second build would have nothing to read; the first one's code stays.
+    ModalOutput("Error: the Gpl scripts are built already; clear them before building again\n");
+    return;
+  }
+  classState |= AI_LOADING;
+  GplTypeCache& cache = *engine.AccessGplTypeCache();
+  // The build takes many values of these kinds at once.
+  cache.SetAllocationSize(INTEGER, 20000);
+  cache.SetAllocationSize(FLOAT, 1000);
+  cache.SetAllocationSize(LIST, 2000);
+  cache.SetAllocationSize(AGENTREF, 10000);
+  cache.SetAllocationSize(BOOLEAN, 1000);
+  cache.SetAllocationSize(COORD, 1000);
+  cache.SetAllocationSize(FUNCTION, 400);
+  GplTapeMachineContainer*& machines = engine.AccessGTMContainer();
+  if (machines == nullptr) machines = new GplTapeMachineContainer;
+  machines->BuildFromGTSContainer(*tapes);
+
+  delete tapes;
+  tapes = nullptr;
+  GplSymbols*& symbols = engine.AccessSymbolTable();
+  delete symbols;
+  symbols = nullptr;
+  // The scripts must not keep pointers to the freed tapes.
+  if (GplFunctionSet* functions = engine.AccessProjectFunctionSet()) functions->ClearStoredTapes();
+
+  cache.SetAllocationSize(100);
+  classState &= ~AI_LOADING;
+}
+
+void GplAI::ShutdownGame() {
+  DeleteGplAI_Imp();
+  mLoadedNames.clear();
+}
+
+int32_t GplAI::UniqueID() { return GetGplAI_Imp()->UniqueID(); }
+
+void GplAI::SetGplsPerExecutionFrame(int32_t frames) { GetGplAI_Imp()->SetGplsPerExecutionFrame(frames); }
+
+int32_t GplAI::GetGplsPerExecutionFrame() const { return GetGplAI_Imp()->GetGplsPerExecutionFrame(); }

@@ -1,5 +1,8 @@
 #include "gplfunction_type.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "gplai.h"
 #include "gplai_imp.h"
 #include "gplboolean.h"
@@ -8,6 +11,19 @@
 #include "gpltapemachinecontainer.h"
 #include "gplvalueops.h"
 #include "memserialblock.h"
+
+int32_t g_MaximumScriptTimerDeficit = 0;
+int32_t g_TotalScriptTimerDeficit = 0;
+
+namespace {
+
+// The script the function set has under the name, or null.
+GplScript* FindScript(const ZVString& name) {
+  const GplFunctionSet* functions = GetGplAI_Imp()->AccessProjectFunctionSet();
+  return functions ? functions->GetScript(name) : nullptr;
+}
+
+}  // namespace
 
 void GplTimer::SerUnserialize(MemSerialBlock& block) {
   block.Process_ulong(interval);
@@ -18,8 +34,71 @@ void GplTimer::SerUnserialize(MemSerialBlock& block) {
 
 GplFunction::GplFunction() : GplType(FUNCTION), mScript(GplScript::gpNullScript) { mParameters.QueueArgument_i(0); }
 
+GplFunction::GplFunction(const ZVString& name) : GplType(FUNCTION), mScript(FindScript(name)) {
+  mParameters.QueueArgument_i(0);
+}
+
 GplFunction::GplFunction(const GplFunction& other) : GplType(FUNCTION), mScript(other.mScript) {
   mParameters.QueueArgument_i(0);
+}
+
+GplFunction::GplFunction(const GplFunction& other, const GTMArgumentReference& cells)
+    : GplType(FUNCTION), mScript(other.mScript), mParameters(cells, true) {}
+
+ZVString GplFunction::GetScriptName() const { return mScript ? mScript->GetName() : ZVString(); }
+
+void GplFunction::TakePending() {
+  if (mPendingScript == nullptr) return;
+  mScript = mPendingScript;
+  mPendingScript = nullptr;
+}
+
+void GplFunction::RunScriptWith(GplScript* script, GTMArgumentReference& cells) {
+  if (script == nullptr) {
+    std::printf("%s [%s:%d]: ", "RunScript", "gplfunction_type", 302);
+    std::printf("Guarding against NULL script\n");
+    std::fflush(stdout);
+    return;
+  }
+  script->Run(cells);
+}
+
+void GplFunction::RunScript() {
+  TakePending();
+  RunScriptWith(mScript, mParameters.AccessArgumentCells());
+  TakePending();
+}
+
+void GplFunction::RunScriptIfTimerReady(uint32_t tick) {
+  if (IsNull()) return;
+  const int32_t mode = mTimer.runMode & ~GplTimer::kSuspended;
+  if (mode == 0) return;
+  TakePending();
+  if ((mTimer.runMode & GplTimer::kSuspended) != 0) return;
+  const uint32_t since = tick - mTimer.lastRunTick;  // wraps
+  if (since < mTimer.interval) return;
+
+  // The running flag is cleared however the run ends.
+  struct Running {
+    explicit Running(int32_t& flag) : flag(flag) { flag = 1; }
+    ~Running() { flag = 0; }
+    int32_t& flag;
+  } running(mRunning);
+  if (mode == 1) mTimer.runMode = 0;  // a one-shot thread is stopped during its run
+  const int32_t lateness = static_cast<int32_t>(since - mTimer.interval);
+  if (lateness > g_MaximumScriptTimerDeficit) g_MaximumScriptTimerDeficit = lateness;
+  g_TotalScriptTimerDeficit = GplWrapAdd(g_TotalScriptTimerDeficit, lateness);
+  try {
+    RunScriptWith(mScript, mParameters.AccessArgumentCells());
+  } catch (const GplException&) {
+    // The error has reported itself; only this thread stops, the game goes on.
+    mTimer.runMode = 0;
+    if (!GplAI::GetState(GplAI::AI_SILENT_ERRORS))
+      GplAI::LoggedOutput("\nGpl: the thread $%s stopped after an error", GplUtf8(GetScriptName()).c_str());
+  }
+  mTimer.lastRunTick = tick;
+  mRunning = 0;
+  TakePending();
 }
 
 bool GplFunction::IsNull() const { return mScript == nullptr || mScript == GplScript::gpNullScript; }
@@ -60,6 +139,42 @@ void GplFunction::BinaryOp(GTM_Frame& frame, OperationKind op) {
 }
 
 ZVString GplFunction::FormattedType() const { return ZVString("function"); }
+
+ZVString GplFunction::FormattedValue() const {
+  const ZVString name = IsNull() ? ZVString("NullFunction") : mScript->GetName();
+  ZVString text("$");
+  text.append(name);
+  if (!IsRunning()) {
+    text.append("( ");
+    text.append(mParameters.FormatArguments());
+    text.append(" )");
+    return text;
+  }
+  const int32_t mode = mTimer.runMode & ~GplTimer::kSuspended;
+  if (mode == 0) {
+    text.append("()");  // a one-shot thread during its run
+    return text;
+  }
+  char interval[32];
+  std::snprintf(interval, sizeof interval, "%" PRIu32 "ms ", mTimer.interval);
+  text.append("(");
+  text.append(mParameters.FormatArguments());
+  text.append("), run ");
+  text.append(mode == 1 ? "once @" : "@");
+  text.append(interval);
+  text.append((mTimer.runMode & GplTimer::kSuspended) ? "(s) " : " ");
+  if (mPendingScript) {
+    text.append("(r=$");
+    text.append(mPendingScript->GetName());
+    text.append(")");
+  }
+  return text;
+}
+
+void GplFunction::InitFromString(const ZVString& text) {
+  GplScript* script = FindScript(text);
+  mScript = script ? script : GplScript::gpNullScript;
+}
 
 void GplFunction::Zap() {
   mScript = GplScript::gpNullScript;

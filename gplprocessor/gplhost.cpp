@@ -2,11 +2,15 @@
 
 namespace {
 
-// Answers as a runtime without an engine: no agents, no unit types.
+// Answers as a runtime without an engine: no agents, no unit types, no
+// units (so no attributes).
 class NoEngineHost final : public GplHost {
  public:
   int32_t GetAgentID(const GenUnit*) const override { return 0; }
   bool FindUnitType(const ZVString&, uint32_t&) const override { return false; }
+  GenUnit* GetAgentUnit(int32_t) const override { return nullptr; }
+  int32_t GetAttribDef(GenUnit*, uint32_t, int32_t defaultValue) const override { return defaultValue; }
+  void AlterAttribute(GenUnit*, uint32_t, int32_t) override {}
 };
 
 NoEngineHost gNoEngine;

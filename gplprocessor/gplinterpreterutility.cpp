@@ -1,18 +1,81 @@
 #include "gplinterpreterutility.h"
 
+#include <algorithm>
+#include <iterator>
+#include <list>
+
+#include "gplagentref.h"
 #include "gplexpressiontypedecoder.h"
+#include "gplfunction_type.h"
+#include "gplfunctionset.h"
+#include "gplhost.h"
+#include "gplparameters.h"
+#include "gplscript.h"
 #include "gpltapemachine.h"
 #include "gplvalueops.h"
 #include "zverror.h"
 
+int32_t g_accumulatedFramesOfExecution = 0;
 int32_t GplInterpreterUtility::classLineNumber = 0;
 
-void GplInterpreterUtility::function(GTMArgumentReference&, GplTapeMachine*, GplTapeStore*) {
-  // The run of a script function comes with the interpreter's control
-  // kinds; until then a call of a compiled script runs nothing.
+namespace {
+
+int32_t gCallDepth = 0;
+int32_t gRunFrameLimit = GplInterpreterUtility::kDefaultRunFrameLimit;
+// Frames the outermost run under way may still execute.
+int32_t gRunFramesLeft = 0;
+
+// The errors, kept out of the loop's way.
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowMissing(const char* what) {
+  throw GplException("Missing %s", what);
+}
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowUnknownOperation() {
+  throw GplException("Unknown operation attempted in interpreter");
+}
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowFrameLimit() {
+  throw GplException("Script run stopped after %d frames", gRunFrameLimit);
 }
 
-void GplInterpreterUtility::RunOperatorFrame(GTM_Frame& frame) {
+// One activation of function: counts the nesting and starts the frame
+// budget of an outermost run; both are put back however the run ends.
+class Activation {
+ public:
+  Activation() {
+    if (gCallDepth >= GplInterpreterUtility::kMaxCallDepth)
+      throw GplException("Script calls nested deeper than %d", GplInterpreterUtility::kMaxCallDepth);
+    if (gCallDepth == 0) gRunFramesLeft = gRunFrameLimit;
+    ++gCallDepth;
+  }
+  ~Activation() {
+    if (--gCallDepth == 0) gRunFramesLeft = 0;
+  }
+  Activation(const Activation&) = delete;
+  Activation& operator=(const Activation&) = delete;
+};
+
+inline GplType& Left(GTM_Frame& frame) {
+  GplType* value = frame.GetCellValue(ROW_LEFT);
+  if (value == nullptr) ThrowMissing("left operand");
+  return *value;
+}
+
+inline GplType& Right(GTM_Frame& frame) {
+  GplType* value = frame.GetCellValue(ROW_RIGHT);
+  if (value == nullptr) ThrowMissing("right operand");
+  return *value;
+}
+
+// The value in cell i of the call's cells.
+GplType& CellValue(const GTMArgumentReference& cells, int32_t i) {
+  const auto& list = cells.std();
+  if (i < 0 || static_cast<size_t>(i) >= list.size() || list[static_cast<size_t>(i)] == nullptr)
+    throw GplException("Argument %d of the call is missing", i);
+  GplType* value = *list[static_cast<size_t>(i)];
+  if (value == nullptr) throw GplException("Argument %d of the call holds no value", i);
+  return *value;
+}
+
+inline void OperatorFrame(GTM_Frame& frame) {
   const OperationKind kind = frame.GetOperationKind();
   GplType* left = frame.GetCellValue(ROW_LEFT);
   if (left == nullptr) throw GplException(-1, ZVString(), "Missing left operand");
@@ -29,6 +92,257 @@ void GplInterpreterUtility::RunOperatorFrame(GTM_Frame& frame) {
   left->BinaryOp(frame, kind);
 }
 
+// ---- loops over lists
+
+using Items = std::list<GplType*>;
+
+// The element at index i and i, or the end and the size when i is past it;
+// walked from the nearer end.
+Items::iterator ElementAt(Items& items, size_t i) {
+  const size_t n = items.size();
+  if (i >= n) return items.end();
+  if (i <= n / 2) return std::next(items.begin(), static_cast<std::ptrdiff_t>(i));
+  return std::prev(items.end(), static_cast<std::ptrdiff_t>(n - i));
+}
+
+size_t IndexOf(Items& items, Items::iterator it) {
+  return static_cast<size_t>(std::distance(items.begin(), it));
+}
+
+// Where a loop under way over this list goes on (see the header).
+Items::iterator Resume(Items& items, const GTM_ForeachPosition& p, size_t& index) {
+  index = items.size();
+  if (p.nextElement == nullptr) return items.end();  // the end stays the end
+  auto it = ElementAt(items, static_cast<size_t>(p.next));
+  if (it != items.end() && *it == p.nextElement) {
+    index = static_cast<size_t>(p.next);
+    return it;
+  }
+  // The list changed since the last step.
+  it = std::find(items.begin(), items.end(), p.nextElement);
+  if (it == items.end() && p.visited != nullptr) {
+    it = std::find(items.begin(), items.end(), p.visited);
+    if (it != items.end()) ++it;
+  }
+  if (it == items.end()) it = ElementAt(items, static_cast<size_t>(p.next));
+  if (it != items.end()) index = IndexOf(items, it);
+  return it;
+}
+
+// One step of an opForeach frame: true when an element was visited (the
+// body comes next), false when the loop is over (its way out comes next).
+bool ForeachStep(GTM_Frame& frame) {
+  GplType& variable = Left(frame);
+  GplValueList& list = Right(frame).asLIST();
+  Items& items = list.std();
+  GTM_ForeachPosition& p = frame.AccessForeachPosition();
+  Items::iterator it;
+  size_t index = 0;
+  if (p.list != &list) {
+    // Entered, or another list object stands in the row: from the start.
+    p = GTM_ForeachPosition();
+    it = items.begin();
+  } else {
+    it = Resume(items, p, index);
+  }
+  if (it == items.end()) {
+    p = GTM_ForeachPosition();
+    return false;
+  }
+  GplType* element = *it;
+  if (element == nullptr) throw GplException("A list element holds no value");
+  const auto after = std::next(it);
+  const GplType* following = after == items.end() ? nullptr : *after;
+  // The place is the element until the copy is made: an error in it leaves
+  // the loop there. The iterators are not used after the copy, which may
+  // change the list (a loop variable that is the list itself).
+  p.list = &list;
+  p.next = static_cast<int32_t>(index);
+  p.nextElement = element;
+  variable = *element;
+  p.next = static_cast<int32_t>(index + 1);
+  p.nextElement = following;
+  p.visited = element;
+  return true;
+}
+
+// ---- inline attribute kinds
+
+void InlineAttribute(GTM_Frame& frame, OperationKind kind) {
+  const GTMArgumentReference* list = frame.GetArgumentList();
+  ZV_CHECK(list != nullptr);  // built as a call
+  const GTMArgumentReference& cells = *list;
+  const GplAgentRef& agent = CellValue(cells, 1).asGplAgentRef();
+  const uint32_t attribute = static_cast<uint32_t>(CellValue(cells, 2).asINTVAL());
+  GplHost& host = *GplHost::Instance();
+  GenUnit* unit = agent.GetUnitPtr();
+  if (kind == opInlineAttributeRead) {
+    GplType** result = frame.GetCellReference(ROW_RESULT);
+    if (*result == nullptr) frame.SetCellToValue(ROW_RESULT, GplValueCache().NewGplType(INTEGER));
+    // A reference without a unit reads as an absent attribute.
+    frame.GetCellValue(ROW_RESULT)->asINT() = unit ? host.GetAttribDef(unit, attribute, 0) : 0;
+    return;
+  }
+  const int32_t value = CellValue(cells, 3).asINTVAL();
+  if (unit == nullptr) return;  // nothing to change
+  if (kind == opInlineAttributeSet) {
+    host.AlterAttribute(unit, attribute, value);
+  } else {
+    host.AlterAttribute(unit, attribute, GplWrapAdd(host.GetAttribDef(unit, attribute, 0), value));
+  }
+}
+
+// ---- calls
+
+void Call(GTM_Frame& frame) {
+  GplFunction& callee = Left(frame).asGplFunction();
+  GplScript* script = callee.GetScript();
+  GplType* result = frame.GetCellValue(ROW_RESULT);
+  if (result == nullptr) {
+    const GplFunctionSet* functions = GetGplAI_Imp()->AccessProjectFunctionSet();
+    const GplTypeID type =
+        (script && functions) ? functions->GetScriptReturnType(script->GetName()) : UNKNOWTYPE;
+    // An unknown result type gives no value: a script declares its own.
+    if (GplType* fresh = GplValueCache().NewGplType(type)) frame.SetCellToValue(ROW_RESULT, fresh);
+  } else {
+    result->Zap();
+  }
+  GTMArgumentReference* cells = frame.GetArgumentList();
+  ZV_CHECK(cells != nullptr);  // every call frame is built with its list
+  // The callee works on the caller's cells; nothing is copied.
+  GplFunction::RunScriptWith(script, *cells);
+}
+
+// ---- the end of a run
+
+void ResetLocals(GplTapeMachine& machine) {
+  const int32_t count = machine.size();
+  ZV_CHECK(count >= 1 && count <= machine.capacity());
+  GTM_Frame* frames = machine.begin();
+  int32_t i = 3;
+  while (i < count && frames[i].GetOperationKind() != opDeclare && frames[i].GetOperationKind() != opEndOfLocals) ++i;
+  for (; i < count && frames[i].GetOperationKind() != opEndOfLocals; ++i) {
+    if (frames[i].GetOperationKind() != opDeclare) continue;
+    if (GplType* local = frames[i].GetCellValue(ROW_LEFT)) local->Zap();
+  }
+}
+
+// The position before frame k (so k runs next); past the end ends the run.
+inline int32_t JumpTo(int32_t k, int32_t count) {
+  if (k < 0) throw GplException("Jump to frame %d", k);
+  return (k < count ? k : count) - 1;
+}
+
+}  // namespace
+
+void GplInterpreterUtility::SetRunFrameLimit(int32_t frames) { gRunFrameLimit = frames < 1 ? 1 : frames; }
+
+int32_t GplInterpreterUtility::GetRunFrameLimit() { return gRunFrameLimit; }
+
+int32_t GplInterpreterUtility::GetCallDepth() { return gCallDepth; }
+
+void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore*) {
+  ZV_CHECK(machine != nullptr);
+  Activation activation;
+  const int32_t count = machine->size();
+  GTM_Frame* const frames = machine->begin();
+  for (int32_t position = 0; position < count; ++position) {
+    if (gRunFramesLeft <= 0) ThrowFrameLimit();
+    --gRunFramesLeft;
+    g_accumulatedFramesOfExecution = GplWrapAdd(g_accumulatedFramesOfExecution, 1);
+    GTM_Frame& frame = frames[position];
+    const OperationKind kind = frame.GetOperationKind();
+    if (static_cast<uint32_t>(kind) <= opNegate) {
+      OperatorFrame(frame);
+      continue;
+    }
+    switch (kind) {
+      case opNop:
+      case opExit:
+      case opEndOfLocals:
+        break;
+      case opLocalize: {
+        GplType* local = frame.GetCellValue(ROW_RESULT);
+        if (local == nullptr) ThrowMissing("parameter value");
+        *local = CellValue(cells, frame.GetIntegerOperand());
+        break;
+      }
+      case opReference: {
+        // The return value is the caller's: later frames read and write it
+        // in place through this frame's result.
+        if (cells.isEmpty() || cells.std()[0] == nullptr) ThrowMissing("return cell");
+        GplType** returnCell = cells.std()[0];
+        if (*returnCell == nullptr) {
+          const GplTypeID type = Left(frame).isA();
+          *returnCell = GplValueCache().NewGplType(type);
+        } else {
+          (*returnCell)->Zap();
+        }
+        frame.SetCellToValue(ROW_RESULT, *returnCell);
+        break;
+      }
+      case opDeclare:
+        if (GplType* local = frame.GetCellValue(ROW_LEFT)) local->Zap();
+        break;
+      case opAdvance:
+      case opRewind:
+        position = JumpTo(frame.GetIntegerOperand(), count);
+        break;
+      case opIf:
+      case opWhile:
+        if (!Left(frame).asBOOL()) position = JumpTo(frame.GetIntegerOperand(), count);
+        break;
+      case opForeach:
+        // The body starts two frames on; the frame after is the way out.
+        if (ForeachStep(frame)) ++position;
+        break;
+      case opContinue: {
+        const int32_t k = frame.GetIntegerOperand();
+        if (k < 0) throw GplException("Jump to frame %d", k);
+        position = k < count ? k : count - 1;
+        break;
+      }
+      case opBreak: {
+        const int32_t k = frame.GetIntegerOperand();
+        if (k < 0 || k >= count || frames[k].GetOperationKind() != opForeach)
+          throw GplException("Break to frame %d, which is no foreach loop", k);
+        // Left at the end, not released: its next run takes the way out.
+        GTM_Frame& loop = frames[k];
+        GplValueList& list = Right(loop).asLIST();
+        GTM_ForeachPosition& p = loop.AccessForeachPosition();
+        p.list = &list;
+        p.next = static_cast<int32_t>(list.entries());
+        p.nextElement = nullptr;
+        position = k;
+        break;
+      }
+      case opReturn:
+        position = JumpTo(3, count);
+        break;
+      case opReturnValue: {
+        GplType& value = Right(frame);
+        if (cells.isEmpty() || cells.std()[0] == nullptr || *cells.std()[0] == nullptr) ThrowMissing("return value");
+        **cells.std()[0] = value;
+        position = JumpTo(3, count);
+        break;
+      }
+      case opLParen:
+        Call(frame);
+        break;
+      case opInlineAttributeRead:
+      case opInlineAttributeSet:
+      case opInlineAttributeAdd:
+        InlineAttribute(frame, kind);
+        break;
+      default:
+        ThrowUnknownOperation();
+    }
+  }
+  ResetLocals(*machine);
+}
+
+void GplInterpreterUtility::RunOperatorFrame(GTM_Frame& frame) { OperatorFrame(frame); }
+
 void GplInterpreterUtility::expression(GplType** destination, GplTapeMachine* machine, GplTapeStore*) {
   GplTypeCache& cache = GplValueCache();
   GTM_Frame* last = nullptr;
@@ -37,7 +351,7 @@ void GplInterpreterUtility::expression(GplType** destination, GplTapeMachine* ma
     for (int32_t i = 1; i < machine->size(); ++i) {
       GTM_Frame* frame = machine->at(i);
       if (frame->GetOperationKind() == opNop) continue;
-      RunOperatorFrame(*frame);
+      OperatorFrame(*frame);
       last = frame;
     }
   }

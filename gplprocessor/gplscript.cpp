@@ -17,12 +17,14 @@ GplScript::GplScript(const ZVString& name, GplNativeFunction native, GplTapeStor
   if (native == GplInterpreterUtility::function) ZV_CHECK(machine != nullptr && tape != nullptr);
 }
 
-void GplScript::Run(GplParameters& parameters) const {
+void GplScript::Run(GplParameters& parameters) const { Run(parameters.AccessArgumentCells()); }
+
+void GplScript::Run(GTMArgumentReference& cells) const {
   if (mNative == nullptr) {
     GplAI::LoggedOutput("Gpl: \"%s\" is an expression and cannot be run\n", GplUtf8(mName).c_str());
     return;
   }
-  mNative(parameters.AccessArgumentCells(), mMachine, mTape);
+  mNative(cells, mMachine, mTape);
 }
 
 void GplScript::EvaluateExpression(GplType** destination) const {

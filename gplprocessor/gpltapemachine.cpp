@@ -142,8 +142,6 @@ void GTM_Frame::SetCellToReference(OperandRowIdentifier row, GplType** cell) {
   debugfail(__LINE__, __FILE__);
 }
 
-GplType* GTM_Frame::GetCellValue(OperandRowIdentifier row) const { return *CellOf(row); }
-
 GplType** GTM_Frame::GetCellReference(OperandRowIdentifier row) { return CellOf(row); }
 
 int GTM_Frame::BuildFromGTS_Frame(GplTapeMachine& machine, GplTapeStore& tape, int32_t index, GplBuildFault* fault) {

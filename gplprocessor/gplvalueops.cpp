@@ -2,17 +2,9 @@
 
 #include <limits>
 
-GplType& GplRightOperand(GTM_Frame& frame) {
-  GplType* value = frame.GetCellValue(ROW_RIGHT);
-  if (value == nullptr) throw GplException(-1, ZVString(), "Missing right operand");
-  return *value;
-}
+void GplThrowMissingRight() { throw GplException(-1, ZVString(), "Missing right operand"); }
 
-GplType& GplResultValue(GTM_Frame& frame) {
-  GplType* value = frame.GetCellValue(ROW_RESULT);
-  if (value == nullptr) throw GplException(-1, ZVString(), "Missing result value");
-  return *value;
-}
+void GplThrowMissingResult() { throw GplException(-1, ZVString(), "Missing result value"); }
 
 void GplThrowUnsupported(const char* typeName) {
   throw GplException(-1, ZVString(), "Unsupported operation attempted on %s type", typeName);

@@ -16,10 +16,23 @@
 // The value cache of the script engine.
 inline GplTypeCache& GplValueCache() { return *GetGplAI_Imp()->AccessGplTypeCache(); }
 
+// Raise the script errors of a frame row without a value.
+[[noreturn]] void GplThrowMissingRight();
+[[noreturn]] void GplThrowMissingResult();
+
 // The right operand and the result value of a frame. A row without a value
-// raises a script error instead of being followed.
-GplType& GplRightOperand(GTM_Frame& frame);
-GplType& GplResultValue(GTM_Frame& frame);
+// raises a script error instead of being followed. Inline: every operator
+// frame the interpreter runs reads them.
+inline GplType& GplRightOperand(GTM_Frame& frame) {
+  GplType* value = frame.GetCellValue(ROW_RIGHT);
+  if (value == nullptr) GplThrowMissingRight();
+  return *value;
+}
+inline GplType& GplResultValue(GTM_Frame& frame) {
+  GplType* value = frame.GetCellValue(ROW_RESULT);
+  if (value == nullptr) GplThrowMissingResult();
+  return *value;
+}
 
 // Raises the located error (line -1, no source) of an unsupported operator.
 [[noreturn]] void GplThrowUnsupported(const char* typeName);

@@ -14,6 +14,7 @@
 
 #include "gpltype.h"
 
+class GenUnit;
 class GplAgent;
 
 class GplAgentRef : public GplType {
@@ -28,6 +29,9 @@ class GplAgentRef : public GplType {
   GplAgentRef& operator=(const GplAgentRef& other) { return operator=(static_cast<const GplType&>(other)); }
 
   int32_t GetID() const { return mAgentID; }
+  // The game unit of the agent, asked of the host (GplHost::GetAgentUnit);
+  // null for the null reference or an agent without a unit.
+  GenUnit* GetUnitPtr() const;
 
   // =, == and != by identifier; every other operator raises "Unsupported
   // operation attempted on AGENT type".

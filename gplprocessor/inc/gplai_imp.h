@@ -1,10 +1,12 @@
 #pragma once
 // GplAI::Implementation: the script engine's implementation object, the
-// owner of the runtime's long-lived stores: the function set, the symbol
-// table, the stored tapes, the tape machines, the initial data table and
-// the value cache. The agent catalog and the random generator join it with
-// the agents. The Access operations return the owning slots themselves, so
-// the engine can free a store and put another (or none) in its place.
+// owner of the runtime's long-lived stores: the agent catalog, the function
+// set, the symbol table, the stored tapes, the tape machines, the initial
+// data table and the value cache; beside them the engine's own random
+// generator, the next unique identifier and two settings nothing in the
+// runtime reads (the string tables and the per-frame setting). The Access
+// operations return the owning slots themselves, so the engine can free a
+// store and put another (or none) in its place.
 //
 // Made in the order above and destroyed in the same order, the value cache
 // last, so every store gives its values back to a living cache.
@@ -14,22 +16,31 @@
 // pointer. Values taken from its cache must be given back or dropped
 // before it goes. The game's logic thread only.
 
+#include <cstdint>
+
+#include "glrandom.h"
 #include "gplai.h"
 
+class GplAgentCatalog;
 class GplDataInitializationTable;
 class GplFunctionSet;
 class GplSymbols;
 class GplTapeMachineContainer;
 class GplTapeStoreContainer;
 class GplTypeCache;
+class ZVStrTbl;
 
 class GplAI::Implementation {
  public:
+  // Seeds the generator from the time of day, makes the empty stores, sets
+  // the next unique identifier to 1, then seeds the generator with the
+  // current gGameSyncTick (0 again takes the time of day).
   Implementation();
   virtual ~Implementation();
   Implementation(const Implementation&) = delete;
   Implementation& operator=(const Implementation&) = delete;
 
+  GplAgentCatalog*& AccessAgentCatalog() { return mCatalog; }
   GplFunctionSet*& AccessProjectFunctionSet() { return mFunctionSet; }
   GplSymbols*& AccessSymbolTable() { return mSymbols; }
   GplTapeStoreContainer*& AccessGTSContainer() { return mTapes; }
@@ -37,13 +48,38 @@ class GplAI::Implementation {
   GplDataInitializationTable*& AccessPrototypeInitTable() { return mInitialData; }
   GplTypeCache*& AccessGplTypeCache() { return mTypeCache; }
 
+  // A value from 0 to bound - 1 of the engine's generator; 0 for a bound of
+  // 1 or less, which still advances it.
+  int32_t RandomNumber(int32_t bound) { return mRandom.RandomN(bound); }
+  // 0 takes a seed from the time of day.
+  void SeedRandomNumber(int32_t seed) { mRandom.Seed(static_cast<uint32_t>(seed)); }
+  GLRandom& GetRandomGenerator() { return mRandom; }
+  uint32_t GetRandomSeed() const { return mRandom.mState; }  // the running state
+
+  // The next unique identifier (1 after construction), then one more.
+  int32_t UniqueID();
+
+  // Kept for the game; the runtime never reads them.
+  void SetAIStringTable(ZVStrTbl* table) { mAIStringTable = table; }
+  ZVStrTbl* GetAIStringTable() const { return mAIStringTable; }
+  void SetGPLNameTable(ZVStrTbl* table) { mGPLNameTable = table; }
+  ZVStrTbl* GetGPLNameTable() const { return mGPLNameTable; }
+  void SetGplsPerExecutionFrame(int32_t frames) { mGplsPerFrame = frames; }
+  int32_t GetGplsPerExecutionFrame() const { return mGplsPerFrame; }
+
  private:
+  GplAgentCatalog* mCatalog;
   GplFunctionSet* mFunctionSet;
   GplSymbols* mSymbols;             // null once the machines are built
   GplTapeStoreContainer* mTapes;    // null once the machines are built
   GplTapeMachineContainer* mMachines;
   GplDataInitializationTable* mInitialData;
   GplTypeCache* mTypeCache;
+  GLRandom mRandom;
+  ZVStrTbl* mAIStringTable = nullptr;  // not owned
+  ZVStrTbl* mGPLNameTable = nullptr;   // not owned
+  int32_t mGplsPerFrame = 0;
+  int32_t mNextUniqueID = 1;
 };
 
 GplAI::Implementation* GetGplAI_Imp();

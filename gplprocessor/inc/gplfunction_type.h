@@ -1,16 +1,29 @@
 #pragma once
 // GplFunction: a script function value (type 8): the script it calls, the
-// script waiting to replace it, an interval timer and a run mode. Held in an
-// agent's attribute it is one of the agent's threads.
+// script waiting to replace it, an interval timer, a run mode and the
+// parameters of its calls (cell 0 the return cell, an integer 0 when new,
+// then the arguments). As a value it names a script that scripts call,
+// compare, assign and pass around; held in an agent's attribute it is one
+// of the agent's threads, which the scheduler asks once per tick whether it
+// is due (RunScriptIfTimerReady).
 //
-// What lives here is the value itself: its fields, its call parameters
-// (cell 0 the return cell, an integer 0 when new, then the arguments),
-// reset, the copying and comparison of its script, and binding a script by
-// name. Running, the timer's rules and the text and stored forms join with
-// the interpreter and the threads.
+// Run modes (GplTimer::runMode, without the suspended bit 0x80): 0 stopped,
+// 1 one-shot (stopped before its run), any other value repeating. A
+// suspended thread is never due. A thread is due when its ticks since the
+// last run (unsigned, wrapping) reach its interval.
+//
+// A new script assigned while the value IsRunning waits as the pending
+// script and takes over when the run ends; otherwise it takes over at once.
+//
+// A script error on the tick stops only the thread that raised it:
+// RunScriptIfTimerReady catches the GplException (already in the error
+// log), stops the thread (run mode 0) and returns, so the scheduler goes on
+// with its next thread. RunScript, a run inside a script or the host,
+// catches nothing.
 //
 // No script is the null script (GplScript::gpNullScript); a null pointer
-// is taken as the same.
+// is taken as the same, except that running one prints a guard line and
+// runs nothing.
 //
 // A value of the cache (GplTypeCache); the game's logic thread only.
 
@@ -20,6 +33,12 @@
 #include "gpltype.h"
 
 class GplScript;
+
+// The lateness of the threads run since the scheduler last reset them
+// (ticks past the due tick; negative when a thread ran early): the largest
+// and the sum. The scheduler's to reset; sums wrap instead of overflowing.
+extern int32_t g_MaximumScriptTimerDeficit;
+extern int32_t g_TotalScriptTimerDeficit;
 
 // A thread's timer. Ticks are game ticks (a frame is 50).
 struct GplTimer {
@@ -41,9 +60,15 @@ class GplFunction : public GplType {
  public:
   // The null script; parameters of only the integer 0 return cell.
   GplFunction();
+  // As new, calling the script of that name in the function set; a null
+  // script pointer when the set has no such name.
+  explicit GplFunction(const ZVString& name);
   // A fresh value (timer, mode and parameters as new) calling the other
   // value's script.
   GplFunction(const GplFunction& other);
+  // The same with parameters made by reference over the given cells (they
+  // stay the caller's): a call of the other value on those cells.
+  GplFunction(const GplFunction& other, const GTMArgumentReference& cells);
   GplFunction& operator=(const GplFunction& other) { return operator=(static_cast<const GplType&>(other)); }
 
   // No script: the null script or a null pointer.
@@ -51,6 +76,8 @@ class GplFunction : public GplType {
   // The run mode without the suspended bit is not 0, or a run is under way.
   bool IsRunning() const;
   GplScript* GetScript() const { return mScript; }
+  // The script's name; empty for a null script pointer.
+  ZVString GetScriptName() const;
   GplTimer& AccessTimer() { return mTimer; }
   GplParameters& AccessParameters() { return mParameters; }
 
@@ -62,10 +89,30 @@ class GplFunction : public GplType {
   // to the load-error output and the script stays.
   void SetScriptName(const ZVString& name);
 
+  // Runs the script once now with the parameters, the pending script
+  // taking over before and after; timer and running flag are untouched.
+  // Script errors pass through.
+  void RunScript();
+  // Runs the script when the thread is due at the tick (see above): the
+  // pending script takes over first; the running flag is set for the run,
+  // a one-shot thread stopped before it, the lateness added to the
+  // deficits; then the last run tick becomes the tick and a script assigned
+  // during the run takes over. A script error stops the thread (see above).
+  void RunScriptIfTimerReady(uint32_t tick);
+  // Runs the script on the cells: a null script pointer prints
+  // "RunScript [gplfunction_type:302]: Guarding against NULL script" on
+  // standard output and runs nothing.
+  static void RunScriptWith(GplScript* script, GTMArgumentReference& cells);
+
   // = (as operator=), == and != (as operator==); every other operator
   // raises "Unsupported operation attempted on FUNCTION type".
   void BinaryOp(GTM_Frame& frame, OperationKind op) override;
   ZVString FormattedType() const override;  // "function"
+  // Not running: "$name( arguments )"; a started thread: "$name(arguments),
+  // run [once ]@<interval>ms <(s) when suspended> <(r=$pending)>"; a
+  // one-shot thread during its run: "$name()". The name of no script is
+  // "NullFunction".
+  ZVString FormattedValue() const override;
   // The null script, no pending script, parameters of only the integer 0
   // return cell, run mode 0, not running; the interval, last run tick and
   // remaining ticks stay.
@@ -77,10 +124,15 @@ class GplFunction : public GplType {
   // The other value's script becomes the pending script while this value
   // IsRunning, else the script; nothing else is copied.
   GplFunction& operator=(const GplType& other) override;
+  // The script of that name; the null script when the set has none.
+  void InitFromString(const ZVString& text) override;
 
   GplFunction& asGplFunction() override { return *this; }
 
  private:
+  // The pending script, when there is one, becomes the script.
+  void TakePending();
+
   GplScript* mScript;                   // not owned
   GplTimer mTimer;
   GplScript* mPendingScript = nullptr;  // replaces mScript when a run ends

@@ -6,9 +6,10 @@
 // unit type is known.
 //
 // Asked here: a unit's script (agent) identifier, for call arguments that
-// name a unit, and the unit types by short name, for named constants of
-// compiled scripts. Units are the engine's GenUnit objects; the runtime
-// only passes their addresses back to the host.
+// name a unit; the unit types by short name, for named constants of
+// compiled scripts; an agent's unit and a unit's attributes, for the
+// interpreter's inline attribute kinds. Units are the engine's GenUnit
+// objects; the runtime only passes their addresses back to the host.
 //
 // Ownership: the installed host belongs to this singleton; SetInstance
 // deletes the host it replaces. The game's logic thread only.
@@ -33,6 +34,14 @@ class GplHost {
   // first unit type whose short name equals the name, compared without
   // case. False when there is none or no descriptions are loaded.
   virtual bool FindUnitType(const ZVString& shortName, uint32_t& identifier) const = 0;
+  // The game unit of the agent with that identifier; null when there is
+  // none (no such agent, a free-standing agent, a unit gone).
+  virtual GenUnit* GetAgentUnit(int32_t agentID) const = 0;
+  // A unit attribute: its value, or the default when the unit has none
+  // (GenUnit::GetAttribDef); and storing a value under the identifier
+  // (GenUnit::AlterAttribute). The unit is not null.
+  virtual int32_t GetAttribDef(GenUnit* unit, uint32_t attribute, int32_t defaultValue) const = 0;
+  virtual void AlterAttribute(GenUnit* unit, uint32_t attribute, int32_t value) = 0;
 
   // The installed host, or the host without an engine.
   static GplHost* Instance();

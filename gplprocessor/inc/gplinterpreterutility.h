@@ -3,11 +3,41 @@
 // process-wide state only.
 //
 // function is the native function of every compiled script function: its
-// address is what marks a script as interpreted (GplScript::IsCppCoded).
-// expression evaluates a named constant's machine. classLineNumber is the
-// current script line, which errors raised without a line of their own
-// record (GplException); nothing sets it while scripts run, so such errors
-// carry line 0.
+// address is what marks a script as interpreted (GplScript::IsCppCoded). It
+// runs the machine's frames from frame 0, following the jumps, until the
+// position passes the last frame; the return value is then in cell 0 of the
+// call's cells. Every frame it runs adds one to
+// g_accumulatedFramesOfExecution, the scheduler's budget unit. A run that
+// ends normally resets the declared locals (opDeclare frames between frame 3
+// and the end-of-locals marker); one ended by a script error does not.
+//
+// Every activation of a script works on the one set of cells of its
+// machine's frames: a script that calls itself overwrites its own locals.
+//
+// Guards (script errors, GplException, instead of a crash or a hang):
+//   - calls nest at most kMaxCallDepth activations deep;
+//   - an outermost run (one started while no run is under way) executes at
+//     most GetRunFrameLimit() frames, nested runs included;
+//   - an operand an operation reads whose cell holds no value, an argument
+//     index at or past the call's cells, a jump target below 0, an opBreak
+//     aimed at a frame that is no opForeach loop, an inline attribute call
+//     without its cells, and a kind above 42 ("Unknown operation attempted
+//     in interpreter", after the frame was counted).
+// The depth and the run's frame count are restored when an error passes
+// through. Nothing here catches a GplException: it leaves every activation
+// and reaches whoever started the outermost run.
+//
+// Loops over lists: an opForeach frame keeps its place (GTM_ForeachPosition)
+// as the next element and the one visited last, compared and never
+// followed. When the list changed since the last step the loop continues at
+// the next element where it now stands; when that element is gone, after
+// the element visited last; when both are gone, at the same count; it ends
+// when nothing is left. A list object other than the one the loop walked
+// starts the loop over at its first element.
+//
+// classLineNumber is the current script line, which errors raised without a
+// line of their own record (GplException); nothing sets it while scripts
+// run, so such errors carry line 0.
 //
 // The game's logic thread only.
 
@@ -19,12 +49,29 @@ class GplType;
 class GTM_Frame;
 class GTMArgumentReference;
 
+// Frames executed since the scheduler last reset it (it is the scheduler's
+// to reset; host calls put it back after their run). Wraps instead of
+// overflowing.
+extern int32_t g_accumulatedFramesOfExecution;
+
 class GplInterpreterUtility {
  public:
+  // Deepest nesting of script activations.
+  static constexpr int32_t kMaxCallDepth = 200;
+  // Frames an outermost run may execute unless set otherwise.
+  static constexpr int32_t kDefaultRunFrameLimit = 10000000;
+
   static int32_t classLineNumber;  // 0 at start
 
   static int32_t GetCurrentLineNumber() { return classLineNumber; }
   static void SetCurrentLineNumber(int32_t line) { classLineNumber = line; }
+
+  // How many frames an outermost run may execute (at least 1); takes
+  // effect at the next outermost run.
+  static void SetRunFrameLimit(int32_t frames);
+  static int32_t GetRunFrameLimit();
+  // Activations of function under way (0 outside any run).
+  static int32_t GetCallDepth();
 
   // Runs a compiled script function on the call's cells.
   static void function(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore* tape);

@@ -53,6 +53,9 @@ class GplScript {
   // the stored tape. An expression (no native function) is not called: it
   // is logged and nothing happens.
   void Run(GplParameters& parameters) const;
+  // The same with the cells themselves (a call from a script hands the
+  // callee the caller's cells).
+  void Run(GTMArgumentReference& cells) const;
   // Evaluates an expression into a fresh value for the caller in the
   // destination (a value there before is given back). Left empty when the
   // expression gives no value; its script errors pass through. The script

@@ -42,14 +42,19 @@ struct GplBuildFault {
   const char* reason = "";
 };
 
-// Where the loop of an opForeach frame stands: the list it walks and how
-// many of its elements come before the next one to visit. A count, not a
-// list iterator: the loop's body may erase any element (l -= x, a reset),
-// which would leave an iterator dangling. The list is compared, never
-// followed.
+// Where the loop of an opForeach frame stands: the list it walks, how many
+// of its elements come before the next one to visit, that next element (none
+// at the end of the list) and the element visited last. Not a list iterator:
+// the loop's body, or anything else while the loop is left waiting, may
+// erase any element, clear the list or put another list in its place, which
+// would leave an iterator dangling. The addresses are compared, never
+// followed; the interpreter finds its place again from them (see
+// GplInterpreterUtility).
 struct GTM_ForeachPosition {
   const GplValueList* list = nullptr;  // null: no loop under way
-  int32_t next = 0;
+  int32_t next = 0;                    // elements before the next one
+  const GplType* nextElement = nullptr;  // null: at the end of the list
+  const GplType* visited = nullptr;      // the element visited last
 };
 
 class GTM_Frame {
@@ -74,8 +79,16 @@ class GTM_Frame {
   // The row designates the given cell; the row must hold no value of its
   // own (fatal internal check).
   void SetCellToReference(OperandRowIdentifier row, GplType** cell);
-  // The value the row's cell holds (nullptr for an empty row).
-  GplType* GetCellValue(OperandRowIdentifier row) const;
+  // The value the row's cell holds (nullptr for an empty row). Inline: the
+  // interpreter reads operands through it for every frame.
+  GplType* GetCellValue(OperandRowIdentifier row) const {
+    switch (row) {
+      case ROW_LEFT: return *mLeftCell;
+      case ROW_RIGHT: return *mRightCell;
+      case ROW_RESULT: return *mResultCell;
+    }
+    return *CellOf(row);  // a fatal internal check
+  }
   GplType** GetCellReference(OperandRowIdentifier row);
 
   OperationKind GetOperationKind() const { return mKind; }
