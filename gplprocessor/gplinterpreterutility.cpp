@@ -109,19 +109,28 @@ size_t IndexOf(Items& items, Items::iterator it) {
   return static_cast<size_t>(std::distance(items.begin(), it));
 }
 
+// True when the element is the one the position knew under that address.
+inline bool Same(const GplType* element, const GplType* known, uint32_t issue) {
+  return element == known && element->IssueNumber() == issue;
+}
+
+Items::iterator FindSame(Items& items, const GplType* known, uint32_t issue) {
+  return std::find_if(items.begin(), items.end(), [&](const GplType* e) { return e && Same(e, known, issue); });
+}
+
 // Where a loop under way over this list goes on (see the header).
 Items::iterator Resume(Items& items, const GTM_ForeachPosition& p, size_t& index) {
   index = items.size();
   if (p.nextElement == nullptr) return items.end();  // the end stays the end
   auto it = ElementAt(items, static_cast<size_t>(p.next));
-  if (it != items.end() && *it == p.nextElement) {
+  if (it != items.end() && *it && Same(*it, p.nextElement, p.nextIssue)) {
     index = static_cast<size_t>(p.next);
     return it;
   }
   // The list changed since the last step.
-  it = std::find(items.begin(), items.end(), p.nextElement);
+  it = FindSame(items, p.nextElement, p.nextIssue);
   if (it == items.end() && p.visited != nullptr) {
-    it = std::find(items.begin(), items.end(), p.visited);
+    it = FindSame(items, p.visited, p.visitedIssue);
     if (it != items.end()) ++it;
   }
   if (it == items.end()) it = ElementAt(items, static_cast<size_t>(p.next));
@@ -133,12 +142,14 @@ Items::iterator Resume(Items& items, const GTM_ForeachPosition& p, size_t& index
 // body comes next), false when the loop is over (its way out comes next).
 bool ForeachStep(GTM_Frame& frame) {
   GplType& variable = Left(frame);
-  GplValueList& list = Right(frame).asLIST();
+  GplType& listValue = Right(frame);
+  GplValueList& list = listValue.asLIST();
+  const uint32_t listIssue = listValue.IssueNumber();
   Items& items = list.std();
   GTM_ForeachPosition& p = frame.AccessForeachPosition();
   Items::iterator it;
   size_t index = 0;
-  if (p.list != &list) {
+  if (p.list != &list || p.listIssue != listIssue) {
     // Entered, or another list object stands in the row: from the start.
     p = GTM_ForeachPosition();
     it = items.begin();
@@ -156,13 +167,19 @@ bool ForeachStep(GTM_Frame& frame) {
   // The place is the element until the copy is made: an error in it leaves
   // the loop there. The iterators are not used after the copy, which may
   // change the list (a loop variable that is the list itself).
+  const uint32_t elementIssue = element->IssueNumber();
+  const uint32_t followingIssue = following ? following->IssueNumber() : 0;
   p.list = &list;
+  p.listIssue = listIssue;
   p.next = static_cast<int32_t>(index);
   p.nextElement = element;
+  p.nextIssue = elementIssue;
   variable = *element;
   p.next = static_cast<int32_t>(index + 1);
   p.nextElement = following;
+  p.nextIssue = followingIssue;
   p.visited = element;
+  p.visitedIssue = elementIssue;
   return true;
 }
 
@@ -308,9 +325,11 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
           throw GplException("Break to frame %d, which is no foreach loop", k);
         // Left at the end, not released: its next run takes the way out.
         GTM_Frame& loop = frames[k];
-        GplValueList& list = Right(loop).asLIST();
+        GplType& listValue = Right(loop);
+        GplValueList& list = listValue.asLIST();
         GTM_ForeachPosition& p = loop.AccessForeachPosition();
         p.list = &list;
+        p.listIssue = listValue.IssueNumber();
         p.next = static_cast<int32_t>(list.entries());
         p.nextElement = nullptr;
         position = k;

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The last issue number handed out, by every cache of the process.
+uint32_t sIssued = 0;
+
 // The shared null is constant-initialised and its destructor never runs, so
 // it is valid at every moment of the program, static start-up and exit
 // included.
@@ -82,6 +85,7 @@ GplType* GplTypeCache::NewGplType(GplTypeID type) {
   GplType* value = store.back();
   store.pop_back();
   ZV_CHECK(value->isA() == type);
+  value->SetIssueNumber(++sIssued);
   return value;
 }
 

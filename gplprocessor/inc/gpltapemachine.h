@@ -44,17 +44,22 @@ struct GplBuildFault {
 
 // Where the loop of an opForeach frame stands: the list it walks, how many
 // of its elements come before the next one to visit, that next element (none
-// at the end of the list) and the element visited last. Not a list iterator:
-// the loop's body, or anything else while the loop is left waiting, may
-// erase any element, clear the list or put another list in its place, which
-// would leave an iterator dangling. The addresses are compared, never
-// followed; the interpreter finds its place again from them (see
-// GplInterpreterUtility).
+// at the end of the list) and the element visited last, each with the issue
+// number it had (GplType::IssueNumber). Not a list iterator: the loop's
+// body, or anything else while the loop is left waiting, may erase any
+// element, clear the list or put another list in its place, which would
+// leave an iterator dangling. The addresses are compared, never followed,
+// and an address given back to the cache and handed out again carries
+// another issue number; the interpreter finds its place again from them
+// (see GplInterpreterUtility).
 struct GTM_ForeachPosition {
-  const GplValueList* list = nullptr;  // null: no loop under way
-  int32_t next = 0;                    // elements before the next one
+  const GplValueList* list = nullptr;    // null: no loop under way
+  uint32_t listIssue = 0;                // of the list value holding it
+  int32_t next = 0;                      // elements before the next one
   const GplType* nextElement = nullptr;  // null: at the end of the list
+  uint32_t nextIssue = 0;
   const GplType* visited = nullptr;      // the element visited last
+  uint32_t visitedIssue = 0;
 };
 
 class GTM_Frame {

@@ -59,7 +59,8 @@ class GplType {
   };
 
   explicit constexpr GplType(GplTypeID type) : mType(type) {}
-  GplType(const GplType&) = default;
+  // The issue number is the copy's own (0), not the original's.
+  GplType(const GplType& other) : mType(other.mType) {}
   virtual ~GplType() = default;
 
   // ---- the operations of every kind, in this order
@@ -104,6 +105,13 @@ class GplType {
   // The expression type code: 0 to 8 for the kinds, 12 for UNKNOWTYPE,
   // 11 for any other identifier.
   ExpressionType isType() const;
+  // The number the value cache gave the value when it last handed it out
+  // (0 for a value made otherwise). A value given back and handed out again
+  // gets a new one, so a holder of its address can tell it from the value
+  // it knew (a loop over a list, GTM_ForeachPosition). Wraps after 2^32
+  // issues.
+  uint32_t IssueNumber() const { return mIssue; }
+  void SetIssueNumber(uint32_t number) { mIssue = number; }
 
   // ---- the registry of type names (case significant)
   // Adds a name; a name already present keeps its first identifier.
@@ -115,6 +123,7 @@ class GplType {
 
  private:
   GplTypeID mType;
+  uint32_t mIssue = 0;
 };
 
 // The null value: identifier 0, no fields. Only the shared object is used.
