@@ -5,10 +5,12 @@
 #include <list>
 
 #include "gplagentref.h"
+#include "gplboolean.h"
 #include "gplexpressiontypedecoder.h"
 #include "gplfunction_type.h"
 #include "gplfunctionset.h"
 #include "gplhost.h"
+#include "gplinteger.h"
 #include "gplparameters.h"
 #include "gplscript.h"
 #include "gpltapemachine.h"
@@ -75,11 +77,84 @@ GplType& CellValue(const GTMArgumentReference& cells, int32_t i) {
   return *value;
 }
 
+// Bit k is set when the typing table has a row for operator kind k. The
+// others (the assignments among them) never get a result value, so their
+// frames, which run with an empty result row every time, skip the look-up.
+uint32_t KindsWithResults() {
+  if (ExpressionTypeDecoder::itsTable.empty()) ExpressionTypeDecoder::InitializeTable();
+  uint32_t kinds = 0;
+  for (const auto& row : ExpressionTypeDecoder::itsTable) {
+    const int32_t kind = std::get<0>(row.first);
+    if (kind >= 0 && kind <= opNegate) kinds |= 1u << kind;
+  }
+  return kinds;
+}
+
+// The integer-with-integer operations loops are made of, done here without
+// virtual calls exactly as GplInteger::BinaryOp does them (an integer
+// right operand as a 22.10 number is GplLP of it). False when the operands
+// or the result are of other kinds: BinaryOp then runs.
+inline bool IntegerFastPath(GTM_Frame& frame, OperationKind kind, GplType* left) {
+  GplType* right = frame.GetCellValue(ROW_RIGHT);
+  if (right == nullptr || left->isA() != INTEGER || right->isA() != INTEGER) return false;
+  int32_t& l = static_cast<GplInteger*>(left)->GplInteger::asINT();
+  const int32_t r = static_cast<GplInteger*>(right)->GplInteger::asINTVAL();
+  switch (kind) {
+    case opAssignEqual: l = r; return true;
+    case opPlusEqual: l = GplWrapAdd(l, GplFloorLP(GplLP(r))); return true;
+    case opMinusEqual: l = GplWrapSub(l, GplFloorLP(GplLP(r))); return true;
+    default: break;
+  }
+  GplType* result = frame.GetCellValue(ROW_RESULT);
+  if (result == nullptr) return false;
+  if (result->isA() == BOOLEAN) {
+    bool& answer = static_cast<GplBoolean*>(result)->GplBoolean::asBOOL();
+    switch (kind) {
+      case opEqual: answer = l == r; return true;
+      case opNotEqual: answer = GplLP(l) != GplLP(r); return true;
+      case opLessThan: answer = GplLP(l) < GplLP(r); return true;
+      case opGreaterThan: answer = GplLP(l) > GplLP(r); return true;
+      case opLessThanOrEqualTo: answer = GplLP(l) <= GplLP(r); return true;
+      case opGreaterThanOrEqualTo: answer = GplLP(l) >= GplLP(r); return true;
+      default: return false;
+    }
+  }
+  if (result->isA() == INTEGER) {
+    int32_t& x = static_cast<GplInteger*>(result)->GplInteger::asINT();
+    switch (kind) {
+      case opPlus: x = GplFloorLP(GplWrapAdd(GplLP(l), GplLP(r))); return true;
+      case opMinus: x = GplFloorLP(GplWrapSub(GplLP(l), GplLP(r))); return true;
+      case opMod:
+        if (r == 0) return false;  // BinaryOp raises the error
+        x = r == -1 ? 0 : l % r;
+        return true;
+      default: return false;
+    }
+  }
+  return false;
+}
+
+// to = from, an integer into an integer without a virtual call.
+inline void Assign(GplType& to, const GplType& from) {
+  if (to.isA() == INTEGER && from.isA() == INTEGER) {
+    static_cast<GplInteger&>(to).GplInteger::asINT() = static_cast<const GplInteger&>(from).GplInteger::asINTVAL();
+    return;
+  }
+  to = from;
+}
+
+// A condition: the boolean read without a virtual call when it is one.
+inline bool Condition(GplType& value) {
+  if (value.isA() == BOOLEAN) return static_cast<GplBoolean&>(value).GplBoolean::asBOOL();
+  return value.asBOOL();
+}
+
 inline void OperatorFrame(GTM_Frame& frame) {
+  static const uint32_t kindsWithResults = KindsWithResults();
   const OperationKind kind = frame.GetOperationKind();
   GplType* left = frame.GetCellValue(ROW_LEFT);
   if (left == nullptr) throw GplException(-1, ZVString(), "Missing left operand");
-  if (frame.GetCellValue(ROW_RESULT) == nullptr) {
+  if (((kindsWithResults >> kind) & 1u) != 0 && frame.GetCellValue(ROW_RESULT) == nullptr) {
     const GplType* right = frame.GetCellValue(ROW_RIGHT);
     const ExpressionType type =
         ExpressionTypeDecoder::GetResultType(kind, left->isType(), right ? right->isType() : EXPR_NONE);
@@ -89,6 +164,7 @@ inline void OperatorFrame(GTM_Frame& frame) {
       frame.SetCellToValue(ROW_RESULT, GplValueCache().NewGplType(type));
     }
   }
+  if (IntegerFastPath(frame, kind, left)) return;
   left->BinaryOp(frame, kind);
 }
 
@@ -281,7 +357,7 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
       case opLocalize: {
         GplType* local = frame.GetCellValue(ROW_RESULT);
         if (local == nullptr) ThrowMissing("parameter value");
-        *local = CellValue(cells, frame.GetIntegerOperand());
+        Assign(*local, CellValue(cells, frame.GetIntegerOperand()));
         break;
       }
       case opReference: {
@@ -307,7 +383,7 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
         break;
       case opIf:
       case opWhile:
-        if (!Left(frame).asBOOL()) position = JumpTo(frame.GetIntegerOperand(), count);
+        if (!Condition(Left(frame))) position = JumpTo(frame.GetIntegerOperand(), count);
         break;
       case opForeach:
         // The body starts two frames on; the frame after is the way out.
@@ -341,7 +417,7 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
       case opReturnValue: {
         GplType& value = Right(frame);
         if (cells.isEmpty() || cells.std()[0] == nullptr || *cells.std()[0] == nullptr) ThrowMissing("return value");
-        **cells.std()[0] = value;
+        Assign(**cells.std()[0], value);
         position = JumpTo(3, count);
         break;
       }

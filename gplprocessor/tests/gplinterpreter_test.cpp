@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -133,6 +134,45 @@ TEST_F(GplInterpreterTest, OperatorResultMadeOnceAndReused) {
   Cell(*p, 1)->asINT() = 20;
   EXPECT_EQ(Call("add", *p), "21");
   EXPECT_EQ(plus->GetCellValue(ROW_RESULT), first);
+}
+
+TEST_F(GplInterpreterTest, IntegerOperatorsAsTheValuesDoThem) {
+  // The interpreter runs integer operators itself; every answer must be
+  // the one the values' own operation gives.
+  const OperationKind kinds[] = {opPlusEqual, opMinusEqual, opAssignEqual, opEqual,
+                                 opNotEqual,  opLessThan,   opGreaterThan, opLessThanOrEqualTo,
+                                 opGreaterThanOrEqualTo, opPlus, opMinus, opMod};
+  std::string source =
+      "script ops(a: integer, b: integer) : list\n"
+      "  local x: integer\n"
+      "  local out: list\n";
+  for (const OperationKind kind : kinds) {
+    const std::string name = Utf8(FormatOperationKind(kind, 0));
+    if (kind <= opMinusEqual) {
+      source += "  opAssignEqual x, a\n  " + name + " x, b\n  opInserter out, x\n";
+    } else {
+      source += "  r" + name + " = " + name + " a, b\n  opInserter out, r" + name + "\n";
+    }
+  }
+  Prepare(source + "  opReturnValue out\nend\n");
+  const int32_t values[] = {0, 1, -1, 5, -7, 1 << 21, -(1 << 21) - 1, 3000000, INT32_MAX, INT32_MIN};
+  for (const int32_t a : values) {
+    for (const int32_t b : values) {
+      if (b == 0) continue;  // opMod by 0 is an error, tested with the values
+      std::string expected = "{ ";
+      for (const OperationKind kind : kinds) {
+        Frame frame(kind, Int(a), Int(b));
+        frame.Run();
+        if (expected.size() > 2) expected += ", ";
+        expected += Text(kind <= opMinusEqual ? frame.Left() : frame.Result());
+      }
+      expected += " }";
+      auto p = ListArgs();
+      p->QueueArgument_i(a);
+      p->QueueArgument_i(b);
+      EXPECT_EQ(Call("ops", *p), expected) << a << ", " << b;
+    }
+  }
 }
 
 TEST_F(GplInterpreterTest, FormatOperationKind) {
