@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "genattribute.h"
+#include "gpl_fuzz_common.h"
 #include "gplai_imp.h"
 #include "gplbytecode.h"
 #include "gpldatainitializationtable.h"
@@ -28,24 +29,6 @@
 #include "zvstring.h"
 
 namespace {
-
-// Named constants run their frames once during the build, and an operator
-// such as s += s doubles a value every frame it runs. That is the script's
-// own cost, as a loop's is, not the reader's; expressions longer than this
-// are read but not built, so no input runs long.
-constexpr int32_t kMaxExpressionFrames = 9;
-
-bool HasLongExpression(GplTapeStoreContainer& tapes) {
-  for (auto& entry : tapes) {
-    const GplTapeStore& tape = *entry.second;
-    if (tape.size() <= kMaxExpressionFrames || tape.at(0).GetOpCell().GetOp() == opAdvance) continue;
-    const ZVString text = tape.at(1).GetOpCell().GetStr();
-    if (text.length() > 0 && text.charAt(0) == '#') return true;
-  }
-  return false;
-}
-
-void Builtin(GTMArgumentReference&, GplTapeMachine*, GplTapeStore*) {}
 
 void Look(GplTapeStoreContainer& tapes, GplSymbols& symbols, GplDataInitializationTable& sets) {
   // The lookups the runtime and its debugger make.
@@ -68,11 +51,8 @@ void Look(GplTapeStoreContainer& tapes, GplSymbols& symbols, GplDataInitializati
 
 void BuildMachines(GplAI::Implementation& engine) {
   GplFunctionSet& functions = *engine.AccessProjectFunctionSet();
-  functions.RegisterFunction(ZVString("Print"), Builtin, NULLTYPE, nullptr, nullptr);
-  functions.RegisterFunction(ZVString("Count"), Builtin, INTEGER, nullptr, nullptr);
   GplTapeMachineContainer& machines = *engine.AccessGTMContainer();
-  GplAI::classState |= GplAI::AI_LOADING;
-  machines.BuildFromGTSContainer(*engine.AccessGTSContainer());
+  gplfuzz::Build(engine);
   if (GplAI::GetState(GplAI::AI_LOADING)) __builtin_trap();
   if (machines.GetPoolUse() > machines.GetPoolSize()) __builtin_trap();
   if (!GplTapeMachineContainer::functionBackpatchList.isEmpty()) __builtin_trap();
@@ -108,19 +88,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
-  // An exact-size copy, so a read past its end is caught.
-  std::unique_ptr<uint8_t[]> block(new uint8_t[size + 1]);
-  if (size) std::memcpy(block.get(), data, size);
-  MemSerialBlock reader(MemSerialBlock::UNSERIALIZER);
-  reader.SetMemoryBlock(block.get(), static_cast<int32_t>(size));
-
+  gplfuzz::Input input(data, size);
   GplAI::classState = GplAI::AI_ACTIVE;
   GplAI::Implementation& engine = *GetGplAI_Imp();
   GplTapeStoreContainer& tapes = *engine.AccessGTSContainer();
-  if (GplUnserializeGplBytecodeBlock(reader, ZVString("fuzz.gpl"), tapes, *engine.AccessSymbolTable(),
-                                     *engine.AccessPrototypeInitTable())) {
+  if (gplfuzz::Load(input.reader, engine)) {
     Look(tapes, *engine.AccessSymbolTable(), *engine.AccessPrototypeInitTable());
-    if (!HasLongExpression(tapes)) BuildMachines(engine);
+    if (!gplfuzz::HasLongExpression(tapes)) BuildMachines(engine);
   } else if (tapes.size() != 0) {
     __builtin_trap();  // a refused file adds nothing
   }

@@ -1,0 +1,42 @@
+// Writes seeds for fuzz_gplrun: scripts made by the script assembler that
+// loop, call, return, fail and call themselves, as serial blocks without
+// their length word.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gplasm.h"
+#include "gplscripts.h"
+
+namespace {
+
+void Save(const std::string& folder, const char* name, const std::string& source) {
+  GplAsmError error;
+  const std::vector<uint8_t> record = GplAssemble(source, "seed.gpla", &error);
+  if (record.size() < 4) {
+    std::fprintf(stderr, "%s: %s\n", name, error.Format().c_str());
+    return;
+  }
+  std::ofstream(folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(record.data()) + 4, static_cast<std::streamsize>(record.size() - 4));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+    return 1;
+  }
+  const std::string folder = argv[1];
+  Save(folder, "loops.bin", gplscripts::kLoops);
+  Save(folder, "selfcall.bin", gplscripts::SelfCaller());
+  Save(folder, "calls.bin",
+       "script add(a: integer, b: integer) : integer\n  s = opPlus a, b\n  opReturnValue s\nend\n"
+       "script pick(c: integer) : float\n  t = opLessThan c, 3\n  opIf t, no\n  r = call $add(c, 2)\n"
+       "  opReturnValue r\nno:\n  opReturnValue 2.75\nend\n"
+       "script each(items: list)\n  local item: string\nloop:\n  opForeach item, items\n  opAdvance done\n"
+       "  call $Print(item)\n  q = opDivide 10, 0\n  opRewind loop\ndone:\nend\n");
+  return 0;
+}
