@@ -9,17 +9,12 @@
 // built into tape machines, as the engine builds them.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
-#include "genattribute.h"
 #include "gpl_fuzz_common.h"
 #include "gplai_imp.h"
 #include "gplbytecode.h"
 #include "gpldatainitializationtable.h"
 #include "gplfunctionset.h"
-#include "gplhost_fake.h"
 #include "gplparameters.h"
 #include "gplsymbols.h"
 #include "gpltapemachine.h"
@@ -74,15 +69,7 @@ void BuildMachines(GplAI::Implementation& engine) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Every refused block shows its message through the application object,
-  // which prints to standard output; libFuzzer reports on standard error.
-  // Should the redirection fail, the messages just stay visible.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) return 0;
-  // Names for named constants to find.
-  GenAttribute::FindOrInsert(ZVString("Gold"), 'G', 'o', 'l', 'd');
-  auto* host = new FakeGplHost;
-  host->unitTypes = {{"Warrior", 0x52524157}};
-  GplHost::SetInstance(host);
+  gplfuzz::Initialize();
   return 0;
 }
 

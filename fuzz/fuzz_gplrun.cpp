@@ -9,13 +9,10 @@
 // length word), as fuzz_gplbytecode reads it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "genattribute.h"
 #include "gpl_fuzz_common.h"
 #include "gplexception.h"
 #include "gplfunction_type.h"
-#include "gplhost_fake.h"
 #include "gplinterpreterutility.h"
 #include "gpllist.h"
 #include "gplparameters.h"
@@ -85,12 +82,7 @@ void RunAll(GplAI::Implementation& engine) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Refusals and script errors print through the application object.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) return 0;
-  GenAttribute::FindOrInsert(ZVString("Gold"), 'G', 'o', 'l', 'd');
-  auto* host = new FakeGplHost;
-  host->unitTypes = {{"Warrior", 0x52524157}};
-  GplHost::SetInstance(host);
+  gplfuzz::Initialize();
   GplInterpreterUtility::SetRunFrameLimit(kFramesPerRun);
   return 0;
 }

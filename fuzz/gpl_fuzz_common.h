@@ -5,8 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "genattribute.h"
+#include "gplhost_fake.h"
 
 #include "gplai_imp.h"
 #include "gplbytecode.h"
@@ -34,6 +38,19 @@ inline bool HasLongExpression(GplTapeStoreContainer& tapes) {
     if (text.length() > 0 && text.charAt(0) == '#') return true;
   }
   return false;
+}
+
+// Once per fuzz program: every refused block and script error shows its
+// message through the application object, which prints to standard output;
+// libFuzzer reports on standard error (should the redirection fail, the
+// messages just stay visible). Names for named constants to find: an
+// attribute and a unit type of a fake host.
+inline void Initialize() {
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) return;
+  GenAttribute::FindOrInsert(ZVString("Gold"), 'G', 'o', 'l', 'd');
+  auto* host = new FakeGplHost;
+  host->unitTypes = {{"Warrior", 0x52524157}};
+  GplHost::SetInstance(host);
 }
 
 inline void Builtin(GTMArgumentReference&, GplTapeMachine*, GplTapeStore*) {}

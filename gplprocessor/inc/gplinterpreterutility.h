@@ -28,12 +28,15 @@
 // and reaches whoever started the outermost run.
 //
 // Loops over lists: an opForeach frame keeps its place (GTM_ForeachPosition)
-// as the next element and the one visited last, compared and never
-// followed. When the list changed since the last step the loop continues at
+// as the next element and the one visited last, compared by address and
+// issue number (GplType::IssueNumber) and never followed. When the list changed since the last step the loop continues at
 // the next element where it now stands; when that element is gone, after
 // the element visited last; when both are gone, at the same count; it ends
 // when nothing is left. A list object other than the one the loop walked
 // starts the loop over at its first element.
+//
+// Integer operators on two integers, conditions and integer copies are done
+// here without virtual calls, exactly as the values do them.
 //
 // classLineNumber is the current script line, which errors raised without a
 // line of their own record (GplException); nothing sets it while scripts
