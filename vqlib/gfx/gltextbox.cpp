@@ -447,6 +447,10 @@ int32_t GLTextBox::LineStart(const View& v, const ZVFontState& s, int32_t line, 
   return i;
 }
 
+int32_t GLTextBox::Width(int32_t maxWidth) const {
+  return maxWidth == -1 ? ZVSat32(static_cast<int64_t>(mFrame.right) - mFrame.left) : maxWidth;
+}
+
 int32_t GLTextBox::AlignOffset(int32_t lineWidth) const {
   const int64_t room = static_cast<int64_t>(mFrame.right) - mFrame.left - lineWidth;
   if (mFlags & kCenter) return ZVSat32(room >> 1);
@@ -598,11 +602,13 @@ bool GLTextBox::FindCharAtXY(int32_t x, int32_t y, int32_t* index) const {
     if (py < lineTop + band) break;
     start = SkipAfter(v, start, next);
   }
-  int64_t cx = AlignOffset(lineWidth);
+  // Tab stops count from the line's start, where the layout measured them.
+  const int64_t lineLeft = AlignOffset(lineWidth);
+  int64_t cx = lineLeft;
   int32_t k = 0;
   for (; k < count; ++k) {
     const ZVChar c = v.At(start + k);
-    const int64_t right = c == kTab ? NextTabStop(ZVSat32(cx)) : cx + s.CharDisp(c);
+    const int64_t right = c == kTab ? lineLeft + NextTabStop(ZVSat32(cx - lineLeft)) : cx + s.CharDisp(c);
     if (px >= cx && px < right) break;
     cx = right;
   }
@@ -695,7 +701,12 @@ int32_t GLTextBox::Draw(int32_t dx, int32_t dy, ZVOffport* offport) {
   while (v.At(i) != 0 && y < f.bottom) {
     int32_t count = 0, lineWidth = 0, next = 0;
     LineInfo(v, s, i, w, -1, &count, &lineWidth, &next);
-    int64_t pen = static_cast<int64_t>(f.left) + AlignOffset(lineWidth);
+    // Tab stops count from the line's start, as the layout measured the
+    // line: from the frame's left edge they would move the tabbed text of
+    // a centred or right-aligned line away from where the layout and the
+    // position queries put it, and past the frame.
+    const int64_t lineLeft = static_cast<int64_t>(f.left) + AlignOffset(lineWidth);
+    int64_t pen = lineLeft;
     int64_t bandRight = 0;
     bool bandOpen = false;  // a selected character drawn before on this line
     const int32_t baseline = ZVSat32(y);
@@ -703,7 +714,7 @@ int32_t GLTextBox::Draw(int32_t dx, int32_t dy, ZVOffport* offport) {
       const int32_t at = i + k;
       const ZVChar c = v.At(at);
       while (nextRun < runs && mRuns.Get(nextRun)->pos <= at) apply(mRuns.Get(nextRun++));
-      const int64_t tabStop = c == kTab ? static_cast<int64_t>(f.left) + NextTabStop(ZVSat32(pen - f.left)) : 0;
+      const int64_t tabStop = c == kTab ? lineLeft + NextTabStop(ZVSat32(pen - lineLeft)) : 0;
       const bool selected = at >= selFrom && at < selTo;
       uint32_t fore = 0, back = 0;
       if (selected) {

@@ -14,6 +14,7 @@
 #include "zvoffport.h"
 #include "zvpalette.h"
 #include "zvsprite.h"
+#include "zvtext_internal.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ void ZVFontImage::DrawChar(uint16_t code, int32_t x, int32_t y, ZVFontState* sta
     int32_t dx = 0, dy = 0;
     state->GetShadowDelta(&dx, &dy);
     const ZVDrawEffect shadow(3, 0, palette);
-    mImage->DrawToOffport(setID, frame, 0, x + dx, y + dy, &shadow, offport, false);
+    mImage->DrawToOffport(setID, frame, 0, ZVSat32(static_cast<int64_t>(x) + dx), ZVSat32(static_cast<int64_t>(y) + dy),
+                          &shadow, offport, false);
   }
   const ZVDrawEffect effect(state->GetDrawEffect(), 0, palette);
   mImage->DrawToOffport(setID, frame, 0, x, y, &effect, offport, false);

@@ -275,7 +275,8 @@ int32_t ZVFontState::DrawChar(uint16_t code, ZVOffport* offport) {
   if (mForeChanged || mBackChanged) RebuildPalette();
   mFont->DrawChar(code, mPenX, mPenY, this, offport);
   const int32_t advance = CharDisp(code);
-  mPenX += advance;
+  // A resource's character extra may be any 32-bit value.
+  mPenX = ZVSat32(static_cast<int64_t>(mPenX) + advance);
   return advance;
 }
 

@@ -219,7 +219,9 @@ class GLTextBox {
   static int32_t SkipAfter(const View& v, int32_t start, int32_t next);
   int32_t Lines(const View& v, const ZVFontState& s, int32_t maxWidth) const;
   int32_t LineStart(const View& v, const ZVFontState& s, int32_t line, int32_t maxWidth) const;
-  int32_t Width(int32_t maxWidth) const { return maxWidth == -1 ? mFrame.right - mFrame.left : maxWidth; }
+  // Frames come from dialog templates: the width is made wide and brought
+  // back into range.
+  int32_t Width(int32_t maxWidth) const;
   int32_t AlignOffset(int32_t lineWidth) const;
 
   std::unique_ptr<ZVString> mText;

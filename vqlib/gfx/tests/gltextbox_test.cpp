@@ -226,6 +226,30 @@ TEST_F(TextBoxTest, AlignmentAndPositions) {
   EXPECT_EQ(h, 2 * (kAscent + kDescent) + 1);
 }
 
+TEST_F(TextBoxTest, TabsInAlignedLinesCountFromTheLineStart) {
+  // "ab\tc": the tab goes from 12 to 16, the line is 22 wide. Drawn, found
+  // under a point and placed by FindCharPos, the "c" is in one place.
+  for (uint32_t flags : {uint32_t{0}, uint32_t{GLTextBox::kRight}, uint32_t{GLTextBox::kCenter}}) {
+    GLTextBox& b = Box("ab\tc", 101, 8);
+    b.SetFlags(flags);
+    const int32_t lineLeft = flags == GLTextBox::kRight ? 101 - 22 : flags == GLTextBox::kCenter ? (101 - 22) >> 1 : 0;
+    int32_t x = -1, y = -1;
+    b.FindCharPos(3, &x, &y);
+    EXPECT_EQ(x, lineLeft + 16) << flags;
+    int32_t index = -1;
+    EXPECT_TRUE(b.FindCharAtXY(x, 0, &index));
+    EXPECT_EQ(index, 3) << flags;
+    EXPECT_TRUE(b.FindCharAtXY(x - 1, 0, &index));
+    EXPECT_EQ(index, 2) << flags;
+    for (int32_t yy = 0; yy < 8; ++yy)
+      for (int32_t xx = 0; xx < 120; ++xx) std::memcpy(screen.GetSurfacePtr(xx, yy), &kBackground, 2);
+    b.Draw(0, 0, &screen);
+    for (int32_t row = 0; row < kAscent + kDescent; ++row)
+      for (int32_t col = 0; col < kAdvance; ++col)
+        ASSERT_EQ(At(x + col, row), GlyphBit('c', col, row) ? 0xFFFF : kBackground) << flags << " " << col << " " << row;
+  }
+}
+
 TEST_F(TextBoxTest, CharacterUnderAPoint) {
   GLTextBox& b = Box("abc def", 40, 30);
   b.SetRect(ZVLRect{10, 20, 50, 50});
