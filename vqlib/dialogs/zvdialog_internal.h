@@ -1,0 +1,15 @@
+#pragma once
+// Helpers the dialog toolkit's sources share.
+
+#include <cstdint>
+
+#include "zvattriblist.h"
+
+// Removes the key from a sound table (nothing without a table or key).
+inline void ZVDialogSoundRemove(ZVAttribList* table, uint32_t key) {
+  if (!table || !table->Find(key, nullptr)) return;
+  ZVAttribList rest;
+  for (auto it = table->Begin(); it != table->End(); ++it)
+    if (it->first != key) rest.Insert(it->first, it->second);
+  *table = rest;
+}
