@@ -127,12 +127,7 @@ int32_t ZVDialog::GetHotkeyHighlighting() const {
 }
 
 void ZVDialog::SetSound(uint32_t key, int32_t sound) {
-  if (sound == -1) {
-    ZVDialogSoundRemove(mSounds, key);
-    return;
-  }
-  if (!mSounds) mSounds = new ZVAttribList;
-  mSounds->Insert(key, sound);
+  ZVDialogSoundSet(mSounds, key, sound);
 }
 
 void ZVDialog::SetSound(int32_t type, int32_t event, int32_t sound, int32_t part) {

@@ -13,3 +13,14 @@ inline void ZVDialogSoundRemove(ZVAttribList* table, uint32_t key) {
     if (it->first != key) rest.Insert(it->first, it->second);
   *table = rest;
 }
+
+// Sets the key's sound, making the table on first use; -1 removes the key
+// (and makes no table), since -1 means "no sound" and is never stored.
+inline void ZVDialogSoundSet(ZVAttribList*& table, uint32_t key, int32_t sound) {
+  if (sound == -1) {
+    ZVDialogSoundRemove(table, key);
+    return;
+  }
+  if (!table) table = new ZVAttribList;
+  table->Insert(key, sound);
+}
