@@ -29,3 +29,16 @@ inline void ZVPutLE32(uint8_t* b, uint32_t v) {
   b[2] = static_cast<uint8_t>(v >> 16);
   b[3] = static_cast<uint8_t>(v >> 24);
 }
+
+// Big-endian writers, for the IFF pictures.
+inline void ZVPutBE16(uint8_t* b, uint16_t v) {
+  b[0] = static_cast<uint8_t>(v >> 8);
+  b[1] = static_cast<uint8_t>(v);
+}
+
+inline void ZVPutBE32(uint8_t* b, uint32_t v) {
+  b[0] = static_cast<uint8_t>(v >> 24);
+  b[1] = static_cast<uint8_t>(v >> 16);
+  b[2] = static_cast<uint8_t>(v >> 8);
+  b[3] = static_cast<uint8_t>(v);
+}
