@@ -200,18 +200,22 @@ int32_t ZVPict_BMP_Read(BReadStream& in, ZVPictDataReader* reader) {
     std::vector<uint8_t> pixels(packed ? static_cast<size_t>(info.width) : 0);
     const int32_t rowFormat = static_cast<int32_t>(format);
     for (int64_t i = 0; i < height && in.GetError() == 0; ++i) {
-      if (in.Read(row.data(), static_cast<int32_t>(rowBytes)) != rowBytes) {
-        result = kZVBMPErrTruncated;
-        break;
+      // Rows of a memory source are taken where they lie.
+      const uint8_t* data = in.ReadInPlace(static_cast<int32_t>(rowBytes));
+      if (!data) {
+        if (in.Read(row.data(), static_cast<int32_t>(rowBytes)) != rowBytes) {
+          result = kZVBMPErrTruncated;
+          break;
+        }
+        data = row.data();
       }
       if (!reader) continue;
       const int32_t y = static_cast<int32_t>(topDown ? i : height - 1 - i);
-      const uint8_t* data = row.data();
       if (packed) {
         const int32_t bits = info.bitCount, perByte = 8 / bits, mask = (1 << bits) - 1;
         for (int32_t x = 0; x < info.width; ++x)
           pixels[static_cast<size_t>(x)] =
-              static_cast<uint8_t>((row[static_cast<size_t>(x / perByte)] >> (8 - bits * (x % perByte + 1))) & mask);
+              static_cast<uint8_t>((data[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask);
         data = pixels.data();
       }
       reader->ReadScanline(data, y, info.width, rowFormat, palette);

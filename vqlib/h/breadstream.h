@@ -49,6 +49,10 @@ class BReadStream {
   // Bytes delivered (fewer at the end of the data), or a negative platform
   // error, which is also stored.
   int32_t Read(void* destination, int32_t count);
+  // Memory streams of known length: the next count bytes in place, read
+  // past; null (nothing read) for other streams or fewer bytes left, so
+  // the caller reads them with Read instead.
+  const uint8_t* ReadInPlace(int32_t count);
   // File kinds: the absolute file position; memory: from the block's start.
   int32_t GetPos();
   // whence 0 from the stream's start, 1 from here, 2 from its end.

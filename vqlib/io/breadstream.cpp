@@ -88,6 +88,13 @@ int32_t BReadStream::ReadMemory(void* destination, int32_t count) {
   return n;
 }
 
+const uint8_t* BReadStream::ReadInPlace(int32_t count) {
+  if (_kind != kBRSMemory || _length == kUnknownLength || count < 0 || count > _length - _position) return nullptr;
+  const uint8_t* at = _memory + _position;
+  _position += count;
+  return at;
+}
+
 int32_t BReadStream::Read(void* destination, int32_t count) {
   if (_kind == kBRSNotOpen || count <= 0 || !destination) return 0;
   if (_kind == kBRSMemory) return ReadMemory(destination, count);
