@@ -26,7 +26,7 @@
 
 namespace picfuzz {
 
-constexpr int64_t kMaxPixels = 1 << 22;
+constexpr int64_t kMaxPixels = 1 << 20;
 
 inline std::string& Home() {
   static std::string home;
