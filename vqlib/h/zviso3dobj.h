@@ -123,11 +123,16 @@ class ZvIso3DObj : public Zv3DObj {
   bool Ready() const;
   void DrawPolygon(Obj3dPoly* poly, const GLLight* light, const Obj3dView* view, const ZVShaderZBuffer& z,
                    bool gouraud);
+  // Rotation (with rotate) and projection (with a view) of every vertex.
+  void VertexPass(bool rotate, const Obj3dView* view);
   void PolygonNormals(bool world, bool view, const gmVector3* light);
+  void ScalarPolygonNormals(int32_t from, int32_t to, bool world, bool view, const gmVector3* light);
 
   int32_t mPolygonCapacity = 0;
   int32_t mVertexCapacity = 0;
   std::unique_ptr<Obj3dPoly[]> mPolys;
+  // Rotated and projected vertices have one point of padding past the
+  // capacity: the four-wide passes read and write 16 bytes per point.
   std::unique_ptr<gmVector3[]> mRotated;
   std::unique_ptr<gmVector3[]> mProjected;  // view-plane x, y and depth
   std::unique_ptr<gmVector3[]> mTransformed;
@@ -135,7 +140,6 @@ class ZvIso3DObj : public Zv3DObj {
   std::unique_ptr<gmVector3[]> mTransformedVertexNormals;
   std::unique_ptr<uint32_t[]> mPolygonValues;  // allocated with the polygon buffers; not used
   // Per polygon the first three vertex indices (-1 when it names missing
-  // vertices), made by SetFrame, and two lengths PolygonNormals works in.
+  // vertices), made by SetFrame.
   std::unique_ptr<int32_t[]> mCorners;
-  std::unique_ptr<float[]> mLengths;
 };

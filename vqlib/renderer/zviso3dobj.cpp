@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <new>
 
@@ -37,19 +38,6 @@ int32_t Truncate(float v) {
 
 gmVector3 ToGm(const point3d& p) { return gmVector3(p.x, p.y, p.z); }
 
-// 1 / sqrt(v) in place, four at a time where the machine allows. Each
-// result has the bits of 1.0f / (float)sqrt((double)v), as
-// GMNormalFrom3Pts divides: a float square root rounded once is the same
-// either way.
-void InverseLengths(float* v, int32_t n) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128 one = _mm_set1_ps(1.0f);
-  for (; i + 4 <= n; i += 4) _mm_storeu_ps(v + i, _mm_div_ps(one, _mm_sqrt_ps(_mm_loadu_ps(v + i))));
-#endif
-  for (; i < n; ++i) v[i] = 1.0f / static_cast<float>(std::sqrt(static_cast<double>(v[i])));
-}
-
 // The flat shading level of d = n · L: 255 from 1 on, d × 256 truncated,
 // 0 for d ≤ 0 (written so that a degenerate polygon's normal, not a
 // number, gives 0).
@@ -59,6 +47,87 @@ uint8_t ShadeOf(float d) {
   return static_cast<uint8_t>(d * 256.0f);
 }
 
+
+// 1 / |v| with the arithmetic of GMNormalFrom3Pts: a float square root
+// rounded once is the same whether taken in float or in double, so the
+// four-wide square root below gives these bits too.
+float InverseLength(float lengthSquared) {
+  return 1.0f / static_cast<float>(std::sqrt(static_cast<double>(lengthSquared)));
+}
+
+#if defined(__SSE2__)
+// Four points as rows of x, y and z. Each point is read with one 16-byte
+// load, so the float after it must be readable (the next point, the rest
+// of a vertex record or a buffer's padding); it is not used.
+struct Rows {
+  __m128 x, y, z;
+};
+
+[[gnu::always_inline]] inline Rows LoadRows(const float* a, const float* b, const float* c, const float* d) {
+  const __m128 pa = _mm_loadu_ps(a), pb = _mm_loadu_ps(b), pc = _mm_loadu_ps(c), pd = _mm_loadu_ps(d);
+  const __m128 ab01 = _mm_unpacklo_ps(pa, pb), cd01 = _mm_unpacklo_ps(pc, pd);
+  const __m128 ab23 = _mm_unpackhi_ps(pa, pb), cd23 = _mm_unpackhi_ps(pc, pd);
+  return {_mm_movelh_ps(ab01, cd01), _mm_movehl_ps(cd01, ab01), _mm_movelh_ps(ab23, cd23)};
+}
+
+// Rows back into four consecutive points. Each store writes 16 bytes, the
+// last float of each being overwritten by the next point, and of the
+// fourth by the point after the four (or the buffer's padding).
+[[gnu::always_inline]] inline void StoreRows(float* out, const Rows& r) {
+  const __m128 xy01 = _mm_unpacklo_ps(r.x, r.y), xy23 = _mm_unpackhi_ps(r.x, r.y);
+  _mm_storeu_ps(out, _mm_movelh_ps(xy01, r.z));
+  _mm_storeu_ps(out + 3, _mm_shuffle_ps(xy01, r.z, _MM_SHUFFLE(1, 1, 3, 2)));
+  _mm_storeu_ps(out + 6, _mm_shuffle_ps(xy23, r.z, _MM_SHUFFLE(2, 2, 1, 0)));
+  _mm_storeu_ps(out + 9, _mm_shuffle_ps(xy23, r.z, _MM_SHUFFLE(3, 3, 3, 2)));
+}
+
+// (p1 - p0) × (p2 - p0) of one polygon's points (16-byte loads), with its
+// components turned to (z, x, y): a × b = (a · b.yzx - a.yzx · b).yzx, and
+// the last turn is left to the transposition that follows.
+[[gnu::always_inline]] inline __m128 TurnedCross(const float* p0, const float* p1, const float* p2) {
+  const __m128 o = _mm_loadu_ps(p0);
+  const __m128 a = _mm_sub_ps(_mm_loadu_ps(p1), o), b = _mm_sub_ps(_mm_loadu_ps(p2), o);
+  const __m128 aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+  return _mm_sub_ps(_mm_mul_ps(a, bYzx), _mm_mul_ps(aYzx, b));
+}
+
+// The unit normals of four polygons from the points at their corners
+// (three indices per polygon): the cross products lane by lane the scalar
+// arithmetic (no fused operations: the baseline has none), then as rows
+// the length, its square root and inverse, and the products.
+[[gnu::always_inline]] inline Rows CornerNormals(const gmVector3* v, const int32_t* c) {
+  const __m128 c0 = TurnedCross(&v[c[0]][0], &v[c[1]][0], &v[c[2]][0]);
+  const __m128 c1 = TurnedCross(&v[c[3]][0], &v[c[4]][0], &v[c[5]][0]);
+  const __m128 c2 = TurnedCross(&v[c[6]][0], &v[c[7]][0], &v[c[8]][0]);
+  const __m128 c3 = TurnedCross(&v[c[9]][0], &v[c[10]][0], &v[c[11]][0]);
+  const __m128 t01 = _mm_unpacklo_ps(c0, c1), t23 = _mm_unpacklo_ps(c2, c3);
+  const __m128 u01 = _mm_unpackhi_ps(c0, c1), u23 = _mm_unpackhi_ps(c2, c3);
+  const __m128 z = _mm_movelh_ps(t01, t23), x = _mm_movehl_ps(t23, t01), y = _mm_movelh_ps(u01, u23);
+  const __m128 lengthSquared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+  const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
+  return {_mm_mul_ps(x, inverse), _mm_mul_ps(y, inverse), _mm_mul_ps(z, inverse)};
+}
+
+// ShadeOf of four dot products, as bytes in the low 32 bits.
+[[gnu::always_inline]] inline uint32_t ShadesOf(const Rows& n, const gmVector3& light) {
+  const __m128 d = _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(n.x, _mm_set1_ps(light[0])), _mm_mul_ps(n.y, _mm_set1_ps(light[1]))),
+      _mm_mul_ps(n.z, _mm_set1_ps(light[2])));
+  const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(d, _mm_setzero_ps()));  // false for NaN
+  const __m128i full = _mm_castps_si128(_mm_cmpge_ps(d, _mm_set1_ps(1.0f)));
+  const __m128i part = _mm_cvttps_epi32(_mm_mul_ps(d, _mm_set1_ps(256.0f)));
+  const __m128i shade = _mm_or_si128(_mm_and_si128(full, _mm_set1_epi32(255)),
+                                     _mm_andnot_si128(full, _mm_and_si128(positive, part)));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(shade, shade), shade)));
+}
+
+// One normal's x, y, z (lanes 0-2) without touching the float after them.
+[[gnu::always_inline]] inline void Store3(float* out, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(out), v);
+  _mm_store_ss(out + 2, _mm_movehl_ps(v, v));
+}
+#endif
 }  // namespace
 
 // ---- buffers and frames -------------------------------------------------------------------
@@ -69,8 +138,8 @@ ZvIso3DObj::~ZvIso3DObj() = default;
 
 bool ZvIso3DObj::SetDataBuffers(int32_t vertices, int32_t polygons) {
   if (mVertexCapacity < vertices) {
-    mRotated = NewBuffer<gmVector3>(vertices);
-    mProjected = NewBuffer<gmVector3>(vertices);
+    mRotated = NewBuffer<gmVector3>(int64_t{vertices} + 1);
+    mProjected = NewBuffer<gmVector3>(int64_t{vertices} + 1);
     mTransformed = NewBuffer<gmVector3>(vertices);
     mTransformedVertexNormals = NewBuffer<gmVector3>(vertices);
     if (!mRotated || !mProjected || !mTransformed || !mTransformedVertexNormals) {
@@ -85,9 +154,8 @@ bool ZvIso3DObj::SetDataBuffers(int32_t vertices, int32_t polygons) {
     mPolys = NewBuffer<Obj3dPoly>(polygons);
     mTransformedPolyNormals = NewBuffer<gmVector3>(polygons);
     mCorners = NewBuffer<int32_t>(3 * static_cast<int64_t>(polygons));
-    mLengths = NewBuffer<float>(2 * static_cast<int64_t>(polygons));
-    if (!mPolygonValues || !mPolys || !mTransformedPolyNormals || !mCorners || !mLengths) {
-      mPolygonValues.reset(), mPolys.reset(), mTransformedPolyNormals.reset(), mCorners.reset(), mLengths.reset();
+    if (!mPolygonValues || !mPolys || !mTransformedPolyNormals || !mCorners) {
+      mPolygonValues.reset(), mPolys.reset(), mTransformedPolyNormals.reset(), mCorners.reset();
       mPolygonCapacity = 0;
       return false;
     }
@@ -124,10 +192,11 @@ bool ZvIso3DObj::Ready() const {
 
 void ZvIso3DObj::ProcessForDrawing(const GLLight* light, const Obj3dView* view) {
   if (TestFlags(kFlagProcessed) || !view || !Ready()) return;
-  RotateToWorld();
-  ProjectToView(view);
-  // CalculateNormals, CalculateShading and CalculateViewNormals in one
-  // pass over the polygons; the shading reads only the world normals.
+  // RotateToWorld and ProjectToView in one pass over the vertices, then
+  // CalculateNormals, CalculateShading and CalculateViewNormals in one pass
+  // over the polygons; the shading reads only the world normals.
+  SetRotationMatrixFromAngles();
+  VertexPass(true, view);
   const gmVector3 lightVector = ToGm(light ? light->scaledVector : view->light.scaledVector);
   PolygonNormals(true, true, &lightVector);
   SetFlags(kFlagProcessed);
@@ -136,63 +205,76 @@ void ZvIso3DObj::ProcessForDrawing(const GLLight* light, const Obj3dView* view) 
 void ZvIso3DObj::RotateToWorld() {
   if (!Ready()) return;
   SetRotationMatrixFromAngles();
+  VertexPass(true, nullptr);
+}
+
+void ZvIso3DObj::ProjectToView(const Obj3dView* view) {
+  if (Ready() && view) VertexPass(false, view);
+}
+
+// With rotate, each rotated vertex is the matrix times the position plus
+// the parent's attach vertex; with a view, each projected vertex is
+// WorldToViewplane3PseudoOrtho of rotated + location written out (the same
+// arithmetic). Four vertices at a time where the machine allows, lane by
+// lane the scalar arithmetic, so either way gives the same bits.
+void ZvIso3DObj::VertexPass(bool rotate, const Obj3dView* view) {
   gmVector3 offset;
-  if (AttachVertexInParent()) {
+  if (rotate && AttachVertexInParent()) {
     // The parent, processed first, carries the attach vertex where it is
     // this frame.
     const auto* parent = dynamic_cast<const ZvIso3DObj*>(mParent);
     if (parent && parent->Ready() && mAttachVertexID < parent->mVertexCapacity) offset = parent->mRotated[mAttachVertexID];
   }
   const gmMatrix3 m = mRotation;
-  for (int32_t i = 0; i < mVertexCount; ++i) mRotated[i] = m * mVertexList[i].position + offset;
+  const gmVector3 location = mLocation;
+  float k1 = 0, k2 = 0, k3 = 0, vx = 0, vy = 0, vz = 0;
+  if (view) {
+    k1 = view->projection.c[0], k2 = view->projection.c[1], k3 = view->projection.c[2];
+    vx = view->viewVector[0], vy = view->viewVector[1], vz = view->viewVector[2];
+  }
+  const int32_t n = mVertexCount;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    Rows r;
+    if (rotate) {
+      const Rows p = LoadRows(&mVertexList[i].position[0], &mVertexList[i + 1].position[0],
+                              &mVertexList[i + 2].position[0], &mVertexList[i + 3].position[0]);
+      auto row = [&p](const float* c, float o) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0]), p.x), _mm_mul_ps(_mm_set1_ps(c[1]), p.y)),
+                                     _mm_mul_ps(_mm_set1_ps(c[2]), p.z)),
+                          _mm_set1_ps(o));
+      };
+      r = {row(m.m_[0], offset[0]), row(m.m_[1], offset[1]), row(m.m_[2], offset[2])};
+      StoreRows(&mRotated[i][0], r);
+    } else {
+      r = LoadRows(&mRotated[i][0], &mRotated[i + 1][0], &mRotated[i + 2][0], &mRotated[i + 3][0]);
+    }
+    if (!view) continue;
+    const __m128 x = _mm_add_ps(r.x, _mm_set1_ps(location[0]));
+    const __m128 y = _mm_add_ps(r.y, _mm_set1_ps(location[1]));
+    const __m128 z = _mm_add_ps(r.z, _mm_set1_ps(location[2]));
+    const __m128 depth = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(vx), x), _mm_mul_ps(_mm_set1_ps(vy), y)),
+                                    _mm_mul_ps(_mm_set1_ps(vz), z));
+    StoreRows(&mProjected[i][0], {_mm_mul_ps(x, _mm_set1_ps(k1)),
+                                  _mm_sub_ps(_mm_mul_ps(y, _mm_set1_ps(k2)), _mm_mul_ps(z, _mm_set1_ps(k3))),
+                                  _mm_sub_ps(_mm_set1_ps(16535.0f), depth)});
+  }
+#endif
+  for (; i < n; ++i) {
+    if (rotate) mRotated[i] = m * mVertexList[i].position + offset;
+    if (!view) continue;
+    const gmVector3 p = mRotated[i] + location;
+    mProjected[i].assign(p[0] * k1, p[1] * k2 - p[2] * k3, 16535.0f - (vx * p[0] + vy * p[1] + vz * p[2]));
+  }
 }
 
 void ZvIso3DObj::CalculateNormals() {
   if (Ready()) PolygonNormals(true, false, nullptr);
 }
 
-// The unit normals of every polygon's first three rotated (world) and
-// projected (view) points, (p1 - p0) × (p2 - p0) normalised with the
-// arithmetic of GMNormalFrom3Pts: the cross products first (over the
-// corner table SetFrame made), then the square roots and divisions in one
-// run, which the processor overlaps (one at a time they waited on each
-// other). With a light vector the world normals are shaded in the same
-// pass. A polygon that is not well formed gets 0.
-void ZvIso3DObj::PolygonNormals(bool world, bool view, const gmVector3* light) {
-  const int32_t n = mPolygonCount;
-  const int32_t* corners = mCorners.get();
-  float* lw = mLengths.get();          // world lengths squared, then 1 / length
-  float* lv = lw + mPolygonCapacity;   // view the same
-  Obj3dPoly* polys = mPolys.get();
-  const gmVector3* r = mRotated.get();
-  const gmVector3* q = mProjected.get();
-  auto cross = [](const gmVector3& p0, const gmVector3& p1, const gmVector3& p2, gmVector3& out, float& length) {
-    const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
-    const float bx = p2[0] - p0[0], by = p2[1] - p0[1], bz = p2[2] - p0[2];
-    const float x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
-    out.assign(x, y, z);
-    length = x * x + y * y + z * z;
-  };
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t k0 = corners[3 * i], k1 = corners[3 * i + 1], k2 = corners[3 * i + 2];
-    if (k0 < 0) {
-      if (world) polys[i].worldNormal.assign(0, 0, 0), lw[i] = 1.0f;
-      if (view) polys[i].viewNormal.assign(0, 0, 0), lv[i] = 1.0f;
-      continue;
-    }
-    if (world) cross(r[k0], r[k1], r[k2], polys[i].worldNormal, lw[i]);
-    if (view) cross(q[k0], q[k1], q[k2], polys[i].viewNormal, lv[i]);
-  }
-  if (world) InverseLengths(lw, n);
-  if (view) InverseLengths(lv, n);
-  for (int32_t i = 0; i < n; ++i) {
-    Obj3dPoly& p = polys[i];
-    if (world) {
-      p.worldNormal.assign(p.worldNormal[0] * lw[i], p.worldNormal[1] * lw[i], p.worldNormal[2] * lw[i]);
-      if (light) p.shade = ShadeOf(dot(p.worldNormal, *light));
-    }
-    if (view) p.viewNormal.assign(p.viewNormal[0] * lv[i], p.viewNormal[1] * lv[i], p.viewNormal[2] * lv[i]);
-  }
+void ZvIso3DObj::CalculateViewNormals() {
+  if (Ready()) PolygonNormals(false, true, nullptr);
 }
 
 void ZvIso3DObj::CalculateShading(const gmVector3* lightVector) {
@@ -200,20 +282,86 @@ void ZvIso3DObj::CalculateShading(const gmVector3* lightVector) {
   for (int32_t i = 0; i < mPolygonCount; ++i) mPolys[i].shade = ShadeOf(dot(mPolys[i].worldNormal, *lightVector));
 }
 
-void ZvIso3DObj::ProjectToView(const Obj3dView* view) {
-  if (!Ready() || !view) return;
-  // WorldToViewplane3PseudoOrtho written out (the same arithmetic), so the
-  // loop keeps its factors in registers.
-  const float k1 = view->projection.c[0], k2 = view->projection.c[1], k3 = view->projection.c[2];
-  const float vx = view->viewVector[0], vy = view->viewVector[1], vz = view->viewVector[2];
-  for (int32_t i = 0; i < mVertexCount; ++i) {
-    const gmVector3 p = mRotated[i] + mLocation;
-    mProjected[i].assign(p[0] * k1, p[1] * k2 - p[2] * k3, 16535.0f - (vx * p[0] + vy * p[1] + vz * p[2]));
+// The unit normals of every polygon's first three rotated (world) and
+// projected (view) points, (p1 - p0) × (p2 - p0) normalised with the
+// arithmetic of GMNormalFrom3Pts, over the corner table SetFrame made; with
+// a light vector the world normals are shaded in the same pass. A polygon
+// that is not well formed gets 0. Four polygons at a time where the
+// machine allows, lane by lane the scalar arithmetic.
+void ZvIso3DObj::PolygonNormals(bool world, bool view, const gmVector3* light) {
+  const int32_t n = mPolygonCount;
+  const int32_t* corners = mCorners.get();
+  Obj3dPoly* polys = mPolys.get();
+  const gmVector3* r = mRotated.get();
+  const gmVector3* q = mProjected.get();
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    const int32_t* c = corners + 3 * i;
+    if ((c[0] | c[3] | c[6] | c[9]) < 0) {
+      ScalarPolygonNormals(i, i + 4, world, view, light);
+      continue;
+    }
+    Obj3dPoly* p = polys + i;
+    if (world && view) {
+      // Each world normal goes out with its view normal's x in one 16-byte
+      // store (the fields follow each other), the view's y and z in one
+      // 8-byte store.
+      const Rows w = CornerNormals(r, c), v = CornerNormals(q, c);
+      const __m128 wxy01 = _mm_unpacklo_ps(w.x, w.y), wxy23 = _mm_unpackhi_ps(w.x, w.y);
+      const __m128 wzvx01 = _mm_unpacklo_ps(w.z, v.x), wzvx23 = _mm_unpackhi_ps(w.z, v.x);
+      const __m128 vyz01 = _mm_unpacklo_ps(v.y, v.z), vyz23 = _mm_unpackhi_ps(v.y, v.z);
+      static_assert(offsetof(Obj3dPoly, viewNormal) == offsetof(Obj3dPoly, worldNormal) + 3 * sizeof(float));
+      _mm_storeu_ps(&p[0].worldNormal[0], _mm_movelh_ps(wxy01, wzvx01));
+      _mm_storeu_ps(&p[1].worldNormal[0], _mm_movehl_ps(wzvx01, wxy01));
+      _mm_storeu_ps(&p[2].worldNormal[0], _mm_movelh_ps(wxy23, wzvx23));
+      _mm_storeu_ps(&p[3].worldNormal[0], _mm_movehl_ps(wzvx23, wxy23));
+      _mm_storel_pi(reinterpret_cast<__m64*>(&p[0].viewNormal[1]), vyz01);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(&p[1].viewNormal[1]), vyz01);
+      _mm_storel_pi(reinterpret_cast<__m64*>(&p[2].viewNormal[1]), vyz23);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(&p[3].viewNormal[1]), vyz23);
+      if (light) {
+        const uint32_t shades = ShadesOf(w, *light);
+        for (int32_t k = 0; k < 4; ++k) p[k].shade = static_cast<uint8_t>(shades >> (8 * k));
+      }
+      continue;
+    }
+    const Rows w = CornerNormals(world ? r : q, c);
+    const __m128 xy01 = _mm_unpacklo_ps(w.x, w.y), xy23 = _mm_unpackhi_ps(w.x, w.y);
+    const __m128 out[4] = {_mm_movelh_ps(xy01, w.z), _mm_shuffle_ps(xy01, w.z, _MM_SHUFFLE(1, 1, 3, 2)),
+                           _mm_shuffle_ps(xy23, w.z, _MM_SHUFFLE(2, 2, 1, 0)),
+                           _mm_shuffle_ps(xy23, w.z, _MM_SHUFFLE(3, 3, 3, 2))};
+    for (int32_t k = 0; k < 4; ++k) Store3(world ? &p[k].worldNormal[0] : &p[k].viewNormal[0], out[k]);
+    if (world && light) {
+      const uint32_t shades = ShadesOf(w, *light);
+      for (int32_t k = 0; k < 4; ++k) p[k].shade = static_cast<uint8_t>(shades >> (8 * k));
+    }
   }
+#endif
+  ScalarPolygonNormals(i, n, world, view, light);
 }
 
-void ZvIso3DObj::CalculateViewNormals() {
-  if (Ready()) PolygonNormals(false, true, nullptr);
+void ZvIso3DObj::ScalarPolygonNormals(int32_t from, int32_t to, bool world, bool view, const gmVector3* light) {
+  auto unitNormal = [](const gmVector3& p0, const gmVector3& p1, const gmVector3& p2, gmVector3& out) {
+    const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
+    const float bx = p2[0] - p0[0], by = p2[1] - p0[1], bz = p2[2] - p0[2];
+    const float x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
+    const float inverse = InverseLength(x * x + y * y + z * z);
+    out.assign(x * inverse, y * inverse, z * inverse);
+  };
+  for (int32_t i = from; i < to; ++i) {
+    Obj3dPoly& p = mPolys[i];
+    const int32_t k0 = mCorners[3 * i], k1 = mCorners[3 * i + 1], k2 = mCorners[3 * i + 2];
+    if (world) {
+      if (k0 < 0) p.worldNormal.assign(0, 0, 0);
+      else unitNormal(mRotated[k0], mRotated[k1], mRotated[k2], p.worldNormal);
+      if (light) p.shade = ShadeOf(dot(p.worldNormal, *light));
+    }
+    if (view) {
+      if (k0 < 0) p.viewNormal.assign(0, 0, 0);
+      else unitNormal(mProjected[k0], mProjected[k1], mProjected[k2], p.viewNormal);
+    }
+  }
 }
 
 // ---- drawing ------------------------------------------------------------------------------
