@@ -139,7 +139,8 @@ class ZvIso3DObj : public Zv3DObj {
   std::unique_ptr<gmVector3[]> mTransformedPolyNormals;
   std::unique_ptr<gmVector3[]> mTransformedVertexNormals;
   std::unique_ptr<uint32_t[]> mPolygonValues;  // allocated with the polygon buffers; not used
-  // Per polygon the first three vertex indices (-1 when it names missing
-  // vertices), made by SetFrame.
-  std::unique_ptr<int32_t[]> mCorners;
+  // Per polygon where its first three vertices start in the rotated and
+  // projected buffers, in floats (-1 when it names missing vertices), made
+  // by SetFrame.
+  std::unique_ptr<int64_t[]> mCorners;
 };

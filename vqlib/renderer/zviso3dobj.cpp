@@ -93,14 +93,14 @@ struct Rows {
 }
 
 // The unit normals of four polygons from the points at their corners
-// (three indices per polygon): the cross products lane by lane the scalar
+// (three float offsets per polygon): the cross products lane by lane the scalar
 // arithmetic (no fused operations: the baseline has none), then as rows
 // the length, its square root and inverse, and the products.
-[[gnu::always_inline]] inline Rows CornerNormals(const gmVector3* v, const int32_t* c) {
-  const __m128 c0 = TurnedCross(&v[c[0]][0], &v[c[1]][0], &v[c[2]][0]);
-  const __m128 c1 = TurnedCross(&v[c[3]][0], &v[c[4]][0], &v[c[5]][0]);
-  const __m128 c2 = TurnedCross(&v[c[6]][0], &v[c[7]][0], &v[c[8]][0]);
-  const __m128 c3 = TurnedCross(&v[c[9]][0], &v[c[10]][0], &v[c[11]][0]);
+[[gnu::always_inline]] inline Rows CornerNormals(const float* v, const int64_t* c) {
+  const __m128 c0 = TurnedCross(v + c[0], v + c[1], v + c[2]);
+  const __m128 c1 = TurnedCross(v + c[3], v + c[4], v + c[5]);
+  const __m128 c2 = TurnedCross(v + c[6], v + c[7], v + c[8]);
+  const __m128 c3 = TurnedCross(v + c[9], v + c[10], v + c[11]);
   const __m128 t01 = _mm_unpacklo_ps(c0, c1), t23 = _mm_unpacklo_ps(c2, c3);
   const __m128 u01 = _mm_unpackhi_ps(c0, c1), u23 = _mm_unpackhi_ps(c2, c3);
   const __m128 z = _mm_movelh_ps(t01, t23), x = _mm_movehl_ps(t23, t01), y = _mm_movelh_ps(u01, u23);
@@ -153,7 +153,7 @@ bool ZvIso3DObj::SetDataBuffers(int32_t vertices, int32_t polygons) {
     mPolygonValues = NewBuffer<uint32_t>(polygons);
     mPolys = NewBuffer<Obj3dPoly>(polygons);
     mTransformedPolyNormals = NewBuffer<gmVector3>(polygons);
-    mCorners = NewBuffer<int32_t>(3 * static_cast<int64_t>(polygons));
+    mCorners = NewBuffer<int64_t>(3 * static_cast<int64_t>(polygons));
     if (!mPolygonValues || !mPolys || !mTransformedPolyNormals || !mCorners) {
       mPolygonValues.reset(), mPolys.reset(), mTransformedPolyNormals.reset(), mCorners.reset();
       mPolygonCapacity = 0;
@@ -175,7 +175,7 @@ bool ZvIso3DObj::SetFrame(Zv3DObjDesc* desc, ZVImage* image, float scale) {
     // The corners the normals are taken from, -1 for a polygon that names
     // missing vertices (a description is never edited while shown).
     const bool wellFormed = polygons[i].IsWellFormed(mVertexCount);
-    for (int32_t k = 0; k < 3; ++k) mCorners[3 * i + k] = wellFormed ? polygons[i].vertexIndex[k] : -1;
+    for (int32_t k = 0; k < 3; ++k) mCorners[3 * i + k] = wellFormed ? 3 * int64_t{polygons[i].vertexIndex[k]} : -1;
     mPolys[i].polygon = &polygons[i];
     mPolys[i].colour = Obj3dPoly::kColourUnset;
     mPolys[i].visible = 1;
@@ -235,30 +235,33 @@ void ZvIso3DObj::VertexPass(bool rotate, const Obj3dView* view) {
   const int32_t n = mVertexCount;
   int32_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) {
-    Rows r;
-    if (rotate) {
+  const __m128 m00 = _mm_set1_ps(m.m_[0][0]), m01 = _mm_set1_ps(m.m_[0][1]), m02 = _mm_set1_ps(m.m_[0][2]);
+  const __m128 m10 = _mm_set1_ps(m.m_[1][0]), m11 = _mm_set1_ps(m.m_[1][1]), m12 = _mm_set1_ps(m.m_[1][2]);
+  const __m128 m20 = _mm_set1_ps(m.m_[2][0]), m21 = _mm_set1_ps(m.m_[2][1]), m22 = _mm_set1_ps(m.m_[2][2]);
+  const __m128 ox = _mm_set1_ps(offset[0]), oy = _mm_set1_ps(offset[1]), oz = _mm_set1_ps(offset[2]);
+  const __m128 lx = _mm_set1_ps(location[0]), ly = _mm_set1_ps(location[1]), lz = _mm_set1_ps(location[2]);
+  const __m128 k1s = _mm_set1_ps(k1), k2s = _mm_set1_ps(k2), k3s = _mm_set1_ps(k3);
+  const __m128 vxs = _mm_set1_ps(vx), vys = _mm_set1_ps(vy), vzs = _mm_set1_ps(vz), far = _mm_set1_ps(16535.0f);
+  auto project = [&](const Rows& r, float* out) {
+    const __m128 x = _mm_add_ps(r.x, lx), y = _mm_add_ps(r.y, ly), z = _mm_add_ps(r.z, lz);
+    const __m128 depth = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vxs, x), _mm_mul_ps(vys, y)), _mm_mul_ps(vzs, z));
+    StoreRows(out, {_mm_mul_ps(x, k1s), _mm_sub_ps(_mm_mul_ps(y, k2s), _mm_mul_ps(z, k3s)), _mm_sub_ps(far, depth)});
+  };
+  if (rotate) {
+    for (; i + 4 <= n; i += 4) {
       const Rows p = LoadRows(&mVertexList[i].position[0], &mVertexList[i + 1].position[0],
                               &mVertexList[i + 2].position[0], &mVertexList[i + 3].position[0]);
-      auto row = [&p](const float* c, float o) {
-        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0]), p.x), _mm_mul_ps(_mm_set1_ps(c[1]), p.y)),
-                                     _mm_mul_ps(_mm_set1_ps(c[2]), p.z)),
-                          _mm_set1_ps(o));
-      };
-      r = {row(m.m_[0], offset[0]), row(m.m_[1], offset[1]), row(m.m_[2], offset[2])};
+      const Rows r = {
+          _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m00, p.x), _mm_mul_ps(m01, p.y)), _mm_mul_ps(m02, p.z)), ox),
+          _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m10, p.x), _mm_mul_ps(m11, p.y)), _mm_mul_ps(m12, p.z)), oy),
+          _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m20, p.x), _mm_mul_ps(m21, p.y)), _mm_mul_ps(m22, p.z)), oz)};
       StoreRows(&mRotated[i][0], r);
-    } else {
-      r = LoadRows(&mRotated[i][0], &mRotated[i + 1][0], &mRotated[i + 2][0], &mRotated[i + 3][0]);
+      if (view) project(r, &mProjected[i][0]);
     }
-    if (!view) continue;
-    const __m128 x = _mm_add_ps(r.x, _mm_set1_ps(location[0]));
-    const __m128 y = _mm_add_ps(r.y, _mm_set1_ps(location[1]));
-    const __m128 z = _mm_add_ps(r.z, _mm_set1_ps(location[2]));
-    const __m128 depth = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(vx), x), _mm_mul_ps(_mm_set1_ps(vy), y)),
-                                    _mm_mul_ps(_mm_set1_ps(vz), z));
-    StoreRows(&mProjected[i][0], {_mm_mul_ps(x, _mm_set1_ps(k1)),
-                                  _mm_sub_ps(_mm_mul_ps(y, _mm_set1_ps(k2)), _mm_mul_ps(z, _mm_set1_ps(k3))),
-                                  _mm_sub_ps(_mm_set1_ps(16535.0f), depth)});
+  } else if (view) {
+    for (; i + 4 <= n; i += 4)
+      project(LoadRows(&mRotated[i][0], &mRotated[i + 1][0], &mRotated[i + 2][0], &mRotated[i + 3][0]),
+              &mProjected[i][0]);
   }
 #endif
   for (; i < n; ++i) {
@@ -290,14 +293,14 @@ void ZvIso3DObj::CalculateShading(const gmVector3* lightVector) {
 // machine allows, lane by lane the scalar arithmetic.
 void ZvIso3DObj::PolygonNormals(bool world, bool view, const gmVector3* light) {
   const int32_t n = mPolygonCount;
-  const int32_t* corners = mCorners.get();
+  const int64_t* corners = mCorners.get();
   Obj3dPoly* polys = mPolys.get();
-  const gmVector3* r = mRotated.get();
-  const gmVector3* q = mProjected.get();
+  const float* r = &mRotated[0][0];
+  const float* q = &mProjected[0][0];
   int32_t i = 0;
 #if defined(__SSE2__)
   for (; i + 4 <= n; i += 4) {
-    const int32_t* c = corners + 3 * i;
+    const int64_t* c = corners + 3 * i;
     if ((c[0] | c[3] | c[6] | c[9]) < 0) {
       ScalarPolygonNormals(i, i + 4, world, view, light);
       continue;
@@ -342,24 +345,26 @@ void ZvIso3DObj::PolygonNormals(bool world, bool view, const gmVector3* light) {
 }
 
 void ZvIso3DObj::ScalarPolygonNormals(int32_t from, int32_t to, bool world, bool view, const gmVector3* light) {
-  auto unitNormal = [](const gmVector3& p0, const gmVector3& p1, const gmVector3& p2, gmVector3& out) {
+  auto unitNormal = [](const float* p0, const float* p1, const float* p2, gmVector3& out) {
     const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
     const float bx = p2[0] - p0[0], by = p2[1] - p0[1], bz = p2[2] - p0[2];
     const float x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
     const float inverse = InverseLength(x * x + y * y + z * z);
     out.assign(x * inverse, y * inverse, z * inverse);
   };
+  const float* r = &mRotated[0][0];
+  const float* q = &mProjected[0][0];
   for (int32_t i = from; i < to; ++i) {
     Obj3dPoly& p = mPolys[i];
-    const int32_t k0 = mCorners[3 * i], k1 = mCorners[3 * i + 1], k2 = mCorners[3 * i + 2];
+    const int64_t* c = &mCorners[3 * i];
     if (world) {
-      if (k0 < 0) p.worldNormal.assign(0, 0, 0);
-      else unitNormal(mRotated[k0], mRotated[k1], mRotated[k2], p.worldNormal);
+      if (c[0] < 0) p.worldNormal.assign(0, 0, 0);
+      else unitNormal(r + c[0], r + c[1], r + c[2], p.worldNormal);
       if (light) p.shade = ShadeOf(dot(p.worldNormal, *light));
     }
     if (view) {
-      if (k0 < 0) p.viewNormal.assign(0, 0, 0);
-      else unitNormal(mProjected[k0], mProjected[k1], mProjected[k2], p.viewNormal);
+      if (c[0] < 0) p.viewNormal.assign(0, 0, 0);
+      else unitNormal(q + c[0], q + c[1], q + c[2], p.viewNormal);
     }
   }
 }

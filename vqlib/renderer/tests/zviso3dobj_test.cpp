@@ -112,6 +112,54 @@ TEST_F(IsoTest, ProcessedOncePerDirty) {
   EXPECT_EQ(*object.GetProjectedVertex(1), gmVector3(6, 0, 16533));
 }
 
+// Processing works four vertices and four polygons at a time with the rest
+// one by one; every result must have the bits of the plain definitions:
+// matrix times position, WorldToViewplane3PseudoOrtho and GMNormalFrom3Pts.
+// 11 vertices and 10 polygons leave remainders; polygon 5 names a missing
+// vertex, which sends its group down the one-by-one path.
+TEST_F(IsoTest, ProcessingHasTheBitsOfThePlainDefinitions) {
+  Zv3DObjDescBuilder b;
+  for (int32_t i = 0; i < 11; ++i)
+    b.Vertex(std::sin(1.7f * i) * 9.3f, std::cos(0.9f * i) * 7.1f - 2.0f, i == 3 ? -0.0f : 0.37f * i - 1.5f);
+  const int32_t corners[10][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {8, 9, 10}, {1, 5, 9}, {0, 2, 99},
+                                  {2, 6, 10}, {4, 3, 7}, {10, 0, 5}, {7, 9, 1}};
+  for (const auto& c : corners) b.Triangle(c[0], c[1], c[2]);
+  const gmVector3 slanted(0.2f, -0.7f, 0.68f);
+  Set3DViewProjection(view, 1.3f, &slanted);
+  ZvIso3DObj object(0, 0);
+  ASSERT_TRUE(object.SetFrame(new Zv3DObjDesc(b.Desc()), nullptr, 1.0f));
+  object.SetXRot(13), object.SetYRot(200), object.SetZRot(77);
+  object.SetLocation(gmVector3(3.3f, -4.1f, 0.7f));
+  const gmVector3 light(0.48f, -0.6f, 0.64f);
+  GLLight l = view->light;
+  l.scaledVector = point3d{light[0], light[1], light[2]};
+  object.ProcessForDrawing(&l, view);
+
+  const gmMatrix3& m = object.GetRotationMatrix();
+  std::vector<gmVector3> rotated, projected;
+  for (int32_t i = 0; i < 11; ++i) {
+    rotated.push_back(m * object.GetVertex(i)->position + gmVector3());
+    const gmVector3 world = rotated.back() + object.GetLocation();
+    projected.emplace_back();
+    WorldToViewplane3PseudoOrtho(&projected.back(), &world, &view->projection, &view->viewVector);
+    EXPECT_EQ(std::memcmp(object.GetRotatedVertex(i), &rotated[i], sizeof(gmVector3)), 0) << i;
+    EXPECT_EQ(std::memcmp(object.GetProjectedVertex(i), &projected[i], sizeof(gmVector3)), 0) << i;
+  }
+  for (int32_t i = 0; i < 10; ++i) {
+    const int32_t* c = corners[i];
+    gmVector3 world, viewNormal;
+    if (c[2] < 11) {
+      GMNormalFrom3Pts(&world, &rotated[c[0]], &rotated[c[1]], &rotated[c[2]]);
+      GMNormalFrom3Pts(&viewNormal, &projected[c[0]], &projected[c[1]], &projected[c[2]]);
+    }
+    const Obj3dPoly& p = *object.GetInstancePolygon(i);
+    EXPECT_EQ(std::memcmp(&p.worldNormal, &world, sizeof(gmVector3)), 0) << i;
+    EXPECT_EQ(std::memcmp(&p.viewNormal, &viewNormal, sizeof(gmVector3)), 0) << i;
+    const float d = dot(world, light);
+    EXPECT_EQ(p.shade, d <= 0 ? 0 : d >= 1 ? 255 : static_cast<int>(d * 256)) << i;
+  }
+}
+
 TEST_F(IsoTest, AttachedObjectsHangAtTheParentsVertex) {
   ZvIso3DObj parent(10, 1), child(3, 1);
   Zv3DObjDescBuilder line;
