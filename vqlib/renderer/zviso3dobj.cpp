@@ -55,6 +55,9 @@ float InverseLength(float lengthSquared) {
   return 1.0f / static_cast<float>(std::sqrt(static_cast<double>(lengthSquared)));
 }
 
+// The passes below walk the point buffers as runs of floats.
+static_assert(sizeof(gmVector3) == 3 * sizeof(float));
+
 #if defined(__SSE2__)
 // Four points as rows of x, y and z. Each point is read with one 16-byte
 // load, so the float after it must be readable (the next point, the rest
@@ -295,8 +298,9 @@ void ZvIso3DObj::PolygonNormals(bool world, bool view, const gmVector3* light) {
   const int32_t n = mPolygonCount;
   const int64_t* corners = mCorners.get();
   Obj3dPoly* polys = mPolys.get();
-  const float* r = &mRotated[0][0];
-  const float* q = &mProjected[0][0];
+  // Null without vertices (every corner is then -1).
+  const float* r = reinterpret_cast<const float*>(mRotated.get());
+  const float* q = reinterpret_cast<const float*>(mProjected.get());
   int32_t i = 0;
 #if defined(__SSE2__)
   for (; i + 4 <= n; i += 4) {
@@ -352,8 +356,8 @@ void ZvIso3DObj::ScalarPolygonNormals(int32_t from, int32_t to, bool world, bool
     const float inverse = InverseLength(x * x + y * y + z * z);
     out.assign(x * inverse, y * inverse, z * inverse);
   };
-  const float* r = &mRotated[0][0];
-  const float* q = &mProjected[0][0];
+  const float* r = reinterpret_cast<const float*>(mRotated.get());
+  const float* q = reinterpret_cast<const float*>(mProjected.get());
   for (int32_t i = from; i < to; ++i) {
     Obj3dPoly& p = mPolys[i];
     const int64_t* c = &mCorners[3 * i];
