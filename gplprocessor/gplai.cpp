@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gplagent.h"
 #include "gplai_imp.h"
 #include "gplbytecode.h"
 #include "gpldatainitializationtable.h"
 #include "gplfunctionset.h"
+#include "gplhost.h"
 #include "gplsymbols.h"
 #include "gpltapemachinecontainer.h"
 #include "gpltapestorecontainer.h"
@@ -199,6 +201,68 @@ void GplAI::ShutdownGame() {
   DeleteGplAI_Imp();
   mLoadedNames.clear();
 }
+
+// ---- agents
+
+void GplAI::NewAgent(GenUnit* unit, int32_t) {
+  if (!GetState(AI_BYTECODE_LOADED) || unit == nullptr) return;
+  GplHost& host = *GplHost::Instance();
+  const uint32_t unitID = host.GetUnitID(unit);
+  GplUnitDescription description;
+  if (!host.GetUnitDescription(unit, description)) {
+    LoggedOutput("\nGpl: unit#%u has no description and gets no agent", unitID);
+    return;
+  }
+  bool getsAgent;
+  if (description.subtype == 2 || description.subtype == 3) {
+    getsAgent = true;
+  } else if (description.subtype == 5) {
+    getsAgent = (description.engineFlags & 0x10000) == 0;
+  } else {
+    getsAgent = host.GetUnitKind(unit) == 4;
+  }
+  if (!getsAgent) return;
+  // The short name names the data set; descriptions come from the data
+  // files, so one without it is refused like a missing data set.
+  if (description.shortName.isEmpty()) {
+    LoggedOutput("\nGpl: unit#%u gets no agent: its description has no short name", unitID);
+    return;
+  }
+  GplAgent* agent;
+  try {
+    agent = GetGplAI_Imp()->MakeAgent(description.shortName, ZVString());
+  } catch (const GplException& error) {
+    LoggedOutput("\nGpl: unit#%u gets no agent: %s %s", unitID, GplUtf8(error.GetMessage()).c_str(),
+                 GplUtf8(description.shortName).c_str());
+    return;
+  }
+  agent->GameObjectID(static_cast<int32_t>(unitID));
+  agent->SetUnitPtr(unit);
+  host.SetAgentID(unit, agent->GetID());
+}
+
+void GplAI::DeleteAgent(int32_t agentID) {
+  Implementation& engine = *GetGplAI_Imp();
+  if (GetState(AI_BYTECODE_LOADED) && GetState(AI_ACTIVE)) {
+    engine.DeleteAgent(agentID);
+    return;
+  }
+  // The unit is going all the same.
+  if (GplAgent* agent = engine.LookupAgent(agentID)) {
+    agent->SetUnitPtr(nullptr);
+    agent->GameObjectID(0);
+  }
+}
+
+void GplAI::SuspendScript(int32_t agentID, const ZVString& thread) { GetGplAI_Imp()->SuspendScript(agentID, thread); }
+
+void GplAI::ResumeScript(int32_t agentID, const ZVString& thread, int32_t unused) {
+  GetGplAI_Imp()->ResumeScript(agentID, thread, unused);
+}
+
+void GplAI::SuspendAIActivity(int32_t agentID) { GetGplAI_Imp()->SuspendAIActivity(agentID); }
+
+void GplAI::ResumeAIActivity(int32_t agentID) { GetGplAI_Imp()->ResumeAIActivity(agentID); }
 
 int32_t GplAI::UniqueID() { return GetGplAI_Imp()->UniqueID(); }
 

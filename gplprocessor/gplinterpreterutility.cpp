@@ -19,6 +19,7 @@
 
 int32_t g_accumulatedFramesOfExecution = 0;
 int32_t GplInterpreterUtility::classLineNumber = 0;
+GplAgent* GplInterpreterUtility::classCallingAgent = nullptr;
 
 namespace {
 

@@ -1,8 +1,11 @@
 #pragma once
 // A script-runtime host for tests: units are made-up addresses that are
-// never followed, each with the agent identifier a test gives it and a
-// table of attributes; unit types are a list of short names with their
-// identifiers. Install it with GplHost::SetInstance (which then owns it).
+// never followed, each with the agent identifier a test gives it (or
+// SetAgentID stores), a table of attributes and, for units a test puts in
+// the server level (units), a kind, an identifier and a description; unit
+// types are a list of short names with their identifiers. Without a level
+// (hasLevel false) no unit is found by identifier. Install it with
+// GplHost::SetInstance (which then owns it).
 
 #include <cstdint>
 #include <map>
@@ -34,10 +37,44 @@ class FakeGplHost : public GplHost {
     return false;
   }
 
-  GenUnit* GetAgentUnit(int32_t agentID) const override {
-    for (const auto& entry : agents)
-      if (entry.second == agentID) return const_cast<GenUnit*>(entry.first);
+  void SetAgentID(GenUnit* unit, int32_t agentID) override { agents[unit] = agentID; }
+  int32_t GetUnitKind(const GenUnit* unit) const override {
+    const auto it = units.find(unit);
+    return it == units.end() ? 0 : it->second.kind;
+  }
+  uint32_t GetUnitID(const GenUnit* unit) const override {
+    const auto it = units.find(unit);
+    return it == units.end() ? 0 : it->second.id;
+  }
+  bool GetUnitDescription(const GenUnit* unit, GplUnitDescription& description) const override {
+    const auto it = units.find(unit);
+    if (it == units.end()) return false;
+    description = it->second.description;
+    return true;
+  }
+  GenUnit* FindUnitID(uint32_t unitID) const override {
+    if (!hasLevel || unitID == 0) return nullptr;
+    for (const auto& entry : units)
+      if (entry.second.id == unitID) return const_cast<GenUnit*>(entry.first);
     return nullptr;
+  }
+
+  struct FakeUnit {
+    int32_t kind = 1;
+    uint32_t id = 0;
+    GplUnitDescription description;
+  };
+  // Puts made-up unit n in the level: identifier n, the kind, a description
+  // of the short name, subtype and engine flags.
+  GenUnit* AddUnit(int n, const char* shortName, int32_t subtype = 2, int32_t kind = 1, uint32_t engineFlags = 0) {
+    FakeUnit& u = units[Unit(n)];
+    u.kind = kind;
+    u.id = static_cast<uint32_t>(n);
+    u.description.identifier = 0x54534554;  // "TEST"
+    u.description.subtype = subtype;
+    u.description.engineFlags = engineFlags;
+    u.description.shortName = ZVString(shortName);
+    return const_cast<GenUnit*>(Unit(n));
   }
   int32_t GetAttribDef(GenUnit* unit, uint32_t attribute, int32_t defaultValue) const override {
     const auto it = attributes.find({unit, attribute});
@@ -48,6 +85,8 @@ class FakeGplHost : public GplHost {
   }
 
   std::map<const GenUnit*, int32_t> agents;  // units with an agent
+  std::map<const GenUnit*, FakeUnit> units;  // units of the level
+  bool hasLevel = true;                      // the run-time data has a server level
   std::map<std::pair<const GenUnit*, uint32_t>, int32_t> attributes;  // units' attributes
   std::vector<std::pair<std::string, uint32_t>> unitTypes;
 };

@@ -31,6 +31,8 @@
 
 #include "zvstring.h"
 
+class GenUnit;
+
 constexpr int kGplOutputBufferSize = 5000;
 
 class GplAI {
@@ -104,6 +106,27 @@ class GplAI {
   // Forgets the implementation (deleting it) and the loaded names; nothing
   // of the game calls it.
   void ShutdownGame();
+
+  // ---- agents
+  // Makes the agent of a unit, while a script file is loaded, when its
+  // description's subtype is 2 or 3, or 5 without engine flag 0x10000, or
+  // (any other subtype) the unit's kind is 4: MakeAgent of the
+  // description's short name, unnamed; the agent keeps the unit and its
+  // identifier, the unit the agent's identifier (GplHost::SetAgentID). A
+  // unit whose agent cannot be made (no short name, no data set or
+  // prototype) stays without one, with a log line. The description
+  // identifier is not consulted.
+  void NewAgent(GenUnit* unit, int32_t descriptionID);
+  // While a script file is loaded and AI_ACTIVE is set, the catalog's
+  // DeleteAgent. Otherwise the agent stays, cut off its unit (no cached
+  // unit, game-object identifier 0), so it never reaches the unit that is
+  // going.
+  void DeleteAgent(int32_t agentID);
+  // Forwarded to the implementation.
+  void SuspendScript(int32_t agentID, const ZVString& thread);
+  void ResumeScript(int32_t agentID, const ZVString& thread, int32_t unused);
+  void SuspendAIActivity(int32_t agentID);
+  void ResumeAIActivity(int32_t agentID);
 
   // ---- forwarded to the implementation
   int32_t UniqueID();

@@ -21,6 +21,7 @@
 #include "glrandom.h"
 #include "gplai.h"
 
+class GplAgent;
 class GplAgentCatalog;
 class GplDataInitializationTable;
 class GplFunctionSet;
@@ -47,6 +48,33 @@ class GplAI::Implementation {
   GplTapeMachineContainer*& AccessGTMContainer() { return mMachines; }
   GplDataInitializationTable*& AccessPrototypeInitTable() { return mInitialData; }
   GplTypeCache*& AccessGplTypeCache() { return mTypeCache; }
+
+  // ---- agents
+  // A new agent of the catalog with the attributes of the named initial
+  // data set: for every attribute of the set's prototype, in name order, a
+  // fresh value of its type set from the set's text (empty when the set has
+  // none); named in the catalog when the name is not empty. A missing data
+  // set ("couldn't find initialization data"), prototype ("couldn't find
+  // prototype data") or an attribute without a value type raises a script
+  // error, after the agent is taken out of the catalog and destroyed again
+  // (without "UnitDelete").
+  GplAgent* MakeAgent(const ZVString& dataSet, const ZVString& agentName);
+  // The catalog's agent of the identifier or name (without case); null
+  // when none.
+  GplAgent* LookupAgent(int32_t id) const;
+  GplAgent* LookupAgent(const ZVString& name) const;
+  // The catalog's DeleteAgent; by name it does nothing.
+  void DeleteAgent(int32_t id);
+  void DeleteAgent(const ZVString&) {}
+  void PurgeDeletedAgents();
+  void StartGplConsole() {}  // there is no console
+  // When the catalog has the agent: its thread of that name suspended or
+  // resumed at the current gGameSyncTick (GplAgent::Suspend, Resume); the
+  // agent's suspended mark set or cleared.
+  void SuspendScript(int32_t id, const ZVString& thread);
+  void ResumeScript(int32_t id, const ZVString& thread, int32_t unused);
+  void SuspendAIActivity(int32_t id);
+  void ResumeAIActivity(int32_t id);
 
   // A value from 0 to bound - 1 of the engine's generator; 0 for a bound of
   // 1 or less, which still advances it.

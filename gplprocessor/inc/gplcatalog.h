@@ -1,15 +1,115 @@
 #pragma once
-// GplAgentCatalog: the agents of the running game, owned by the script
-// engine's implementation (GplAI::Implementation::AccessAgentCatalog). It
-// starts empty; the agents, their look-ups and the per-tick scheduler join
-// it with the agents.
+// GplAgentCatalog: every script agent of the running game, and the per-tick
+// scheduler that runs their threads under an instruction budget.
 //
-// The game's logic thread only.
+// It makes agents (CreateAgent), names them (a name maps to the first agent
+// given it, for good: names are never removed), finds them by identifier or
+// name, and deletes them in two steps: DeleteAgent runs the script
+// "UnitDelete" with the identifier while the agent is whole, then marks it
+// deleted and unlinks it; the next purge destroys it.
+//
+// Run lists: every agent of the agents map is in one of two run lists, one
+// pending and one done. DoCallbacks takes agents from the back of the
+// pending list, puts them at the front of the done list and runs them,
+// trading the lists' roles whenever the pending list runs empty, until the
+// frames executed reach the budget (tested between agents only: an agent
+// started under it runs all its due threads) or every agent has had a turn
+// and the first one a second. Agents a call does not reach are served
+// first by the next call. A new agent enters the front of the done list.
+//
+// Identifier -6 (made while the game drags a building, AI_DRAG_UNIT): such
+// an agent never runs and is in no run list. The agents map holds the first
+// of them; every one of them belongs to the catalog, which destroys it with
+// itself.
+//
+// Ownership: the catalog owns every agent it made, until the purge after
+// its deletion; it belongs to the script engine's implementation
+// (GplAI::Implementation::AccessAgentCatalog). The agent whose threads are
+// running (GplInterpreterUtility::GetCallingAgent) is never destroyed
+// under them: a purge leaves it for the next one.
+//
+// Script errors: a thread's error stops that thread only (GplFunction); an
+// error that still leaves an agent's run is logged and the scheduler goes
+// on with the next agent. The game's logic thread only.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "zvstring.h"
+
+class GplAgent;
+
+// The scheduler's budget: instruction frames per call of DoCallbacks
+// (initially 1000; the game key "GPLLinesPerFrame" stores it unchanged).
+extern int32_t g_CurrentGplInstructionsPerFrame;
 
 class GplAgentCatalog {
  public:
-  GplAgentCatalog() = default;
-  virtual ~GplAgentCatalog() = default;
+  using RunList = std::deque<GplAgent*>;
+
+  // Empty; the first run list pending, the second done.
+  GplAgentCatalog();
+  // Destroys every agent: the agents map's (ascending identifier), those of
+  // identifier -6, then the deleted ones.
+  ~GplAgentCatalog();
   GplAgentCatalog(const GplAgentCatalog&) = delete;
   GplAgentCatalog& operator=(const GplAgentCatalog&) = delete;
+
+  // A new agent (GplAgent's constructor gives its identifier), entered in
+  // the agents map unless its identifier is there already, and at the
+  // front of the done list unless it is -6.
+  GplAgent* CreateAgent();
+  // Names the agent of that identifier, which must exist (a fatal internal
+  // check); the names map keeps a name's first identifier.
+  void NameAgent(int32_t id, const ZVString& name);
+  // Null when there is none.
+  GplAgent* RetrieveAgent(int32_t id) const;
+  // Through the names map (without case); null when the name or its agent
+  // is gone.
+  GplAgent* RetrieveAgent(const ZVString& name) const;
+  bool AgentExists(int32_t id) const { return mAgents.count(id) != 0; }
+
+  // Runs "UnitDelete" with the identifier, then marks the agent deleted,
+  // moves it to the deleted list and unlinks it from the map and its run
+  // list. An unknown identifier: "Error trying to delete agent#<id>: the
+  // agent does not exist" through GplAI::Output, and nothing changes.
+  void DeleteAgent(int32_t id);
+  // Takes the agent out of its run list (the first searched first); an
+  // agent of identifier -6 is left alone. An agent in neither list is a
+  // fatal internal check.
+  void findAndRemove(GplAgent* agent);
+  // Takes an agent just made out of the catalog and destroys it, without
+  // "UnitDelete": the agent MakeAgent could not fill.
+  void DiscardAgent(GplAgent* agent);
+  // Destroys the deleted agents, the last first (but the running one).
+  void PurgeDeletedAgents();
+
+  // The scheduler, once per tick; nothing while AI_ACTIVE is clear (the
+  // counters keep their values). Resets the frame counter and the timer
+  // deficits first. With AI_DEBUG_OUTPUT set, a call that executed more
+  // than twice the budget reports "\nActual frame count=..., target frame
+  // count=..., max deficit=..., total deficit=..., agents checked=...".
+  void DoCallbacks(uint32_t tick);
+
+  // The two run lists, whichever role each has.
+  RunList::const_iterator first_begin() const { return mFirst.begin(); }
+  RunList::const_iterator first_end() const { return mFirst.end(); }
+  RunList::const_iterator second_begin() const { return mSecond.begin(); }
+  RunList::const_iterator second_end() const { return mSecond.end(); }
+  const RunList& PendingList() const { return *mPending; }
+  const RunList& DoneList() const { return *mDone; }
+  // Deleted agents waiting for the purge.
+  size_t DeletedCount() const { return mDeleted.size(); }
+
+ private:
+  std::map<ZVString, int32_t, string_less_ci> mNames;
+  RunList mFirst;
+  RunList mSecond;
+  std::map<int32_t, GplAgent*> mAgents;
+  RunList* mPending;
+  RunList* mDone;
+  std::vector<GplAgent*> mDeleted;    // owned, waiting for the purge
+  std::vector<GplAgent*> mDragAgents;  // owned: every live agent of identifier -6
 };

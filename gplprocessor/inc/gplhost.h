@@ -20,6 +20,14 @@
 
 class GenUnit;  // the engine's unit
 
+// What the runtime reads of a unit's description record.
+struct GplUnitDescription {
+  uint32_t identifier = 0;   // the description's four-character identifier
+  int32_t subtype = 0;
+  uint32_t engineFlags = 0;  // the flag word of its engine part
+  ZVString shortName;        // empty when it has none
+};
+
 class GplHost {
  public:
   GplHost() = default;
@@ -30,13 +38,21 @@ class GplHost {
   // The script identifier of the unit's agent; 0 when it has none. The unit
   // is not null.
   virtual int32_t GetAgentID(const GenUnit* unit) const = 0;
+  // Stores the agent identifier in the unit (GenUnit::SetAgentID).
+  virtual void SetAgentID(GenUnit* unit, int32_t agentID) = 0;
+  // The unit's kind (0 building, 1 vehicle, ...) and its identifier.
+  virtual int32_t GetUnitKind(const GenUnit* unit) const = 0;
+  virtual uint32_t GetUnitID(const GenUnit* unit) const = 0;
+  // The unit's description record; false when none is attached.
+  virtual bool GetUnitDescription(const GenUnit* unit, GplUnitDescription& description) const = 0;
+  // The unit of that identifier in the run-time data's server level
+  // (GE_Level::FindUnitID); null when there is no run-time data or level,
+  // for 0, or when the level does not hold it.
+  virtual GenUnit* FindUnitID(uint32_t unitID) const = 0;
   // While the unit type descriptions are loaded: the identifier of the
   // first unit type whose short name equals the name, compared without
   // case. False when there is none or no descriptions are loaded.
   virtual bool FindUnitType(const ZVString& shortName, uint32_t& identifier) const = 0;
-  // The game unit of the agent with that identifier; null when there is
-  // none (no such agent, a free-standing agent, a unit gone).
-  virtual GenUnit* GetAgentUnit(int32_t agentID) const = 0;
   // A unit attribute: its value, or the default when the unit has none
   // (GenUnit::GetAttribDef); and storing a value under the identifier
   // (GenUnit::AlterAttribute). The unit is not null.

@@ -38,6 +38,10 @@
 // Integer operators on two integers, conditions and integer copies are done
 // here without virtual calls, exactly as the values do them.
 //
+// classCallingAgent is the agent whose threads GplAgent::RunScripts is
+// running (null outside such a run); the built-ins find "the running
+// agent" there.
+//
 // classLineNumber is the current script line, which errors raised without a
 // line of their own record (GplException); nothing sets it while scripts
 // run, so such errors carry line 0.
@@ -46,6 +50,7 @@
 
 #include <cstdint>
 
+class GplAgent;
 class GplTapeMachine;
 class GplTapeStore;
 class GplType;
@@ -65,6 +70,10 @@ class GplInterpreterUtility {
   static constexpr int32_t kDefaultRunFrameLimit = 10000000;
 
   static int32_t classLineNumber;  // 0 at start
+  static GplAgent* classCallingAgent;  // null at start
+
+  static void SetCallingAgent(GplAgent* agent) { classCallingAgent = agent; }
+  static GplAgent* GetCallingAgent() { return classCallingAgent; }
 
   static int32_t GetCurrentLineNumber() { return classLineNumber; }
   static void SetCurrentLineNumber(int32_t line) { classLineNumber = line; }

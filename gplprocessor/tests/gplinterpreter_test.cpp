@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "gplagent.h"
+#include "gplcatalog.h"
 #include "gploperationkind.h"
 #include "gplrun_fixture.h"
 #include "gplscripts.h"
@@ -371,20 +373,23 @@ TEST_F(GplInterpreterTest, InlineAttributeKinds) {
       "  t = opPlus s, after\n"
       "  opReturnValue t\n"
       "end\n");
-  const auto* unit = reinterpret_cast<const GenUnit*>(0x1000);
-  host->agents[unit] = 7;
+  // The agent finds its unit in the level by its game-object identifier.
+  GenUnit* unit = host->AddUnit(1, "Walker");
+  GplAgent* agent = Engine().AccessAgentCatalog()->CreateAgent();
+  agent->GameObjectID(1);
   host->attributes[{unit, 0x47}] = 2;
   auto p = Args();
-  p->QueueArgument_u(unit);
+  p->QueueArgument_a(agent);
   EXPECT_EQ(Call("touch", *p), "208");
   EXPECT_EQ((host->attributes[{unit, 0x47}]), 8);
 
   // A reference without a unit reads 0 and changes nothing.
-  host->agents[unit] = 8;
   host->attributes.clear();
-  p = Args();
-  p->QueueArgument_u(reinterpret_cast<const GenUnit*>(0x2000));
-  EXPECT_EQ(Call("touch", *p), "0");
+  for (GplAgent* without : {static_cast<GplAgent*>(nullptr), Engine().AccessAgentCatalog()->CreateAgent()}) {
+    p = Args();
+    p->QueueArgument_a(without);
+    EXPECT_EQ(Call("touch", *p), "0");
+  }
   EXPECT_TRUE(host->attributes.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "gplagent.h"
+#include "gplcatalog.h"
 #include "gplmachine_fixture.h"
 #include "memserialblock.h"
 #include "zvmempool.h"
@@ -55,15 +56,15 @@ TEST_F(GplParametersTest, ByReferenceSharesTheCellsByCopyOwnsNewValues) {
 
 TEST_F(GplParametersTest, UnitAndAgentArguments) {
   host->agents[FakeGplHost::Unit(1)] = 17;
-  const GplAgent agent(23);
+  const GplAgent* agent = GetGplAI_Imp()->AccessAgentCatalog()->CreateAgent();
   GplParameters parameters;
   parameters.QueueArgument_u(nullptr);
   parameters.QueueArgument_u(FakeGplHost::Unit(2));  // no agent
   parameters.QueueArgument_u(FakeGplHost::Unit(1));
   parameters.QueueArgument_a(nullptr);
-  parameters.QueueArgument_a(&agent);
+  parameters.QueueArgument_a(agent);
   const GTMArgumentVector& values = parameters.AccessArgumentValues();
-  const int32_t expected[] = {-1, 0, 17, -1, 23};
+  const int32_t expected[] = {-1, 0, 17, -1, agent->GetID()};
   ASSERT_EQ(values.entries(), 5u);
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(values[i]->isA(), AGENTREF);

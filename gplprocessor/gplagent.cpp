@@ -1,0 +1,105 @@
+#include "gplagent.h"
+
+#include "gplai.h"
+#include "gplai_imp.h"
+#include "gplfunction_type.h"
+#include "gplhost.h"
+#include "gplinterpreterutility.h"
+#include "gplvalueops.h"
+
+GplAgent::GplAgent() : mID(GplAI::GetState(GplAI::AI_DRAG_UNIT) ? -6 : GetGplAI_Imp()->UniqueID()) {}
+
+GplAgent::~GplAgent() {
+  GplTypeCache& cache = GplValueCache();
+  for (auto& attribute : mAttributes) cache.DeleteGplType(attribute.second);
+}
+
+void GplAgent::Zap() {
+  GplTypeCache& cache = GplValueCache();
+  // The lists are emptied before the values go back, so nothing is left
+  // pointing at a value the cache may hand out again.
+  std::map<ZVString, GplType*, string_less_ci> attributes;
+  attributes.swap(mAttributes);
+  mThreads.clear();
+  for (auto& attribute : attributes) cache.DeleteGplType(attribute.second);
+  mDeleted = 0;
+  mSuspended = 0;
+  mTrace = 0;
+  mGameObjectID = 0;
+}
+
+bool GplAgent::AttachAttribute(const ZVString& name, GplType* value) {
+  if (value == nullptr || mAttributes.count(name) != 0) return false;
+  mAttributes.emplace(name, value);
+  if (value->isA() == FUNCTION) mThreads.emplace_back(name, &value->asGplFunction());
+  return true;
+}
+
+GplType* GplAgent::GetAttributePtr(const ZVString& name) const {
+  const auto it = mAttributes.find(name);
+  if (it == mAttributes.end())
+    throw GplException(-1, ZVString(), "Agent#%d has no attribute \"%s\"", mID, GplUtf8(name).c_str());
+  return it->second;
+}
+
+bool GplAgent::HasAttribute(const ZVString& name) const { return mAttributes.count(name) != 0; }
+
+void GplAgent::OutputAttributes() const {
+  for (const auto& attribute : mAttributes) {
+    GplAI::Output("    ");
+    GplAI::Output("%s: %s {%s} ", GplUtf8(attribute.first).c_str(), GplUtf8(attribute.second->FormattedType()).c_str(),
+                  GplUtf8(attribute.second->FormattedValue()).c_str());
+    GplAI::Output("\n");
+  }
+}
+
+GenUnit* GplAgent::GetUnitPtr() {
+  if (mUnit == nullptr && mGameObjectID > 0)
+    mUnit = GplHost::Instance()->FindUnitID(static_cast<uint32_t>(mGameObjectID));
+  return mUnit;
+}
+
+uint32_t GplAgent::GetGameObjectTypeID() const {
+  if (mGameObjectID <= 0) return 0;
+  const GplHost& host = *GplHost::Instance();
+  const GenUnit* unit = host.FindUnitID(static_cast<uint32_t>(mGameObjectID));
+  GplUnitDescription description;
+  if (unit == nullptr || !host.GetUnitDescription(unit, description)) return 0;
+  return description.identifier;
+}
+
+GplFunction& GplAgent::ThreadValue(const ZVString& name) const { return GetAttributePtr(name)->asGplFunction(); }
+
+void GplAgent::Run(const ZVString& name) { ThreadValue(name).RunScript(); }
+
+void GplAgent::RunScripts(uint32_t tick) {
+  if (mSuspended) return;
+  // Cleared however the pass ends.
+  struct Calling {
+    Calling(GplAgent* agent, bool traced) {
+      GplInterpreterUtility::SetCallingAgent(agent);
+      if (traced) GplAI::classState |= GplAI::AI_TRACING_AGENT;
+    }
+    ~Calling() {
+      GplAI::classState &= ~GplAI::AI_TRACING_AGENT;
+      GplInterpreterUtility::SetCallingAgent(nullptr);
+    }
+  } calling(this, mTrace != 0);
+  // By index: a thread's script may attach attributes to this agent, which
+  // grows the list under the loop.
+  for (size_t i = 0; i < mThreads.size(); ++i) mThreads[i].second->RunScriptIfTimerReady(tick);
+}
+
+void GplAgent::Suspend(const ZVString& name, int32_t tick) {
+  GplTimer& timer = ThreadValue(name).AccessTimer();
+  timer.runMode |= GplTimer::kSuspended;
+  const uint32_t since = static_cast<uint32_t>(tick) - timer.lastRunTick;  // wraps
+  timer.remaining = static_cast<int32_t>(timer.interval - since);
+}
+
+void GplAgent::Resume(const ZVString& name, int32_t, int32_t tick) {
+  GplTimer& timer = ThreadValue(name).AccessTimer();
+  timer.runMode &= ~GplTimer::kSuspended;
+  timer.lastRunTick = static_cast<uint32_t>(tick) + static_cast<uint32_t>(timer.remaining) - timer.interval;
+  timer.remaining = 0;
+}
