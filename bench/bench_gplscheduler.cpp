@@ -79,8 +79,8 @@ GplAgentCatalog& Agents() {
   int32_t k = 0;
   for (int32_t i = 0; i < kAgents; ++i) {
     GplAgent* agent = engine.MakeAgent(ZVString("Guard"), ZVString());
-    for (const GplAgent::Thread& thread : agent->Threads()) {
-      GplTimer& timer = thread.second->AccessTimer();
+    for (GplFunction* thread : agent->ThreadValues()) {
+      GplTimer& timer = thread->AccessTimer();
       timer.interval = kInterval;
       timer.lastRunTick = StartOf(k++);
       timer.runMode = 2;

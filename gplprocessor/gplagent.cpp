@@ -21,6 +21,7 @@ void GplAgent::Zap() {
   std::map<ZVString, GplType*, string_less_ci> attributes;
   attributes.swap(mAttributes);
   mThreads.clear();
+  mThreadNames.clear();
   for (auto& attribute : attributes) cache.DeleteGplType(attribute.second);
   mDeleted = 0;
   mSuspended = 0;
@@ -31,7 +32,10 @@ void GplAgent::Zap() {
 bool GplAgent::AttachAttribute(const ZVString& name, GplType* value) {
   if (value == nullptr || mAttributes.count(name) != 0) return false;
   mAttributes.emplace(name, value);
-  if (value->isA() == FUNCTION) mThreads.emplace_back(name, &value->asGplFunction());
+  if (value->isA() == FUNCTION) {
+    mThreads.push_back(&value->asGplFunction());
+    mThreadNames.push_back(name);
+  }
   return true;
 }
 
@@ -72,6 +76,10 @@ GplFunction& GplAgent::ThreadValue(const ZVString& name) const { return GetAttri
 
 void GplAgent::Run(const ZVString& name) { ThreadValue(name).RunScript(); }
 
+void GplAgent::PrefetchTimers() const {
+  for (const GplFunction* thread : mThreads) __builtin_prefetch(&thread->GetTimer());
+}
+
 void GplAgent::RunScripts(uint32_t tick) {
   if (mSuspended) return;
   // Cleared however the pass ends.
@@ -87,7 +95,7 @@ void GplAgent::RunScripts(uint32_t tick) {
   } calling(this, mTrace != 0);
   // By index: a thread's script may attach attributes to this agent, which
   // grows the list under the loop.
-  for (size_t i = 0; i < mThreads.size(); ++i) mThreads[i].second->RunScriptIfTimerReady(tick);
+  for (size_t i = 0; i < mThreads.size(); ++i) mThreads[i]->RunScriptIfTimerReady(tick);
 }
 
 void GplAgent::Suspend(const ZVString& name, int32_t tick) {

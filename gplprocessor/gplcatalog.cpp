@@ -20,6 +20,17 @@ constexpr int32_t kDragAgentID = -6;
 
 }  // namespace
 
+bool GplRunList::Remove(const GplAgent* agent) {
+  // From the front: the vector's end.
+  for (size_t i = mItems.size(); i > mBack; --i) {
+    if (mItems[i - 1] != agent) continue;
+    mItems.erase(mItems.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    if (empty()) clear();
+    return true;
+  }
+  return false;
+}
+
 GplAgentCatalog::GplAgentCatalog() : mPending(&mFirst), mDone(&mSecond) {}
 
 GplAgentCatalog::~GplAgentCatalog() {
@@ -100,18 +111,11 @@ void GplAgentCatalog::DiscardAgent(GplAgent* agent) {
 
 void GplAgentCatalog::findAndRemove(GplAgent* agent) {
   if (agent->GetID() == kDragAgentID) return;
-  for (RunList* list : {&mFirst, &mSecond}) {
-    const auto it = std::find(list->begin(), list->end(), agent);
-    if (it != list->end()) {
-      list->erase(it);
-      return;
-    }
-  }
+  if (mFirst.Remove(agent) || mSecond.Remove(agent)) return;
   debugfail(__LINE__, __FILE__);  // every agent of the map is in a run list
 }
 
-void GplAgentCatalog::PurgeDeletedAgents() {
-  if (mDeleted.empty()) return;
+void GplAgentCatalog::Purge() {
   // An agent deleted from its own thread waits until its threads are done.
   GplAgent* running = GplInterpreterUtility::GetCallingAgent();
   GplAgent* kept = nullptr;
@@ -143,6 +147,13 @@ void GplAgentCatalog::DoCallbacks(uint32_t tick) {
     GplAgent* agent = mPending->back();
     mPending->pop_back();
     mDone->push_front(agent);
+    // Most threads are not due: the time goes in fetching every agent,
+    // its thread list and its timers, so they are fetched a few agents
+    // ahead, each step from what the one before brought in.
+    const size_t ahead = mPending->size();
+    if (ahead > 6) __builtin_prefetch(mPending->FromBack(6));
+    if (ahead > 4) mPending->FromBack(4)->PrefetchThreadList();
+    if (ahead > 2) mPending->FromBack(2)->PrefetchTimers();
     try {
       agent->RunScripts(tick);
     } catch (const GplException&) {

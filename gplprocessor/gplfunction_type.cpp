@@ -69,14 +69,13 @@ void GplFunction::RunScript() {
   TakePending();
 }
 
-void GplFunction::RunScriptIfTimerReady(uint32_t tick) {
+void GplFunction::RunIfReady(uint32_t tick) {
   if (IsNull()) return;
   const int32_t mode = mTimer.runMode & ~GplTimer::kSuspended;
   if (mode == 0) return;
   TakePending();
-  if ((mTimer.runMode & GplTimer::kSuspended) != 0) return;
+  if (!mTimer.IsDue(tick)) return;
   const uint32_t since = tick - mTimer.lastRunTick;  // wraps
-  if (since < mTimer.interval) return;
 
   // The running flag is cleared however the run ends.
   struct Running {

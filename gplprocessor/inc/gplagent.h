@@ -21,7 +21,6 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <vector>
 
 #include "zvstring.h"
@@ -87,9 +86,14 @@ class GplAgent {
   int32_t GetReserved() const { return mReserved; }
   void SetReserved(int32_t value) { mReserved = value; }
 
-  // ---- threads
-  using Thread = std::pair<ZVString, GplFunction*>;
-  const std::vector<Thread>& Threads() const { return mThreads; }
+  // ---- threads, in the order they were attached: the values and their
+  // attribute names
+  const std::vector<GplFunction*>& ThreadValues() const { return mThreads; }
+  const std::vector<ZVString>& ThreadNames() const { return mThreadNames; }
+  // Hints for the scheduler, which knows the agents to come: fetch the
+  // thread list, or the threads' timers, into the cache ahead of their use.
+  void PrefetchThreadList() const { __builtin_prefetch(mThreads.data()); }
+  void PrefetchTimers() const;
   // Runs the script of the function attribute of that name once now
   // (GplFunction::RunScript). A missing attribute or another type raises a
   // script error.
@@ -113,14 +117,17 @@ class GplAgent {
   // another type.
   GplFunction& ThreadValue(const ZVString& name) const;
 
+  // What the scheduler reads of every agent at every tick comes first, so
+  // it shares one cache line.
+  int32_t mSuspended = 0;
+  int32_t mTrace = 0;
+  std::vector<GplFunction*> mThreads;  // values of mAttributes
+  std::vector<ZVString> mThreadNames;
   std::map<ZVString, GplType*, string_less_ci> mAttributes;  // owned values
-  std::vector<Thread> mThreads;  // into mAttributes
   int32_t mID;
   ZVString mName;
   int32_t mGameObjectID = 0;
   GenUnit* mUnit = nullptr;  // cache of the game-object identifier's unit
   int32_t mDeleted = 0;
   int32_t mReserved = 0;
-  int32_t mSuspended = 0;
-  int32_t mTrace = 0;
 };

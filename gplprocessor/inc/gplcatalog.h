@@ -32,8 +32,9 @@
 // error that still leaves an agent's run is logged and the scheduler goes
 // on with the next agent. The game's logic thread only.
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -41,13 +42,48 @@
 
 class GplAgent;
 
+// One run list of the catalog: agents from front to back. The scheduler
+// puts agents at the front and takes them from the back, so the list is
+// held back to front in a vector with a cursor at its back: both ends cost
+// a store and an index, and the agents to come sit in order for prefetching.
+class GplRunList {
+ public:
+  using Items = std::vector<GplAgent*>;
+  using const_iterator = std::reverse_iterator<Items::const_iterator>;
+
+  bool empty() const { return mBack == mItems.size(); }
+  size_t size() const { return mItems.size() - mBack; }
+  void push_front(GplAgent* agent) { mItems.push_back(agent); }
+  GplAgent* back() const { return mItems[mBack]; }
+  // The agent k places before the back (0: the back); k below size().
+  GplAgent* FromBack(size_t k) const { return mItems[mBack + k]; }
+  void pop_back() {
+    if (++mBack == mItems.size()) clear();
+  }
+  void clear() {
+    mItems.clear();
+    mBack = 0;
+  }
+  // Removes the first entry (from the front) that is the agent; false when
+  // there is none.
+  bool Remove(const GplAgent* agent);
+  // Front to back.
+  const_iterator begin() const { return const_iterator(mItems.end()); }
+  const_iterator end() const { return const_iterator(mItems.begin() + static_cast<std::ptrdiff_t>(mBack)); }
+  GplAgent* front() const { return mItems.back(); }
+
+ private:
+  Items mItems;      // mItems[mBack] is the back, the last element the front
+  size_t mBack = 0;  // elements before it are gone
+};
+
 // The scheduler's budget: instruction frames per call of DoCallbacks
 // (initially 1000; the game key "GPLLinesPerFrame" stores it unchanged).
 extern int32_t g_CurrentGplInstructionsPerFrame;
 
 class GplAgentCatalog {
  public:
-  using RunList = std::deque<GplAgent*>;
+  using RunList = GplRunList;
 
   // Empty; the first run list pending, the second done.
   GplAgentCatalog();
@@ -84,7 +120,10 @@ class GplAgentCatalog {
   // "UnitDelete": the agent MakeAgent could not fill.
   void DiscardAgent(GplAgent* agent);
   // Destroys the deleted agents, the last first (but the running one).
-  void PurgeDeletedAgents();
+  // Inline: the scheduler asks after every agent's run.
+  void PurgeDeletedAgents() {
+    if (!mDeleted.empty()) Purge();
+  }
 
   // The scheduler, once per tick; nothing while AI_ACTIVE is clear (the
   // counters keep their values). Resets the frame counter and the timer
@@ -104,6 +143,8 @@ class GplAgentCatalog {
   size_t DeletedCount() const { return mDeleted.size(); }
 
  private:
+  void Purge();
+
   std::map<ZVString, int32_t, string_less_ci> mNames;
   RunList mFirst;
   RunList mSecond;

@@ -51,6 +51,12 @@ struct GplTimer {
   int32_t remaining = 0;  // ticks left when suspended, 0 otherwise
   int32_t runMode = 0;
 
+  // Started, not suspended, and the ticks since the last run (unsigned,
+  // wrapping) reach the interval.
+  bool IsDue(uint32_t tick) const {
+    return (runMode & ~kSuspended) != 0 && (runMode & kSuspended) == 0 && tick - lastRunTick >= interval;
+  }
+
   // interval, last run tick (Process_ulong), run mode, remaining
   // (Process_int): 16 bytes.
   void SerUnserialize(MemSerialBlock& block);
@@ -79,6 +85,7 @@ class GplFunction : public GplType {
   // The script's name; empty for a null script pointer.
   ZVString GetScriptName() const;
   GplTimer& AccessTimer() { return mTimer; }
+  const GplTimer& GetTimer() const { return mTimer; }
   GplParameters& AccessParameters() { return mParameters; }
 
   // Binds the script of that name. While AI_LOADING is set the value only
@@ -98,7 +105,12 @@ class GplFunction : public GplType {
   // a one-shot thread stopped before it, the lateness added to the
   // deficits; then the last run tick becomes the tick and a script assigned
   // during the run takes over. A script error stops the thread (see above).
-  void RunScriptIfTimerReady(uint32_t tick);
+  // Inline: the scheduler asks every thread at every tick, and most are
+  // neither due nor waiting for a pending script.
+  void RunScriptIfTimerReady(uint32_t tick) {
+    if (mPendingScript == nullptr && !mTimer.IsDue(tick)) return;
+    RunIfReady(tick);
+  }
   // Runs the script on the cells: a null script pointer prints
   // "RunScript [gplfunction_type:302]: Guarding against NULL script" on
   // standard output and runs nothing.
@@ -132,6 +144,8 @@ class GplFunction : public GplType {
  private:
   // The pending script, when there is one, becomes the script.
   void TakePending();
+  // RunScriptIfTimerReady past its quick test.
+  void RunIfReady(uint32_t tick);
 
   GplScript* mScript;                   // not owned
   GplTimer mTimer;

@@ -35,8 +35,9 @@ TEST_F(GplAgentMakeTest, MakeAgentFillsTheAttributesFromTheDataSet) {
   EXPECT_EQ(Text(walker.GetAttributePtr(ZVString("Name"))), "");
   GplFunction& think = walker.GetAttributePtr(ZVString("Think"))->asGplFunction();
   EXPECT_EQ(Utf8(think.GetScriptName()), "WalkerThink");
-  ASSERT_EQ(walker.Threads().size(), 1u);
-  EXPECT_EQ(walker.Threads()[0].second, &think);
+  ASSERT_EQ(walker.ThreadValues().size(), 1u);
+  EXPECT_EQ(walker.ThreadValues()[0], &think);
+  EXPECT_EQ(Utf8(walker.ThreadNames()[0]), "Think");
   EXPECT_TRUE(walker.Name().isEmpty());
   EXPECT_EQ(Catalog().RetrieveAgent(walker.GetID()), &walker);
   EXPECT_EQ(Catalog().RetrieveAgent(ZVString("")), nullptr);
