@@ -161,13 +161,17 @@ TEST_F(GplAgentRefTest, EqualByIdentifierAndResolvedAtEveryUse) {
   GplAgent& agent = Make("Walker");
   ASSERT_EQ(agent.GetID(), next);
   GplAgentRef late(next);
-  EXPECT_TRUE(early == late);
-  EXPECT_TRUE(late == early);
+  // Compared as values (GplType references), as scripts compare them.
+  const GplType& earlyValue = early;
+  const GplType& lateValue = late;
+  EXPECT_TRUE(earlyValue == lateValue);
+  EXPECT_TRUE(lateValue == earlyValue);
   EXPECT_EQ(early.GetAgent(), &agent);
   Catalog().DeleteAgent(next);
   Catalog().PurgeDeletedAgents();
-  EXPECT_TRUE(early == late);
-  EXPECT_FALSE(early == GplAgentRef());
+  EXPECT_TRUE(earlyValue == lateValue);
+  const GplAgentRef none;
+  EXPECT_FALSE(earlyValue == static_cast<const GplType&>(none));
 
   // A saved reference whose agent is not there when it is read is invalid;
   // one whose agent is there resolves.
