@@ -67,8 +67,8 @@ struct Scene {
     glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
     ZVFontState::InitManager(32, 32, 1);
-    const ZVTestFontSpec spec = ZVTestPatternFontSpec(kGlyphColumns, kAscent, kDescent);
-    font = ZVTestMakeFont(spec);
+    const ZVTestFontLayout layout = ZVTestPatternFontLayout(kGlyphColumns, kAscent, kDescent);
+    font = ZVTestMakeFont(layout);
     text = Words(2048, 7);
     box.SetFont(font);
     box.SetText(text.c_str());
@@ -82,7 +82,7 @@ struct Scene {
 
     // The peer's cells: each glyph rendered once, index 0 for set pixels
     // and 255 (transparent) for the others, as the glyph buffer holds them.
-    for (const ZVTestGlyph& g : spec.glyphs) {
+    for (const ZVTestGlyph& g : layout.glyphs) {
       std::vector<uint8_t>& cell = cells[g.code];
       cell.assign(static_cast<size_t>(kAdvance * (kAscent + kDescent)), 255);
       for (size_t y = 0; y < g.rows.size(); ++y)

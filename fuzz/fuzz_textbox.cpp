@@ -28,8 +28,8 @@ struct World {
     glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
     ZVFontState::InitManager(32, 32, 1);
-    plain = ZVTestMakeFont(ZVTestPatternFontSpec(5, 6, 2));
-    spaced = ZVTestMakeFont(ZVTestPatternFontSpec(3, 4, 3, 2));
+    plain = ZVTestMakeFont(ZVTestPatternFontLayout(5, 6, 2));
+    spaced = ZVTestMakeFont(ZVTestPatternFontLayout(3, 4, 3, 2));
     surface = new ZVOffport(96, 64, 3);
   }
   ZVFontPixelmap* plain = nullptr;

@@ -16,24 +16,24 @@ namespace {
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string Small() {
-  ZVTestFontSpec spec;
-  spec.ascent = 3, spec.descent = 1, spec.charExtra = 2, spec.leading = 1;
-  spec.glyphs = {{'A', 5, 0, {"#..", "#..", "#..", "###"}},
+  ZVTestFontLayout layout;
+  layout.ascent = 3, layout.descent = 1, layout.charExtra = 2, layout.leading = 1;
+  layout.glyphs = {{'A', 5, 0, {"#..", "#..", "#..", "###"}},
                  {'B', 6, 1, {"###", "#.#", "##.", "###"}},
                  {'C', 7, -1, {".##", "#..", "#..", ".##"}}};
-  spec.hasUndefined = true;
-  spec.undefined = {0, 4, 0, {"###", "#.#", "#.#", "###"}};
-  return ZVTestFontBytes(spec);
+  layout.hasUndefined = true;
+  layout.undefined = {0, 4, 0, {"###", "#.#", "#.#", "###"}};
+  return ZVTestFontBytes(layout);
 }
 
 std::string TwoRanges() {
-  ZVTestFontSpec spec;
-  spec.ascent = 2, spec.descent = 2;
-  spec.glyphs = {{'0', 3, 0, {"##", "##", "##", "##"}},
+  ZVTestFontLayout layout;
+  layout.ascent = 2, layout.descent = 2;
+  layout.glyphs = {{'0', 3, 0, {"##", "##", "##", "##"}},
                  {'1', 3, 0, {".#", ".#", ".#", ".#"}},
                  {'x', 4, 0, {"#.#", ".#.", "#.#"}},
                  {'y', 4, -2, {"#.#", ".##", "..#", "##."}}};
-  return ZVTestFontBytes(spec);
+  return ZVTestFontBytes(layout);
 }
 
 // 12 glyphs from 0x20, one strike column each, in the second form.
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
-  Write(dir + "seed_pattern", ZVTestFontBytes(ZVTestPatternFontSpec(5, 6, 2, 1)));
+  Write(dir + "seed_pattern", ZVTestFontBytes(ZVTestPatternFontLayout(5, 6, 2, 1)));
   Write(dir + "seed_small", Small());
   Write(dir + "seed_two_ranges", TwoRanges());
   std::string other = Small();

@@ -4,10 +4,10 @@
 // and its "FONT" resource bytes as ZVFontPixelmap::Serialize writes them
 // (form 1, the form ZVLibBuilder puts in a library).
 //
-//   ZVTestFontSpec spec;
-//   spec.ascent = 3, spec.descent = 1;
-//   spec.glyphs.push_back({'A', 4, 0, {"#..", "###", "#.#", "#.#"}});
-//   std::string bytes = ZVTestFontBytes(spec);
+//   ZVTestFontLayout layout;
+//   layout.ascent = 3, layout.descent = 1;
+//   layout.glyphs.push_back({'A', 4, 0, {"#..", "###", "#.#", "#.#"}});
+//   std::string bytes = ZVTestFontBytes(layout);
 //
 // Glyph images are laid side by side in the strike in the order given;
 // rows run from the top of the cell (ascent + descent rows high; missing
@@ -29,7 +29,7 @@ struct ZVTestGlyph {
   std::vector<std::string> rows;  // the image, top row first
 };
 
-struct ZVTestFontSpec {
+struct ZVTestFontLayout {
   int16_t ascent = 0;
   int16_t descent = 0;
   int16_t leading = 0;
@@ -41,27 +41,27 @@ struct ZVTestFontSpec {
 };
 
 // A new font (not cache-owned, one reference: give it back with Release).
-inline ZVFontPixelmap* ZVTestMakeFont(const ZVTestFontSpec& spec) {
+inline ZVFontPixelmap* ZVTestMakeFont(const ZVTestFontLayout& layout) {
   auto* font = new ZVFontPixelmap;
-  const int32_t height = spec.ascent + spec.descent;
+  const int32_t height = layout.ascent + layout.descent;
   auto widthOf = [](const ZVTestGlyph& g) {
     size_t w = 0;
     for (const std::string& r : g.rows) w = std::max(w, r.size());
     return static_cast<int32_t>(w);
   };
   int32_t strikeWidth = 0, maxWidth = 0, first = 0xFFFF, last = 0;
-  for (const ZVTestGlyph& g : spec.glyphs) {
+  for (const ZVTestGlyph& g : layout.glyphs) {
     strikeWidth += widthOf(g);
     maxWidth = std::max<int32_t>(maxWidth, g.advance);
     first = std::min<int32_t>(first, g.code);
     last = std::max<int32_t>(last, g.code);
   }
-  if (spec.hasUndefined) strikeWidth += widthOf(spec.undefined);
-  if (spec.glyphs.empty()) first = 0;
-  font->SetName(spec.name.c_str());
+  if (layout.hasUndefined) strikeWidth += widthOf(layout.undefined);
+  if (layout.glyphs.empty()) first = 0;
+  font->SetName(layout.name.c_str());
   font->SetCharRange(first, last);
-  font->SetMetrics(spec.ascent, spec.descent, static_cast<int16_t>(maxWidth), spec.leading);
-  font->SetCharExtra(spec.charExtra);
+  font->SetMetrics(layout.ascent, layout.descent, static_cast<int16_t>(maxWidth), layout.leading);
+  font->SetCharExtra(layout.charExtra);
   font->_CreateStrikeBuffer(strikeWidth, height);
   uint8_t* strike = font->_GetStrikeBuffer();
   const int32_t rowBytes = font->_GetStrikeBufferRowbytes();
@@ -79,8 +79,8 @@ inline ZVFontPixelmap* ZVTestMakeFont(const ZVTestFontSpec& spec) {
         }
     at += out->imageWidth;
   };
-  for (const ZVTestGlyph& g : spec.glyphs) place(g, font->_GetCharOrCreateEntry(g.code));
-  if (spec.hasUndefined) place(spec.undefined, &font->GetUndefinedGlyph());
+  for (const ZVTestGlyph& g : layout.glyphs) place(g, font->_GetCharOrCreateEntry(g.code));
+  if (layout.hasUndefined) place(layout.undefined, &font->GetUndefinedGlyph());
   return font;
 }
 
@@ -92,8 +92,8 @@ inline std::string ZVTestFontBytes(const ZVFontPixelmap& font) {
   return bytes.str();
 }
 
-inline std::string ZVTestFontBytes(const ZVTestFontSpec& spec) {
-  ZVFontPixelmap* font = ZVTestMakeFont(spec);
+inline std::string ZVTestFontBytes(const ZVTestFontLayout& layout) {
+  ZVFontPixelmap* font = ZVTestMakeFont(layout);
   std::string bytes = ZVTestFontBytes(*font);
   font->Release();
   return bytes;
@@ -102,12 +102,12 @@ inline std::string ZVTestFontBytes(const ZVTestFontSpec& spec) {
 // A font with every code from 32 to 126: the space `width` wide and empty;
 // every other glyph `width` columns, advance width + 1, full height
 // (ascent + descent), its rows a pattern of the code so glyphs differ.
-inline ZVTestFontSpec ZVTestPatternFontSpec(int32_t width, int16_t ascent, int16_t descent, int32_t charExtra = 0) {
-  ZVTestFontSpec spec;
-  spec.ascent = ascent;
-  spec.descent = descent;
-  spec.charExtra = charExtra;
-  spec.name = "pattern";
+inline ZVTestFontLayout ZVTestPatternFontLayout(int32_t width, int16_t ascent, int16_t descent, int32_t charExtra = 0) {
+  ZVTestFontLayout layout;
+  layout.ascent = ascent;
+  layout.descent = descent;
+  layout.charExtra = charExtra;
+  layout.name = "pattern";
   for (uint16_t c = 32; c <= 126; ++c) {
     ZVTestGlyph g;
     g.code = c;
@@ -118,7 +118,7 @@ inline ZVTestFontSpec ZVTestPatternFontSpec(int32_t width, int16_t ascent, int16
         for (int32_t x = 0; x < width; ++x) row.push_back(((c * 7 + x * 3 + y * 5) % 4) ? '#' : '.');
         g.rows.push_back(row);
       }
-    spec.glyphs.push_back(g);
+    layout.glyphs.push_back(g);
   }
-  return spec;
+  return layout;
 }

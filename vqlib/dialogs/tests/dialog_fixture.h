@@ -79,16 +79,16 @@ inline std::string Image() {
 }
 
 inline std::string FontBytes() {
-  ZVTestFontSpec spec;
-  spec.ascent = 5, spec.descent = 1;
+  ZVTestFontLayout layout;
+  layout.ascent = 5, layout.descent = 1;
   for (uint16_t c = 32; c <= 126; ++c) {
     ZVTestGlyph g;
     g.code = c;
     g.advance = kGlyphAdvance;
     if (c != 32) g.rows.assign(6, "###");
-    spec.glyphs.push_back(g);
+    layout.glyphs.push_back(g);
   }
-  return ZVTestFontBytes(spec);
+  return ZVTestFontBytes(layout);
 }
 
 inline std::string KeyNames() {

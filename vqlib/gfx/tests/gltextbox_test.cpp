@@ -56,7 +56,7 @@ class TextBoxTest : public TempHomeTest {
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
     ZVFontState::InitManager(16, 16, 1);
-    font = ZVTestMakeFont(ZVTestPatternFontSpec(5, kAscent, kDescent));
+    font = ZVTestMakeFont(ZVTestPatternFontLayout(5, kAscent, kDescent));
     for (int32_t y = 0; y < screen.GetHeight(); ++y)
       for (int32_t x = 0; x < screen.GetWidth(); ++x) std::memcpy(screen.GetSurfacePtr(x, y), &kBackground, 2);
   }

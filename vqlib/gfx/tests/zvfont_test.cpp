@@ -34,15 +34,15 @@ const uint32_t kOtherImageID = ZVMakeID("gnt1");
 
 // 'A' to 'C' with advances 5, 6, 7, an undefined glyph of advance 9 and a
 // character extra of 2. Glyph images are 3 columns, 4 rows.
-ZVTestFontSpec AToC() {
-  ZVTestFontSpec spec;
-  spec.ascent = 3, spec.descent = 1, spec.charExtra = 2;
-  spec.glyphs = {{'A', 5, 0, {"#..", "#..", "#..", "###"}},
+ZVTestFontLayout AToC() {
+  ZVTestFontLayout layout;
+  layout.ascent = 3, layout.descent = 1, layout.charExtra = 2;
+  layout.glyphs = {{'A', 5, 0, {"#..", "#..", "#..", "###"}},
                  {'B', 6, 1, {"###", "#.#", "##.", "###"}},
                  {'C', 7, -1, {".##", "#..", "#..", ".##"}}};
-  spec.hasUndefined = true;
-  spec.undefined = {0, 9, 0, {"###", "###", "###", "###"}};
-  return spec;
+  layout.hasUndefined = true;
+  layout.undefined = {0, 9, 0, {"###", "###", "###", "###"}};
+  return layout;
 }
 
 int32_t Read(ZVFontPixelmap& font, const std::string& bytes) {

@@ -25,11 +25,11 @@ constexpr uint16_t kRed565 = 0xF800, kBlue565 = 0x001F;
 // 'A': 3 columns, advance 4; ascent 3, descent 1.
 const std::vector<std::string> kA = {"#.#", ".#.", "#.#", "##."};
 
-ZVTestFontSpec OneGlyph(uint16_t advance = 4, int16_t leftOffset = 0) {
-  ZVTestFontSpec spec;
-  spec.ascent = 3, spec.descent = 1;
-  spec.glyphs = {{'A', advance, leftOffset, kA}, {' ', 3, 0, {}}, {'b', 5, 0, {"#"}}};
-  return spec;
+ZVTestFontLayout OneGlyph(uint16_t advance = 4, int16_t leftOffset = 0) {
+  ZVTestFontLayout layout;
+  layout.ascent = 3, layout.descent = 1;
+  layout.glyphs = {{'A', advance, leftOffset, kA}, {' ', 3, 0, {}}, {'b', 5, 0, {"#"}}};
+  return layout;
 }
 
 class FontDrawTest : public ::testing::Test {
@@ -119,10 +119,10 @@ TEST_F(FontDrawTest, GlyphsOverNoBackgroundDrawExactlyTheirBits) {
   }
 
   const std::vector<std::string> wide = {"#.##.#..###", ".#..##.#.#.", "###########", "#.........#"};
-  ZVTestFontSpec spec;
-  spec.ascent = 3, spec.descent = 1;
-  spec.glyphs = {{'A', 4, 0, kA}, {'W', 12, 0, wide}};
-  ZVFontPixelmap* wideFont = ZVTestMakeFont(spec);
+  ZVTestFontLayout layout;
+  layout.ascent = 3, layout.descent = 1;
+  layout.glyphs = {{'A', 4, 0, kA}, {'W', 12, 0, wide}};
+  ZVFontPixelmap* wideFont = ZVTestMakeFont(layout);
   ZVFontState wideState(wideFont, 0);
   wideState.SetForeColor(kRed);
   wideState.SetBackColor(255);
@@ -169,9 +169,9 @@ TEST_F(FontDrawTest, GlyphBufferLimitsHold) {
   // A buffer of 4 × 4 bytes and a cell of 20 × 8: only the buffer's part
   // is drawn, nothing is written outside it (the sanitizer build checks).
   ZVFontState::InitManager(4, 4, 1);
-  ZVTestFontSpec spec = OneGlyph(20, 2);
-  spec.ascent = 6, spec.descent = 2;
-  ZVFontPixelmap* big = ZVTestMakeFont(spec);
+  ZVTestFontLayout layout = OneGlyph(20, 2);
+  layout.ascent = 6, layout.descent = 2;
+  ZVFontPixelmap* big = ZVTestMakeFont(layout);
   {
     ZVFontState state(big, 0);
     state.SetForeColor(kRed);
@@ -214,9 +214,9 @@ TEST_F(FontDrawTest, UnchangedColoursKeepTheGlyphPalette) {
 }
 
 TEST_F(FontDrawTest, Measuring) {
-  ZVTestFontSpec spec = OneGlyph();
-  spec.charExtra = 1;
-  ZVFontPixelmap* f = ZVTestMakeFont(spec);
+  ZVTestFontLayout layout = OneGlyph();
+  layout.charExtra = 1;
+  ZVFontPixelmap* f = ZVTestMakeFont(layout);
   ZVFontState state(f, 0);
   f->Release();
   state.SetCharExtra(2);
