@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_home.h"
 #include "bstream.h"
 #include "zvapp.h"
 #include "zvblitter.h"
@@ -27,11 +28,6 @@
 namespace {
 
 const uint32_t kFONT = ZVMakeID("FONT");
-
-std::string& Home() {
-  static std::string home;
-  return home;
-}
 
 ZVOffport*& Surface16() {
   static ZVOffport* s = nullptr;
@@ -49,19 +45,10 @@ void TearDown() {
   delete Surface16();
   delete Surface8();
   ZVBlitter_Shutdown();
-  std::error_code ec;
-  if (!Home().empty()) std::filesystem::remove_all(Home(), ec);
 }
 
 void SetUpOnce() {
-  if (!Home().empty()) return;
-  char pattern[] = "/tmp/fuzz_fontXXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  Home() = std::string(pattern) + "/";
-  pLinuxHomeDirectory = Home().c_str();
-  pLinuxSavePath = Home().c_str();
-  pLinuxDataDirectory = nullptr;
-  ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+  if (!FuzzMakeHome("fuzz_font")) return;
   glUsePixFormat = 3;
   glUsePixDepth = 16;
   ZVBlitter_Init(0, 0);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_home.h"
 #include "bstream.h"
 #include "tile_writer.h"
 #include "zvapp.h"
@@ -32,11 +33,6 @@ namespace {
 const uint32_t kIMAG = ZVMakeID("IMAG");
 const uint32_t kTILE = ZVMakeID("TILE");
 
-std::string& Home() {
-  static std::string home;
-  return home;
-}
-
 ZVOffport*& Surface() {
   static ZVOffport* s = nullptr;
   return s;
@@ -46,8 +42,6 @@ void TearDown() {
   ZVLibManager::SetInstance(nullptr);
   delete Surface();
   ZVBlitter_Shutdown();
-  std::error_code ec;
-  if (!Home().empty()) std::filesystem::remove_all(Home(), ec);
 }
 
 std::string TileBytes(uint32_t id) {
@@ -61,14 +55,7 @@ std::string TileBytes(uint32_t id) {
 }
 
 void SetUpOnce() {
-  if (!Home().empty()) return;
-  char pattern[] = "/tmp/fuzz_imagXXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  Home() = std::string(pattern) + "/";
-  pLinuxHomeDirectory = Home().c_str();
-  pLinuxSavePath = Home().c_str();
-  pLinuxDataDirectory = nullptr;
-  ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+  if (!FuzzMakeHome("fuzz_imag")) return;
   glUsePixFormat = 3;
   glUsePixDepth = 16;
   ZVBlitter_Init(0, 0);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_home.h"
 #include "zvfilesystem.h"
 #include "zvlibmanager.h"
 #include "zvlinuxglobals.h"
@@ -21,29 +22,15 @@ namespace {
 
 const uint32_t kPALT = ZVMakeID("PALT");
 
-std::string& Home() {
-  static std::string home;
-  return home;
-}
-
-void RemoveHome() {
+void ShutDown() {
   ZVLibManager::SetInstance(nullptr);
-  std::error_code ec;
-  if (!Home().empty()) std::filesystem::remove_all(Home(), ec);
 }
 
 // One scratch home folder for the whole run, removed when the fuzzer exits.
 void SetUpOnce() {
-  if (!Home().empty()) return;
-  char pattern[] = "/tmp/fuzz_paltXXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  Home() = std::string(pattern) + "/";
-  pLinuxHomeDirectory = Home().c_str();
-  pLinuxSavePath = Home().c_str();
-  pLinuxDataDirectory = nullptr;
-  ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+  if (!FuzzMakeHome("fuzz_palt")) return;
   ZVLibManager_InitCommonProcessing();
-  std::atexit(RemoveHome);
+  std::atexit(ShutDown);
 }
 
 void Check(ZVPalette* p) {
@@ -68,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUpOnce();
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   if (data[0] & 1) {
-    std::ofstream(Home() + "palt.vrk", std::ios::binary | std::ios::trunc) << body;
+    std::ofstream(FuzzHome() + "palt.vrk", std::ios::binary | std::ios::trunc) << body;
   } else {
     ZVLibBuilder b;
     b.AddEntry(kPALT, 1, "fuzz", body);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_home.h"
 #include "bstream.h"
 #include "dclip.h"
 #include "zvapp.h"
@@ -43,11 +44,6 @@ struct Surfaces {
   ZVOffport s8{40, 30, 1};
 };
 
-std::string& Home() {
-  static std::string home;
-  return home;
-}
-
 Surfaces*& TheSurfaces() {
   static Surfaces* s = nullptr;
   return s;
@@ -57,20 +53,11 @@ void TearDown() {
   ZVLibManager::SetInstance(nullptr);
   delete TheSurfaces();
   ZVBlitter_Shutdown();
-  std::error_code ec;
-  if (!Home().empty()) std::filesystem::remove_all(Home(), ec);
 }
 
 // One scratch home folder and one display for the whole run.
 void SetUpOnce() {
-  if (!Home().empty()) return;
-  char pattern[] = "/tmp/fuzz_tileXXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  Home() = std::string(pattern) + "/";
-  pLinuxHomeDirectory = Home().c_str();
-  pLinuxSavePath = Home().c_str();
-  pLinuxDataDirectory = nullptr;
-  ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+  if (!FuzzMakeHome("fuzz_tile")) return;
   glUsePixFormat = 3;
   glUsePixDepth = 16;
   ZVBlitter_Init(0, 0);
@@ -142,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 1:
-      std::ofstream(Home() + "tile.vrk", std::ios::binary | std::ios::trunc) << body;
+      std::ofstream(FuzzHome() + "tile.vrk", std::ios::binary | std::ios::trunc) << body;
       break;
     default: {
       ZVLibBuilder b;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_home.h"
 #include "bstream.h"
 #include "zv3dspline.h"
 #include "zv3dsplinemanager.h"
@@ -23,28 +24,14 @@
 
 namespace {
 
-std::string& Home() {
-  static std::string home;
-  return home;
-}
-
-void RemoveHome() {
+void ShutDown() {
   ZVLibManager::SetInstance(nullptr);
-  std::error_code ec;
-  if (!Home().empty()) std::filesystem::remove_all(Home(), ec);
 }
 
 // One scratch home folder for the whole run, removed when the fuzzer exits.
 void SetUpOnce() {
-  if (!Home().empty()) return;
-  char pattern[] = "/tmp/fuzz_z3spXXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  Home() = std::string(pattern) + "/";
-  pLinuxHomeDirectory = Home().c_str();
-  pLinuxSavePath = Home().c_str();
-  pLinuxDataDirectory = nullptr;
-  ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
-  std::atexit(RemoveHome);
+  if (!FuzzMakeHome("fuzz_z3sp")) return;
+  std::atexit(ShutDown);
 }
 
 std::string Bytes(const ZV3D_Spline& s) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_home.h"
 #include "breadstream.h"
 #include "zvapp.h"
 #include "zvendian.h"
@@ -28,30 +29,16 @@ namespace picfuzz {
 
 constexpr int64_t kMaxPixels = 1 << 20;
 
-inline std::string& Home() {
-  static std::string home;
-  return home;
-}
-
-inline void RemoveHome() {
+inline void ShutDown() {
   ZVLibManager::SetInstance(nullptr);
-  std::error_code ec;
-  if (!Home().empty()) std::filesystem::remove_all(Home(), ec);
 }
 
 inline void SetUpOnce() {
-  if (!Home().empty()) return;
-  char pattern[] = "/tmp/fuzz_pictXXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  Home() = std::string(pattern) + "/";
-  pLinuxHomeDirectory = Home().c_str();
-  pLinuxSavePath = Home().c_str();
-  pLinuxDataDirectory = nullptr;
-  ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+  if (!FuzzMakeHome("fuzz_pict")) return;
   ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
   glUsePixFormat = 3;
   glUsePixDepth = 16;
-  std::atexit(RemoveHome);
+  std::atexit(ShutDown);
 }
 
 // The width and height the header of a picture of that type states, as
