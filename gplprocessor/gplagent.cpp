@@ -1,5 +1,9 @@
 #include "gplagent.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "gplcatalog.h"
 #include "gplai.h"
 #include "gplai_imp.h"
 #include "gplfunction_type.h"
@@ -9,32 +13,60 @@
 
 GplAgent::GplAgent() : mID(GplAI::GetState(GplAI::AI_DRAG_UNIT) ? -6 : GetGplAI_Imp()->UniqueID()) {}
 
-GplAgent::~GplAgent() {
+namespace {
+
+void GiveBack(const std::map<ZVString, GplType*, string_less_ci>& attributes, const std::vector<GplFunction*>& threads) {
+  // A value the cache hands out again must not tell the agent of changes.
+  for (GplFunction* thread : threads) thread->SetOwner(nullptr);
   GplTypeCache& cache = GplValueCache();
-  for (auto& attribute : mAttributes) cache.DeleteGplType(attribute.second);
+  for (const auto& attribute : attributes) cache.DeleteGplType(attribute.second);
 }
 
+}  // namespace
+
+GplAgent::~GplAgent() { GiveBack(mAttributes, mThreads); }
+
 void GplAgent::Zap() {
-  GplTypeCache& cache = GplValueCache();
   // The lists are emptied before the values go back, so nothing is left
   // pointing at a value the cache may hand out again.
   std::map<ZVString, GplType*, string_less_ci> attributes;
+  std::vector<GplFunction*> threads;
   attributes.swap(mAttributes);
-  mThreads.clear();
+  threads.swap(mThreads);
   mThreadNames.clear();
-  for (auto& attribute : attributes) cache.DeleteGplType(attribute.second);
+  GiveBack(attributes, threads);
   mDeleted = 0;
   mSuspended = 0;
   mTrace = 0;
   mGameObjectID = 0;
+  Wake();  // no longer suspended
+}
+
+void GplAgent::SetSuspended(bool suspended) {
+  mSuspended = suspended ? 1 : 0;
+  Wake();
+}
+
+void GplAgent::Wake() {
+  if (mCatalog != nullptr) mCatalog->Wake(mSlot);
+}
+
+uint32_t GplAgent::QuietTicks(uint32_t tick) const {
+  if (mSuspended) return UINT32_MAX;
+  uint32_t quiet = UINT32_MAX;
+  for (const GplFunction* thread : mThreads) quiet = std::min(quiet, thread->QuietTicks(tick));
+  return quiet;
 }
 
 bool GplAgent::AttachAttribute(const ZVString& name, GplType* value) {
   if (value == nullptr || mAttributes.count(name) != 0) return false;
   mAttributes.emplace(name, value);
   if (value->isA() == FUNCTION) {
-    mThreads.push_back(&value->asGplFunction());
+    GplFunction& thread = value->asGplFunction();
+    thread.SetOwner(this);
+    mThreads.push_back(&thread);
     mThreadNames.push_back(name);
+    Wake();
   }
   return true;
 }
@@ -75,10 +107,6 @@ uint32_t GplAgent::GetGameObjectTypeID() const {
 GplFunction& GplAgent::ThreadValue(const ZVString& name) const { return GetAttributePtr(name)->asGplFunction(); }
 
 void GplAgent::Run(const ZVString& name) { ThreadValue(name).RunScript(); }
-
-void GplAgent::PrefetchTimers() const {
-  for (const GplFunction* thread : mThreads) __builtin_prefetch(&thread->GetTimer());
-}
 
 void GplAgent::RunScripts(uint32_t tick) {
   if (mSuspended) return;

@@ -20,11 +20,24 @@ constexpr int32_t kDragAgentID = -6;
 
 }  // namespace
 
+void GplRunList::MoveBackTo(size_t count, GplRunList& other) {
+  // The back one goes to the other's front first, so the run keeps its
+  // order at the other's vector end.
+  const auto first = static_cast<std::ptrdiff_t>(mBack);
+  const auto last = first + static_cast<std::ptrdiff_t>(count);
+  other.mItems.insert(other.mItems.end(), mItems.begin() + first, mItems.begin() + last);
+  other.mSlots.insert(other.mSlots.end(), mSlots.begin() + first, mSlots.begin() + last);
+  mBack += count;
+  if (empty()) clear();
+}
+
 bool GplRunList::Remove(const GplAgent* agent) {
   // From the front: the vector's end.
   for (size_t i = mItems.size(); i > mBack; --i) {
     if (mItems[i - 1] != agent) continue;
-    mItems.erase(mItems.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    const auto at = static_cast<std::ptrdiff_t>(i - 1);
+    mItems.erase(mItems.begin() + at);
+    mSlots.erase(mSlots.begin() + at);
     if (empty()) clear();
     return true;
   }
@@ -47,9 +60,20 @@ GplAgent* GplAgentCatalog::CreateAgent() {
   mAgents.emplace(id, agent);  // an identifier already there keeps its agent
   if (id == kDragAgentID) {
     mDragAgents.push_back(agent);
-  } else {
-    mDone->push_front(agent);
+    return agent;
   }
+  uint32_t slot;
+  if (mFreeSlots.empty()) {
+    slot = static_cast<uint32_t>(mWindows.size());
+    mWindows.emplace_back();
+  } else {
+    slot = mFreeSlots.back();
+    mFreeSlots.pop_back();
+    mWindows[slot] = GplQuietWindow();
+  }
+  agent->mCatalog = this;
+  agent->mSlot = slot;
+  mDone->push_front(agent, slot);
   return agent;
 }
 
@@ -111,8 +135,13 @@ void GplAgentCatalog::DiscardAgent(GplAgent* agent) {
 
 void GplAgentCatalog::findAndRemove(GplAgent* agent) {
   if (agent->GetID() == kDragAgentID) return;
-  if (mFirst.Remove(agent) || mSecond.Remove(agent)) return;
-  debugfail(__LINE__, __FILE__);  // every agent of the map is in a run list
+  if (!mFirst.Remove(agent) && !mSecond.Remove(agent)) {
+    debugfail(__LINE__, __FILE__);  // every agent of the map is in a run list
+    return;
+  }
+  // Its threads, still running or not, no longer reach the slot.
+  mFreeSlots.push_back(agent->mSlot);
+  agent->mCatalog = nullptr;
 }
 
 void GplAgentCatalog::Purge() {
@@ -139,27 +168,31 @@ void GplAgentCatalog::DoCallbacks(uint32_t tick) {
   PurgeDeletedAgents();
 
   // One turn for every agent, and a second for the first one served.
-  const size_t total = mPending->size() + mDone->size();
+  const size_t turns = mPending->size() + mDone->size() + 1;
   size_t runs = 0;
-  while (g_accumulatedFramesOfExecution < g_CurrentGplInstructionsPerFrame && runs <= total) {
+  while (g_accumulatedFramesOfExecution < g_CurrentGplInstructionsPerFrame && runs < turns) {
     if (mPending->empty()) std::swap(mPending, mDone);
     if (mPending->empty()) break;
+    // Agents sure to run nothing at this tick take their turns in one move.
+    const size_t quiet = mPending->QuietAtBack(mWindows.data(), tick, turns - runs);
+    if (quiet != 0) {
+      mPending->MoveBackTo(quiet, *mDone);
+      runs += quiet;
+      continue;
+    }
     GplAgent* agent = mPending->back();
+    const uint32_t slot = mPending->BackSlot();
     mPending->pop_back();
-    mDone->push_front(agent);
-    // Most threads are not due: the time goes in fetching every agent,
-    // its thread list and its timers, so they are fetched a few agents
-    // ahead, each step from what the one before brought in.
-    const size_t ahead = mPending->size();
-    if (ahead > 6) __builtin_prefetch(mPending->FromBack(6));
-    if (ahead > 4) mPending->FromBack(4)->PrefetchThreadList();
-    if (ahead > 2) mPending->FromBack(2)->PrefetchTimers();
+    mDone->push_front(agent, slot);
     try {
       agent->RunScripts(tick);
     } catch (const GplException&) {
       // Reported when it was raised; the other agents still get their turn.
       GplAI::LoggedOutput("\nGpl: agent#%d stopped its run after an error", agent->GetID());
     }
+    // Quiet until its threads are due, or a change wakes it; an agent
+    // deleted in its run has left its slot.
+    if (agent->mCatalog == this) mWindows[agent->mSlot] = {tick, agent->QuietTicks(tick)};
     PurgeDeletedAgents();
     ++runs;
   }

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "gplagent.h"
 #include "gplai.h"
 #include "gplai_imp.h"
 #include "gplboolean.h"
@@ -44,6 +45,15 @@ GplFunction::GplFunction(const GplFunction& other) : GplType(FUNCTION), mScript(
 
 GplFunction::GplFunction(const GplFunction& other, const GTMArgumentReference& cells)
     : GplType(FUNCTION), mScript(other.mScript), mParameters(cells, true) {}
+
+GplTimer& GplFunction::AccessTimer() {
+  TellOwner();
+  return mTimer;
+}
+
+void GplFunction::TellOwner() {
+  if (mOwner != nullptr) mOwner->Wake();
+}
 
 ZVString GplFunction::GetScriptName() const { return mScript ? mScript->GetName() : ZVString(); }
 
@@ -96,6 +106,7 @@ void GplFunction::RunIfReady(uint32_t tick) {
       GplAI::LoggedOutput("\nGpl: the thread $%s stopped after an error", GplUtf8(GetScriptName()).c_str());
   }
   mTimer.lastRunTick = tick;
+  TellOwner();
   mRunning = 0;
   TakePending();
 }
@@ -194,6 +205,7 @@ GplFunction& GplFunction::operator=(const GplType& other) {
   GplScript* script = const_cast<GplType&>(other).asGplFunction().mScript;
   if (IsRunning()) {
     mPendingScript = script;
+    TellOwner();
   } else {
     mScript = script;
   }

@@ -10,6 +10,9 @@
 //   DeleteSelf()  deletes the calling agent through the facade, recording
 //                 the frame counter before and after
 //   IdOf(a)       the identifier of an agent reference
+//   Hurry(n)      makes the Think thread of agent n due at every call
+//                 (interval 0), as a built-in changing another agent's
+//                 timer would
 // Helpers make agents from the data sets and start their threads.
 
 #include <gtest/gtest.h>
@@ -139,6 +142,7 @@ class GplAgentTest : public GplRunTest {
     Functions().RegisterFunction(ZVString("Burn"), Burn, NULLTYPE, nullptr, nullptr);
     Functions().RegisterFunction(ZVString("DeleteSelf"), DeleteSelf, NULLTYPE, nullptr, nullptr);
     Functions().RegisterFunction(ZVString("IdOf"), IdOf, INTEGER, nullptr, nullptr);
+    Functions().RegisterFunction(ZVString("Hurry"), Hurry, NULLTYPE, nullptr, nullptr);
   }
   static int32_t CallingID() {
     const GplAgent* agent = GplInterpreterUtility::GetCallingAgent();
@@ -157,6 +161,10 @@ class GplAgentTest : public GplRunTest {
   }
   static void IdOf(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
     (*cells.std()[0])->asINT() = cells.std().size() > 1 ? (*cells.std()[1])->asGplAgentRef().GetID() : 0;
+  }
+  static void Hurry(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
+    if (GplAgent* agent = Catalog().RetrieveAgent(Argument(cells)))
+      agent->GetAttributePtr(ZVString("Think"))->asGplFunction().AccessTimer().interval = 0;
   }
   static void DeleteSelf(GTMArgumentReference&, GplTapeMachine*, GplTapeStore*) {
     const int32_t before = g_accumulatedFramesOfExecution;

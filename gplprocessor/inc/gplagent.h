@@ -26,6 +26,7 @@
 #include "zvstring.h"
 
 class GenUnit;
+class GplAgentCatalog;
 class GplFunction;
 class GplType;
 
@@ -79,7 +80,7 @@ class GplAgent {
   bool IsDeleted() const { return mDeleted != 0; }
   void SetDeleted(bool deleted) { mDeleted = deleted ? 1 : 0; }
   bool IsSuspended() const { return mSuspended != 0; }
-  void SetSuspended(bool suspended) { mSuspended = suspended ? 1 : 0; }
+  void SetSuspended(bool suspended);
   bool IsTraced() const { return mTrace != 0; }
   void SetTraced(bool traced) { mTrace = traced ? 1 : 0; }
   // Saved and restored with the agent; nothing else reads it.
@@ -90,10 +91,14 @@ class GplAgent {
   // attribute names
   const std::vector<GplFunction*>& ThreadValues() const { return mThreads; }
   const std::vector<ZVString>& ThreadNames() const { return mThreadNames; }
-  // Hints for the scheduler, which knows the agents to come: fetch the
-  // thread list, or the threads' timers, into the cache ahead of their use.
-  void PrefetchThreadList() const { __builtin_prefetch(mThreads.data()); }
-  void PrefetchTimers() const;
+  // How many ticks from the tick on RunScripts is sure to run nothing, as
+  // long as nothing changes: UINT32_MAX while suspended, else the least of
+  // the threads' (GplFunction::QuietTicks).
+  uint32_t QuietTicks(uint32_t tick) const;
+  // Something may bring a thread due sooner than the scheduler was told:
+  // the agent gets a run at its next turn. Called by its threads' values
+  // (GplFunction) and by every change here that can wake a thread.
+  void Wake();
   // Runs the script of the function attribute of that name once now
   // (GplFunction::RunScript). A missing attribute or another type raises a
   // script error.
@@ -117,8 +122,12 @@ class GplAgent {
   // another type.
   GplFunction& ThreadValue(const ZVString& name) const;
 
-  // What the scheduler reads of every agent at every tick comes first, so
-  // it shares one cache line.
+  friend class GplAgentCatalog;
+
+  // The catalog whose run lists hold the agent and its place in the
+  // catalog's quiet windows; null when the agent is in no run list.
+  GplAgentCatalog* mCatalog = nullptr;
+  uint32_t mSlot = 0;
   int32_t mSuspended = 0;
   int32_t mTrace = 0;
   std::vector<GplFunction*> mThreads;  // values of mAttributes

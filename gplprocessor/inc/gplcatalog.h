@@ -17,6 +17,14 @@
 // and the first one a second. Agents a call does not reach are served
 // first by the next call. A new agent enters the front of the done list.
 //
+// Quiet windows: for every agent in a run list the catalog keeps, in one
+// vector, the ticks at which its run is sure to do nothing (GplAgent::
+// QuietTicks, taken after each of its runs). An agent whose window holds
+// the tick takes its turn without being run or even read: nothing runs
+// between such turns, so neither the order nor the budget can tell. Any
+// change that may bring a thread due sooner empties the window (Wake), so
+// the agent runs at its next turn.
+//
 // Identifier -6 (made while the game drags a building, AI_DRAG_UNIT): such
 // an agent never runs and is in no run list. The agents map holds the first
 // of them; every one of them belongs to the catalog, which destroys it with
@@ -32,6 +40,7 @@
 // error that still leaves an agent's run is logged and the scheduler goes
 // on with the next agent. The game's logic thread only.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -42,10 +51,18 @@
 
 class GplAgent;
 
-// One run list of the catalog: agents from front to back. The scheduler
-// puts agents at the front and takes them from the back, so the list is
-// held back to front in a vector with a cursor at its back: both ends cost
-// a store and an index, and the agents to come sit in order for prefetching.
+// The ticks at which an agent's run is sure to do nothing: every tick t
+// with t - from below span (unsigned, wrapping). Span 0: none.
+struct GplQuietWindow {
+  uint32_t from = 0;
+  uint32_t span = 0;
+};
+
+// One run list of the catalog: agents from front to back, each with its
+// slot in the catalog's quiet windows. The scheduler puts agents at the
+// front and takes them from the back, so the list is held back to front in
+// vectors with a cursor at the back: both ends cost a store and an index,
+// and a run of agents moves to the other list in one copy.
 class GplRunList {
  public:
   using Items = std::vector<GplAgent*>;
@@ -53,17 +70,35 @@ class GplRunList {
 
   bool empty() const { return mBack == mItems.size(); }
   size_t size() const { return mItems.size() - mBack; }
-  void push_front(GplAgent* agent) { mItems.push_back(agent); }
+  void push_front(GplAgent* agent, uint32_t slot) {
+    mItems.push_back(agent);
+    mSlots.push_back(slot);
+  }
   GplAgent* back() const { return mItems[mBack]; }
-  // The agent k places before the back (0: the back); k below size().
-  GplAgent* FromBack(size_t k) const { return mItems[mBack + k]; }
+  uint32_t BackSlot() const { return mSlots[mBack]; }
   void pop_back() {
     if (++mBack == mItems.size()) clear();
   }
   void clear() {
     mItems.clear();
+    mSlots.clear();
     mBack = 0;
   }
+  // How many agents from the back on, at most limit, have windows holding
+  // the tick.
+  size_t QuietAtBack(const GplQuietWindow* windows, uint32_t tick, size_t limit) const {
+    const size_t end = mBack + std::min(limit, size());
+    size_t k = mBack;
+    while (k < end) {
+      const GplQuietWindow& window = windows[mSlots[k]];
+      if (tick - window.from >= window.span) break;
+      ++k;
+    }
+    return k - mBack;
+  }
+  // Takes count agents from the back, one by one, each to the front of the
+  // other list; count at most size().
+  void MoveBackTo(size_t count, GplRunList& other);
   // Removes the first entry (from the front) that is the agent; false when
   // there is none.
   bool Remove(const GplAgent* agent);
@@ -73,8 +108,9 @@ class GplRunList {
   GplAgent* front() const { return mItems.back(); }
 
  private:
-  Items mItems;      // mItems[mBack] is the back, the last element the front
-  size_t mBack = 0;  // elements before it are gone
+  Items mItems;                  // mItems[mBack] is the back, the last element the front
+  std::vector<uint32_t> mSlots;  // beside mItems
+  size_t mBack = 0;              // elements before it are gone
 };
 
 // The scheduler's budget: instruction frames per call of DoCallbacks
@@ -132,6 +168,10 @@ class GplAgentCatalog {
   // count=..., max deficit=..., total deficit=..., agents checked=...".
   void DoCallbacks(uint32_t tick);
 
+  // The agent in that slot may have a thread due sooner than its window
+  // says: it runs at its next turn (GplAgent::Wake).
+  void Wake(uint32_t slot) { mWindows[slot].span = 0; }
+
   // The two run lists, whichever role each has.
   RunList::const_iterator first_begin() const { return mFirst.begin(); }
   RunList::const_iterator first_end() const { return mFirst.end(); }
@@ -151,6 +191,8 @@ class GplAgentCatalog {
   std::map<int32_t, GplAgent*> mAgents;
   RunList* mPending;
   RunList* mDone;
+  std::vector<GplQuietWindow> mWindows;  // by slot (GplAgent::mSlot)
+  std::vector<uint32_t> mFreeSlots;      // slots of agents gone
   std::vector<GplAgent*> mDeleted;    // owned, waiting for the purge
   std::vector<GplAgent*> mDragAgents;  // owned: every live agent of identifier -6
 };

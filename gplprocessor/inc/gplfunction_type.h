@@ -25,6 +25,11 @@
 // is taken as the same, except that running one prints a guard line and
 // runs nothing.
 //
+// The agent holding the value as a thread is its owner (SetOwner): every
+// change that can make the thread due sooner (AccessTimer, a pending script,
+// a run) tells it, so the scheduler can pass over agents whose threads are
+// known not to be due (QuietTicks).
+//
 // A value of the cache (GplTypeCache); the game's logic thread only.
 
 #include <cstdint>
@@ -32,6 +37,7 @@
 #include "gplparameters.h"
 #include "gpltype.h"
 
+class GplAgent;
 class GplScript;
 
 // The lateness of the threads run since the scheduler last reset them
@@ -84,9 +90,15 @@ class GplFunction : public GplType {
   GplScript* GetScript() const { return mScript; }
   // The script's name; empty for a null script pointer.
   ZVString GetScriptName() const;
-  GplTimer& AccessTimer() { return mTimer; }
+  // The timer to change: tells the owner first.
+  GplTimer& AccessTimer();
   const GplTimer& GetTimer() const { return mTimer; }
   GplParameters& AccessParameters() { return mParameters; }
+  // The agent told of changes; null for a value outside any agent. Neither
+  // copied nor reset by Zap: the agent sets it and clears it before it
+  // gives the value back.
+  void SetOwner(GplAgent* owner) { mOwner = owner; }
+  GplAgent* GetOwner() const { return mOwner; }
 
   // Binds the script of that name. While AI_LOADING is set the value only
   // waits on the tape-machine build's list (GplTapeMachineContainer) and is
@@ -110,6 +122,17 @@ class GplFunction : public GplType {
   void RunScriptIfTimerReady(uint32_t tick) {
     if (mPendingScript == nullptr && !mTimer.IsDue(tick)) return;
     RunIfReady(tick);
+  }
+  // How many ticks from the tick on RunScriptIfTimerReady is sure to do
+  // nothing, as long as the value does not change: 0 while a script is
+  // pending or the thread is due, UINT32_MAX for a stopped or suspended
+  // thread, else the ticks until it is due.
+  uint32_t QuietTicks(uint32_t tick) const {
+    if (mPendingScript != nullptr) return 0;
+    if ((mTimer.runMode & ~GplTimer::kSuspended) == 0 || (mTimer.runMode & GplTimer::kSuspended) != 0)
+      return UINT32_MAX;
+    const uint32_t since = tick - mTimer.lastRunTick;  // wraps
+    return since >= mTimer.interval ? 0 : mTimer.interval - since;
   }
   // Runs the script on the cells: a null script pointer prints
   // "RunScript [gplfunction_type:302]: Guarding against NULL script" on
@@ -146,10 +169,13 @@ class GplFunction : public GplType {
   void TakePending();
   // RunScriptIfTimerReady past its quick test.
   void RunIfReady(uint32_t tick);
+  // Tells the owner, if any, that the thread may be due sooner.
+  void TellOwner();
 
   GplScript* mScript;                   // not owned
-  GplTimer mTimer;
+  GplTimer mTimer;                      // every change that may bring it due calls TellOwner
   GplScript* mPendingScript = nullptr;  // replaces mScript when a run ends
   int32_t mRunning = 0;                 // 1 while the scheduler runs it
   GplParameters mParameters;
+  GplAgent* mOwner = nullptr;           // not owned
 };

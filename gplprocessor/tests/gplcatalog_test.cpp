@@ -91,6 +91,121 @@ TEST_F(GplSchedulerTest, InactiveScriptsRunNothingAndKeepTheCounters) {
   EXPECT_EQ(g_TotalScriptTimerDeficit, 13);
 }
 
+// An agent whose thread is not due for long is passed over until something
+// changes; every change, by the host between calls or by another agent's
+// thread, is seen by its next turn.
+TEST_F(GplSchedulerTest, ChangesAreSeenByTheNextTurn) {
+  using Change = void (*)(GplAgent&);
+  const struct {
+    const char* what;
+    Change before;  // before the quiet calls
+    Change after;   // between them and the checked call
+  } cases[] = {
+      {"timer set by the host", nullptr, [](GplAgent& a) { Start(a, "Think", 50, 100); }},
+      {"thread resumed",
+       [](GplAgent& a) {
+         Start(a, "Think", 100, 0);
+         gGameSyncTick = 90;
+         GetGplAI()->SuspendScript(a.GetID(), ZVString("Think"));
+       },
+       [](GplAgent& a) {
+         gGameSyncTick = 150;  // 10 ticks were left: due from 160
+         GetGplAI()->ResumeScript(a.GetID(), ZVString("Think"), 0);
+       }},
+      {"agent resumed",
+       [](GplAgent& a) {
+         Start(a, "Think", 100, 0);
+         GetGplAI()->SuspendAIActivity(a.GetID());
+       },
+       [](GplAgent& a) { GetGplAI()->ResumeAIActivity(a.GetID()); }},
+      {"thread attached", nullptr,
+       [](GplAgent& a) {
+         GplFunction& extra = Cache().NewGplType(FUNCTION)->asGplFunction();
+         extra.InitFromString(ZVString("WalkerThink"));
+         GplTimer& timer = extra.AccessTimer();
+         timer.interval = 10;  // last run at 0: due at once
+         timer.runMode = 2;
+         ASSERT_TRUE(a.AttachAttribute(ZVString("Extra"), &extra));
+       }},
+  };
+  for (const auto& c : cases) {
+    Rebuild("");
+    sProbes.clear();
+    GplAgent& agent = Make("Walker");
+    Start(agent, "Think", 1000, 0);
+    if (c.before) c.before(agent);
+    for (uint32_t tick : {100u, 150u}) Catalog().DoCallbacks(tick);
+    EXPECT_TRUE(sProbes.empty()) << c.what;
+    c.after(agent);
+    Catalog().DoCallbacks(200);
+    EXPECT_EQ(ProbedAgents(), std::vector<int32_t>{agent.GetID()}) << c.what;
+  }
+}
+
+TEST_F(GplSchedulerTest, AThreadChangingAnotherAgentsTimerIsSeen) {
+  // Service order r, q, h, then r again: q, quiet, has had its turn when
+  // h's one-shot thread makes it due at every call.
+  Make("Walker");  // r, its thread stopped
+  GplAgent& q = Make("Walker");
+  Start(q, "Think", 1000, 0);
+  GplAgent& h = Make("Walker");
+  h.GetAttributePtr(ZVString("Think"))->asGplFunction().SetScriptName(ZVString("Hurry"));
+  Start(h, "Think", 0, 0, 1).AccessParameters().QueueArgument_i(q.GetID());
+  g_CurrentGplInstructionsPerFrame = 1000000;
+  Catalog().DoCallbacks(100);
+  EXPECT_TRUE(sProbes.empty());
+  // Now q, h, r, q: both of q's turns run it.
+  Catalog().DoCallbacks(150);
+  EXPECT_EQ(ProbedAgents(), (std::vector<int32_t>{q.GetID(), q.GetID()}));
+}
+
+// Host changes at random between calls, ticks wrapping past 2^32: every
+// call runs exactly the agents whose thread is due, in service order (the
+// pending list from the back, then the done list from the back).
+TEST_F(GplSchedulerTest, RunsExactlyTheDueAgentsUnderRandomChanges) {
+  g_CurrentGplInstructionsPerFrame = 1000000;
+  uint32_t seed = 20261214;
+  auto random = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  uint32_t tick = 0xFFFFFF00u;
+  auto start = [&](GplAgent& a) { Start(a, "Think", 1 + random(60), tick + 30 - random(90)); };
+  std::vector<GplAgent*> agents;
+  for (int i = 0; i < 12; ++i) {
+    agents.push_back(&Make("Walker"));
+    start(*agents.back());
+  }
+  for (int call = 0; call < 300; ++call, tick += 1 + random(4)) {
+    gGameSyncTick = tick;
+    GplAgent*& a = agents[random(static_cast<uint32_t>(agents.size()))];
+    const int32_t id = a->GetID();
+    switch (random(7)) {
+      case 0: start(*a); break;
+      case 1: GetGplAI()->SuspendAIActivity(id); break;
+      case 2: GetGplAI()->ResumeAIActivity(id); break;
+      case 3: GetGplAI()->SuspendScript(id, ZVString("Think")); break;
+      case 4: GetGplAI()->ResumeScript(id, ZVString("Think"), 0); break;
+      case 5:
+        Catalog().DeleteAgent(id);
+        Catalog().PurgeDeletedAgents();
+        a = &Make("Walker");  // may get the slot and thread value of the one gone
+        start(*a);
+        break;
+      default: break;  // no change
+    }
+    std::vector<int32_t> expected;
+    for (const GplAgentCatalog::RunList* list : {&Catalog().PendingList(), &Catalog().DoneList()}) {
+      std::vector<GplAgent*> order(list->begin(), list->end());
+      for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (!(*it)->IsSuspended() && (*it)->ThreadValues()[0]->GetTimer().IsDue(tick)) expected.push_back((*it)->GetID());
+    }
+    sProbes.clear();
+    Catalog().DoCallbacks(tick);
+    ASSERT_EQ(ProbedAgents(), expected) << "call " << call;
+  }
+}
+
 using GplDeleteTest = GplSchedulerTest;
 
 TEST_F(GplDeleteTest, UnitDeleteRunsWhileTheAgentIsWhole) {
