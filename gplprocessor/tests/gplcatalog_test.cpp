@@ -220,6 +220,10 @@ TEST_F(GplDeleteTest, UnitDeleteRunsWhileTheAgentIsWhole) {
   EXPECT_TRUE(Catalog().DoneList().empty());
   Catalog().PurgeDeletedAgents();
   EXPECT_EQ(Catalog().DeletedCount(), 0u);
+  // Its thread value, handed out again, no longer reaches the agent.
+  GplType* reused = Cache().NewGplType(FUNCTION);
+  EXPECT_EQ(reused->asGplFunction().GetOwner(), nullptr);
+  Cache().DeleteGplType(reused);
 
   // An unknown identifier: the message, nothing else.
   Prober();
