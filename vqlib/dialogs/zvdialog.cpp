@@ -7,6 +7,7 @@
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
+#include "zvoffport.h"
 
 ZVDialog::ZVDialog(int32_t x, int32_t y, int32_t height, int32_t width, int32_t posCode, int32_t frameStyle,
                    uint32_t flags, ZVStrTbl* table)
@@ -203,4 +204,19 @@ int32_t ZVDialog::ProcessMessage(int32_t message, int32_t, uintptr_t p2) {
     return 1;
   }
   return 0;
+}
+
+void ZVDialog::Init() {
+  ZVOffport* surface = mOffport ? mOffport : gpActiveOffport;
+  ZVDialogManager* manager = ZVDialogManager::InstanceIfAny();
+  if (!surface && manager) surface = manager->GetOffport();
+  if (surface) {
+    const ZVLRect outer{0, 0, surface->GetWidth(), surface->GetHeight()};
+    ZVLRect r{mX, mY, mX + mWidth, mY + mHeight};
+    PosRectInRect(&outer, &r, mPosCode);
+    SetRect(&r);
+  }
+  mImage.Load();
+  InitItems();
+  Invalidate();
 }

@@ -26,6 +26,8 @@
 
 class ZVDialog;
 class ZVDialogItem;
+class ZVDialogStream;
+class ZVLibHeader;
 class ZVOffport;
 class ZVStrTbl;
 
@@ -86,6 +88,25 @@ class ZVDialog {
   ZVDialogItem* PrevItem(const ZVDialogItem* item) const;
   bool HasItems() const { return !mItems.empty(); }
   int32_t CountItems() const { return static_cast<int32_t>(mItems.size()); }
+  // ---- templates (zvdialogstream.h)
+  // Applies every dialog record of the stream; item records are skipped.
+  // 0 when the stream failed.
+  virtual int32_t Unserialize(ZVDialogStream& stream);
+  // Builds every item record into an item before `before`, in stream
+  // order. 0 when the stream holds no item record or failed (the items of
+  // a failed stream are deleted again).
+  virtual int32_t AddItem(ZVDialogStream& stream, ZVDialogItem* before);
+  // The items of the stream, then InitItems. 0 when the stream failed.
+  virtual int32_t AddItemList(ZVDialogStream& stream);
+  // The items of the "SMNU" template id from lib (all libraries when
+  // null); 0 when missing or faulty.
+  virtual int32_t AddItemList(ZVLibHeader* lib, uint32_t id);
+  // Places the dialog on its surface by its position code, loads the
+  // background image and prepares the items.
+  virtual void Init();
+  void SetPosCode(int32_t code) { mPosCode = code; }
+  void SetDefaultImageID(uint32_t id) { mDefaultImageID = id; }
+
   // InitFromParent on every item in list order.
   virtual void InitItems();
 

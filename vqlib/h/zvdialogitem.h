@@ -40,6 +40,8 @@
 
 class ZVDialog;
 class ZVDialogItem;
+class ZVDialogStream;
+class ZVStrTbl;
 class ZVFont;
 class ZVSndBuffer;
 class ZVTabStopList;
@@ -75,6 +77,8 @@ struct ZVDialogPressInfo {
 class ZVDialogItem {
  public:
   ZVDialogItem();
+  // Reads one item record of a template (zvdialogstream.h).
+  ZVDialogItem(ZVDialogStream& stream, ZVStrTbl* table);
   virtual ~ZVDialogItem();
   ZVDialogItem(const ZVDialogItem&) = delete;
   ZVDialogItem& operator=(const ZVDialogItem&) = delete;
@@ -200,6 +204,13 @@ class ZVDialogItem {
   // ---- messages
   virtual int32_t SendMessage(int32_t message, int32_t p1, uintptr_t p2);
   virtual int32_t ProcessMessage(int32_t message, int32_t p1, uintptr_t p2);
+
+  // ---- templates (zvdialogstream.h)
+  // Reads one item record: the type word, the parts and the -1. 1.
+  virtual int32_t Unserialize(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one part; kinds with parts of their own take them and hand the
+  // rest to the base.
+  virtual int32_t UnserializePart(ZVDialogStream& stream, ZVStrTbl* table);
 
   virtual int32_t _GetSubItemNextSelected(int32_t) { return -1; }
   virtual int32_t _GetSubItemRect(int32_t index, ZVLRect* rect);

@@ -22,6 +22,8 @@
 class URectList;
 class ZVDialog;
 class ZVDialogItem;
+class ZVDialogStream;
+class ZVLibHeader;
 class ZVOffport;
 class ZVStrTbl;
 class ZVString;
@@ -77,6 +79,18 @@ class ZVDialogManager {
   ZVDialog* GetBottom() const { return mDialogs.empty() ? nullptr : mDialogs.front(); }
   // Deletes the dialogs from the bottom up.
   virtual void DeallocAll();
+
+  // ---- templates and the item factory
+  // A new dialog on the stack read from the stream; id (unless -1) names
+  // its string table in lib. Null, with nothing left on the stack, when a
+  // stored template is faulty.
+  virtual ZVDialog* CreateFromTemplate(ZVDialogStream& stream, ZVLibHeader* lib, uint32_t id, bool visible,
+                                       bool acceptsInput);
+  // The "SMNU" template id from lib (all libraries when null); null when
+  // missing or faulty.
+  virtual ZVDialog* CreateFromTemplate(ZVLibHeader* lib, uint32_t id, bool visible, bool acceptsInput);
+  // A new item of the type 0-12; any other type stops the program.
+  virtual ZVDialogItem* CreateItem(int32_t type);
 
   // ---- dirty rectangles (list 0 of the update list)
   // Deletes the current list when owned; null makes an owned one over the
