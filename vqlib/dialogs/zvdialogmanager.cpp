@@ -1,5 +1,7 @@
 #include "zvdialogmanager.h"
 
+#include <algorithm>
+
 #include "urectlist.h"
 #include "zvapp.h"
 #include "zvdialog.h"
@@ -194,4 +196,28 @@ int32_t ZVDialogManager::GetSoundStatus(ZVDialogSndStatus* out) const {
 
 void ZVDialogManager::SoundStop() {
   for (ZVDialog* d : mDialogs) d->SoundStop();
+}
+
+int32_t ZVDialogManager::BringToTop(ZVDialog* dialog) {
+  if (!dialog) return 0;
+  auto it = std::find(mDialogs.begin(), mDialogs.end(), dialog);
+  if (it != mDialogs.end()) {
+    mDialogs.erase(it);
+    mDialogs.push_back(dialog);
+  }
+  dialog->Invalidate();
+  if (!dialog->TestFlags(FLAG_DLG_NO_INPUT)) SetHoverItem(nullptr);
+  return 1;
+}
+
+ZVDialog* ZVDialogManager::Next(const ZVDialog* dialog) const {
+  auto it = std::find(mDialogs.begin(), mDialogs.end(), dialog);
+  if (!dialog || it == mDialogs.end() || it == mDialogs.begin()) return nullptr;
+  return *(it - 1);
+}
+
+ZVDialog* ZVDialogManager::Prev(const ZVDialog* dialog) const {
+  auto it = std::find(mDialogs.begin(), mDialogs.end(), dialog);
+  if (!dialog || it == mDialogs.end() || it + 1 == mDialogs.end()) return nullptr;
+  return *(it + 1);
 }

@@ -74,6 +74,13 @@ class ZVDialogManager {
   virtual void Add(ZVDialog* dialog);
   // Takes the dialog off the stack without deleting it.
   virtual void Remove(ZVDialog* dialog);
+  // Moves a listed dialog to the top; any dialog is invalidated and, unless
+  // it takes no input, the hover item goes. 0 for null, else 1.
+  virtual int32_t BringToTop(ZVDialog* dialog);
+  // The dialog below (Next) or above (Prev) the given one; null at the
+  // ends, for null and for a dialog not on the stack.
+  ZVDialog* Next(const ZVDialog* dialog) const;
+  ZVDialog* Prev(const ZVDialog* dialog) const;
   int32_t Count() const { return static_cast<int32_t>(mDialogs.size()); }
   ZVDialog* GetTop() const { return mDialogs.empty() ? nullptr : mDialogs.back(); }
   ZVDialog* GetBottom() const { return mDialogs.empty() ? nullptr : mDialogs.front(); }

@@ -186,3 +186,31 @@ TEST_F(TemplateTest, CreateItemMakesPlainItemsOfTheType) {
 
 }  // namespace
 }  // namespace dlgtest
+
+namespace dlgtest {
+namespace {
+
+TEST_F(DialogTest, ManagerStackOrderAndBringToTop) {
+  ZVDialogManager* m = ZVDialogManager::Instance();
+  auto* a = new ZVDialog(0, 0, 10, 10, 0, 0, 0, nullptr);
+  auto* b = new ZVDialog(0, 0, 10, 10, 0, 0, 0, nullptr);
+  auto* c = new ZVDialog(0, 0, 10, 10, 0, 0, 0, nullptr);
+  m->Add(a), m->Add(b), m->Add(c);
+  EXPECT_EQ(m->Next(c), b);
+  EXPECT_EQ(m->Next(a), nullptr);
+  EXPECT_EQ(m->Prev(a), b);
+  EXPECT_EQ(m->Prev(c), nullptr);
+  EXPECT_EQ(m->BringToTop(a), 1);
+  EXPECT_EQ(m->GetTop(), a);
+  EXPECT_EQ(m->Next(a), c);
+  EXPECT_EQ(m->BringToTop(nullptr), 0);
+  ZVDialog outside(0, 0, 10, 10, 0, 0, 0, nullptr);
+  EXPECT_EQ(m->BringToTop(&outside), 1);  // invalidated, not added
+  EXPECT_EQ(m->Count(), 3);
+  EXPECT_EQ(m->Next(&outside), nullptr);
+  m->DeallocAll();
+  EXPECT_EQ(m->Count(), 0);
+}
+
+}  // namespace
+}  // namespace dlgtest
