@@ -214,3 +214,21 @@ TEST_F(DialogTest, ManagerStackOrderAndBringToTop) {
 
 }  // namespace
 }  // namespace dlgtest
+
+namespace dlgtest {
+namespace {
+
+TEST_F(DialogTest, InMemoryTemplateFaultsStopTheProgram) {
+  SmnuWriter w;
+  w.Record(0).Part(16, {1});
+  EXPECT_DEATH(
+      {
+        ZVDialogStream s(w.ToWords());
+        ZVDialog d(0, 0, 0, 0, 0, 0, 0, nullptr);
+        d.AddItemList(s);
+      },
+      "Unknown opcode in ZVDialog Stream");
+}
+
+}  // namespace
+}  // namespace dlgtest
