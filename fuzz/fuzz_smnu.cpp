@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
 #include "zvdialogitem.h"
