@@ -90,14 +90,25 @@ void ZVDialog::InitItems() {
   for (size_t i = 0; i < mItems.size(); ++i) mItems[i]->InitFromParent();
 }
 
+namespace {
+// Template rectangles come from files: edges are summed wide and brought
+// back into range.
+int32_t Edge(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
+}
+int32_t Span(int32_t from, int32_t to) {
+  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(to) - from, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void ZVDialog::GetRect(ZVLRect* rect) const {
-  if (rect) *rect = ZVLRect{mX, mY, mX + mWidth, mY + mHeight};
+  if (rect) *rect = ZVLRect{mX, mY, Edge(mX, mWidth), Edge(mY, mHeight)};
 }
 
 void ZVDialog::SetRect(const ZVLRect* rect) {
   if (!rect) return;
   mX = rect->left, mY = rect->top;
-  mHeight = rect->bottom - rect->top, mWidth = rect->right - rect->left;
+  mHeight = Span(rect->top, rect->bottom), mWidth = Span(rect->left, rect->right);
 }
 
 void ZVDialog::GlobalizeRect(ZVLRect* rect) const {
@@ -212,7 +223,8 @@ void ZVDialog::Init() {
   if (!surface && manager) surface = manager->GetOffport();
   if (surface) {
     const ZVLRect outer{0, 0, surface->GetWidth(), surface->GetHeight()};
-    ZVLRect r{mX, mY, mX + mWidth, mY + mHeight};
+    ZVLRect r{};
+    GetRect(&r);
     PosRectInRect(&outer, &r, mPosCode);
     SetRect(&r);
   }
