@@ -1,7 +1,8 @@
 // Binary dialog templates ("SMNU") come from library files: the input is
 // wrapped as one "SMNU" resource and handed to the dialog manager's
 // CreateFromTemplate. A faulty template must answer null and leave the
-// stack empty; an accepted one is counted, walked and deleted.
+// stack empty; an accepted one is counted, walked, polled through a press,
+// a release and a key, and deleted.
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "zvdialog.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
+#include "zvevents.h"
 #include "zvfilesystem.h"
 #include "zvfontstate.h"
 #include "zvlibmanager.h"
@@ -51,6 +53,7 @@ void SetUpOnce() {
   ZVBlitter_Init(0, 0);
   ZVLibManager_InitCommonProcessing();
   ZVFontState::InitManager(16, 16, 1);
+  glProcessSystemEvents = 0;  // the queues are fed here, not by SDL
   std::atexit(RemoveHome);
 }
 
@@ -73,6 +76,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (manager->Count() != 1) __builtin_trap();
     for (ZVDialogItem* item = d->FirstItem(); item; item = d->NextItem(item))
       if (item->GetType() < 0 || item->GetType() > 12) __builtin_trap();
+    // A press and release in the middle, then Return and TAB.
+    ZVLRect r;
+    d->GetRect(&r);
+    const auto x = static_cast<int32_t>((int64_t{r.left} + r.right) / 2);
+    const auto y = static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2);
+    ZVInputTestState pointer;
+    pointer.x = x, pointer.y = y;
+    ZVInput_SetTestState(&pointer);
+    gZVDialogNoTABToItems = 0;
+    ZVMouse_AddToBuffer(kZVMouseLeftPress, 0, x, y);
+    ZVMouse_AddToBuffer(kZVMouseLeftRelease, 0, x, y);
+    KAdd(13, 0);
+    KAdd(9, 0);
+    int32_t result = 0;
+    for (int i = 0; i < 4; ++i) d->Poll(&result);
+    ZVInput_SetTestState(nullptr);
+    KFlush();
+    MSFlush();
     ZVDialog other(0, 0, 0, 0, 0, 0, 0, nullptr);
     other.AddItemList(lib, 1);
     manager->DeallocAll();

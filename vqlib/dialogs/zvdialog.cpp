@@ -7,6 +7,7 @@
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
+#include "zvevents.h"
 #include "zvoffport.h"
 
 ZVDialog::ZVDialog(int32_t x, int32_t y, int32_t height, int32_t width, int32_t posCode, int32_t frameStyle,
@@ -22,7 +23,10 @@ ZVDialog::~ZVDialog() {
   if (mDarkenAmount != 0 && manager) manager->GetUpdateRectList()->Add(nullptr, 0);
   while (!mItems.empty()) RemoveItem(0, kFindIndexed);
   mTextTable.Unload();
-  if (manager) manager->Remove(this);
+  if (manager) {
+    manager->Remove(this);
+    manager->NoteDeleted(this);
+  }
   delete mSounds;
 }
 
@@ -209,12 +213,25 @@ int32_t ZVDialog::SendMessage(int32_t message, int32_t p1, uintptr_t p2) {
   return mUserProc ? mUserProc(this, message, p1, p2) : ProcessMessage(message, p1, p2);
 }
 
-int32_t ZVDialog::ProcessMessage(int32_t message, int32_t, uintptr_t p2) {
-  if (message == DLGMSG_SET_USER_PROC) {
-    mUserProc = reinterpret_cast<ZVDialogMessageProc>(p2);
-    return 1;
+int32_t ZVDialog::ProcessMessage(int32_t message, int32_t p1, uintptr_t p2) {
+  const bool modal = (mFlags & FLAG_DLG_IN_MODAL_LOOP) != 0;
+  switch (message) {
+    case DLGMSG_DRAW: _DrawBackground(); return 0;
+    case DLGMSG_SET_USER_PROC: mUserProc = reinterpret_cast<ZVDialogMessageProc>(p2); return 1;
+    // The inline Disable sends this; it does what its name says.
+    case DLGMSG_DISABLE: _Disable(p1 != 0); return 1;
+    case DLGMSG_HIT: DeactivateAllItems(); return p1;
+    case DLGMSG_GET_KEY: return static_cast<int32_t>(modal ? static_cast<uint32_t>(mLastKey) : KPeekEx());
+    case DLGMSG_KEY_TAKEN:
+    case DLGMSG_KEY_DONE:
+      if (modal) {
+        mLastKey = 0;
+        return 0;
+      }
+      return static_cast<int32_t>(KRemoveEx());
+    case DLGMSG_KEY_DOWN: return TabKeyDown(static_cast<uint32_t>(p1));
+    default: return 0;
   }
-  return 0;
 }
 
 void ZVDialog::Init() {
@@ -231,4 +248,146 @@ void ZVDialog::Init() {
   mImage.Load();
   InitItems();
   Invalidate();
+}
+
+// ---- radio families, default and activated items, tab stops
+// Walks go by index: a message may change the list under them.
+
+ZVDialogItem* ZVDialog::GetSelectedRadio(int32_t group) {
+  for (ZVDialogItem* item : mItems)
+    if (item->GetType() == DLGITEM_RADIO && item->GetSubType() == group && item->IsChecked()) return item;
+  return nullptr;
+}
+
+void ZVDialog::SetRadio(int32_t group, ZVDialogItem* item) {
+  for (size_t i = 0; i < mItems.size(); ++i) {
+    ZVDialogItem* r = mItems[i];
+    if (r->GetType() == DLGITEM_RADIO && r->GetSubType() == group && r->IsChecked()) r->_SetCheck(0);
+  }
+  if (item) item->_SetCheck(1);
+}
+
+void ZVDialog::DeactivateAllItems() {
+  for (size_t i = 0; i < mItems.size(); ++i)
+    if (mItems[i]->IsActivated()) mItems[i]->SendMessage(DLGMSG_FORCE_ACTIVATE, 0, 0);
+}
+
+ZVDialogItem* ZVDialog::FindActivatedItem() {
+  for (ZVDialogItem* item : mItems)
+    if (item->IsActivated()) return item;
+  return nullptr;
+}
+
+void ZVDialog::ClearDefaultItem() {
+  for (size_t i = 0; i < mItems.size(); ++i)
+    if (mItems[i]->IsDefault()) mItems[i]->_ForceDefault(false);
+}
+
+void ZVDialog::SetDefaultItem(int32_t id) {
+  if (ZVDialogItem* item = FindID(id)) item->SetDefault();
+}
+
+ZVDialogItem* ZVDialog::FindDefaultItem() {
+  for (ZVDialogItem* item : mItems)
+    if (item->IsDefault()) return item;
+  return nullptr;
+}
+
+ZVDialogItem* ZVDialog::GetNextTabStop(ZVDialogItem* from, bool backwards) {
+  const size_t n = mItems.size();
+  if (n == 0) return nullptr;
+  auto at = std::find(mItems.begin(), mItems.end(), from);
+  // An item of another dialog counts as none.
+  size_t start = at != mItems.end() ? static_cast<size_t>(at - mItems.begin()) : (backwards ? 0 : n - 1);
+  size_t i = start;
+  do {
+    i = backwards ? (i + n - 1) % n : (i + 1) % n;
+    if (mItems[i]->TestFlags(FLAG_TAB_STOP)) return mItems[i];
+  } while (i != start);
+  return nullptr;
+}
+
+// ---- geometry and state
+
+void ZVDialog::SetPos(int32_t x, int32_t y, int32_t width, int32_t height, int32_t flags) {
+  Invalidate();
+  ZVLRect r;
+  GetRect(&r);
+  if (!(flags & 1)) r = ZVLRect{x, y, Edge(x, mWidth), Edge(y, mHeight)};
+  if (!(flags & 2)) r.right = Edge(r.left, width), r.bottom = Edge(r.top, height);
+  SetRect(&r);
+  Invalidate();
+}
+
+bool ZVDialog::PtInDialog(int32_t px, int32_t py) const {
+  if (mFlags & FLAG_DLG_NO_INPUT) return false;
+  ZVLRect r;
+  GetRect(&r);
+  return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+}
+
+void ZVDialog::ReadjustRect() {
+  if (mItems.empty()) return;
+  int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  for (ZVDialogItem* item : mItems) {
+    left = std::min<int64_t>(left, item->GetX());
+    top = std::min<int64_t>(top, item->GetY());
+    right = std::max<int64_t>(right, static_cast<int64_t>(item->GetX()) + item->GetWidth());
+    bottom = std::max<int64_t>(bottom, static_cast<int64_t>(item->GetY()) + item->GetHeight());
+  }
+  // The box's corner alone moves the items, so they stay where they were
+  // on the surface whatever the dialog's origin.
+  const auto dx = static_cast<int32_t>(left), dy = static_cast<int32_t>(top);
+  for (ZVDialogItem* item : mItems) item->MovePosition(-dx, -dy, false);
+  const int32_t x = Edge(mX, dx), y = Edge(mY, dy);
+  const ZVLRect r{x, y, Edge(x, Span(dx, static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX)))),
+                  Edge(y, Span(dy, static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX))))};
+  Invalidate();
+  SetRect(&r);
+  Invalidate();
+}
+
+void ZVDialog::Hide(bool hide) {
+  if (hide)
+    mFlags |= FLAG_DLG_HIDDEN;
+  else
+    mFlags &= ~FLAG_DLG_HIDDEN;
+  Invalidate();  // adds nothing once hidden
+}
+
+void ZVDialog::_Disable(bool disable) {
+  const bool was = IsDisabled();
+  if (disable)
+    mFlags |= FLAG_DLG_DISABLED;
+  else
+    mFlags &= ~FLAG_DLG_DISABLED;
+  if (was != disable) Invalidate();
+}
+
+void ZVDialog::ClearStyleFlags() {
+  mStyle.SetStyle(0);
+  mImage.Style().SetStyle(0);
+}
+
+void ZVDialog::SetDefaultImageID(uint32_t id) {
+  mDefaultImageID = id;
+  mImage.SetID(id);
+  mImage.Load();
+}
+
+// ---- messages to items
+
+int32_t ZVDialog::SendItemMessage(int32_t id, int32_t message, int32_t p1, uintptr_t p2) {
+  ZVDialogItem* item = FindID(id);
+  return item ? item->SendMessage(message, p1, p2) : 0;
+}
+
+int32_t ZVDialog::SendItemMessage(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2) {
+  return item ? item->SendMessage(message, p1, p2) : 0;
+}
+
+int32_t ZVDialog::InsertSubItem(int32_t id, int32_t index, const ZVString* text) {
+  const int32_t at = SendItemMessage(id, DLGMSG_INSERT_SUBITEM, index, 0);
+  if (at != -1) SendItemMessage(id, DLGMSG_SET_SUBITEM_TEXT_STRING, at, P(text));
+  return at;
 }

@@ -56,11 +56,12 @@ int32_t ZVDialogItem::ProcessMessage(int32_t message, int32_t p1, uintptr_t p2) 
     case DLGMSG_REMOVE_SUBITEM: return SubItemRemove(p1);
     case DLGMSG_KEY: return KeyAccept(DLGMSG_KEY, p1, p2);
     case DLGMSG_LINK_TO_ID: {
-      // A 32-bit p1 cannot carry an item pointer here, so the pointer mode
-      // of Find links to nothing.
+      // A 32-bit p1 cannot carry an item pointer, so the pointer mode of
+      // Find is refused and the link stays as it was.
       ZVDialog* dialog = GetParentDialog();
       const auto mode = static_cast<int32_t>(p2);
-      SetLink(dialog && mode != ZVDialog::kFindPointer ? dialog->Find(p1, mode) : nullptr);
+      if (mode == ZVDialog::kFindPointer) return 0;
+      SetLink(dialog ? dialog->Find(p1, mode) : nullptr);
       return 1;
     }
     case DLGMSG_UPDATE_LINKS: return _UpdateLinks(p1);

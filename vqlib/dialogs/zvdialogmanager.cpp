@@ -1,13 +1,17 @@
 #include "zvdialogmanager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
+#include "glt.h"
 #include "urectlist.h"
 #include "zvapp.h"
 #include "zvdialog.h"
 #include "zvdialog_internal.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
+#include "zvmempool.h"
 #include "zvoffport.h"
 #include "zvraster.h"
 #include "zvstrtbl.h"
@@ -220,4 +224,22 @@ ZVDialog* ZVDialogManager::Prev(const ZVDialog* dialog) const {
   auto it = std::find(mDialogs.begin(), mDialogs.end(), dialog);
   if (!dialog || it == mDialogs.end() || it + 1 == mDialogs.end()) return nullptr;
   return *(it + 1);
+}
+
+char* ZVDialogManager::AllocTextBuffer(const char* text, long size) {
+  if (!text && size == 0) return nullptr;
+  if (size == 0) size = static_cast<long>(std::strlen(text)) + 1;
+  if (size < 0 || static_cast<unsigned long>(size) > INT32_MAX) return nullptr;
+  auto* buffer = static_cast<char*>(AllocMPPtr(static_cast<size_t>(size)));
+  if (!buffer) return nullptr;
+  std::memset(buffer, 0, static_cast<size_t>(size));
+  // The copy stops at the buffer's end; collapsing codes only shortens.
+  if (text) GLT_StrCpy_CollapseCodes(buffer, text, static_cast<int>(size));
+  return buffer;
+}
+
+void ZVDialogManager::DeallocTextBuffer(char** buffer) {
+  if (!buffer || !*buffer) return;
+  DeallocMPPtr(*buffer);
+  *buffer = nullptr;
 }

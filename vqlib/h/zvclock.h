@@ -26,5 +26,7 @@ int64_t ZVTime_Now();
 void ZVMilliTick_SetTestTime(uint32_t ms);
 void ZVMilliTick_AdvanceTestTime(uint32_t ms);
 void ZVMilliTick_UseRealTime();
+// Whether the millisecond clock is held by a test (waiting would not move it).
+bool ZVMilliTick_IsTestTime();
 void ZVTime_SetTestNow(int64_t secondsSinceEpoch);
 void ZVTime_UseRealTime();

@@ -19,6 +19,7 @@
 
 #include "zvattriblist.h"
 #include "zvdialogcolor.h"
+#include "zvdialogdefs.h"
 #include "zvdialogfont.h"
 #include "zvdialogimage.h"
 #include "zvdialogrefs.h"
@@ -30,7 +31,9 @@ class ZVDialogStream;
 class ZVLibHeader;
 class ZVOffport;
 class ZVStrTbl;
+class ZVString;
 
+using ZVDialogItemMessageProc = int32_t (*)(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2);
 using ZVDialogMessageProc = int32_t (*)(ZVDialog* dialog, int32_t message, int32_t p1, uintptr_t p2);
 
 // Input tracking between polls; every item field points at an item of the
@@ -57,6 +60,10 @@ struct ZVDialogPollingData {
   int32_t resultID = 0;
   int32_t valueAtPress = 0;
 };
+
+// While nonzero (the start value 1) TAB does not move the activation
+// between items.
+extern int32_t gZVDialogNoTABToItems;
 
 class ZVDialog {
  public:
@@ -105,7 +112,7 @@ class ZVDialog {
   // background image and prepares the items.
   virtual void Init();
   void SetPosCode(int32_t code) { mPosCode = code; }
-  void SetDefaultImageID(uint32_t id) { mDefaultImageID = id; }
+  virtual void SetDefaultImageID(uint32_t id);
 
   // InitFromParent on every item in list order.
   virtual void InitItems();
@@ -186,7 +193,139 @@ class ZVDialog {
   virtual int32_t ProcessMessage(int32_t message, int32_t p1, uintptr_t p2);
   virtual void SetUserMessageProc(ZVDialogMessageProc proc) { mUserProc = proc; }
 
+  // ---- input and polling
+  // Radio families (an item's sub-type), default and activated items.
+  // The first checked RADIO of the family, or none.
+  virtual ZVDialogItem* GetSelectedRadio(int32_t group);
+  // Unchecks every checked RADIO of the family, then checks item (if any).
+  virtual void SetRadio(int32_t group, ZVDialogItem* item);
+  virtual void DeactivateAllItems();
+  virtual ZVDialogItem* FindActivatedItem();
+  virtual void ClearDefaultItem();
+  virtual void SetDefaultItem(int32_t id);
+  virtual ZVDialogItem* FindDefaultItem();
+  // The next item with FLAG_TAB_STOP after from (before it when
+  // backwards), wrapping; from itself is the last candidate. Null from
+  // starts at the end the search wraps from.
+  virtual ZVDialogItem* GetNextTabStop(ZVDialogItem* from, bool backwards);
+
+  // Moves to (x, y) unless flags has 1, resizes to width × height unless
+  // it has 2; the old and the new area are invalidated.
+  void SetPos(int32_t x, int32_t y, int32_t width, int32_t height, int32_t flags);
+  // False for a dialog without input; right and bottom edges exclusive.
+  virtual bool PtInDialog(int32_t x, int32_t y) const;
+  // Fits the dialog around its items, which keep their place on the
+  // surface.
+  virtual void ReadjustRect();
+  virtual void Hide(bool hide);
+  virtual void _Disable(bool disable);
+  int32_t Disable(bool disable) { return SendMessage(DLGMSG_DISABLE, disable ? 1 : 0, 0); }
+  void ClearStyleFlags();
+  virtual void ActivateFontPalette() {}
+  bool IsValid() const { return true; }
+
+  // Messages to items: the item's answer, 0 when there is no such item.
+  virtual int32_t SendItemMessage(int32_t id, int32_t message, int32_t p1, uintptr_t p2);
+  virtual int32_t SendItemMessage(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2);
+  int32_t InsertSubItem(int32_t id, int32_t index, const char* text) {
+    return SendItemMessage(id, DLGMSG_INSERT_SUBITEM, index, P(text));
+  }
+  // The new index; the text is set only when the item made one.
+  int32_t InsertSubItem(int32_t id, int32_t index, const ZVString* text);
+  int32_t InsertSubItem(int32_t id, int32_t index, const ZVString& text) { return InsertSubItem(id, index, &text); }
+  int32_t SetSubItemImage(int32_t id, int32_t index, ZVDialogImage& image) {
+    return SendItemMessage(id, DLGMSG_SET_SUBITEM_IMAGE, index, P(&image));
+  }
+  int32_t SetSubItemText(int32_t id, int32_t index, const char* text) {
+    return SendItemMessage(id, DLGMSG_SET_SUBITEM_TEXT, index, P(text));
+  }
+  int32_t SetSubItemText(int32_t id, int32_t index, const ZVString* text) {
+    return SendItemMessage(id, DLGMSG_SET_SUBITEM_TEXT_STRING, index, P(text));
+  }
+  int32_t SetSubItemText(int32_t id, int32_t index, const ZVString& text) { return SetSubItemText(id, index, &text); }
+  int32_t AppendSubItemText(int32_t id, int32_t index, const char* text) {
+    return SendItemMessage(id, DLGMSG_EXTEND_SUBITEM_TEXT, index, P(text));
+  }
+  int32_t AppendSubItemText(int32_t id, int32_t index, const ZVString* text) {
+    return SendItemMessage(id, DLGMSG_EXTEND_SUBITEM_TEXT_STRING, index, P(text));
+  }
+  int32_t SubItemSelect(int32_t id, int32_t index, uintptr_t extra) {
+    return SendItemMessage(id, DLGMSG_SELECT_SUBITEM, index, extra);
+  }
+  int32_t SubItemSelectRange(int32_t id, int32_t first, int32_t last, int32_t extra) {
+    return SendItemMessage(id, DLGMSG_SELECT_SUBITEM_RANGE, extra,
+                           (static_cast<uint32_t>(first) & 0xFFFF) | (static_cast<uint32_t>(last) << 16));
+  }
+  int32_t GetSubItemSelected(int32_t id, int32_t start) {
+    return SendItemMessage(id, DLGMSG_GET_NEXT_SELECTED, start, 0);
+  }
+  int32_t LinkItems(int32_t id, int32_t otherID) {
+    return SendItemMessage(id, DLGMSG_LINK_TO_ID, otherID, static_cast<uintptr_t>(kFindID));
+  }
+  int32_t SetItemText(int32_t id, const char* text) { return SendItemMessage(id, DLGMSG_SET_TEXT, 0, P(text)); }
+  int32_t SetItemText(int32_t id, const ZVString* text) {
+    return SendItemMessage(id, DLGMSG_SET_TEXT_STRING, 0, P(text));
+  }
+  int32_t SetItemText(int32_t id, const ZVString& text) { return SetItemText(id, &text); }
+  int32_t SetItemTextToInt(int32_t id, int32_t value, uint32_t flag) {
+    return SendItemMessage(id, DLGMSG_SET_TEXT_TO_INT, value, flag);
+  }
+  int32_t GetItemText(int32_t id, int32_t size, char* buffer) {
+    return SendItemMessage(id, DLGMSG_GET_TEXT, size, P(buffer));
+  }
+  int32_t GetItemText(int32_t id, ZVString* out) { return SendItemMessage(id, DLGMSG_GET_TEXT_STRING, 0, P(out)); }
+  int32_t SetItemImageID(int32_t id, uint32_t resource, int32_t imageType) {
+    return SendItemMessage(id, DLGMSG_SET_IMAGE_ID, static_cast<int32_t>(resource), static_cast<uintptr_t>(imageType));
+  }
+  int32_t SetItemImagePart(int32_t id, int32_t part) {
+    return SendItemMessage(id, DLGMSG_SET_IMAGE_PART, 0, static_cast<uintptr_t>(part));
+  }
+  int32_t SetItemUserMessageProc(int32_t id, ZVDialogItemMessageProc proc) {
+    return SendItemMessage(id, DLGMSG_SET_USER_PROC, 0, reinterpret_cast<uintptr_t>(proc));
+  }
+  bool IsItemChecked(int32_t id) { return SendItemMessage(id, DLGMSG_GET_CHECK, 0, 0) != 0; }
+  bool SetItemCheck(int32_t id, int32_t value) { return SendItemMessage(id, DLGMSG_SET_CHECK, value, 0) != 0; }
+
+  // One poll with the press buttons read (not taken) from the mouse
+  // queue: 1 left, 2 right, plus 0x10 for a double press.
+  virtual int32_t Poll(int32_t* result);
+  // One poll: hover, press and release, hot keys and tracking. x and y are
+  // not used (the pointer is read). Nonzero while an item holds a press;
+  // result (may be null) gets the item under the pointer's identifier, or
+  // the dialog's result identifier when one is delivered.
+  virtual int32_t Poll(int32_t* result, int32_t buttons, int32_t x, int32_t y, int32_t modifiers);
+  // Topmost item whose global rectangle holds the point, searching down
+  // from start (from the top when null).
+  ZVDialogItem* FindItemByPos(int32_t x, int32_t y, ZVDialogItem* start) const;
+  // The same, counting only items the filter accepts (none without one).
+  ZVDialogItem* FindItemByPos(int32_t x, int32_t y, ZVDialogItem* start, bool (*filter)(ZVDialogItem*, void*),
+                              void* data) const;
+  // The item the pointer is on, with its part and the point relative to
+  // that part (the offsets may be null): a lower item wins only with a
+  // higher part layer.
+  ZVDialogItem* FindItemByPos(int32_t x, int32_t y, int32_t* part, int32_t* dx, int32_t* dy) const;
+  void SetReturnID(int32_t id) { mPolling.resultID = id; }
+  // The first visible, enabled item with that hot key or, for a plain
+  // Return, the default item.
+  virtual ZVDialogItem* FindHotKeyItem(uint32_t key);
+  // The activated item's KeyHandler; 0 without one or with
+  // FLAG_IGNORE_KEYS.
+  virtual int32_t ActiveItemKeyHandler(uint32_t key);
+
+  // Implemented with the drawing.
+  virtual void UpdateAnimations();
+  virtual void _DrawBackground();
+
+ protected:
+  template <class T>
+  static uintptr_t P(T* p) {
+    return reinterpret_cast<uintptr_t>(p);
+  }
+
  private:
+  // TAB and SHIFT+TAB move the activation between tab stops.
+  int32_t TabKeyDown(uint32_t key);
+
   int32_t mX;
   int32_t mY;
   int32_t mHeight;

@@ -174,7 +174,45 @@ class ZVDialogManager {
   int32_t GetListHighlightModifier() const { return mListHighlightModifier; }
   void SetListHighlightModifier(int32_t v) { mListHighlightModifier = v; }
 
+  // ---- input and polling
+  // Runs the dialog (the top one for null) until an item delivers its
+  // result identifier, which it answers; 0 for an empty stack and when
+  // the dialog is hidden, disabled, taken off the stack or deleted on the
+  // way. The dialog's flags are as before afterwards; it stays on the
+  // stack.
+  virtual int32_t Process(ZVDialog* dialog);
+  // The buttons of the oldest queued press as a poll reads them (1 left,
+  // 2 right, plus 0x10 for a double press; 0 for none), left queued; the
+  // event's position and modifiers, or the pointer's and 0.
+  virtual int32_t PeekButtons(int32_t* x, int32_t* y, int32_t* modifiers);
+  // A pool buffer of size bytes (the text's length + 1 for 0) holding the
+  // text with its backslash codes turned into characters, or zeros
+  // without a text. Null for no text and size 0, a negative size or no
+  // memory. Freed with DeallocTextBuffer.
+  virtual char* AllocTextBuffer(const char* text, long size);
+  // Frees the buffer (when any) and clears the pointer.
+  virtual void DeallocTextBuffer(char** buffer);
+  // The stack in list order: bottom first; _Next is the dialog above.
+  ZVDialog* _First() const { return GetBottom(); }
+  ZVDialog* _Last() const { return GetTop(); }
+  ZVDialog* _Next(const ZVDialog* dialog) const { return Prev(dialog); }
+  ZVDialog* _Prev(const ZVDialog* dialog) const { return Next(dialog); }
+  bool Contains(const ZVDialog* dialog) const;
+  // Called by a dialog's destructor: a modal loop over it ends.
+  void NoteDeleted(const ZVDialog* dialog);
+
+  // Implemented with the drawing.
+  virtual void Update();
+
  private:
+  // The dialogs that modal loops run, innermost first.
+  struct ModalRun {
+    const ZVDialog* dialog;
+    bool deleted;
+    ModalRun* outer;
+  };
+  ModalRun* mModalRuns = nullptr;
+
   std::vector<ZVDialog*> mDialogs;  // bottom first
   ZVDialogSndStatus mSound;
   ZVOffport* mOffport = nullptr;

@@ -30,6 +30,7 @@ void ZVMilliTick_SetTestTime(uint32_t ms) {
 
 void ZVMilliTick_AdvanceTestTime(uint32_t ms) { sTicks += ms; }
 void ZVMilliTick_UseRealTime() { sFakeTicks = false; }
+bool ZVMilliTick_IsTestTime() { return sFakeTicks; }
 
 void ZVTime_SetTestNow(int64_t secondsSinceEpoch) {
   sFakeNow = true;
