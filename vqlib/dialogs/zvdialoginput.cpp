@@ -79,8 +79,10 @@ ZVDialogItem* ZVDialog::FindItemByPos(int32_t x, int32_t y, int32_t* part, int32
   if (dy) *dy = 0;
   ZVDialogItem* found = nullptr;
   int32_t foundLayer = 0;
-  for (auto it = mItems.rbegin(); it != mItems.rend(); ++it) {
-    ZVDialogItem* item = *it;
+  // By index: a message procedure may change the list under the walk.
+  for (size_t i = mItems.size(); i-- > 0;) {
+    if (i >= mItems.size()) continue;
+    ZVDialogItem* item = mItems[i];
     if (item->IsUnselectable() || item->IsVisible() <= 0) continue;
     int32_t p = item->GetPartCode(x, y);
     if (p == -1) continue;

@@ -5,6 +5,7 @@
 
 #include "dialog_fixture.h"
 #include "smnu_writer.h"
+#include "zvcdaudio.h"
 #include "zvdialogstream.h"
 #include "zvevents.h"
 
@@ -186,6 +187,86 @@ TEST_F(InputTest, HiddenDisabledAndInputlessDialogsTakeNothing) {
     KFlush();
     MSFlush();
   }
+}
+
+TEST_F(InputTest, HeldPressHighlightsOnlyOverItsPart) {
+  Press(kButtonX, kButtonY);
+  EXPECT_EQ(d->Poll(nullptr), 1);
+  EXPECT_TRUE(button->IsHighlighted());
+  Point(kBlankX, kBlankY);
+  EXPECT_EQ(d->Poll(nullptr), 1);
+  EXPECT_FALSE(button->IsHighlighted());
+  EXPECT_EQ(d->PollingData().partUnderMouse, -1);
+  Point(kButtonX, kButtonY);
+  EXPECT_EQ(d->Poll(nullptr), 1);
+  EXPECT_TRUE(button->IsHighlighted());
+  Release(kButtonX, kButtonY);
+  EXPECT_EQ(d->Poll(nullptr), 0);
+  EXPECT_FALSE(button->IsHighlighted());
+}
+
+TEST_F(InputTest, HoverEntersAndLeavesItems) {
+  MessageLog log;
+  gLog = &log;
+  check->SetUserMessageProc(LogMessages);
+  ZVDialogManager* m = ZVDialogManager::Instance();
+  Point(kCheckX, kCheckY);
+  d->Poll(nullptr);
+  EXPECT_EQ(log.Count(DLGMSG_MOUSE_ENTER), 1);
+  EXPECT_EQ(log.Count(DLGMSG_SET_CURSOR), 1);
+  EXPECT_EQ(m->GetHoverItem(), check);
+  d->Poll(nullptr);
+  EXPECT_EQ(log.Count(DLGMSG_MOUSE_ENTER), 1);  // once, while the pointer stays
+  Point(kButtonX, kButtonY);
+  d->Poll(nullptr);
+  EXPECT_EQ(log.Count(DLGMSG_MOUSE_LEAVE), 1);
+  EXPECT_EQ(m->GetHoverItem(), button);
+}
+
+// Stand-ins that count the housekeeping every poll does.
+struct CountingCD : ZVCDAudio {
+  int32_t polls = 0;
+  void Poll() override { ++polls; }
+};
+struct CountingSnd : RecordingSndManager {
+  int32_t frees = 0;
+  void DeallocFreeStopped() override { ++frees; }
+};
+
+TEST_F(InputTest, EveryPollDoesTheHousekeeping) {
+  auto* cd = new CountingCD;
+  ZVCDAudio::SetInstance(cd);
+  CountingSnd snd;
+  gpZVSndManager = &snd;
+  MessageLog log;
+  gLog = &log;
+  check->SetUserMessageProc(LogMessages);
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    uint32_t options;
+    int32_t cdPolls;
+    bool animates;
+  } const cases[] = {
+      {"plain", 0, 0, 0, true},
+      {"polling the CD", 0, MGR_OPT_POLL_CD_AUDIO, 1, true},
+      {"hidden", FLAG_DLG_HIDDEN, MGR_OPT_POLL_CD_AUDIO, 1, false},
+      {"no input", FLAG_DLG_NO_INPUT, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    cd->polls = snd.frees = 0;
+    log.messages.clear();
+    d->SetFlags(c.flags);
+    ZVDialogManager::Instance()->SetOptions(c.options);
+    d->Poll(nullptr);
+    EXPECT_EQ(snd.frees, 1) << c.name;
+    EXPECT_EQ(cd->polls, c.cdPolls) << c.name;
+    EXPECT_EQ(log.Count(DLGMSG_ADVANCE_ANIMATION), c.animates ? 1 : 0) << c.name;
+    d->ClearFlags(c.flags);
+    ZVDialogManager::Instance()->ClearOptions(c.options);
+  }
+  gpZVSndManager = nullptr;
+  ZVCDAudio::SetInstance(nullptr);
 }
 
 // ---- the modal loop
