@@ -92,10 +92,18 @@ TEST(DialogPlacement, PosRectInRectByCode) {
     long code;
     int32_t left, top;
   } const cases[] = {
-      {POS_DEFAULT, 5, 7},         {POS_TOP_LEFT, 0, 0},       {POS_TOP_CENTER, 269, 0},
-      {POS_TOP_RIGHT, 539, 0},     {POS_CENTER_RIGHT, 539, 214}, {POS_BOTTOM_RIGHT, 539, 429},
-      {POS_BOTTOM_CENTER, 269, 429}, {POS_BOTTOM_LEFT, 0, 429},  {POS_CENTER_LEFT, 0, 214},
-      {POS_CENTER, 269, 214},      {10, 5, 7},                 {-1, 5, 7},
+      {POS_DEFAULT, 5, 7},
+      {POS_TOP_LEFT, 0, 0},
+      {POS_TOP_CENTER, 269, 0},
+      {POS_TOP_RIGHT, 539, 0},
+      {POS_CENTER_RIGHT, 539, 214},
+      {POS_BOTTOM_RIGHT, 539, 429},
+      {POS_BOTTOM_CENTER, 269, 429},
+      {POS_BOTTOM_LEFT, 0, 429},
+      {POS_CENTER_LEFT, 0, 214},
+      {POS_CENTER, 269, 214},
+      {10, 5, 7},
+      {-1, 5, 7},
   };
   for (const Case& c : cases) {
     ZVLRect r{5, 7, 5 + 101, 7 + 51};
@@ -139,8 +147,8 @@ TEST_F(DialogTest, TabStopsRadiosAndDefaults) {
     ZVDialogItem* from;
     bool backwards;
     ZVDialogItem* next;
-  } const cases[] = {{nullptr, false, i2}, {i3, false, i2}, {i2, false, i3}, {nullptr, true, i3},
-                     {i2, true, i3},       {i1, true, i3}};
+  } const cases[] = {{nullptr, false, i2}, {i3, false, i2}, {i2, false, i3},
+                     {nullptr, true, i3},  {i2, true, i3},  {i1, true, i3}};
   for (const Case& c : cases) EXPECT_EQ(d->GetNextTabStop(c.from, c.backwards), c.next);
   i3->ClearFlags(FLAG_TAB_STOP);
   EXPECT_EQ(d->GetNextTabStop(i2, false), i2);  // the start is the last candidate
@@ -225,9 +233,9 @@ TEST_F(DialogTest, PlacementVisibilityAndInvalidation) {
     void (*apply)(ZVDialog*);
     bool adds;
   } const changes[] = {
-      {[](ZVDialog* x) { x->Hide(true); }, false},     {[](ZVDialog* x) { x->Hide(false); }, true},
-      {[](ZVDialog* x) { x->_Disable(true); }, true},  {[](ZVDialog* x) { x->_Disable(true); }, false},
-      {[](ZVDialog* x) { x->Disable(false); }, true},  {[](ZVDialog* x) { x->_Disable(false); }, false},
+      {[](ZVDialog* x) { x->Hide(true); }, false},    {[](ZVDialog* x) { x->Hide(false); }, true},
+      {[](ZVDialog* x) { x->_Disable(true); }, true}, {[](ZVDialog* x) { x->_Disable(true); }, false},
+      {[](ZVDialog* x) { x->Disable(false); }, true}, {[](ZVDialog* x) { x->_Disable(false); }, false},
   };
   for (const Change& c : changes) {
     updates->SetCount(0, 0);

@@ -128,8 +128,8 @@ TEST_F(InputTest, WherePressesGo) {
        false, false},
       {"inside, on no item", [](ZVDialogItem*) {}, kBlankX, kBlankY, kZVMouseLeftPress, 0, 0, false, false},
       {"outside the dialog", [](ZVDialogItem*) {}, kOutX, kOutY, kZVMouseLeftPress, 0, 1, false, true},
-      {"button mask 0", [](ZVDialogItem* c) { c->SetButtonMask(0); }, kCheckX, kCheckY, kZVMouseLeftPress, 0, 1,
-       false, true},
+      {"button mask 0", [](ZVDialogItem* c) { c->SetButtonMask(0); }, kCheckX, kCheckY, kZVMouseLeftPress, 0, 1, false,
+       true},
       {"right press on a left-only item", [](ZVDialogItem*) {}, kCheckX, kCheckY, kZVMouseRightPress, 0, 0, false,
        false},
       {"left and right together", [](ZVDialogItem*) {}, kCheckX, kCheckY, kZVMouseLeftPress, 3, 0, true, true},
@@ -437,10 +437,8 @@ TEST_F(InputTest, PeekButtonsLeavesThePressQueued) {
   struct Case {
     int32_t kind;
     int32_t buttons;
-  } const cases[] = {{kZVMouseLeftPress, 1},
-                     {kZVMouseRightPress, 2},
-                     {kZVMouseLeftDouble, 0x11},
-                     {kZVMouseLeftRelease, 0}};
+  } const cases[] = {
+      {kZVMouseLeftPress, 1}, {kZVMouseRightPress, 2}, {kZVMouseLeftDouble, 0x11}, {kZVMouseLeftRelease, 0}};
   ZVDialogManager* m = ZVDialogManager::Instance();
   for (const Case& c : cases) {
     MSFlush();
