@@ -269,6 +269,44 @@ TEST_F(InputTest, EveryPollDoesTheHousekeeping) {
   ZVCDAudio::SetInstance(nullptr);
 }
 
+TEST_F(DialogTest, HitSearchesTakeTheTopmostUnlessALowerPartFloats) {
+  MakeDialog(100, 50, 200, 100);
+  ZVDialogItem* low = AddItem(0, 0, 40, 40);
+  ZVDialogItem* high = AddItem(20, 20, 40, 40);
+  ZVDialogItem* hidden = AddItem(0, 0, 80, 80);
+  hidden->ShowHide(0, 0);
+  struct Case {
+    const char* name;
+    uint32_t lowStyle;
+    int32_t x, y;
+    ZVDialogItem* found;
+    int32_t dx, dy;
+  } const cases[] = {
+      {"overlap: the upper one", 0, 125, 75, high, 5, 5},
+      {"overlap: a floating lower one", STYLE_FLOATING, 125, 75, low, 25, 25},
+      {"only the lower one", 0, 105, 55, low, 5, 5},
+      {"right edge excluded", 0, 160, 75, nullptr, 0, 0},
+  };
+  for (const Case& c : cases) {
+    low->Style().SetStyle(c.lowStyle);
+    int32_t part = -1, dx = -1, dy = -1;
+    EXPECT_EQ(dialog->FindItemByPos(c.x, c.y, &part, &dx, &dy), c.found) << c.name;
+    EXPECT_EQ(dx, c.dx) << c.name;
+    EXPECT_EQ(dy, c.dy) << c.name;
+    if (c.found) {
+      EXPECT_EQ(part, 0) << c.name;
+    }
+  }
+  // The plain search sees hidden items and starts where it is told.
+  EXPECT_EQ(dialog->FindItemByPos(125, 75, nullptr), hidden);
+  EXPECT_EQ(dialog->FindItemByPos(125, 75, high), high);
+  EXPECT_EQ(dialog->FindItemByPos(105, 55, high), low);
+  auto notHigh = [](ZVDialogItem* item, void* data) { return item != data; };
+  EXPECT_EQ(dialog->FindItemByPos(125, 75, hidden, notHigh, high), hidden);
+  EXPECT_EQ(dialog->FindItemByPos(125, 75, high, notHigh, high), low);
+  EXPECT_EQ(dialog->FindItemByPos(125, 75, static_cast<ZVDialogItem*>(nullptr), nullptr, nullptr), nullptr);
+}
+
 // ---- the modal loop
 
 // What happens to the dialog of a modal loop while it runs: done by the
