@@ -5,6 +5,8 @@
 
 #include "zvattriblist.h"
 
+class ZVDialogItem;
+
 // Removes the key from a sound table (nothing without a table or key).
 inline void ZVDialogSoundRemove(ZVAttribList* table, uint32_t key) {
   if (!table || !table->Find(key, nullptr)) return;
@@ -24,3 +26,20 @@ inline void ZVDialogSoundSet(ZVAttribList*& table, uint32_t key, int32_t sound) 
   if (!table) table = new ZVAttribList;
   table->Insert(key, sound);
 }
+
+// One part-aware hit search, fed the candidates top first: an item takes
+// the point when it lies on one of its parts (for items with sub-parts, on
+// a selectable sub-item) and, once one was taken, only with a higher part
+// layer. A taken item's part and the point relative to that part go to the
+// outputs (each may be null).
+struct ZVDialogHitSearch {
+  int32_t x;
+  int32_t y;
+  int32_t* part;
+  int32_t* dx;
+  int32_t* dy;
+  ZVDialogItem* found = nullptr;
+  int32_t foundLayer = 0;
+
+  bool Take(ZVDialogItem* item);
+};

@@ -11,6 +11,7 @@
 #include "zvclock.h"
 #include "zvcursor.h"
 #include "zvdialog.h"
+#include "zvdialog_internal.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zvevents.h"
@@ -74,35 +75,39 @@ ZVDialogItem* ZVDialog::FindItemByPos(int32_t x, int32_t y, ZVDialogItem* start,
   return nullptr;
 }
 
+bool ZVDialogHitSearch::Take(ZVDialogItem* item) {
+  int32_t p = item->GetPartCode(x, y);
+  if (p == -1) return false;
+  const int32_t layer = item->GetPartLayer(p);
+  // A lower item wins only with a higher layer; ties keep the upper one.
+  if (found && layer <= foundLayer) return false;
+  if (item->HasSubParts()) {
+    const int32_t sub = item->FindSubItemByPos(x, y, dx, dy);
+    if (sub == -1 || item->SendMessage(DLGMSG_GET_SUBITEM_STATE, sub, 0) == 2) return false;
+    p = 0;
+  }
+  found = item;
+  foundLayer = layer;
+  if (part) *part = p;
+  ZVLRect r;
+  item->GetPartRect(p, &r);
+  if (dx) *dx = x - r.left;
+  if (dy) *dy = y - r.top;
+  return true;
+}
+
 ZVDialogItem* ZVDialog::FindItemByPos(int32_t x, int32_t y, int32_t* part, int32_t* dx, int32_t* dy) const {
   if (dx) *dx = 0;
   if (dy) *dy = 0;
-  ZVDialogItem* found = nullptr;
-  int32_t foundLayer = 0;
+  ZVDialogHitSearch search{x, y, part, dx, dy};
   // By index: a message procedure may change the list under the walk.
   for (size_t i = mItems.size(); i-- > 0;) {
     if (i >= mItems.size()) continue;
     ZVDialogItem* item = mItems[i];
     if (item->IsUnselectable() || item->IsVisible() <= 0) continue;
-    int32_t p = item->GetPartCode(x, y);
-    if (p == -1) continue;
-    const int32_t layer = item->GetPartLayer(p);
-    // A lower item wins only with a higher layer; ties keep the upper one.
-    if (found && layer <= foundLayer) continue;
-    if (item->HasSubParts()) {
-      const int32_t sub = item->FindSubItemByPos(x, y, dx, dy);
-      if (sub == -1 || item->SendMessage(DLGMSG_GET_SUBITEM_STATE, sub, 0) == 2) continue;
-      p = 0;
-    }
-    found = item;
-    foundLayer = layer;
-    if (part) *part = p;
-    ZVLRect r;
-    item->GetPartRect(p, &r);
-    if (dx) *dx = x - r.left;
-    if (dy) *dy = y - r.top;
+    search.Take(item);
   }
-  return found;
+  return search.found;
 }
 
 // ---- keys

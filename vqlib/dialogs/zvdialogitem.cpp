@@ -484,37 +484,15 @@ ZVDialogItem* ZVDialogItem::FindItemByPos(int32_t x, int32_t y, int32_t* part, i
   if (dx) *dx = 0;
   if (dy) *dy = 0;
   if (IsUnselectable() || mShowCount <= 0) return nullptr;
-  ZVDialogItem* found = nullptr;
-  int32_t foundLayer = 0;
-  // Takes the item when the point is on one of its parts (for items with
-  // sub-parts: on a selectable sub-item).
-  auto take = [&](ZVDialogItem* item) {
-    int32_t p = item->GetPartCode(x, y);
-    if (p == -1) return false;
-    const int32_t layer = item->GetPartLayer(p);
-    if (found && layer <= foundLayer) return false;
-    if (item->HasSubParts()) {
-      const int32_t sub = item->FindSubItemByPos(x, y, dx, dy);
-      if (sub == -1 || item->SendMessage(DLGMSG_GET_SUBITEM_STATE, sub, 0) == 2) return false;
-      p = 0;
-    }
-    found = item;
-    foundLayer = layer;
-    if (part) *part = p;
-    ZVLRect r;
-    item->GetPartRect(p, &r);
-    if (dx) *dx = x - r.left;
-    if (dy) *dy = y - r.top;
-    return true;
-  };
+  ZVDialogHitSearch search{x, y, part, dx, dy};
   if (mChildren)
     for (auto it = mChildren->rbegin(); it != mChildren->rend(); ++it) {
       ZVDialogItem* child = *it;
       if (child->IsUnselectable() || child->IsVisible() <= 0) continue;
-      take(child);
+      search.Take(child);
     }
-  if (!found) take(this);
-  return found;
+  if (!search.found) search.Take(this);
+  return search.found;
 }
 
 int32_t ZVDialogItem::FindSubItemByPos(int32_t, int32_t, int32_t*, int32_t*) { return -1; }
