@@ -210,6 +210,10 @@ int32_t ZVDialog::SendMessage(int32_t message, int32_t p1, uintptr_t p2) {
 }
 
 int32_t ZVDialog::ProcessMessage(int32_t message, int32_t, uintptr_t p2) {
+  if (message == DLGMSG_DRAW) {
+    _DrawBackground();
+    return 0;
+  }
   if (message == DLGMSG_SET_USER_PROC) {
     mUserProc = reinterpret_cast<ZVDialogMessageProc>(p2);
     return 1;
@@ -231,4 +235,5 @@ void ZVDialog::Init() {
   mImage.Load();
   InitItems();
   Invalidate();
+  SetColorsFromPalette(mPalette);
 }

@@ -174,6 +174,19 @@ class ZVDialogManager {
   int32_t GetListHighlightModifier() const { return mListHighlightModifier; }
   void SetListHighlightModifier(int32_t v) { mListHighlightModifier = v; }
 
+  // ---- drawing, colours and sounds
+  // Every dialog draws itself, bottom to top, under the current draw clip.
+  virtual void Draw();
+  // Redraws every dirty rectangle of update list 0 (last first) on the
+  // manager's offport, copying each to the primary offport with
+  // MGR_OPT_COPY_TO_PRIMARY; an owned list is emptied afterwards.
+  virtual void Update();
+  // Every dialog invalidates itself, bottom to top.
+  virtual void Invalidate();
+  // Darkens the whole draw clip at the level (0: nothing) on the dialog's
+  // offport when it has one, else on the active offport.
+  virtual void DrawBackgroundDarken(ZVDialog* dialog, int32_t level);
+
  private:
   std::vector<ZVDialog*> mDialogs;  // bottom first
   ZVDialogSndStatus mSound;

@@ -1,0 +1,260 @@
+// Dialogs on a 16-bit 5-6-5 memory offport, checked pixel by pixel:
+// backgrounds in palette colours, dirty-rectangle updates, darkening; and
+// the dialog's colour list filled from "PALT" palettes, sound purging and
+// the sound switch.
+
+#include "dclip.h"
+#include "dialog_fixture.h"
+#include "picture_writer.h"
+#include "zvpalette.h"
+#include "zvpict.h"
+
+namespace dlgtest {
+namespace {
+
+constexpr uint32_t kPalette67 = 67, kPalette20 = 20, kPicture = 9;
+
+// Entry i of the test palettes, exact in 5-6-5 so pixels compare plainly.
+uint8_t Red(int32_t i) { return static_cast<uint8_t>((i * 8) & 0xF8); }
+uint8_t Green(int32_t i) { return static_cast<uint8_t>((i * 12) & 0xFC); }
+uint8_t Blue(int32_t i) { return static_cast<uint8_t>((255 - i * 8) & 0xF8); }
+uint16_t Pixel(int32_t i) { return static_cast<uint16_t>((Red(i) >> 3) << 11 | (Green(i) >> 2) << 5 | Blue(i) >> 3); }
+uint32_t Rgb(int32_t i) { return 0x80000000u | uint32_t{Red(i)} << 16 | uint32_t{Green(i)} << 8 | Blue(i); }
+
+// A "PICT" resource: a 2 × 2 pure red 24-bit TGA.
+std::string RedPicture() {
+  pictw::Tga t;
+  t.width = 2, t.height = 2;
+  for (int i = 0; i < 4; ++i) t.data += std::string("\0\0\xFF", 3);
+  std::string typed;
+  pictw::LE32(typed, kZVPictTGA);
+  return typed + pictw::TgaBytes(t);
+}
+
+std::string PaletteBytes(int32_t count) {
+  ZVPalette p(count);
+  for (int32_t i = 0; i < count; ++i) p.SetRGB(i, Red(i), Green(i), Blue(i));
+  ZVPalette_Tile_Saved_Ver1 saved;
+  p.CopyTo(&saved);
+  return std::string(reinterpret_cast<const char*>(saved.bytes), saved.kSize);
+}
+
+class DialogDrawTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    ZVLibBuilder b;
+    b.AddEntry(ZVMakeID("PALT"), kPalette67, "p67", PaletteBytes(67));
+    b.AddEntry(ZVMakeID("PALT"), kPalette20, "p20", PaletteBytes(20));
+    b.AddEntry(ZVMakeID("PICT"), kPicture, "red", RedPicture());
+    ASSERT_EQ(b.WriteFile("palt.vrk"), 0);
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary("palt.vrk"), nullptr);
+    Clear();
+    ASSERT_TRUE(ZVOffportManager::Push(&screen));
+    SetDClip(&all);
+    manager = ZVDialogManager::Instance();
+  }
+  void TearDown() override {
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+    DialogTest::TearDown();
+  }
+  void Clear() {
+    for (int32_t y = 0; y < screen.GetHeight(); ++y) std::memset(screen.GetSurfacePtr(0, y), 0, 2 * 32);
+  }
+  uint16_t At(int32_t x, int32_t y) {
+    uint16_t v;
+    std::memcpy(&v, screen.GetSurfacePtr(x, y), 2);
+    return v;
+  }
+  int32_t CountDrawn() {
+    int32_t n = 0;
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 32; ++x) n += At(x, y) != 0;
+    return n;
+  }
+  // A dialog on the manager's stack, coloured from the 67-colour palette.
+  ZVDialog* Dialog(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frame) {
+    auto* d = new ZVDialog(x, y, h, w, 0, frame, 0, nullptr);
+    manager->Add(d);
+    EXPECT_TRUE(d->Palette().Load(kPalette67));
+    d->SetColorsFromPalette(d->Palette());
+    return d;
+  }
+  void ClearDirty() { manager->GetUpdateRectList()->SetCount(0, 0); }
+
+  ZVOffport screen{32, 24, 3};
+  const ZVLRect all{0, 0, 32, 24};
+  ZVDialogManager* manager = nullptr;
+};
+
+TEST_F(DialogDrawTest, PlainBackgroundInPaletteColours) {
+  ZVDialog* d = Dialog(4, 4, 20, 10, FRAME_PLAIN);
+  // Dialog (4, 4)-(24, 14): face inside, light top and left, dark bottom
+  // and right; the right edge starts one pixel below the top edge.
+  const struct {
+    int32_t x, y, entry;
+  } pixels[] = {{5, 5, 16}, {22, 12, 16}, {4, 4, 19}, {23, 4, 19}, {4, 12, 19},
+                {4, 13, 22}, {23, 13, 22}, {23, 5, 22}};
+  for (const bool disabled : {false, true}) {
+    Clear();
+    if (disabled) d->SetFlags(FLAG_DLG_DISABLED);
+    d->Draw();
+    const int32_t shift = disabled ? 2 : 0;  // the disabled state's entries
+    for (const auto& p : pixels)
+      EXPECT_EQ(At(p.x, p.y), Pixel(p.entry + shift)) << p.x << "," << p.y << " disabled " << disabled;
+    EXPECT_EQ(CountDrawn(), 20 * 10);
+  }
+  Clear();
+  d->SetFrameStyle(FRAME_NONE);
+  d->Draw();
+  EXPECT_EQ(CountDrawn(), 0);
+}
+
+TEST_F(DialogDrawTest, PictureBackgroundReplacesThePlainOne) {
+  ZVDialog* d = Dialog(4, 4, 8, 8, FRAME_PLAIN);
+  ZVDialogImage& image = d->BackgroundImage();
+  image.SetType(ZVDialogImage::kPicture);
+  image.SetID(kPicture);
+  ASSERT_EQ(image.Load(), 1);
+  d->Draw();
+  EXPECT_EQ(At(4, 4), 0xF800);
+  EXPECT_EQ(At(5, 5), 0xF800);
+  EXPECT_EQ(CountDrawn(), 4);
+}
+
+TEST_F(DialogDrawTest, ItemsDrawInLayersAfterTheBackground) {
+  ZVDialog* d = Dialog(0, 0, 32, 24, FRAME_NONE);
+  static std::vector<std::pair<int32_t, int32_t>> drawn;  // (id, layer)
+  drawn.clear();
+  auto record = [](ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2) -> int32_t {
+    if (message == DLGMSG_DRAW) drawn.emplace_back(item->GetID(), p1);
+    return item->ProcessMessage(message, p1, p2);
+  };
+  for (int32_t id = 1; id <= 2; ++id) {
+    auto* item = new ZVDialogItem;
+    item->SetID(id);
+    item->SetUserMessageProc(record);
+    d->AddItem(item, nullptr);
+  }
+  d->Draw();
+  EXPECT_EQ(drawn, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 0}, {1, 1}, {2, 1}}));
+  // A user procedure that answers DLGMSG_DRAW itself replaces the background.
+  ZVDialog* framed = Dialog(0, 0, 8, 8, FRAME_PLAIN);
+  framed->SetUserMessageProc([](ZVDialog*, int32_t message, int32_t, uintptr_t) -> int32_t {
+    return message == DLGMSG_DRAW ? 1 : 0;
+  });
+  Clear();
+  framed->Draw();
+  EXPECT_EQ(CountDrawn(), 0);
+}
+
+TEST_F(DialogDrawTest, UpdateRedrawsOnlyTheDirtyRectangles) {
+  ZVDialog* d = Dialog(0, 0, 32, 24, FRAME_PLAIN);
+  ClearDirty();
+  const ZVLRect local{10, 10, 14, 12};
+  d->InvalidateLocal(&local);
+  const ZVLRect corner{0, 0, 2, 2};
+  d->Invalidate(&corner);
+  manager->Update();
+  EXPECT_EQ(manager->GetUpdateRectList()->GetCount(0), 0);
+  EXPECT_EQ(CountDrawn(), 4 * 2 + 2 * 2);
+  EXPECT_EQ(At(10, 10), Pixel(16));
+  EXPECT_EQ(At(13, 11), Pixel(16));
+  EXPECT_EQ(At(0, 0), Pixel(19));
+  EXPECT_EQ(At(1, 1), Pixel(16));
+  EXPECT_EQ(At(14, 11), 0);
+  // A list the manager does not own is left as it is.
+  URectList mine(ZVLRect{0, 0, 32, 24});
+  mine.Add(&corner, 0);
+  manager->SetUpdateRectList(&mine);
+  manager->Update();
+  EXPECT_EQ(mine.GetCount(0), 1);
+  manager->SetUpdateRectList(nullptr);
+}
+
+TEST_F(DialogDrawTest, DarkeningDialogDarkensWhatLiesBelowInTheDirtyRectangle) {
+  Dialog(0, 0, 32, 24, FRAME_PLAIN);
+  ZVDialog* shade = Dialog(8, 8, 8, 8, FRAME_NONE);
+  shade->SetBackgroundDarkenAmount(3);
+  EXPECT_EQ(shade->GetBackgroundDarkenAmount(), 3);
+  // The whole area is dirty after a new amount.
+  ASSERT_EQ(manager->GetUpdateRectList()->GetCount(0), 1);
+  const ZVLRect whole = *manager->GetUpdateRectList()->GetRect(0, 0);
+  EXPECT_EQ(whole.right - whole.left, 640);
+  EXPECT_EQ(whole.bottom - whole.top, 480);
+  ClearDirty();
+  const ZVLRect dirty{0, 0, 12, 12};
+  manager->GetUpdateRectList()->Add(&dirty, 0);
+  manager->Update();
+  const uint16_t face = Pixel(16), below = At(5, 5);
+  EXPECT_NE(below, face);
+  EXPECT_LE(below >> 11, face >> 11);
+  EXPECT_LE((below >> 5) & 0x3F, (face >> 5) & 0x3F);
+  EXPECT_EQ(At(9, 9), below);  // inside the darkening dialog: the same
+  EXPECT_EQ(At(20, 20), 0);    // outside the dirty rectangle: not drawn
+  // Amount 0 darkens nothing.
+  shade->SetBackgroundDarkenAmount(0);
+  ClearDirty();
+  manager->GetUpdateRectList()->Add(&dirty, 0);
+  manager->Update();
+  EXPECT_EQ(At(5, 5), face);
+}
+
+TEST_F(DialogDrawTest, ColoursFromPalettes) {
+  ZVDialog* d = MakeDialog(0, 0, 10, 10);
+  ASSERT_TRUE(d->Palette().Load(kPalette67));
+  d->SetColorsFromPalette(d->Palette());
+  const struct {
+    int32_t type, entry;
+  } table[] = {{0, 16},  {1, 19},  {2, 22},  {3, 48},  {4, 51},  {6, 54}, {7, 16},
+               {8, 57},  {9, 60},  {10, 32}, {11, 35}, {12, 38}};
+  for (const auto& t : table)
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(d->GetColor(t.type, i), Rgb(t.entry + i)) << t.type << "/" << i;
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(d->GetColor(13, i), Pixel(64 + i)) << i;  // a 5-6-5 pixel
+  EXPECT_EQ(d->ColorList().Find(5), nullptr);
+
+  // Twenty colours: the entries the palette lacks leave their colours unset.
+  ZVDialog fresh(0, 0, 10, 10, 0, FRAME_PLAIN, 0, nullptr);
+  ASSERT_TRUE(fresh.Palette().Load(kPalette20));
+  fresh.SetColorsFromPalette(fresh.Palette());
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(fresh.GetColor(0, i), Rgb(16 + i));
+  EXPECT_EQ(fresh.GetColor(1, 0), Rgb(19));
+  EXPECT_EQ(fresh.GetColor(1, 1), COLOR_DEFAULT_BLACK);
+  for (int32_t type : {3, 4, 6, 8, 9, 10, 11, 12, 13}) EXPECT_EQ(fresh.ColorList().Find(type), nullptr) << type;
+
+  // No palette: nothing changes.
+  ZVDialog none(0, 0, 10, 10, 0, FRAME_PLAIN, 0, nullptr);
+  none.SetColorsFromPalette(none.Palette());
+  EXPECT_EQ(none.ColorList().Count(), 0);
+}
+
+TEST_F(DialogDrawTest, SoundsPurgeAndTheSwitchStopsEveryDialog) {
+  InstallSounds();
+  ZVDialog* dialogs[] = {Dialog(0, 0, 10, 10, FRAME_PLAIN), Dialog(10, 0, 10, 10, FRAME_PLAIN)};
+  ZVDialogItem* items[2];
+  for (int32_t n = 0; n < 2; ++n) {
+    items[n] = new ZVDialogItem;
+    dialogs[n]->AddItem(items[n], nullptr);
+    dialogs[n]->SetSoundForAllItemTypes(DLGSND_HIGHLIGHT, 40 + n);
+    items[n]->SendMessage(DLGMSG_PLAY_SOUND, DLGSND_HIGHLIGHT, 0);
+  }
+  ASSERT_EQ(sounds->buffers.size(), 2u);
+  EXPECT_EQ(sounds->buffers[1]->id, 41u);
+  EXPECT_EQ(sounds->buffers[1]->Category(), 1u);
+
+  ZVDialogSndStatus off;
+  off.mask = 1;
+  EXPECT_EQ(manager->SetSoundStatus(&off), 1);
+  for (const auto& b : sounds->buffers) EXPECT_EQ(b->stops, 1);
+
+  // Stopped sounds are let go of, unless the dialog buffers its sounds.
+  dialogs[1]->SetFlags(FLAG_BUFFER_SOUND);
+  for (ZVDialog* d : dialogs) d->SoundPurge();
+  EXPECT_EQ(items[0]->GetPlayingSound(), nullptr);
+  EXPECT_TRUE(sounds->buffers[0]->TestFlags(kZVSndFreeRequested));
+  EXPECT_EQ(items[1]->GetPlayingSound(), sounds->buffers[1].get());
+}
+
+}  // namespace
+}  // namespace dlgtest
