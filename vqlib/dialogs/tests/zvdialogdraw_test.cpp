@@ -21,11 +21,11 @@ uint8_t Blue(int32_t i) { return static_cast<uint8_t>((255 - i * 8) & 0xF8); }
 uint16_t Pixel(int32_t i) { return static_cast<uint16_t>((Red(i) >> 3) << 11 | (Green(i) >> 2) << 5 | Blue(i) >> 3); }
 uint32_t Rgb(int32_t i) { return 0x80000000u | uint32_t{Red(i)} << 16 | uint32_t{Green(i)} << 8 | Blue(i); }
 
-// A "PICT" resource: a 2 × 2 pure red 24-bit TGA.
+// A "PICT" resource: a 2 × 2 pure red 16-bit TGA.
 std::string RedPicture() {
   pictw::Tga t;
-  t.width = 2, t.height = 2;
-  for (int i = 0; i < 4; ++i) t.data += std::string("\0\0\xFF", 3);
+  t.width = 2, t.height = 2, t.depth = 16;
+  for (int i = 0; i < 4; ++i) t.data += std::string("\0\x7C", 2);
   std::string typed;
   pictw::LE32(typed, kZVPictTGA);
   return typed + pictw::TgaBytes(t);
@@ -53,9 +53,11 @@ class DialogDrawTest : public DialogTest {
     ASSERT_TRUE(ZVOffportManager::Push(&screen));
     SetDClip(&all);
     manager = ZVDialogManager::Instance();
+    allocation = ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);  // for pictures
   }
   void TearDown() override {
     ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::SetAllocationType(allocation);
     ZVOffportManager::Pop();
     DialogTest::TearDown();
   }
@@ -86,6 +88,7 @@ class DialogDrawTest : public DialogTest {
   ZVOffport screen{32, 24, 3};
   const ZVLRect all{0, 0, 32, 24};
   ZVDialogManager* manager = nullptr;
+  ZVOffportManager::TYPES allocation = ZVOffportManager::TYPE_MEMORY;
 };
 
 TEST_F(DialogDrawTest, PlainBackgroundInPaletteColours) {
