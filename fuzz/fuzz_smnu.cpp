@@ -1,7 +1,7 @@
 // Binary dialog templates ("SMNU") come from library files: the input is
 // wrapped as one "SMNU" resource and handed to the dialog manager's
 // CreateFromTemplate. A faulty template must answer null and leave the
-// stack empty; an accepted one is counted, walked and deleted.
+// stack empty; an accepted one is counted, walked, drawn and deleted.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dclip.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
@@ -19,6 +20,8 @@
 #include "zvfontstate.h"
 #include "zvlibmanager.h"
 #include "zvlinuxglobals.h"
+#include "zvoffport.h"
+#include "zvoffportmanager.h"
 #include "zvpixformat.h"
 
 namespace {
@@ -73,6 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (manager->Count() != 1) __builtin_trap();
     for (ZVDialogItem* item = d->FirstItem(); item; item = d->NextItem(item))
       if (item->GetType() < 0 || item->GetType() > 12) __builtin_trap();
+    // Drawn whole onto a memory screen.
+    static ZVOffport screen(640, 480, 3);
+    if (ZVOffportManager::Push(&screen)) {
+      const ZVLRect all{0, 0, 640, 480};
+      SetDClip(&all);
+      manager->Invalidate();
+      manager->Update();
+      ZVOffportManager::Pop();
+    }
     ZVDialog other(0, 0, 0, 0, 0, 0, 0, nullptr);
     other.AddItemList(lib, 1);
     manager->DeallocAll();

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "zvattriblist.h"
+#include "zvraster.h"
+#include "zvrect.h"
 
 // Removes the key from a sound table (nothing without a table or key).
 inline void ZVDialogSoundRemove(ZVAttribList* table, uint32_t key) {
@@ -23,4 +25,16 @@ inline void ZVDialogSoundSet(ZVAttribList*& table, uint32_t key, int32_t sound) 
   }
   if (!table) table = new ZVAttribList;
   table->Insert(key, sound);
+}
+
+// The bevelled box of dialogs, buttons and check boxes: the face inside,
+// the top and left edges in one colour, then the bottom and right edges in
+// the other; the right edge starts one pixel below the top edge.
+inline void ZVDialogDrawBevel(const ZVLRect& box, uint32_t face, uint32_t topLeft, uint32_t bottomRight) {
+  const int32_t l = box.left, t = box.top, r = box.right, b = box.bottom;
+  DRect(l + 1, t + 1, r - 1, b - 1, face);
+  DRect(l, t, r, t + 1, topLeft);
+  DRect(l, t, l + 1, b - 1, topLeft);
+  DRect(l, b - 1, r, b, bottomRight);
+  DRect(r - 1, t + 1, r, b, bottomRight);
 }

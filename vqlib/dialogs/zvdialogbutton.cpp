@@ -1,6 +1,7 @@
 #include "zvdialogbutton.h"
 
 #include "zvdialog.h"
+#include "zvdialog_internal.h"
 #include "zvdialogdefs.h"
 #include "zvdialogmanager.h"
 #include "zvdialogstream.h"
@@ -30,13 +31,7 @@ int32_t ToggleClick(ZVDialogItem& item) {
 // The sunken square of a check or radio box: top and left edges in the
 // dark colour, bottom and right in the light one, so it looks pressed in.
 void DrawSunkenBox(ZVDialogItem& item, const ZVLRect& box, int32_t state) {
-  const int32_t l = box.left, t = box.top, r = box.right, b = box.bottom;
-  DRect(l + 1, t + 1, r - 1, b - 1, item.GetColor(0, state));
-  const uint32_t dark = item.GetColor(2, 0), light = item.GetColor(1, 0);
-  DRect(l, t, r, t + 1, dark);
-  DRect(l, t, l + 1, b - 1, dark);
-  DRect(l, b - 1, r, b, light);
-  DRect(r - 1, t + 1, r, b, light);
+  ZVDialogDrawBevel(box, item.GetColor(0, state), item.GetColor(2, 0), item.GetColor(1, 0));
 }
 
 enum class Box { kCheck, kRadio };

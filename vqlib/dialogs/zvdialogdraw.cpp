@@ -9,10 +9,12 @@
 #include "urectlist.h"
 #include "zvapp.h"
 #include "zvdialog.h"
+#include "zvdialog_internal.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zvimage.h"
+#include "zvimageframe.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
 #include "zvpalette.h"
@@ -98,13 +100,7 @@ void ZVDialog::_DrawBackground() {
     return;
   }
   if (mStyle.HasStyle(STYLE_BASE_MASK | STYLE_NO_BACKGROUND)) return;
-  const int32_t l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-  DRect(l + 1, t + 1, r - 1, b - 1, GetColor(0, state));
-  const uint32_t light = GetColor(1, state), dark = GetColor(2, state);
-  DRect(l, t, r, t + 1, light);
-  DRect(l, t, l + 1, b - 1, light);
-  DRect(l, b - 1, r, b, dark);
-  DRect(r - 1, t + 1, r, b, dark);
+  ZVDialogDrawBevel(rect, GetColor(0, state), GetColor(1, state), GetColor(2, state));
 }
 
 void ZVDialog::SetBackgroundDarkenAmount(int32_t amount) {
@@ -117,10 +113,9 @@ void ZVDialog::DrawBackgroundDarken() { ZVDialogManager::Instance()->DrawBackgro
 void ZVDialog::DrawIMAG(ZVImage* image, uint32_t set, int32_t a, int32_t b, ZVDialogStyle& style, uint32_t posCode,
                         ZVLRect* r) {
   if (!image || !r) return;
-  constexpr ZVImageFrameID kNoFrame = 0x40000000;
-  ZVImageFrameID frame = kNoFrame;
+  ZVImageFrameID frame = kZVImageFrameEmpty;
   ZVPixSprite* sprite = image->Get2DSprite(set, a, b, 0, nullptr, nullptr, &frame);
-  if (!sprite || (frame & kNoFrame)) return;
+  if (!sprite || ZVImageFrameIsEmpty(frame)) return;
   PushDClip();
   if (SetSubDClip(r)) {
     OffportClip clip(*r);

@@ -2,21 +2,11 @@
 // kinds the factory makes, and their faces pixel by pixel on a 16-bit
 // 5-6-5 memory offport.
 
-#include <algorithm>
-
-#include "dclip.h"
 #include "dialog_fixture.h"
 #include "smnu_writer.h"
+#include "test_screen.h"
 #include "zvdialogbutton.h"
 #include "zvdialogstream.h"
-
-// Rectangles compare and print in the assertions below.
-static bool operator==(const ZVLRect& a, const ZVLRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-static void PrintTo(const ZVLRect& r, std::ostream* out) {
-  *out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 namespace dlgtest {
 namespace {
@@ -27,10 +17,7 @@ class ButtonTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    Clear();
-    ASSERT_TRUE(ZVOffportManager::Push(&screen));
-    const ZVLRect all{0, 0, screen.GetWidth(), screen.GetHeight()};
-    SetDClip(&all);
+    screen = std::make_unique<TestScreen>(64, 24);
     MakeDialog(0, 0, 64, 24);
     // Face red, light edge green, dark edge blue, mark white, text yellow.
     const std::pair<int32_t, uint32_t> colours[] = {
@@ -38,7 +25,7 @@ class ButtonTest : public DialogTest {
     for (const auto& c : colours) dialog->ColorList().Add(c.first, 0, c.second);
   }
   void TearDown() override {
-    ZVOffportManager::Pop();
+    screen.reset();
     DialogTest::TearDown();
   }
   template <class Kind>
@@ -50,31 +37,7 @@ class ButtonTest : public DialogTest {
     dialog->AddItem(item, nullptr);
     return item;
   }
-  void Clear() {
-    for (int32_t y = 0; y < screen.GetHeight(); ++y) std::memset(screen.GetSurfacePtr(0, y), 0, 2 * 64);
-  }
-  uint16_t At(int32_t x, int32_t y) {
-    uint16_t v;
-    std::memcpy(&v, screen.GetSurfacePtr(x, y), 2);
-    return v;
-  }
-  // The bounding box of the pixels drawn (or of one colour).
-  ZVLRect Bounds(uint16_t only = 0) {
-    ZVLRect b{64, 24, 0, 0};
-    for (int32_t y = 0; y < 24; ++y)
-      for (int32_t x = 0; x < 64; ++x)
-        if (At(x, y) && (!only || At(x, y) == only))
-          b = ZVLRect{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
-    return b;
-  }
-  bool OnlyColour(uint16_t colour) {
-    for (int32_t y = 0; y < 24; ++y)
-      for (int32_t x = 0; x < 64; ++x)
-        if (At(x, y) && At(x, y) != colour) return false;
-    return true;
-  }
-
-  ZVOffport screen{64, 24, 3};
+  std::unique_ptr<TestScreen> screen;
 };
 
 TEST_F(ButtonTest, CheckBoxesToggleAndRadioFamiliesStayExclusive) {
@@ -169,40 +132,40 @@ TEST_F(ButtonTest, CheckBoxFaces) {
   // Item (2, 2)-(42, 22): box (2, 4)-(18, 20) around the middle row 12.
   auto* box = Add<ZVDialogCheckItem>(2, 2, 40, 20);
   box->Draw(0);
-  EXPECT_EQ(Bounds(), (ZVLRect{2, 4, 18, 20}));
+  EXPECT_EQ(screen->Bounds(), (ZVLRect{2, 4, 18, 20}));
   const struct {
     int32_t x, y;
     uint16_t colour;
   } unchecked[] = {{2, 4, kBlue}, {17, 4, kBlue}, {2, 18, kBlue}, {2, 19, kGreen},
                    {17, 19, kGreen}, {17, 5, kGreen}, {3, 5, kRed}, {16, 18, kRed}};
-  for (const auto& p : unchecked) EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << "," << p.y;
-  EXPECT_EQ(Bounds(kWhite), (ZVLRect{64, 24, 0, 0}));  // no cross
+  for (const auto& p : unchecked) EXPECT_EQ(screen->At(p.x, p.y), p.colour) << p.x << "," << p.y;
+  EXPECT_EQ(screen->Bounds(kWhite), (ZVLRect{64, 24, 0, 0}));  // no cross
 
   // The cross: rows 4-11 of the box, two pixels wide per row.
   box->SetCheck(1);
   box->Draw(0);
-  EXPECT_EQ(Bounds(kWhite), (ZVLRect{6, 8, 15, 16}));
+  EXPECT_EQ(screen->Bounds(kWhite), (ZVLRect{6, 8, 15, 16}));
   for (const auto& corner : {std::pair{6, 8}, std::pair{13, 15}, std::pair{6, 15}, std::pair{13, 8}})
-    EXPECT_EQ(At(corner.first, corner.second), kWhite) << corner.first << "," << corner.second;
+    EXPECT_EQ(screen->At(corner.first, corner.second), kWhite) << corner.first << "," << corner.second;
 
   // Without background only the cross is drawn.
-  Clear();
+  screen->Clear();
   box->Style().SetStyleFlag(STYLE_NO_BACKGROUND);
   box->Draw(0);
-  EXPECT_TRUE(OnlyColour(kWhite));
-  EXPECT_EQ(Bounds(), (ZVLRect{6, 8, 15, 16}));
+  EXPECT_TRUE(screen->OnlyColour(kWhite));
+  EXPECT_EQ(screen->Bounds(), (ZVLRect{6, 8, 15, 16}));
 
   // Floating boxes draw on layer 1 only; user-drawn ones not at all.
-  Clear();
+  screen->Clear();
   box->Style().SetStyleFlag(STYLE_FLOATING);
   box->Draw(0);
-  EXPECT_EQ(Bounds(), (ZVLRect{64, 24, 0, 0}));
+  EXPECT_EQ(screen->Bounds(), (ZVLRect{64, 24, 0, 0}));
   box->Draw(1);
-  EXPECT_EQ(Bounds(), (ZVLRect{6, 8, 15, 16}));
-  Clear();
+  EXPECT_EQ(screen->Bounds(), (ZVLRect{6, 8, 15, 16}));
+  screen->Clear();
   box->Style().SetStyle(STYLE_USER_DRAWN | STYLE_SUNKEN);
   box->Draw(0);
-  EXPECT_EQ(Bounds(), (ZVLRect{64, 24, 0, 0}));
+  EXPECT_EQ(screen->Bounds(), (ZVLRect{64, 24, 0, 0}));
 }
 
 TEST_F(ButtonTest, RadioFaces) {
@@ -211,17 +174,17 @@ TEST_F(ButtonTest, RadioFaces) {
   radio->SetCheck(1);
   radio->Style().SetStyleFlag(STYLE_NO_BACKGROUND);  // radios keep their box
   radio->Draw(0);
-  EXPECT_EQ(Bounds(), (ZVLRect{2, 5, 17, 20}));
-  EXPECT_EQ(At(2, 5), kBlue);
-  EXPECT_EQ(At(16, 19), kGreen);
+  EXPECT_EQ(screen->Bounds(), (ZVLRect{2, 5, 17, 20}));
+  EXPECT_EQ(screen->At(2, 5), kBlue);
+  EXPECT_EQ(screen->At(16, 19), kGreen);
   // The disc: five bands, widest across rows 6-8 of the box.
-  EXPECT_EQ(Bounds(kWhite), (ZVLRect{4, 8, 15, 17}));
+  EXPECT_EQ(screen->Bounds(kWhite), (ZVLRect{4, 8, 15, 17}));
   const struct {
     int32_t x, y;
     uint16_t colour;
   } disc[] = {{7, 8, kWhite}, {11, 8, kWhite}, {6, 8, kRed}, {12, 8, kRed}, {4, 11, kWhite},
               {14, 13, kWhite}, {5, 9, kWhite}, {4, 9, kRed}, {7, 16, kWhite}, {6, 16, kRed}};
-  for (const auto& p : disc) EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << "," << p.y;
+  for (const auto& p : disc) EXPECT_EQ(screen->At(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
 TEST_F(ButtonTest, ButtonFaceWithArrowAndText) {
@@ -231,14 +194,14 @@ TEST_F(ButtonTest, ButtonFaceWithArrowAndText) {
   button->SetTextRect(ZVLRect{2, 0, 12, -1});  // left-aligned 2 pixels in, clear of the arrow
   button->Style().SetSubStyle(3);  // a down arrow
   button->Draw(0);
-  EXPECT_EQ(Bounds(), (ZVLRect{2, 2, 42, 22}));
-  EXPECT_EQ(At(2, 2), kGreen);   // raised: light top and left
-  EXPECT_EQ(At(41, 21), kBlue);  // dark bottom and right
+  EXPECT_EQ(screen->Bounds(), (ZVLRect{2, 2, 42, 22}));
+  EXPECT_EQ(screen->At(2, 2), kGreen);   // raised: light top and left
+  EXPECT_EQ(screen->At(41, 21), kBlue);  // dark bottom and right
   // Down arrow: six rows from x 17-27 at row 9 to the point (22, 14).
-  EXPECT_EQ(Bounds(kWhite), (ZVLRect{17, 9, 28, 15}));
-  EXPECT_EQ(At(22, 14), kWhite);
-  EXPECT_EQ(At(21, 14), kRed);
-  const ZVLRect text = Bounds(kYellow);
+  EXPECT_EQ(screen->Bounds(kWhite), (ZVLRect{17, 9, 28, 15}));
+  EXPECT_EQ(screen->At(22, 14), kWhite);
+  EXPECT_EQ(screen->At(21, 14), kRed);
+  const ZVLRect text = screen->Bounds(kYellow);
   EXPECT_EQ(text.left, 4);
   EXPECT_EQ(text.right - text.left, kGlyphAdvance + 3);
 
@@ -248,11 +211,11 @@ TEST_F(ButtonTest, ButtonFaceWithArrowAndText) {
     bool text;
   } styles[] = {{STYLE_TRANSPARENT, true}, {STYLE_USER_DRAWN, false}};
   for (const auto& s : styles) {
-    Clear();
+    screen->Clear();
     button->Style().SetStyle(s.style);
     button->Draw(0);
-    EXPECT_EQ(OnlyColour(kYellow), true) << s.style;
-    EXPECT_EQ(Bounds(kYellow).right > 0, s.text) << s.style;
+    EXPECT_EQ(screen->OnlyColour(kYellow), true) << s.style;
+    EXPECT_EQ(screen->Bounds(kYellow).right > 0, s.text) << s.style;
   }
 }
 

@@ -3,9 +3,9 @@
 // the dialog's colour list filled from "PALT" palettes, sound purging and
 // the sound switch.
 
-#include "dclip.h"
 #include "dialog_fixture.h"
 #include "picture_writer.h"
+#include "test_screen.h"
 #include "zvpalette.h"
 #include "zvpict.h"
 
@@ -49,31 +49,15 @@ class DialogDrawTest : public DialogTest {
     b.AddEntry(ZVMakeID("PICT"), kPicture, "red", RedPicture());
     ASSERT_EQ(b.WriteFile("palt.vrk"), 0);
     ASSERT_NE(ZVLibManager::Instance()->AddLibrary("palt.vrk"), nullptr);
-    Clear();
-    ASSERT_TRUE(ZVOffportManager::Push(&screen));
-    SetDClip(&all);
+    screen = std::make_unique<TestScreen>(32, 24);
     manager = ZVDialogManager::Instance();
     allocation = ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);  // for pictures
   }
   void TearDown() override {
     ZVDialogManager::SetInstance(nullptr);
     ZVOffportManager::SetAllocationType(allocation);
-    ZVOffportManager::Pop();
+    screen.reset();
     DialogTest::TearDown();
-  }
-  void Clear() {
-    for (int32_t y = 0; y < screen.GetHeight(); ++y) std::memset(screen.GetSurfacePtr(0, y), 0, 2 * 32);
-  }
-  uint16_t At(int32_t x, int32_t y) {
-    uint16_t v;
-    std::memcpy(&v, screen.GetSurfacePtr(x, y), 2);
-    return v;
-  }
-  int32_t CountDrawn() {
-    int32_t n = 0;
-    for (int32_t y = 0; y < 24; ++y)
-      for (int32_t x = 0; x < 32; ++x) n += At(x, y) != 0;
-    return n;
   }
   // A dialog on the manager's stack, coloured from the 67-colour palette.
   ZVDialog* Dialog(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frame) {
@@ -85,8 +69,7 @@ class DialogDrawTest : public DialogTest {
   }
   void ClearDirty() { manager->GetUpdateRectList()->SetCount(0, 0); }
 
-  ZVOffport screen{32, 24, 3};
-  const ZVLRect all{0, 0, 32, 24};
+  std::unique_ptr<TestScreen> screen;
   ZVDialogManager* manager = nullptr;
   ZVOffportManager::TYPES allocation = ZVOffportManager::TYPE_MEMORY;
 };
@@ -100,18 +83,18 @@ TEST_F(DialogDrawTest, PlainBackgroundInPaletteColours) {
   } pixels[] = {{5, 5, 16}, {22, 12, 16}, {4, 4, 19}, {23, 4, 19}, {4, 12, 19},
                 {4, 13, 22}, {23, 13, 22}, {23, 5, 22}};
   for (const bool disabled : {false, true}) {
-    Clear();
+    screen->Clear();
     if (disabled) d->SetFlags(FLAG_DLG_DISABLED);
     d->Draw();
     const int32_t shift = disabled ? 2 : 0;  // the disabled state's entries
     for (const auto& p : pixels)
-      EXPECT_EQ(At(p.x, p.y), Pixel(p.entry + shift)) << p.x << "," << p.y << " disabled " << disabled;
-    EXPECT_EQ(CountDrawn(), 20 * 10);
+      EXPECT_EQ(screen->At(p.x, p.y), Pixel(p.entry + shift)) << p.x << "," << p.y << " disabled " << disabled;
+    EXPECT_EQ(screen->CountDrawn(), 20 * 10);
   }
-  Clear();
+  screen->Clear();
   d->SetFrameStyle(FRAME_NONE);
   d->Draw();
-  EXPECT_EQ(CountDrawn(), 0);
+  EXPECT_EQ(screen->CountDrawn(), 0);
 }
 
 TEST_F(DialogDrawTest, PictureBackgroundReplacesThePlainOne) {
@@ -121,17 +104,18 @@ TEST_F(DialogDrawTest, PictureBackgroundReplacesThePlainOne) {
   image.SetID(kPicture);
   ASSERT_EQ(image.Load(), 1);
   d->Draw();
-  EXPECT_EQ(At(4, 4), 0xF800);
-  EXPECT_EQ(At(5, 5), 0xF800);
-  EXPECT_EQ(CountDrawn(), 4);
+  EXPECT_EQ(screen->At(4, 4), 0xF800);
+  EXPECT_EQ(screen->At(5, 5), 0xF800);
+  EXPECT_EQ(screen->CountDrawn(), 4);
 }
 
-TEST_F(DialogDrawTest, ItemsDrawInLayersAfterTheBackground) {
+TEST_F(DialogDrawTest, ItemsDrawInLayersAfterTheBackgroundAndAnimateInOrder) {
   ZVDialog* d = Dialog(0, 0, 32, 24, FRAME_NONE);
-  static std::vector<std::pair<int32_t, int32_t>> drawn;  // (id, layer)
+  static std::vector<std::pair<int32_t, int32_t>> drawn;  // (id, layer), layer -1 for an animation step
   drawn.clear();
   auto record = [](ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2) -> int32_t {
     if (message == DLGMSG_DRAW) drawn.emplace_back(item->GetID(), p1);
+    if (message == DLGMSG_ADVANCE_ANIMATION) drawn.emplace_back(item->GetID(), -1);
     return item->ProcessMessage(message, p1, p2);
   };
   for (int32_t id = 1; id <= 2; ++id) {
@@ -142,14 +126,17 @@ TEST_F(DialogDrawTest, ItemsDrawInLayersAfterTheBackground) {
   }
   d->Draw();
   EXPECT_EQ(drawn, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 0}, {1, 1}, {2, 1}}));
+  drawn.clear();
+  d->UpdateAnimations();
+  EXPECT_EQ(drawn, (std::vector<std::pair<int32_t, int32_t>>{{1, -1}, {2, -1}}));
   // A user procedure that answers DLGMSG_DRAW itself replaces the background.
   ZVDialog* framed = Dialog(0, 0, 8, 8, FRAME_PLAIN);
   framed->SetUserMessageProc([](ZVDialog*, int32_t message, int32_t, uintptr_t) -> int32_t {
     return message == DLGMSG_DRAW ? 1 : 0;
   });
-  Clear();
+  screen->Clear();
   framed->Draw();
-  EXPECT_EQ(CountDrawn(), 0);
+  EXPECT_EQ(screen->CountDrawn(), 0);
 }
 
 TEST_F(DialogDrawTest, UpdateRedrawsOnlyTheDirtyRectangles) {
@@ -161,12 +148,12 @@ TEST_F(DialogDrawTest, UpdateRedrawsOnlyTheDirtyRectangles) {
   d->Invalidate(&corner);
   manager->Update();
   EXPECT_EQ(manager->GetUpdateRectList()->GetCount(0), 0);
-  EXPECT_EQ(CountDrawn(), 4 * 2 + 2 * 2);
-  EXPECT_EQ(At(10, 10), Pixel(16));
-  EXPECT_EQ(At(13, 11), Pixel(16));
-  EXPECT_EQ(At(0, 0), Pixel(19));
-  EXPECT_EQ(At(1, 1), Pixel(16));
-  EXPECT_EQ(At(14, 11), 0);
+  EXPECT_EQ(screen->CountDrawn(), 4 * 2 + 2 * 2);
+  EXPECT_EQ(screen->At(10, 10), Pixel(16));
+  EXPECT_EQ(screen->At(13, 11), Pixel(16));
+  EXPECT_EQ(screen->At(0, 0), Pixel(19));
+  EXPECT_EQ(screen->At(1, 1), Pixel(16));
+  EXPECT_EQ(screen->At(14, 11), 0);
   // A list the manager does not own is left as it is.
   URectList mine(ZVLRect{0, 0, 32, 24});
   mine.Add(&corner, 0);
@@ -174,6 +161,29 @@ TEST_F(DialogDrawTest, UpdateRedrawsOnlyTheDirtyRectangles) {
   manager->Update();
   EXPECT_EQ(mine.GetCount(0), 1);
   manager->SetUpdateRectList(nullptr);
+}
+
+TEST_F(DialogDrawTest, UpdateDrawsOnTheManagersOffportAndCopiesToThePrimary) {
+  ZVOffport work(32, 24, 3);
+  ZVOffport* const primary = gpPrimaryOffport;
+  gpPrimaryOffport = &screen->port;
+  manager->SetOffport(&work);
+  ZVDialog* d = Dialog(0, 0, 32, 24, FRAME_PLAIN);
+  const ZVLRect dirty{4, 4, 8, 6};
+  for (const bool copy : {false, true}) {
+    if (copy) manager->SetOptions(MGR_OPT_COPY_TO_PRIMARY);
+    ClearDirty();
+    d->Invalidate(&dirty);
+    manager->Update();
+    EXPECT_EQ(screen->CountDrawn(), copy ? 4 * 2 : 0) << copy;
+    EXPECT_EQ(screen->At(5, 5), copy ? Pixel(16) : 0) << copy;
+  }
+  uint16_t drawn;
+  std::memcpy(&drawn, work.GetSurfacePtr(7, 5), 2);
+  EXPECT_EQ(drawn, Pixel(16));
+  EXPECT_EQ(gpActiveOffport, &screen->port);  // given back
+  manager->SetOffport(nullptr);
+  gpPrimaryOffport = primary;
 }
 
 TEST_F(DialogDrawTest, DarkeningDialogDarkensWhatLiesBelowInTheDirtyRectangle) {
@@ -190,18 +200,46 @@ TEST_F(DialogDrawTest, DarkeningDialogDarkensWhatLiesBelowInTheDirtyRectangle) {
   const ZVLRect dirty{0, 0, 12, 12};
   manager->GetUpdateRectList()->Add(&dirty, 0);
   manager->Update();
-  const uint16_t face = Pixel(16), below = At(5, 5);
+  const uint16_t face = Pixel(16), below = screen->At(5, 5);
   EXPECT_NE(below, face);
   EXPECT_LE(below >> 11, face >> 11);
   EXPECT_LE((below >> 5) & 0x3F, (face >> 5) & 0x3F);
-  EXPECT_EQ(At(9, 9), below);  // inside the darkening dialog: the same
-  EXPECT_EQ(At(20, 20), 0);    // outside the dirty rectangle: not drawn
+  EXPECT_EQ(screen->At(9, 9), below);  // inside the darkening dialog: the same
+  EXPECT_EQ(screen->At(20, 20), 0);    // outside the dirty rectangle: not drawn
   // Amount 0 darkens nothing.
   shade->SetBackgroundDarkenAmount(0);
   ClearDirty();
   manager->GetUpdateRectList()->Add(&dirty, 0);
   manager->Update();
-  EXPECT_EQ(At(5, 5), face);
+  EXPECT_EQ(screen->At(5, 5), face);
+}
+
+TEST_F(DialogDrawTest, ImageSpritesPlacedOrTiled) {
+  ZVImage* image = ZVImage::Load(nullptr, kImage);
+  ASSERT_NE(image, nullptr);
+  ZVDialog* d = MakeDialog(0, 0, 32, 24);
+  const uint16_t tile = TileColour(1);  // set 10, sub-set 0, frame 0: 12 × 7
+  // Only the sprite's colour, within these bounds, this many pixels.
+  auto drawn = [&](const ZVLRect& bounds, int32_t pixels) {
+    EXPECT_TRUE(screen->OnlyColour(tile));
+    EXPECT_EQ(screen->Bounds(), bounds);
+    EXPECT_EQ(screen->CountDrawn(), pixels);
+  };
+  ZVLRect r{2, 3, 30, 21};
+  ZVDialogStyle style;
+  d->DrawIMAG(image, 10, 0, 0, style, POS_CENTER, &r);
+  drawn(ZVLRect{10, 8, 22, 15}, 12 * 7);
+  // Tiled: rows and columns of the sprite fill the rectangle, cut at its edges.
+  screen->Clear();
+  style.SetStyleFlag(STYLE_TILED);
+  d->DrawIMAG(image, 10, 0, 0, style, POS_CENTER, &r);
+  drawn(r, 28 * 18);
+  // A frame that is not there draws nothing.
+  screen->Clear();
+  d->DrawIMAG(image, 13, 0, 0, style, POS_CENTER, &r);
+  d->DrawIMAG(nullptr, 10, 0, 0, style, POS_CENTER, &r);
+  EXPECT_EQ(screen->CountDrawn(), 0);
+  image->Release(true);
 }
 
 TEST_F(DialogDrawTest, ColoursFromPalettes) {
@@ -225,6 +263,22 @@ TEST_F(DialogDrawTest, ColoursFromPalettes) {
   EXPECT_EQ(fresh.GetColor(1, 0), Rgb(19));
   EXPECT_EQ(fresh.GetColor(1, 1), COLOR_DEFAULT_BLACK);
   for (int32_t type : {3, 4, 6, 8, 9, 10, 11, 12, 13}) EXPECT_EQ(fresh.ColorList().Find(type), nullptr) << type;
+
+  // On an 8-bit surface: the nearest index of the surface's palette, whose
+  // last entry is kept out of the match; type 7 copies the normal face.
+  ZVOffport eight(4, 4, 1);
+  auto* indexes = new ZVPalette(256);
+  for (int32_t i = 0; i < 67; ++i) indexes->SetRGB(i, Red(i), Green(i), Blue(i));
+  indexes->SetRGB(255, Red(17), Green(17), Blue(17));  // would win the match unless left out
+  eight.SetPalette(indexes);
+  ZVDialog mapped(0, 0, 10, 10, 0, FRAME_PLAIN, 0, nullptr);
+  mapped.SetOffport(&eight);
+  ASSERT_TRUE(mapped.Palette().Load(kPalette67));
+  mapped.SetColorsFromPalette(mapped.Palette());
+  for (const auto& t : table)
+    for (int32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(mapped.GetColor(t.type, i), t.type == 7 ? 16u : static_cast<uint32_t>(t.entry + i)) << t.type << "/" << i;
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(mapped.GetColor(13, i), 64u + i);
 
   // No palette: nothing changes.
   ZVDialog none(0, 0, 10, 10, 0, FRAME_PLAIN, 0, nullptr);
