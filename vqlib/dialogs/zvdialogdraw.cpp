@@ -123,9 +123,16 @@ void ZVDialog::DrawIMAG(ZVImage* image, uint32_t set, int32_t a, int32_t b, ZVDi
     ZVLRect at{0, 0, w, h};
     if (style.HasStyle(STYLE_TILED)) {
       PosRectInRect(r, &at, POS_TOP_LEFT);
+      // Only the tiles that meet the clip are visited, in 64 bits so that
+      // no step runs past the 32-bit range.
+      const ZVLRect& clip = GLDClipRect;
+      auto first = [](int64_t from, int64_t edge, int64_t step) {
+        return edge > from ? from + (edge - from) / step * step : from;
+      };
       if (w > 0 && h > 0)
-        for (int32_t y = at.top; y < r->bottom; y += h)
-          for (int32_t x = at.left; x < r->right; x += w) sprite->Draw(x, y, -1, 0);
+        for (int64_t y = first(at.top, clip.top, h); y < clip.bottom; y += h)
+          for (int64_t x = first(at.left, clip.left, w); x < clip.right; x += w)
+            sprite->Draw(static_cast<int32_t>(x), static_cast<int32_t>(y), -1, 0);
     } else {
       PosRectInRect(r, &at, static_cast<long>(posCode));
       if (posCode != POS_DEFAULT) {

@@ -3,6 +3,7 @@
 // the dialog's colour list filled from "PALT" palettes, sound purging and
 // the sound switch.
 
+#include "dclip.h"
 #include "dialog_fixture.h"
 #include "picture_writer.h"
 #include "test_screen.h"
@@ -234,6 +235,14 @@ TEST_F(DialogDrawTest, ImageSpritesPlacedOrTiled) {
   style.SetStyleFlag(STYLE_TILED);
   d->DrawIMAG(image, 10, 0, 0, style, POS_CENTER, &r);
   drawn(r, 28 * 18);
+  // Under a narrower clip only the tiles' visible parts are drawn.
+  screen->Clear();
+  PushDClip();
+  const ZVLRect narrow{15, 9, 25, 19};
+  SetDClip(&narrow);
+  d->DrawIMAG(image, 10, 0, 0, style, POS_CENTER, &r);
+  PopDClip();
+  drawn(narrow, 10 * 10);
   // A frame that is not there draws nothing.
   screen->Clear();
   d->DrawIMAG(image, 13, 0, 0, style, POS_CENTER, &r);
