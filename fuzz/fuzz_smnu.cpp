@@ -2,7 +2,7 @@
 // wrapped as one "SMNU" resource and handed to the dialog manager's
 // CreateFromTemplate. A faulty template must answer null and leave the
 // stack empty; an accepted one is counted, walked, polled through a press,
-// a release and a key, and deleted.
+// a release and a key, drawn and deleted.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dclip.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
@@ -21,6 +22,8 @@
 #include "zvfontstate.h"
 #include "zvlibmanager.h"
 #include "zvlinuxglobals.h"
+#include "zvoffport.h"
+#include "zvoffportmanager.h"
 #include "zvpixformat.h"
 
 namespace {
@@ -94,6 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZVInput_SetTestState(nullptr);
     KFlush();
     MSFlush();
+    // Drawn whole onto a memory screen.
+    static ZVOffport screen(640, 480, 3);
+    if (ZVOffportManager::Push(&screen)) {
+      const ZVLRect all{0, 0, 640, 480};
+      SetDClip(&all);
+      manager->Invalidate();
+      manager->Update();
+      ZVOffportManager::Pop();
+    }
     ZVDialog other(0, 0, 0, 0, 0, 0, 0, nullptr);
     other.AddItemList(lib, 1);
     manager->DeallocAll();

@@ -248,6 +248,7 @@ void ZVDialog::Init() {
   mImage.Load();
   InitItems();
   Invalidate();
+  SetColorsFromPalette(mPalette);
 }
 
 // ---- radio families, default and activated items, tab stops
@@ -260,11 +261,12 @@ ZVDialogItem* ZVDialog::GetSelectedRadio(int32_t group) {
 }
 
 void ZVDialog::SetRadio(int32_t group, ZVDialogItem* item) {
+  // The base form: a radio button's own _SetCheck always checks.
   for (size_t i = 0; i < mItems.size(); ++i) {
     ZVDialogItem* r = mItems[i];
-    if (r->GetType() == DLGITEM_RADIO && r->GetSubType() == group && r->IsChecked()) r->_SetCheck(0);
+    if (r->GetType() == DLGITEM_RADIO && r->GetSubType() == group && r->IsChecked()) r->ZVDialogItem::_SetCheck(0);
   }
-  if (item) item->_SetCheck(1);
+  if (item) item->ZVDialogItem::_SetCheck(1);
 }
 
 void ZVDialog::DeactivateAllItems() {

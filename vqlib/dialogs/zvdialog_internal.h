@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "zvattriblist.h"
+#include "zvraster.h"
+#include "zvrect.h"
 
 class ZVDialogItem;
 
@@ -43,3 +45,15 @@ struct ZVDialogHitSearch {
 
   bool Take(ZVDialogItem* item);
 };
+
+// The bevelled box of dialogs, buttons and check boxes: the face inside,
+// the top and left edges in one colour, then the bottom and right edges in
+// the other; the right edge starts one pixel below the top edge.
+inline void ZVDialogDrawBevel(const ZVLRect& box, uint32_t face, uint32_t topLeft, uint32_t bottomRight) {
+  const int32_t l = box.left, t = box.top, r = box.right, b = box.bottom;
+  DRect(l + 1, t + 1, r - 1, b - 1, face);
+  DRect(l, t, r, t + 1, topLeft);
+  DRect(l, t, l + 1, b - 1, topLeft);
+  DRect(l, b - 1, r, b, bottomRight);
+  DRect(r - 1, t + 1, r, b, bottomRight);
+}

@@ -8,11 +8,33 @@
 #include "zvimage.h"
 #include "zvlibmanager.h"
 #include "zvoffport.h"
+#include "zvpict.h"
 #include "zvsprite.h"
 
 namespace {
-const ZVDialogPictureProcs* gPictureProcs = nullptr;
+
+// Picture data is the ZVPict the "PICT" translator makes (Load registers
+// it first).
+bool PictSize(void* picture, int32_t* width, int32_t* height) {
+  const auto* p = static_cast<const ZVPict*>(picture);
+  if (!p || !p->GetOffport()) return false;
+  *width = p->GetWidth();
+  *height = p->GetHeight();
+  return true;
 }
+
+void PictDraw(void* picture, int32_t left, int32_t top) {
+  const auto* p = static_cast<const ZVPict*>(picture);
+  if (!p || !p->GetOffport() || !gpActiveOffport) return;
+  const ZVLRect source{0, 0, p->GetWidth(), p->GetHeight()};
+  const ZVLRect target{left, top, left + source.right, top + source.bottom};
+  p->GetOffport()->Blit(gpActiveOffport, &source, &target, nullptr, &GLDClipRect, 0);
+}
+
+const ZVDialogPictureProcs kPictProcs = {&PictSize, &PictDraw};
+const ZVDialogPictureProcs* gPictureProcs = &kPictProcs;
+
+}  // namespace
 
 const ZVDialogPictureProcs* ZVDialogImage_SetPictureProcs(const ZVDialogPictureProcs* procs) {
   const ZVDialogPictureProcs* old = gPictureProcs;
@@ -82,6 +104,7 @@ int32_t ZVDialogImage::Load() {
   } else if (mType == kPicture) {
     // No picture resource of this system carries a movie player, so there
     // is nothing to start here.
+    InitGLPict(0);
     mData = ZVLibManager::Instance()->GetDataHandle(nullptr, ZVMakeID("PICT"), mID, 0, kZVLibLoadAddRef, nullptr);
   }
   return mData ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "dclip.h"
 #include "gltextbox.h"
 #include "zvdialog.h"
+#include "zvdialog_internal.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zvraster.h"
@@ -296,13 +297,7 @@ void ZVDialogItem::DrawPlainButtonFace(int32_t state, const ZVLRect* rect) {
   if (!rect) return;
   const uint32_t base = mStyle.GetBaseStyle();
   if (base == 0) {
-    const int32_t l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
-    DRect(l + 1, t + 1, r - 1, b - 1, GetColor(0, state));
-    const uint32_t light = GetColor(1, state), dark = GetColor(2, state);
-    DRect(l, t, r, t + 1, light);
-    DRect(l, t, l + 1, b - 1, light);
-    DRect(l, b - 1, r, b, dark);
-    DRect(r - 1, t + 1, r, b, dark);
+    ZVDialogDrawBevel(*rect, GetColor(0, state), GetColor(1, state), GetColor(2, state));
   } else if (base == STYLE_IMAG_BUTTON && mStyle.HasStyle(STYLE_TILED)) {
     mImage.Draw(rect, state);
   }

@@ -8,6 +8,7 @@
 
 #include "bstream.h"
 #include "zvdialog.h"
+#include "zvdialogbutton.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
@@ -41,7 +42,12 @@ bool IsEntrySubPartWithOperand(int32_t code) {
   }
 }
 
-ZVDialogItemMaker gMakers[kZVDialogItemTypeCount] = {};
+// The kinds built into the toolkit; SetItemMaker (type, null) brings them
+// back.
+const ZVDialogItemMaker kBuiltInMakers[kZVDialogItemTypeCount] = {
+    &ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make, &ZVDialogRadioItem::Make};
+ZVDialogItemMaker gMakers[kZVDialogItemTypeCount] = {&ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make,
+                                                     &ZVDialogRadioItem::Make};
 
 }  // namespace
 
@@ -146,7 +152,7 @@ const ZVString* ZVDialogStream::Text(int32_t index) {
 // ---- the item factory
 
 void ZVDialog_SetItemMaker(int32_t type, ZVDialogItemMaker maker) {
-  if (type >= 0 && type < kZVDialogItemTypeCount) gMakers[type] = maker;
+  if (type >= 0 && type < kZVDialogItemTypeCount) gMakers[type] = maker ? maker : kBuiltInMakers[type];
 }
 
 ZVDialogItem* ZVDialog_MakeItem(int32_t type, ZVDialogStream* stream, ZVStrTbl* table) {

@@ -28,6 +28,7 @@
 class ZVDialog;
 class ZVDialogItem;
 class ZVDialogStream;
+class ZVImage;
 class ZVLibHeader;
 class ZVOffport;
 class ZVStrTbl;
@@ -312,9 +313,31 @@ class ZVDialog {
   // FLAG_IGNORE_KEYS.
   virtual int32_t ActiveItemKeyHandler(uint32_t key);
 
-  // Implemented with the drawing.
-  virtual void UpdateAnimations();
+  // ---- drawing, colours and sounds
+  // The draw pass under the current draw clip: darkening below, then the
+  // background (DLGMSG_DRAW) and the items, layer 0 then layer 1, clipped
+  // to the dialog. Hidden dialogs draw too: the manager decides.
+  virtual void Draw();
+  // The background image when loaded; else, unless a base style bit or
+  // STYLE_NO_BACKGROUND is set, the face (colour type 0) and the light (1)
+  // and dark (2) edges, in state 2 when the dialog is disabled.
   virtual void _DrawBackground();
+  void DrawBackground();  // through DLGMSG_DRAW
+  // Stores the amount and marks the manager's whole area dirty.
+  virtual void SetBackgroundDarkenAmount(int32_t amount);
+  virtual void DrawBackgroundDarken();
+  // One sprite of image (set, subset a, frame b) placed in r by the
+  // position code (tiled with STYLE_TILED), then the style's border.
+  virtual void DrawIMAG(ZVImage* image, uint32_t set, int32_t a, int32_t b, ZVDialogStyle& style, uint32_t posCode,
+                        ZVLRect* r);
+  // Colour types 0-4 and 6-13 for the three states from the palette's
+  // entries, as RGB colours (or nearest indexes on an 8-bit surface).
+  // Entries the palette lacks leave their colours unset.
+  virtual void SetColorsFromPalette(ZVDialogPalette& palette);
+  // Every item advances its animation, on the dialog's offport when set.
+  virtual void UpdateAnimations();
+  // Unless FLAG_BUFFER_SOUND: items whose sound has ended let it go.
+  virtual void SoundPurge();
 
  protected:
   template <class T>

@@ -13,8 +13,9 @@
 //
 // The image holds one reference on its loaded data while loaded and gives
 // it back on Unload, SetType, SetID and destruction. Pictures are measured
-// and drawn through procedures the picture code installs
-// (ZVDialogImage_SetPictureProcs); without them a picture draws nothing.
+// and drawn through procedures: by default those of ZVPict (zvpict.h);
+// ZVDialogImage_SetPictureProcs replaces them, and without any a picture
+// draws nothing.
 // Game thread only.
 
 #include <cstdint>
@@ -50,7 +51,7 @@ struct ZVDialogAnimation {
 };
 
 // How pictures are measured and drawn (onto the active offport, clipped by
-// the draw clip); installed by the picture code.
+// the draw clip).
 struct ZVDialogPictureProcs {
   bool (*getSize)(void* picture, int32_t* width, int32_t* height);
   void (*draw)(void* picture, int32_t left, int32_t top);

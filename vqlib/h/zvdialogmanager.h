@@ -201,8 +201,18 @@ class ZVDialogManager {
   // Called by a dialog's destructor: a modal loop over it ends.
   void NoteDeleted(const ZVDialog* dialog);
 
-  // Implemented with the drawing.
+  // ---- drawing, colours and sounds
+  // Every dialog draws itself, bottom to top, under the current draw clip.
+  virtual void Draw();
+  // Redraws every dirty rectangle of update list 0 (last first) on the
+  // manager's offport, copying each to the primary offport with
+  // MGR_OPT_COPY_TO_PRIMARY; an owned list is emptied afterwards.
   virtual void Update();
+  // Every dialog invalidates itself, bottom to top.
+  virtual void Invalidate();
+  // Darkens the whole draw clip at the level (0: nothing) on the dialog's
+  // offport when it has one, else on the active offport.
+  virtual void DrawBackgroundDarken(ZVDialog* dialog, int32_t level);
 
  private:
   // The dialogs that modal loops run, innermost first.

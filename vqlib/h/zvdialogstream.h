@@ -131,11 +131,12 @@ class ZVStrTbl;
 // The item factory shared by the template readers and the manager's
 // CreateItem: one maker per item type 0-12. With a stream the maker reads
 // one item record through the kind's stream constructor; without one it
-// uses the default constructor. Kinds install theirs at start-up; a type
-// without a maker makes a plain item of that type.
+// uses the default constructor. Buttons, check and radio boxes are built
+// in; other kinds install theirs at start-up; a type without a maker makes
+// a plain item of that type.
 using ZVDialogItemMaker = ZVDialogItem* (*)(ZVDialogStream* stream, ZVStrTbl* table);
 constexpr int32_t kZVDialogItemTypeCount = 13;
-// Installs the maker of a type (null restores the plain item); types
+// Installs the maker of a type (null restores the built-in one); types
 // outside 0-12 are ignored.
 void ZVDialog_SetItemMaker(int32_t type, ZVDialogItemMaker maker);
 // Makes an item of the type (0-12; null otherwise), reading its record
