@@ -4,11 +4,9 @@
 // first and lies lowest) and the settings its items fall back to: colours,
 // font, palette, string table, hot-key highlighting and sounds.
 //
-// Begun here with what items use: the fields, construction and
-// destruction, the item list and its lookups, the rectangle, the colour
-// list, the sound table, hot-key highlighting and invalidation into the
-// dialog manager's update list. Polling, drawing, templates and the rest
-// follow with the dialogs.
+// A dialog is read from an "SMNU" template (or built in code), polled for
+// input, drawn into the manager's dirty rectangles or run modally by the
+// manager.
 //
 // Ownership: the dialog owns its items (deleted with it), its sound table,
 // one reference on its string table, font and palette. A deleted dialog

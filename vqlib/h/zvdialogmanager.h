@@ -5,8 +5,8 @@
 // press-repeat and scroll delays, the key-name string table, the dirty
 // rectangles the dialogs queue (update list 0) and the border styles.
 //
-// Begun here with what items use; the modal loop, drawing and updating,
-// the item factory and the template readers follow with the dialogs.
+// It makes dialogs from templates, runs the modal loop and redraws the
+// dirty rectangles of all open dialogs.
 //
 // Ownership: the manager owns the dialogs on its stack, its sound table,
 // one reference on the key-name table and the update and overlay lists it
