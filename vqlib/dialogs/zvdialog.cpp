@@ -94,25 +94,15 @@ void ZVDialog::InitItems() {
   for (size_t i = 0; i < mItems.size(); ++i) mItems[i]->InitFromParent();
 }
 
-namespace {
-// Template rectangles come from files: edges are summed wide and brought
-// back into range.
-int32_t Edge(int32_t a, int32_t b) {
-  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
-}
-int32_t Span(int32_t from, int32_t to) {
-  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(to) - from, INT32_MIN, INT32_MAX));
-}
-}  // namespace
 
 void ZVDialog::GetRect(ZVLRect* rect) const {
-  if (rect) *rect = ZVLRect{mX, mY, Edge(mX, mWidth), Edge(mY, mHeight)};
+  if (rect) *rect = ZVLRect{mX, mY, ZVDialogEdge(mX, mWidth), ZVDialogEdge(mY, mHeight)};
 }
 
 void ZVDialog::SetRect(const ZVLRect* rect) {
   if (!rect) return;
   mX = rect->left, mY = rect->top;
-  mHeight = Span(rect->top, rect->bottom), mWidth = Span(rect->left, rect->right);
+  mHeight = ZVDialogSpan(rect->top, rect->bottom), mWidth = ZVDialogSpan(rect->left, rect->right);
 }
 
 void ZVDialog::GlobalizeRect(ZVLRect* rect) const {
@@ -315,8 +305,8 @@ void ZVDialog::SetPos(int32_t x, int32_t y, int32_t width, int32_t height, int32
   Invalidate();
   ZVLRect r;
   GetRect(&r);
-  if (!(flags & 1)) r = ZVLRect{x, y, Edge(x, mWidth), Edge(y, mHeight)};
-  if (!(flags & 2)) r.right = Edge(r.left, width), r.bottom = Edge(r.top, height);
+  if (!(flags & 1)) r = ZVLRect{x, y, ZVDialogEdge(x, mWidth), ZVDialogEdge(y, mHeight)};
+  if (!(flags & 2)) r.right = ZVDialogEdge(r.left, width), r.bottom = ZVDialogEdge(r.top, height);
   SetRect(&r);
   Invalidate();
 }
@@ -341,9 +331,9 @@ void ZVDialog::ReadjustRect() {
   // on the surface whatever the dialog's origin.
   const auto dx = static_cast<int32_t>(left), dy = static_cast<int32_t>(top);
   for (ZVDialogItem* item : mItems) item->MovePosition(-dx, -dy, false);
-  const int32_t x = Edge(mX, dx), y = Edge(mY, dy);
-  const ZVLRect r{x, y, Edge(x, Span(dx, static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX)))),
-                  Edge(y, Span(dy, static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX))))};
+  const int32_t x = ZVDialogEdge(mX, dx), y = ZVDialogEdge(mY, dy);
+  const ZVLRect r{x, y, ZVDialogEdge(x, ZVDialogSpan(dx, static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX)))),
+                  ZVDialogEdge(y, ZVDialogSpan(dy, static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX))))};
   Invalidate();
   SetRect(&r);
   Invalidate();

@@ -1,11 +1,21 @@
 #pragma once
 // Helpers the dialog toolkit's sources share.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "zvattriblist.h"
 #include "zvraster.h"
 #include "zvrect.h"
+
+// Rectangles come from files and messages: edges and sizes are summed wide
+// and brought back into range.
+inline int32_t ZVDialogEdge(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
+}
+inline int32_t ZVDialogSpan(int32_t from, int32_t to) {
+  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(to) - from, INT32_MIN, INT32_MAX));
+}
 
 class ZVDialogItem;
 

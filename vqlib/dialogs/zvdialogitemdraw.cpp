@@ -13,15 +13,15 @@
 // ---- geometry
 
 void ZVDialogItem::_GetLocalRect(ZVLRect* rect) const {
-  if (rect) *rect = ZVLRect{mX, mY, mX + mWidth, mY + mHeight};
+  if (rect) *rect = ZVLRect{mX, mY, ZVDialogEdge(mX, mWidth), ZVDialogEdge(mY, mHeight)};
 }
 
 int32_t ZVDialogItem::_SetRect(const ZVLRect* rect) {
   if (!rect) return 0;
   const ZVLRect r = *rect;  // the caller's rectangle may change while we invalidate
   SendMessage(DLGMSG_INVALIDATE, 0, 0);
-  if (r.bottom - r.top > 0) mHeight = r.bottom - r.top;
-  if (r.right - r.left > 0) mWidth = r.right - r.left;
+  if (ZVDialogSpan(r.top, r.bottom) > 0) mHeight = ZVDialogSpan(r.top, r.bottom);
+  if (ZVDialogSpan(r.left, r.right) > 0) mWidth = ZVDialogSpan(r.left, r.right);
   MovePosition(r.left, r.top, true);
   SendMessage(DLGMSG_INVALIDATE, 0, 0);
   return 1;
@@ -31,7 +31,7 @@ int32_t ZVDialogItem::MovePosition(int32_t x, int32_t y, bool absolute) {
   if (absolute) {
     mX = x, mY = y;
   } else {
-    mX += x, mY += y;
+    mX = ZVDialogEdge(mX, x), mY = ZVDialogEdge(mY, y);
   }
   return 1;
 }
@@ -46,8 +46,8 @@ void ZVDialogItem::GetGlobalRect(ZVLRect* rect) const {
     dialog->GetRect(&outer);
   else
     return;
-  rect->left += outer.left, rect->right += outer.left;
-  rect->top += outer.top, rect->bottom += outer.top;
+  rect->left = ZVDialogEdge(rect->left, outer.left), rect->right = ZVDialogEdge(rect->right, outer.left);
+  rect->top = ZVDialogEdge(rect->top, outer.top), rect->bottom = ZVDialogEdge(rect->bottom, outer.top);
 }
 
 void ZVDialogItem::GetGlobalDataRect(ZVLRect* rect) const {

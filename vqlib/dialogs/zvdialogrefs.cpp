@@ -1,5 +1,8 @@
 #include "zvdialogrefs.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "zvdialogdefs.h"
 #include "zvfourcc.h"
 #include "zvlibmanager.h"
@@ -38,13 +41,14 @@ void ZVDialogTextTable::Unload() {
 
 void PosRectInRect(const ZVLRect* outer, ZVLRect* r, long code) {
   if (!outer || !r) return;
-  const int32_t w = r->right - r->left, h = r->bottom - r->top;
-  const int32_t W = outer->right - outer->left, H = outer->bottom - outer->top;
-  const int32_t cx = outer->left + (W - w) / 2, cy = outer->top + (H - h) / 2;
-  int32_t left, top;
+  // Worked wide: rectangles may come from files.
+  const int64_t w = int64_t{r->right} - r->left, h = int64_t{r->bottom} - r->top;
+  const int64_t W = int64_t{outer->right} - outer->left, H = int64_t{outer->bottom} - outer->top;
+  const int64_t cx = outer->left + (W - w) / 2, cy = outer->top + (H - h) / 2;
+  int64_t left, top;
   // Compared unsigned, so negative codes leave the rectangle too.
   switch (static_cast<unsigned long>(code)) {
-    case POS_DEFAULT: left = r->left + outer->left, top = r->top + outer->top; break;
+    case POS_DEFAULT: left = int64_t{r->left} + outer->left, top = int64_t{r->top} + outer->top; break;
     case POS_TOP_LEFT: left = outer->left, top = outer->top; break;
     case POS_TOP_CENTER: left = cx, top = outer->top; break;
     case POS_TOP_RIGHT: left = outer->right - w, top = outer->top; break;
@@ -56,5 +60,6 @@ void PosRectInRect(const ZVLRect* outer, ZVLRect* r, long code) {
     case POS_CENTER: left = cx, top = cy; break;
     default: return;
   }
-  *r = ZVLRect{left, top, left + w, top + h};
+  auto edge = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  *r = ZVLRect{edge(left), edge(top), edge(left + w), edge(top + h)};
 }

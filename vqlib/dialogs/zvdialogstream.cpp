@@ -8,6 +8,7 @@
 
 #include "bstream.h"
 #include "zvdialog.h"
+#include "zvdialog_internal.h"
 #include "zvdialogbutton.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
@@ -214,7 +215,7 @@ int32_t ZVDialogItem::UnserializePart(ZVDialogStream& stream, ZVStrTbl* table) {
     case SMNU_RECT: {
       const int32_t x = word(), y = word(), w = word(), h = word();
       if (stream.Failed()) return 0;
-      ZVLRect r{x, y, static_cast<int32_t>(static_cast<int64_t>(x) + w), static_cast<int32_t>(static_cast<int64_t>(y) + h)};
+      ZVLRect r{x, y, ZVDialogEdge(x, w), ZVDialogEdge(y, h)};
       if (w == -1) SetFlags(FLAG_SIZE_TO_WIDTH_TO_IMAGE), r.right = -1;
       if (h == -1) SetFlags(FLAG_SIZE_TO_HEIGHT_TO_IMAGE), r.bottom = -1;
       SetRect(&r);
@@ -267,8 +268,8 @@ int32_t ZVDialogItem::UnserializePart(ZVDialogStream& stream, ZVStrTbl* table) {
     case SMNU_TEXTRECT: {
       const int32_t x = word(), y = word(), w = word(), h = word();
       if (stream.Failed()) return 0;
-      SetTextRect(ZVLRect{x, y, static_cast<int32_t>(static_cast<int64_t>(x) + w),
-                          static_cast<int32_t>(static_cast<int64_t>(y) + h)});
+      SetTextRect(ZVLRect{x, y, ZVDialogEdge(x, w),
+                          ZVDialogEdge(y, h)});
       break;
     }
     case SMNU_ART_POS: {
