@@ -454,150 +454,184 @@ int32_t GplInterpreterUtility::GetCallDepth() { return gCallDepth; }
 void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore*) {
   ZV_CHECK(machine != nullptr);
   static const uint32_t kindsWithResults = KindsWithResults();
+  // Where each kind of frame is run, in the order of the kinds. Every
+  // frame ends by going straight on to the next one's place (one jump per
+  // kind, which the processor tells apart far better than one shared jump).
+  static const void* const kPlaces[kGplLastOperationKind + 1] = {
+      &&assignment,  &&operatorFrame, &&operatorFrame, &&operatorFrame,  // = *= /= %=
+      &&assignment,  &&assignment,    &&operatorFrame, &&operatorFrame,  // += -= << ||
+      &&operatorFrame, &&equal,       &&notEqual,      &&lessThan,       // && == != <
+      &&greaterThan, &&lessOrEqual,   &&greaterOrEqual, &&plus,          // > <= >= +
+      &&minus,       &&operatorFrame, &&operatorFrame, &&mod,            // - * / %
+      &&operatorFrame, &&operatorFrame, &&operatorFrame, &&operatorFrame,  // 's ++ -- negate
+      &&nothing,     &&localize,      &&reference,     &&declare,        // nop localize reference declare
+      &&jump,        &&jump,          &&nothing,       &&condition,      // advance rewind exit if
+      &&foreach,     &&condition,     &&continueAt,    &&breakLoop,      // foreach while continue break
+      &&returnPlain, &&returnValue,   &&call,          &&nothing,        // return return-value call end-of-locals
+      &&attribute,   &&attribute,     &&attribute,                       // the inline attribute kinds
+  };
   Activation activation;
   FrameTally tally;
   const int32_t count = machine->size();
   GTM_Frame* const frames = machine->begin();
-  for (int32_t position = 0; position < count; ++position) {
-    if (!tally.Take()) ThrowFrameLimit();
-    GTM_Frame& frame = frames[position];
-    const OperationKind kind = frame.GetOperationKind();
-    switch (kind) {
-      case opAssignEqual:
-      case opPlusEqual:
-      case opMinusEqual:
-        // Only a kind the typing table never gives a result may skip it.
-        if ((frame.GetCellValue(ROW_RESULT) != nullptr || ((kindsWithResults >> kind) & 1u) == 0) &&
-            IntegerAssignment(frame, kind))
-          break;
-        tally.Run([&] { OperatorFrame(frame); });
-        break;
-      case opEqual:
-      case opNotEqual:
-      case opLessThan:
-      case opGreaterThan:
-      case opLessThanOrEqualTo:
-      case opGreaterThanOrEqualTo: {
-        bool answer = false;
-        if (!IntegerComparison(frame, kind, &answer)) {
-          tally.Run([&] { OperatorFrame(frame); });
-          break;
-        }
-        // A condition on this answer next runs here, as it would run.
-        if (position + 1 < count) {
-          GTM_Frame& next = frames[position + 1];
-          const OperationKind nextKind = next.GetOperationKind();
-          if ((nextKind == opWhile || nextKind == opIf) && next.GetCellValue(ROW_LEFT) == frame.GetCellValue(ROW_RESULT) &&
-              tally.Take()) {
-            ++position;
-            if (!answer) position = JumpTo(next.GetIntegerOperand(), count);
-          }
-        }
-        break;
-      }
-      case opPlus:
-      case opMinus:
-      case opMod:
-        if (IntegerArithmetic(frame, kind)) break;
-        tally.Run([&] { OperatorFrame(frame); });
-        break;
-      case opTimesEqual:
-      case opDivideEqual:
-      case opModEqual:
-      case opInserter:
-      case opOr:
-      case opAnd:
-      case opStar:
-      case opDivide:
-      case opApostrophe_s:
-      case opInc:
-      case opDec:
-      case opNegate:
-        tally.Run([&] { OperatorFrame(frame); });
-        break;
-      case opNop:
-      case opExit:
-      case opEndOfLocals:
-        break;
-      case opLocalize: {
-        GplType* local = frame.GetCellValue(ROW_RESULT);
-        if (local == nullptr) ThrowMissing("parameter value");
-        Assign(*local, CellValue(cells, frame.GetIntegerOperand()));
-        break;
-      }
-      case opReference: {
-        // The return value is the caller's: later frames read and write it
-        // in place through this frame's result.
-        if (cells.isEmpty() || cells.std()[0] == nullptr) ThrowMissing("return cell");
-        GplType** returnCell = cells.std()[0];
-        if (*returnCell == nullptr) {
-          const GplTypeID type = Left(frame).isA();
-          *returnCell = GplValueCache().NewGplType(type);
-        } else {
-          Reset(**returnCell);
-        }
-        frame.SetCellToValue(ROW_RESULT, *returnCell);
-        break;
-      }
-      case opDeclare:
-        if (GplType* local = frame.GetCellValue(ROW_LEFT)) Reset(*local);
-        break;
-      case opAdvance:
-      case opRewind:
-        position = JumpTo(frame.GetIntegerOperand(), count);
-        break;
-      case opIf:
-      case opWhile:
-        if (!Condition(Left(frame))) position = JumpTo(frame.GetIntegerOperand(), count);
-        break;
-      case opForeach:
-        // The body starts two frames on; the frame after is the way out.
-        if (ForeachStep(frame)) ++position;
-        break;
-      case opContinue: {
-        const int32_t k = frame.GetIntegerOperand();
-        if (k < 0) throw GplException("Jump to frame %d", k);
-        position = k < count ? k : count - 1;
-        break;
-      }
-      case opBreak: {
-        const int32_t k = frame.GetIntegerOperand();
-        if (k < 0 || k >= count || frames[k].GetOperationKind() != opForeach)
-          throw GplException("Break to frame %d, which is no foreach loop", k);
-        // Left at the end, not released: its next run takes the way out.
-        GTM_Frame& loop = frames[k];
-        GplType& listValue = Right(loop);
-        GplValueList& list = listValue.asLIST();
-        GTM_ForeachPosition& p = loop.AccessForeachPosition();
-        p.list = &list;
-        p.listIssue = listValue.IssueNumber();
-        p.next = static_cast<int32_t>(list.entries());
-        p.nextElement = nullptr;
-        position = k;
-        break;
-      }
-      case opReturn:
-        position = JumpTo(3, count);
-        break;
-      case opReturnValue: {
-        GplType& value = Right(frame);
-        if (cells.isEmpty() || cells.std()[0] == nullptr || *cells.std()[0] == nullptr) ThrowMissing("return value");
-        Assign(**cells.std()[0], value);
-        position = JumpTo(3, count);
-        break;
-      }
-      case opLParen:
-        tally.Run([&] { Call(frame); });
-        break;
-      case opInlineAttributeRead:
-      case opInlineAttributeSet:
-      case opInlineAttributeAdd:
-        tally.Run([&] { InlineAttribute(frame, kind); });
-        break;
-      default:
-        ThrowUnknownOperation();
-    }
+  int32_t position = -1;
+  GTM_Frame* frame = nullptr;
+  OperationKind kind = opNop;
+  bool answer = false;
+
+  // Counts the next frame and goes to its place; past the last frame the
+  // run is over.
+#define GPL_NEXT_FRAME()                                                                      \
+  do {                                                                                        \
+    if (++position >= count) goto finished;                                                   \
+    if (!tally.Take()) ThrowFrameLimit();                                                     \
+    frame = &frames[position];                                                                \
+    kind = frame->GetOperationKind();                                                         \
+    if (static_cast<uint32_t>(kind) > static_cast<uint32_t>(kGplLastOperationKind)) ThrowUnknownOperation(); \
+    goto* kPlaces[kind];                                                                      \
+  } while (false)
+
+  // A comparison's answer: a condition on it in the next frame runs at
+  // once, as it would run.
+#define GPL_COMPARED()                                                                                      \
+  do {                                                                                                      \
+    if (position + 1 < count) {                                                                             \
+      GTM_Frame& next = frames[position + 1];                                                               \
+      const OperationKind nextKind = next.GetOperationKind();                                               \
+      if ((nextKind == opWhile || nextKind == opIf) && next.GetCellValue(ROW_LEFT) == frame->GetCellValue(ROW_RESULT) && \
+          tally.Take()) {                                                                                   \
+        ++position;                                                                                         \
+        if (!answer) position = JumpTo(next.GetIntegerOperand(), count);                                    \
+      }                                                                                                     \
+    }                                                                                                       \
+    GPL_NEXT_FRAME();                                                                                       \
+  } while (false)
+
+#define GPL_COMPARISON(place, op)                                                    \
+  place:                                                                             \
+  if (IntegerComparison(*frame, op, &answer)) GPL_COMPARED();                        \
+  goto operatorFrame;
+
+#define GPL_ARITHMETIC(place, op)                                                    \
+  place:                                                                             \
+  if (IntegerArithmetic(*frame, op)) GPL_NEXT_FRAME();                               \
+  goto operatorFrame;
+
+  GPL_NEXT_FRAME();
+
+assignment:
+  // Only a kind the typing table never gives a result may skip it.
+  if ((frame->GetCellValue(ROW_RESULT) != nullptr || ((kindsWithResults >> kind) & 1u) == 0) &&
+      IntegerAssignment(*frame, kind))
+    GPL_NEXT_FRAME();
+  goto operatorFrame;
+
+  GPL_COMPARISON(equal, opEqual)
+  GPL_COMPARISON(notEqual, opNotEqual)
+  GPL_COMPARISON(lessThan, opLessThan)
+  GPL_COMPARISON(greaterThan, opGreaterThan)
+  GPL_COMPARISON(lessOrEqual, opLessThanOrEqualTo)
+  GPL_COMPARISON(greaterOrEqual, opGreaterThanOrEqualTo)
+  GPL_ARITHMETIC(plus, opPlus)
+  GPL_ARITHMETIC(minus, opMinus)
+  GPL_ARITHMETIC(mod, opMod)
+
+operatorFrame:
+  tally.Run([&] { OperatorFrame(*frame); });
+  GPL_NEXT_FRAME();
+
+nothing:
+  GPL_NEXT_FRAME();
+
+localize: {
+  GplType* local = frame->GetCellValue(ROW_RESULT);
+  if (local == nullptr) ThrowMissing("parameter value");
+  Assign(*local, CellValue(cells, frame->GetIntegerOperand()));
+  GPL_NEXT_FRAME();
+}
+
+reference: {
+  // The return value is the caller's: later frames read and write it in
+  // place through this frame's result.
+  if (cells.isEmpty() || cells.std()[0] == nullptr) ThrowMissing("return cell");
+  GplType** returnCell = cells.std()[0];
+  if (*returnCell == nullptr) {
+    const GplTypeID type = Left(*frame).isA();
+    *returnCell = GplValueCache().NewGplType(type);
+  } else {
+    Reset(**returnCell);
   }
+  frame->SetCellToValue(ROW_RESULT, *returnCell);
+  GPL_NEXT_FRAME();
+}
+
+declare:
+  if (GplType* local = frame->GetCellValue(ROW_LEFT)) Reset(*local);
+  GPL_NEXT_FRAME();
+
+jump:
+  position = JumpTo(frame->GetIntegerOperand(), count);
+  GPL_NEXT_FRAME();
+
+condition:
+  if (!Condition(Left(*frame))) position = JumpTo(frame->GetIntegerOperand(), count);
+  GPL_NEXT_FRAME();
+
+foreach:
+  // The body starts two frames on; the frame after is the way out.
+  if (ForeachStep(*frame)) ++position;
+  GPL_NEXT_FRAME();
+
+continueAt: {
+  const int32_t k = frame->GetIntegerOperand();
+  if (k < 0) throw GplException("Jump to frame %d", k);
+  position = k < count ? k : count - 1;
+  GPL_NEXT_FRAME();
+}
+
+breakLoop: {
+  const int32_t k = frame->GetIntegerOperand();
+  if (k < 0 || k >= count || frames[k].GetOperationKind() != opForeach)
+    throw GplException("Break to frame %d, which is no foreach loop", k);
+  // Left at the end, not released: its next run takes the way out.
+  GTM_Frame& loop = frames[k];
+  GplType& listValue = Right(loop);
+  GplValueList& list = listValue.asLIST();
+  GTM_ForeachPosition& p = loop.AccessForeachPosition();
+  p.list = &list;
+  p.listIssue = listValue.IssueNumber();
+  p.next = static_cast<int32_t>(list.entries());
+  p.nextElement = nullptr;
+  position = k;
+  GPL_NEXT_FRAME();
+}
+
+returnPlain:
+  position = JumpTo(3, count);
+  GPL_NEXT_FRAME();
+
+returnValue: {
+  GplType& value = Right(*frame);
+  if (cells.isEmpty() || cells.std()[0] == nullptr || *cells.std()[0] == nullptr) ThrowMissing("return value");
+  Assign(**cells.std()[0], value);
+  position = JumpTo(3, count);
+  GPL_NEXT_FRAME();
+}
+
+call:
+  tally.Run([&] { Call(*frame); });
+  GPL_NEXT_FRAME();
+
+attribute:
+  tally.Run([&] { InlineAttribute(*frame, kind); });
+  GPL_NEXT_FRAME();
+
+#undef GPL_ARITHMETIC
+#undef GPL_COMPARISON
+#undef GPL_COMPARED
+#undef GPL_NEXT_FRAME
+
+finished:
   tally.Flush();
   ResetLocals(*machine);
 }
