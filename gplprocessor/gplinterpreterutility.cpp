@@ -457,7 +457,7 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   // Where each kind of frame is run, in the order of the kinds. Every
   // frame ends by going straight on to the next one's place (one jump per
   // kind, which the processor tells apart far better than one shared jump).
-  static const void* const kPlaces[kGplLastOperationKind + 1] = {
+  static const void* const kPlaces[] = {
       &&assignment,  &&operatorFrame, &&operatorFrame, &&operatorFrame,  // = *= /= %=
       &&assignment,  &&assignment,    &&operatorFrame, &&operatorFrame,  // += -= << ||
       &&operatorFrame, &&equal,       &&notEqual,      &&lessThan,       // && == != <
@@ -470,6 +470,7 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
       &&returnPlain, &&returnValue,   &&call,          &&nothing,        // return return-value call end-of-locals
       &&attribute,   &&attribute,     &&attribute,                       // the inline attribute kinds
   };
+  static_assert(sizeof kPlaces / sizeof kPlaces[0] == kGplLastOperationKind + 1, "a place for every kind");
   Activation activation;
   FrameTally tally;
   const int32_t count = machine->size();
