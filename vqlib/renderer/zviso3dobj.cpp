@@ -338,6 +338,7 @@ ZV_AVX int32_t Normals8(const NormalPass& j, int32_t n) {
     }
     if (j.light) {
       const uint64_t shades = ShadesOf8(w, *j.light);
+#pragma GCC unroll 8
       for (int32_t k = 0; k < 8; ++k) p[k].shade = static_cast<uint8_t>(shades >> (8 * k));
     }
   }
