@@ -138,7 +138,8 @@ struct Rows {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Eight lanes with AVX, chosen at run time. The target has no fused
 // multiply-add, so every product is rounded before its sum as in the
-// scalar code and the results keep their bits.
+// scalar code and the results keep their bits. The short loops over
+// registers are unrolled by hand: left rolled, their arrays live in memory.
 #define ZV_ISO_AVX 1
 #define ZV_AVX __attribute__((target("avx")))
 #define ZV_AVX_INLINE __attribute__((target("avx"), always_inline)) inline
@@ -174,7 +175,9 @@ ZV_AVX_INLINE void StoreRows8(float* out, const Rows8& r) {
                        _mm256_shuffle_ps(xy01, r.z, _MM_SHUFFLE(1, 1, 3, 2)),
                        _mm256_shuffle_ps(xy23, r.z, _MM_SHUFFLE(2, 2, 1, 0)),
                        _mm256_shuffle_ps(xy23, r.z, _MM_SHUFFLE(3, 3, 3, 2))};
+  #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) _mm_storeu_ps(out + 3 * k, _mm256_castps256_ps128(s[k]));
+  #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) _mm_storeu_ps(out + 12 + 3 * k, _mm256_extractf128_ps(s[k], 1));
 }
 
@@ -189,13 +192,10 @@ ZV_AVX_INLINE __m256 TurnedCross8(const float* a0, const float* a1, const float*
   return _mm256_sub_ps(_mm256_mul_ps(a, bYzx), _mm256_mul_ps(aYzx, b));
 }
 
-// CornerNormals of eight polygons: polygons 0-3 in the low halves, 4-7 in
+// The unit normals of eight polygons from the turned cross products of
+// polygons k and k + 4 (k = 0-3): polygons 0-3 in the low halves, 4-7 in
 // the high.
-ZV_AVX_INLINE Rows8 CornerNormals8(const float* v, const int64_t* c) {
-  const __m256 c0 = TurnedCross8(v + c[0], v + c[1], v + c[2], v + c[12], v + c[13], v + c[14]);
-  const __m256 c1 = TurnedCross8(v + c[3], v + c[4], v + c[5], v + c[15], v + c[16], v + c[17]);
-  const __m256 c2 = TurnedCross8(v + c[6], v + c[7], v + c[8], v + c[18], v + c[19], v + c[20]);
-  const __m256 c3 = TurnedCross8(v + c[9], v + c[10], v + c[11], v + c[21], v + c[22], v + c[23]);
+ZV_AVX_INLINE Rows8 Normalise8(__m256 c0, __m256 c1, __m256 c2, __m256 c3) {
   const __m256 t01 = _mm256_unpacklo_ps(c0, c1), t23 = _mm256_unpacklo_ps(c2, c3);
   const __m256 u01 = _mm256_unpackhi_ps(c0, c1), u23 = _mm256_unpackhi_ps(c2, c3);
   const __m256 z = _mm256_shuffle_ps(t01, t23, _MM_SHUFFLE(1, 0, 1, 0));
@@ -205,6 +205,21 @@ ZV_AVX_INLINE Rows8 CornerNormals8(const float* v, const int64_t* c) {
       _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z));
   const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sqrt_ps(lengthSquared));
   return {_mm256_mul_ps(x, inverse), _mm256_mul_ps(y, inverse), _mm256_mul_ps(z, inverse)};
+}
+
+// CornerNormals of eight polygons from the world and the view points at
+// once, each polygon's corners read once for both.
+ZV_AVX_INLINE void CornerNormals8(const float* world, const float* view, const int64_t* c, Rows8& w, Rows8& v) {
+  __m256 cw[4], cv[4];
+  #pragma GCC unroll 4
+  for (int32_t k = 0; k < 4; ++k) {
+    const int64_t* a = c + 3 * k;
+    const int64_t* b = c + 3 * k + 12;
+    cw[k] = TurnedCross8(world + a[0], world + a[1], world + a[2], world + b[0], world + b[1], world + b[2]);
+    cv[k] = TurnedCross8(view + a[0], view + a[1], view + a[2], view + b[0], view + b[1], view + b[2]);
+  }
+  w = Normalise8(cw[0], cw[1], cw[2], cw[3]);
+  v = Normalise8(cv[0], cv[1], cv[2], cv[3]);
 }
 
 // ShadeOf of eight dot products, as bytes.
@@ -286,6 +301,7 @@ void ScalarNormals(const NormalPass& j, int32_t from, int32_t to) {
     _mm_storeh_pi(reinterpret_cast<__m64*>(&p[3].viewNormal[1]), vyz23);
     if (j.light) {
       const uint32_t shades = ShadesOf(w, *j.light);
+      #pragma GCC unroll 4
       for (int32_t k = 0; k < 4; ++k) p[k].shade = static_cast<uint8_t>(shades >> (8 * k));
     }
     return;
@@ -295,9 +311,11 @@ void ScalarNormals(const NormalPass& j, int32_t from, int32_t to) {
   const __m128 out[4] = {_mm_movelh_ps(xy01, w.z), _mm_shuffle_ps(xy01, w.z, _MM_SHUFFLE(1, 1, 3, 2)),
                          _mm_shuffle_ps(xy23, w.z, _MM_SHUFFLE(2, 2, 1, 0)),
                          _mm_shuffle_ps(xy23, w.z, _MM_SHUFFLE(3, 3, 3, 2))};
+  #pragma GCC unroll 4
   for (int32_t k = 0; k < 4; ++k) Store3(j.doWorld ? &p[k].worldNormal[0] : &p[k].viewNormal[0], out[k]);
   if (j.doWorld && j.light) {
     const uint32_t shades = ShadesOf(w, *j.light);
+    #pragma GCC unroll 4
     for (int32_t k = 0; k < 4; ++k) p[k].shade = static_cast<uint8_t>(shades >> (8 * k));
   }
 }
@@ -318,7 +336,8 @@ ZV_AVX int32_t Normals8(const NormalPass& j, int32_t n) {
     }
     Obj3dPoly* p = j.polys + i;
     // As in Normals4, polygons 0-3 from the low halves, 4-7 from the high.
-    const Rows8 w = CornerNormals8(j.world, c), v = CornerNormals8(j.view, c);
+    Rows8 w, v;
+    CornerNormals8(j.world, j.view, c, w, v);
     const __m256 wxy01 = _mm256_unpacklo_ps(w.x, w.y), wxy23 = _mm256_unpackhi_ps(w.x, w.y);
     const __m256 wzvx01 = _mm256_unpacklo_ps(w.z, v.x), wzvx23 = _mm256_unpackhi_ps(w.z, v.x);
     const __m256 vyz01 = _mm256_unpacklo_ps(v.y, v.z), vyz23 = _mm256_unpackhi_ps(v.y, v.z);
@@ -326,19 +345,21 @@ ZV_AVX int32_t Normals8(const NormalPass& j, int32_t n) {
                          _mm256_shuffle_ps(wxy01, wzvx01, _MM_SHUFFLE(3, 2, 3, 2)),
                          _mm256_shuffle_ps(wxy23, wzvx23, _MM_SHUFFLE(1, 0, 1, 0)),
                          _mm256_shuffle_ps(wxy23, wzvx23, _MM_SHUFFLE(3, 2, 3, 2))};
+    #pragma GCC unroll 4
     for (int32_t k = 0; k < 4; ++k) {
       _mm_storeu_ps(&p[k].worldNormal[0], _mm256_castps256_ps128(s[k]));
       _mm_storeu_ps(&p[k + 4].worldNormal[0], _mm256_extractf128_ps(s[k], 1));
     }
     const __m128 vyz[4] = {_mm256_castps256_ps128(vyz01), _mm256_castps256_ps128(vyz23),
                            _mm256_extractf128_ps(vyz01, 1), _mm256_extractf128_ps(vyz23, 1)};
+    #pragma GCC unroll 4
     for (int32_t k = 0; k < 4; ++k) {
       _mm_storel_pi(reinterpret_cast<__m64*>(&p[2 * k].viewNormal[1]), vyz[k]);
       _mm_storeh_pi(reinterpret_cast<__m64*>(&p[2 * k + 1].viewNormal[1]), vyz[k]);
     }
     if (j.light) {
       const uint64_t shades = ShadesOf8(w, *j.light);
-#pragma GCC unroll 8
+      #pragma GCC unroll 8
       for (int32_t k = 0; k < 8; ++k) p[k].shade = static_cast<uint8_t>(shades >> (8 * k));
     }
   }
