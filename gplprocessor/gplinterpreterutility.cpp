@@ -56,6 +56,43 @@ class Activation {
   Activation& operator=(const Activation&) = delete;
 };
 
+// The frames an activation runs, counted in registers: they reach
+// g_accumulatedFramesOfExecution and the run's budget before anything that
+// may run other frames or read the counts, and when the activation ends
+// however it ends.
+class FrameTally {
+ public:
+  FrameTally() : mLeft(gRunFramesLeft) {}
+  ~FrameTally() { Flush(); }
+  FrameTally(const FrameTally&) = delete;
+  FrameTally& operator=(const FrameTally&) = delete;
+
+  // Counts one frame; false, counting nothing, when the run's budget is
+  // spent.
+  bool Take() {
+    if (mPending >= mLeft) return false;
+    ++mPending;
+    return true;
+  }
+  void Flush() {
+    gRunFramesLeft -= mPending;
+    mLeft -= mPending;
+    g_accumulatedFramesOfExecution = GplWrapAdd(g_accumulatedFramesOfExecution, mPending);
+    mPending = 0;
+  }
+  // Runs work that may run frames of its own with the counts up to date.
+  template <class Work>
+  void Run(Work work) {
+    Flush();
+    work();
+    mLeft = gRunFramesLeft;
+  }
+
+ private:
+  int32_t mLeft;          // the run's budget as it was at the last flush
+  int32_t mPending = 0;  // frames counted since
+};
+
 inline GplType& Left(GTM_Frame& frame) {
   GplType* value = frame.GetCellValue(ROW_LEFT);
   if (value == nullptr) ThrowMissing("left operand");
@@ -68,13 +105,20 @@ inline GplType& Right(GTM_Frame& frame) {
   return *value;
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowMissingArgument(int32_t i) {
+  throw GplException("Argument %d of the call is missing", i);
+}
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowEmptyArgument(int32_t i) {
+  throw GplException("Argument %d of the call holds no value", i);
+}
+
 // The value in cell i of the call's cells.
-GplType& CellValue(const GTMArgumentReference& cells, int32_t i) {
+inline GplType& CellValue(const GTMArgumentReference& cells, int32_t i) {
   const auto& list = cells.std();
   if (i < 0 || static_cast<size_t>(i) >= list.size() || list[static_cast<size_t>(i)] == nullptr)
-    throw GplException("Argument %d of the call is missing", i);
+    ThrowMissingArgument(i);
   GplType* value = *list[static_cast<size_t>(i)];
-  if (value == nullptr) throw GplException("Argument %d of the call holds no value", i);
+  if (value == nullptr) ThrowEmptyArgument(i);
   return *value;
 }
 
@@ -93,46 +137,95 @@ uint32_t KindsWithResults() {
 
 // The integer-with-integer operations loops are made of, done here without
 // virtual calls exactly as GplInteger::BinaryOp does them (an integer
-// right operand as a 22.10 number is GplLP of it). False when the operands
-// or the result are of other kinds: BinaryOp then runs.
-inline bool IntegerFastPath(GTM_Frame& frame, OperationKind kind, GplType* left) {
-  GplType* right = frame.GetCellValue(ROW_RIGHT);
-  if (right == nullptr || left->isA() != INTEGER || right->isA() != INTEGER) return false;
-  int32_t& l = static_cast<GplInteger*>(left)->GplInteger::asINT();
-  const int32_t r = static_cast<GplInteger*>(right)->GplInteger::asINTVAL();
+// right operand as a 22.10 number is GplLP of it). Each answers false,
+// having changed nothing, when the operands or the result are of other
+// kinds or missing: the frame then runs as OperatorFrame runs it.
+
+inline GplInteger* AsInteger(GplType* value) {
+  return value != nullptr && value->isA() == INTEGER ? static_cast<GplInteger*>(value) : nullptr;
+}
+
+// =, += and -= into an integer from an integer.
+inline bool IntegerAssignment(GTM_Frame& frame, OperationKind kind) {
+  GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
+  const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
+  if (left == nullptr || right == nullptr) return false;
+  int32_t& l = left->GplInteger::asINT();
+  const int32_t r = right->GplInteger::asINTVAL();
   switch (kind) {
     case opAssignEqual: l = r; return true;
     case opPlusEqual: l = GplWrapAdd(l, GplFloorLP(GplLP(r))); return true;
     case opMinusEqual: l = GplWrapSub(l, GplFloorLP(GplLP(r))); return true;
-    default: break;
+    default: return false;
   }
+}
+
+// A comparison of two integers into a boolean result; the answer is in
+// *answer.
+inline bool IntegerComparison(GTM_Frame& frame, OperationKind kind, bool* answer) {
+  const GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
+  const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
   GplType* result = frame.GetCellValue(ROW_RESULT);
-  if (result == nullptr) return false;
-  if (result->isA() == BOOLEAN) {
-    bool& answer = static_cast<GplBoolean*>(result)->GplBoolean::asBOOL();
-    switch (kind) {
-      case opEqual: answer = l == r; return true;
-      case opNotEqual: answer = GplLP(l) != GplLP(r); return true;
-      case opLessThan: answer = GplLP(l) < GplLP(r); return true;
-      case opGreaterThan: answer = GplLP(l) > GplLP(r); return true;
-      case opLessThanOrEqualTo: answer = GplLP(l) <= GplLP(r); return true;
-      case opGreaterThanOrEqualTo: answer = GplLP(l) >= GplLP(r); return true;
-      default: return false;
-    }
+  if (left == nullptr || right == nullptr || result == nullptr || result->isA() != BOOLEAN) return false;
+  const int32_t l = left->GplInteger::asINTVAL();
+  const int32_t r = right->GplInteger::asINTVAL();
+  bool a = false;
+  switch (kind) {
+    case opEqual: a = l == r; break;
+    case opNotEqual: a = GplLP(l) != GplLP(r); break;
+    case opLessThan: a = GplLP(l) < GplLP(r); break;
+    case opGreaterThan: a = GplLP(l) > GplLP(r); break;
+    case opLessThanOrEqualTo: a = GplLP(l) <= GplLP(r); break;
+    case opGreaterThanOrEqualTo: a = GplLP(l) >= GplLP(r); break;
+    default: return false;
   }
-  if (result->isA() == INTEGER) {
-    int32_t& x = static_cast<GplInteger*>(result)->GplInteger::asINT();
-    switch (kind) {
-      case opPlus: x = GplFloorLP(GplWrapAdd(GplLP(l), GplLP(r))); return true;
-      case opMinus: x = GplFloorLP(GplWrapSub(GplLP(l), GplLP(r))); return true;
-      case opMod:
-        if (r == 0) return false;  // BinaryOp raises the error
-        x = r == -1 ? 0 : l % r;
-        return true;
-      default: return false;
-    }
+  static_cast<GplBoolean*>(result)->GplBoolean::asBOOL() = a;
+  *answer = a;
+  return true;
+}
+
+// +, - and % of two integers into an integer result.
+inline bool IntegerArithmetic(GTM_Frame& frame, OperationKind kind) {
+  const GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
+  const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
+  GplInteger* result = AsInteger(frame.GetCellValue(ROW_RESULT));
+  if (left == nullptr || right == nullptr || result == nullptr) return false;
+  const int32_t l = left->GplInteger::asINTVAL();
+  const int32_t r = right->GplInteger::asINTVAL();
+  int32_t& x = result->GplInteger::asINT();
+  switch (kind) {
+    case opPlus: x = GplFloorLP(GplWrapAdd(GplLP(l), GplLP(r))); return true;
+    case opMinus: x = GplFloorLP(GplWrapSub(GplLP(l), GplLP(r))); return true;
+    case opMod:
+      if (r == 0) return false;  // BinaryOp raises the error
+      x = r == -1 ? 0 : l % r;
+      return true;
+    default: return false;
   }
-  return false;
+}
+
+inline bool IntegerFastPath(GTM_Frame& frame, OperationKind kind) {
+  switch (kind) {
+    case opAssignEqual:
+    case opPlusEqual:
+    case opMinusEqual:
+      return IntegerAssignment(frame, kind);
+    case opEqual:
+    case opNotEqual:
+    case opLessThan:
+    case opGreaterThan:
+    case opLessThanOrEqualTo:
+    case opGreaterThanOrEqualTo: {
+      bool answer = false;
+      return IntegerComparison(frame, kind, &answer);
+    }
+    case opPlus:
+    case opMinus:
+    case opMod:
+      return IntegerArithmetic(frame, kind);
+    default:
+      return false;
+  }
 }
 
 // to = from, an integer into an integer without a virtual call.
@@ -144,13 +237,26 @@ inline void Assign(GplType& to, const GplType& from) {
   to = from;
 }
 
+// A value made ready for reuse; an integer without a virtual call.
+inline void Reset(GplType& value) {
+  if (value.isA() == INTEGER) {
+    static_cast<GplInteger&>(value).GplInteger::Zap();
+    return;
+  }
+  value.Zap();
+}
+
 // A condition: the boolean read without a virtual call when it is one.
 inline bool Condition(GplType& value) {
   if (value.isA() == BOOLEAN) return static_cast<GplBoolean&>(value).GplBoolean::asBOOL();
   return value.asBOOL();
 }
 
-inline void OperatorFrame(GTM_Frame& frame) {
+// An operator frame in full: when its result cell holds no value and the
+// typing table has a row for the kind, a fresh value of the type it gives
+// becomes the result; then the integer operations above or the left
+// value's BinaryOp.
+[[gnu::noinline]] void OperatorFrame(GTM_Frame& frame) {
   static const uint32_t kindsWithResults = KindsWithResults();
   const OperationKind kind = frame.GetOperationKind();
   GplType* left = frame.GetCellValue(ROW_LEFT);
@@ -165,7 +271,7 @@ inline void OperatorFrame(GTM_Frame& frame) {
       frame.SetCellToValue(ROW_RESULT, GplValueCache().NewGplType(type));
     }
   }
-  if (IntegerFastPath(frame, kind, left)) return;
+  if (IntegerFastPath(frame, kind)) return;
   left->BinaryOp(frame, kind);
 }
 
@@ -288,23 +394,33 @@ void InlineAttribute(GTM_Frame& frame, OperationKind kind) {
 
 // ---- calls
 
-void Call(GTM_Frame& frame) {
-  GplFunction& callee = Left(frame).asGplFunction();
+// The result value of a call frame that has none yet: one of the callee's
+// return type.
+[[gnu::noinline]] void MakeCallResult(GTM_Frame& frame, const GplScript* script) {
+  const GplFunctionSet* functions = GetGplAI_Imp()->AccessProjectFunctionSet();
+  const GplTypeID type = (script && functions) ? functions->GetScriptReturnType(script->GetName()) : UNKNOWTYPE;
+  // An unknown result type gives no value: a script declares its own.
+  if (GplType* fresh = GplValueCache().NewGplType(type)) frame.SetCellToValue(ROW_RESULT, fresh);
+}
+
+inline void Call(GTM_Frame& frame) {
+  GplType& left = Left(frame);
+  GplFunction& callee = left.isA() == FUNCTION ? static_cast<GplFunction&>(left) : left.asGplFunction();
   GplScript* script = callee.GetScript();
-  GplType* result = frame.GetCellValue(ROW_RESULT);
-  if (result == nullptr) {
-    const GplFunctionSet* functions = GetGplAI_Imp()->AccessProjectFunctionSet();
-    const GplTypeID type =
-        (script && functions) ? functions->GetScriptReturnType(script->GetName()) : UNKNOWTYPE;
-    // An unknown result type gives no value: a script declares its own.
-    if (GplType* fresh = GplValueCache().NewGplType(type)) frame.SetCellToValue(ROW_RESULT, fresh);
+  if (GplType* result = frame.GetCellValue(ROW_RESULT)) {
+    Reset(*result);
   } else {
-    result->Zap();
+    MakeCallResult(frame, script);
   }
   GTMArgumentReference* cells = frame.GetArgumentList();
   ZV_CHECK(cells != nullptr);  // every call frame is built with its list
-  // The callee works on the caller's cells; nothing is copied.
-  GplFunction::RunScriptWith(script, *cells);
+  // The callee works on the caller's cells; nothing is copied. A compiled
+  // script is run here directly, as GplScript::Run would run it.
+  if (script != nullptr && script->GetNativeFunction() == GplInterpreterUtility::function) {
+    GplInterpreterUtility::function(*cells, script->GetMachine(), script->GetTapeStore());
+  } else {
+    GplFunction::RunScriptWith(script, *cells);
+  }
 }
 
 // ---- the end of a run
@@ -337,103 +453,187 @@ int32_t GplInterpreterUtility::GetCallDepth() { return gCallDepth; }
 
 void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore*) {
   ZV_CHECK(machine != nullptr);
+  static const uint32_t kindsWithResults = KindsWithResults();
+  // Where each kind of frame is run, in the order of the kinds. Every
+  // frame ends by going straight on to the next one's place (one jump per
+  // kind, which the processor tells apart far better than one shared jump).
+  static const void* const kPlaces[] = {
+      &&assignment,  &&operatorFrame, &&operatorFrame, &&operatorFrame,  // = *= /= %=
+      &&assignment,  &&assignment,    &&operatorFrame, &&operatorFrame,  // += -= << ||
+      &&operatorFrame, &&equal,       &&notEqual,      &&lessThan,       // && == != <
+      &&greaterThan, &&lessOrEqual,   &&greaterOrEqual, &&plus,          // > <= >= +
+      &&minus,       &&operatorFrame, &&operatorFrame, &&mod,            // - * / %
+      &&operatorFrame, &&operatorFrame, &&operatorFrame, &&operatorFrame,  // 's ++ -- negate
+      &&nothing,     &&localize,      &&reference,     &&declare,        // nop localize reference declare
+      &&jump,        &&jump,          &&nothing,       &&condition,      // advance rewind exit if
+      &&foreach,     &&condition,     &&continueAt,    &&breakLoop,      // foreach while continue break
+      &&returnPlain, &&returnValue,   &&call,          &&nothing,        // return return-value call end-of-locals
+      &&attribute,   &&attribute,     &&attribute,                       // the inline attribute kinds
+  };
+  static_assert(sizeof kPlaces / sizeof kPlaces[0] == kGplLastOperationKind + 1, "a place for every kind");
   Activation activation;
+  FrameTally tally;
   const int32_t count = machine->size();
   GTM_Frame* const frames = machine->begin();
-  for (int32_t position = 0; position < count; ++position) {
-    if (gRunFramesLeft <= 0) ThrowFrameLimit();
-    --gRunFramesLeft;
-    g_accumulatedFramesOfExecution = GplWrapAdd(g_accumulatedFramesOfExecution, 1);
-    GTM_Frame& frame = frames[position];
-    const OperationKind kind = frame.GetOperationKind();
-    if (static_cast<uint32_t>(kind) <= opNegate) {
-      OperatorFrame(frame);
-      continue;
-    }
-    switch (kind) {
-      case opNop:
-      case opExit:
-      case opEndOfLocals:
-        break;
-      case opLocalize: {
-        GplType* local = frame.GetCellValue(ROW_RESULT);
-        if (local == nullptr) ThrowMissing("parameter value");
-        Assign(*local, CellValue(cells, frame.GetIntegerOperand()));
-        break;
-      }
-      case opReference: {
-        // The return value is the caller's: later frames read and write it
-        // in place through this frame's result.
-        if (cells.isEmpty() || cells.std()[0] == nullptr) ThrowMissing("return cell");
-        GplType** returnCell = cells.std()[0];
-        if (*returnCell == nullptr) {
-          const GplTypeID type = Left(frame).isA();
-          *returnCell = GplValueCache().NewGplType(type);
-        } else {
-          (*returnCell)->Zap();
-        }
-        frame.SetCellToValue(ROW_RESULT, *returnCell);
-        break;
-      }
-      case opDeclare:
-        if (GplType* local = frame.GetCellValue(ROW_LEFT)) local->Zap();
-        break;
-      case opAdvance:
-      case opRewind:
-        position = JumpTo(frame.GetIntegerOperand(), count);
-        break;
-      case opIf:
-      case opWhile:
-        if (!Condition(Left(frame))) position = JumpTo(frame.GetIntegerOperand(), count);
-        break;
-      case opForeach:
-        // The body starts two frames on; the frame after is the way out.
-        if (ForeachStep(frame)) ++position;
-        break;
-      case opContinue: {
-        const int32_t k = frame.GetIntegerOperand();
-        if (k < 0) throw GplException("Jump to frame %d", k);
-        position = k < count ? k : count - 1;
-        break;
-      }
-      case opBreak: {
-        const int32_t k = frame.GetIntegerOperand();
-        if (k < 0 || k >= count || frames[k].GetOperationKind() != opForeach)
-          throw GplException("Break to frame %d, which is no foreach loop", k);
-        // Left at the end, not released: its next run takes the way out.
-        GTM_Frame& loop = frames[k];
-        GplType& listValue = Right(loop);
-        GplValueList& list = listValue.asLIST();
-        GTM_ForeachPosition& p = loop.AccessForeachPosition();
-        p.list = &list;
-        p.listIssue = listValue.IssueNumber();
-        p.next = static_cast<int32_t>(list.entries());
-        p.nextElement = nullptr;
-        position = k;
-        break;
-      }
-      case opReturn:
-        position = JumpTo(3, count);
-        break;
-      case opReturnValue: {
-        GplType& value = Right(frame);
-        if (cells.isEmpty() || cells.std()[0] == nullptr || *cells.std()[0] == nullptr) ThrowMissing("return value");
-        Assign(**cells.std()[0], value);
-        position = JumpTo(3, count);
-        break;
-      }
-      case opLParen:
-        Call(frame);
-        break;
-      case opInlineAttributeRead:
-      case opInlineAttributeSet:
-      case opInlineAttributeAdd:
-        InlineAttribute(frame, kind);
-        break;
-      default:
-        ThrowUnknownOperation();
-    }
+  int32_t position = -1;
+  GTM_Frame* frame = nullptr;
+  OperationKind kind = opNop;
+  bool answer = false;
+
+  // Counts the next frame and goes to its place; past the last frame the
+  // run is over.
+#define GPL_NEXT_FRAME()                                                                      \
+  do {                                                                                        \
+    if (++position >= count) goto finished;                                                   \
+    if (!tally.Take()) ThrowFrameLimit();                                                     \
+    frame = &frames[position];                                                                \
+    kind = frame->GetOperationKind();                                                         \
+    if (static_cast<uint32_t>(kind) > static_cast<uint32_t>(kGplLastOperationKind)) ThrowUnknownOperation(); \
+    goto* kPlaces[kind];                                                                      \
+  } while (false)
+
+  // A comparison's answer: a condition on it in the next frame runs at
+  // once, as it would run.
+#define GPL_COMPARED()                                                                                      \
+  do {                                                                                                      \
+    if (position + 1 < count) {                                                                             \
+      GTM_Frame& next = frames[position + 1];                                                               \
+      const OperationKind nextKind = next.GetOperationKind();                                               \
+      if ((nextKind == opWhile || nextKind == opIf) && next.GetCellValue(ROW_LEFT) == frame->GetCellValue(ROW_RESULT) && \
+          tally.Take()) {                                                                                   \
+        ++position;                                                                                         \
+        if (!answer) position = JumpTo(next.GetIntegerOperand(), count);                                    \
+      }                                                                                                     \
+    }                                                                                                       \
+    GPL_NEXT_FRAME();                                                                                       \
+  } while (false)
+
+#define GPL_COMPARISON(place, op)                                                    \
+  place:                                                                             \
+  if (IntegerComparison(*frame, op, &answer)) GPL_COMPARED();                        \
+  goto operatorFrame;
+
+#define GPL_ARITHMETIC(place, op)                                                    \
+  place:                                                                             \
+  if (IntegerArithmetic(*frame, op)) GPL_NEXT_FRAME();                               \
+  goto operatorFrame;
+
+  GPL_NEXT_FRAME();
+
+assignment:
+  // Only a kind the typing table never gives a result may skip it.
+  if ((frame->GetCellValue(ROW_RESULT) != nullptr || ((kindsWithResults >> kind) & 1u) == 0) &&
+      IntegerAssignment(*frame, kind))
+    GPL_NEXT_FRAME();
+  goto operatorFrame;
+
+  GPL_COMPARISON(equal, opEqual)
+  GPL_COMPARISON(notEqual, opNotEqual)
+  GPL_COMPARISON(lessThan, opLessThan)
+  GPL_COMPARISON(greaterThan, opGreaterThan)
+  GPL_COMPARISON(lessOrEqual, opLessThanOrEqualTo)
+  GPL_COMPARISON(greaterOrEqual, opGreaterThanOrEqualTo)
+  GPL_ARITHMETIC(plus, opPlus)
+  GPL_ARITHMETIC(minus, opMinus)
+  GPL_ARITHMETIC(mod, opMod)
+
+operatorFrame:
+  tally.Run([&] { OperatorFrame(*frame); });
+  GPL_NEXT_FRAME();
+
+nothing:
+  GPL_NEXT_FRAME();
+
+localize: {
+  GplType* local = frame->GetCellValue(ROW_RESULT);
+  if (local == nullptr) ThrowMissing("parameter value");
+  Assign(*local, CellValue(cells, frame->GetIntegerOperand()));
+  GPL_NEXT_FRAME();
+}
+
+reference: {
+  // The return value is the caller's: later frames read and write it in
+  // place through this frame's result.
+  if (cells.isEmpty() || cells.std()[0] == nullptr) ThrowMissing("return cell");
+  GplType** returnCell = cells.std()[0];
+  if (*returnCell == nullptr) {
+    const GplTypeID type = Left(*frame).isA();
+    *returnCell = GplValueCache().NewGplType(type);
+  } else {
+    Reset(**returnCell);
   }
+  frame->SetCellToValue(ROW_RESULT, *returnCell);
+  GPL_NEXT_FRAME();
+}
+
+declare:
+  if (GplType* local = frame->GetCellValue(ROW_LEFT)) Reset(*local);
+  GPL_NEXT_FRAME();
+
+jump:
+  position = JumpTo(frame->GetIntegerOperand(), count);
+  GPL_NEXT_FRAME();
+
+condition:
+  if (!Condition(Left(*frame))) position = JumpTo(frame->GetIntegerOperand(), count);
+  GPL_NEXT_FRAME();
+
+foreach:
+  // The body starts two frames on; the frame after is the way out.
+  if (ForeachStep(*frame)) ++position;
+  GPL_NEXT_FRAME();
+
+continueAt: {
+  const int32_t k = frame->GetIntegerOperand();
+  if (k < 0) throw GplException("Jump to frame %d", k);
+  position = k < count ? k : count - 1;
+  GPL_NEXT_FRAME();
+}
+
+breakLoop: {
+  const int32_t k = frame->GetIntegerOperand();
+  if (k < 0 || k >= count || frames[k].GetOperationKind() != opForeach)
+    throw GplException("Break to frame %d, which is no foreach loop", k);
+  // Left at the end, not released: its next run takes the way out.
+  GTM_Frame& loop = frames[k];
+  GplType& listValue = Right(loop);
+  GplValueList& list = listValue.asLIST();
+  GTM_ForeachPosition& p = loop.AccessForeachPosition();
+  p.list = &list;
+  p.listIssue = listValue.IssueNumber();
+  p.next = static_cast<int32_t>(list.entries());
+  p.nextElement = nullptr;
+  position = k;
+  GPL_NEXT_FRAME();
+}
+
+returnPlain:
+  position = JumpTo(3, count);
+  GPL_NEXT_FRAME();
+
+returnValue: {
+  GplType& value = Right(*frame);
+  if (cells.isEmpty() || cells.std()[0] == nullptr || *cells.std()[0] == nullptr) ThrowMissing("return value");
+  Assign(**cells.std()[0], value);
+  position = JumpTo(3, count);
+  GPL_NEXT_FRAME();
+}
+
+call:
+  tally.Run([&] { Call(*frame); });
+  GPL_NEXT_FRAME();
+
+attribute:
+  tally.Run([&] { InlineAttribute(*frame, kind); });
+  GPL_NEXT_FRAME();
+
+#undef GPL_ARITHMETIC
+#undef GPL_COMPARISON
+#undef GPL_COMPARED
+#undef GPL_NEXT_FRAME
+
+finished:
+  tally.Flush();
   ResetLocals(*machine);
 }
 

@@ -36,7 +36,13 @@
 // starts the loop over at its first element.
 //
 // Integer operators on two integers, conditions and integer copies are done
-// here without virtual calls, exactly as the values do them.
+// here without virtual calls, exactly as the values do them; an opIf or
+// opWhile that reads the answer of the comparison just before it runs with
+// that comparison, still counted as a frame of its own. The frames of an
+// activation are counted locally and reach g_accumulatedFramesOfExecution
+// and the run's budget before a call, a value's BinaryOp or a host call
+// runs (anything that may run frames of its own) and when the activation
+// ends, however it ends.
 //
 // classCallingAgent is the agent whose threads GplAgent::RunScripts is
 // running (null outside such a run); the built-ins find "the running

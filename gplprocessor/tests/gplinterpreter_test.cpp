@@ -70,6 +70,15 @@ TEST_F(GplInterpreterTest, ControlKindsAndCounting) {
       "end\n"
       "script half() : float\n"
       "  opReturnValue 2.75\n"
+      "end\n"
+      "script upTo3\n"
+      "  local i: integer\n"
+      "loop:\n"
+      "  c = opLessThan i, 3\n"
+      "  opWhile c, done\n"
+      "  opPlusEqual i, 1\n"
+      "  opRewind loop\n"
+      "done:\n"
       "end\n" +
       Straight() +
       "script Outer\n"
@@ -111,7 +120,7 @@ TEST_F(GplInterpreterTest, ControlKindsAndCounting) {
   const struct {
     const char* script;
     int32_t frames;
-  } counts[] = {{"Straight", 20}, {"Outer", 4 + 20}, {"OuterNative", 4}};
+  } counts[] = {{"Straight", 20}, {"Outer", 4 + 20}, {"OuterNative", 4}, {"upTo3", 3 + 3 * 4 + 2 + 1}};
   for (const auto& c : counts) {
     g_accumulatedFramesOfExecution = 0;
     p = Args();
@@ -262,6 +271,18 @@ TEST_F(GplInterpreterTest, GuardsRaiseScriptErrors) {
       "  opNop\n"
       "  opRewind loop\n"
       "end\n"
+      "script callSpin\n"
+      "  call $spin()\n"
+      "end\n"
+      "script upTo9\n"
+      "  local i: integer\n"
+      "loop:\n"
+      "  c = opLessThan i, 9\n"
+      "  opWhile c, done\n"
+      "  opPlusEqual i, 1\n"
+      "  opRewind loop\n"
+      "done:\n"
+      "end\n"
       "script unknownKind\n"
       "  opNop\n"
       "  opNop\n"
@@ -280,6 +301,29 @@ TEST_F(GplInterpreterTest, GuardsRaiseScriptErrors) {
          Script("spin").Run(*p);
        },
        "stopped after 1000 frames", 1000},
+      {"the budget spent in a call",
+       [] {
+         GplInterpreterUtility::SetRunFrameLimit(1000);
+         auto p = Args();
+         Script("callSpin").Run(*p);
+       },
+       "stopped after 1000 frames", 1000},
+      // Frame 0, the declaration and the end of the locals come first; a
+      // comparison and the condition on it are two frames of the budget.
+      {"the budget spent at a comparison",
+       [] {
+         GplInterpreterUtility::SetRunFrameLimit(4);
+         auto p = Args();
+         Script("upTo9").Run(*p);
+       },
+       "stopped after 4 frames", 4},
+      {"the budget spent at the condition after it",
+       [] {
+         GplInterpreterUtility::SetRunFrameLimit(5);
+         auto p = Args();
+         Script("upTo9").Run(*p);
+       },
+       "stopped after 5 frames", 5},
       {"opLocalize past the cells",
        [] {
          auto p = Args();

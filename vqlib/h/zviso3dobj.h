@@ -71,6 +71,13 @@ class ZvIso3DObj : public Zv3DObj {
   // the light's scaled vector (without one the view's), ProjectToView,
   // CalculateViewNormals.
   void ProcessForDrawing(const GLLight* light, const Obj3dView* view);
+  // Processing takes up to eight vertices or polygons at a time (four with
+  // SSE2, eight where the processor has AVX), with the bits of the one by
+  // one form. A limit of 4 or 1 makes it take the narrower forms (tests
+  // compare them); answers the previous limit. GetLanes answers the widest
+  // form now taken (1, 4 or 8).
+  static int32_t SetLaneLimit(int32_t lanes);
+  static int32_t GetLanes();
   void RotateToWorld();
   void CalculateNormals();
   void CalculateShading(const gmVector3* lightVector);
@@ -126,13 +133,12 @@ class ZvIso3DObj : public Zv3DObj {
   // Rotation (with rotate) and projection (with a view) of every vertex.
   void VertexPass(bool rotate, const Obj3dView* view);
   void PolygonNormals(bool world, bool view, const gmVector3* light);
-  void ScalarPolygonNormals(int32_t from, int32_t to, bool world, bool view, const gmVector3* light);
 
   int32_t mPolygonCapacity = 0;
   int32_t mVertexCapacity = 0;
   std::unique_ptr<Obj3dPoly[]> mPolys;
   // Rotated and projected vertices have one point of padding past the
-  // capacity: the four-wide passes read and write 16 bytes per point.
+  // capacity: the wide passes read and write 16 bytes per point.
   std::unique_ptr<gmVector3[]> mRotated;
   std::unique_ptr<gmVector3[]> mProjected;  // view-plane x, y and depth
   std::unique_ptr<gmVector3[]> mTransformed;

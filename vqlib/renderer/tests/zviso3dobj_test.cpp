@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -112,52 +113,76 @@ TEST_F(IsoTest, ProcessedOncePerDirty) {
   EXPECT_EQ(*object.GetProjectedVertex(1), gmVector3(6, 0, 16533));
 }
 
-// Processing works four vertices and four polygons at a time with the rest
-// one by one; every result must have the bits of the plain definitions:
-// matrix times position, WorldToViewplane3PseudoOrtho and GMNormalFrom3Pts.
-// 11 vertices and 10 polygons leave remainders; polygon 5 names a missing
-// vertex, which sends its group down the one-by-one path.
+// Processing works eight (with AVX) or four vertices and polygons at a time
+// with the rest one by one; every form, in one pass or step by step, must
+// give the bits of the plain definitions: matrix times position,
+// WorldToViewplane3PseudoOrtho and GMNormalFrom3Pts. 21 vertices and 22
+// polygons leave remainders for each form; polygon 5 names a missing
+// vertex, which sends its group of eight down the four-wide path and its
+// group of four one by one.
 TEST_F(IsoTest, ProcessingHasTheBitsOfThePlainDefinitions) {
+  constexpr int32_t kVertices = 21, kPolygons = 22;
   Zv3DObjDescBuilder b;
-  for (int32_t i = 0; i < 11; ++i)
+  for (int32_t i = 0; i < kVertices; ++i)
     b.Vertex(std::sin(1.7f * i) * 9.3f, std::cos(0.9f * i) * 7.1f - 2.0f, i == 3 ? -0.0f : 0.37f * i - 1.5f);
-  const int32_t corners[10][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {8, 9, 10}, {1, 5, 9}, {0, 2, 99},
-                                  {2, 6, 10}, {4, 3, 7}, {10, 0, 5}, {7, 9, 1}};
+  std::vector<std::array<int32_t, 3>> corners;
+  for (int32_t i = 0; i < kPolygons; ++i)
+    corners.push_back({i % kVertices, (i + 1 + i % 3) % kVertices, i == 5 ? 99 : (i + 5 + i % 4) % kVertices});
   for (const auto& c : corners) b.Triangle(c[0], c[1], c[2]);
   const gmVector3 slanted(0.2f, -0.7f, 0.68f);
   Set3DViewProjection(view, 1.3f, &slanted);
-  ZvIso3DObj object(0, 0);
-  ASSERT_TRUE(object.SetFrame(new Zv3DObjDesc(b.Desc()), nullptr, 1.0f));
-  object.SetXRot(13), object.SetYRot(200), object.SetZRot(77);
-  object.SetLocation(gmVector3(3.3f, -4.1f, 0.7f));
   const gmVector3 light(0.48f, -0.6f, 0.64f);
   GLLight l = view->light;
   l.scaledVector = point3d{light[0], light[1], light[2]};
-  object.ProcessForDrawing(&l, view);
 
-  const gmMatrix3& m = object.GetRotationMatrix();
-  std::vector<gmVector3> rotated, projected;
-  for (int32_t i = 0; i < 11; ++i) {
-    rotated.push_back(m * object.GetVertex(i)->position + gmVector3());
-    const gmVector3 world = rotated.back() + object.GetLocation();
-    projected.emplace_back();
-    WorldToViewplane3PseudoOrtho(&projected.back(), &world, &view->projection, &view->viewVector);
-    EXPECT_EQ(std::memcmp(object.GetRotatedVertex(i), &rotated[i], sizeof(gmVector3)), 0) << i;
-    EXPECT_EQ(std::memcmp(object.GetProjectedVertex(i), &projected[i], sizeof(gmVector3)), 0) << i;
-  }
-  for (int32_t i = 0; i < 10; ++i) {
-    const int32_t* c = corners[i];
-    gmVector3 world, viewNormal;
-    if (c[2] < 11) {
-      GMNormalFrom3Pts(&world, &rotated[c[0]], &rotated[c[1]], &rotated[c[2]]);
-      GMNormalFrom3Pts(&viewNormal, &projected[c[0]], &projected[c[1]], &projected[c[2]]);
+  struct LaneLimit {
+    explicit LaneLimit(int32_t lanes) : previous(ZvIso3DObj::SetLaneLimit(lanes)) {}
+    ~LaneLimit() { ZvIso3DObj::SetLaneLimit(previous); }
+    int32_t previous;
+  };
+  for (int32_t lanes : {1, 4, 8})
+    for (bool stepwise : {false, true}) {
+      SCOPED_TRACE(testing::Message() << lanes << " lanes" << (stepwise ? ", step by step" : ""));
+      const LaneLimit limit(lanes);
+      if (ZvIso3DObj::GetLanes() != lanes) continue;  // not on this processor
+      ZvIso3DObj object(0, 0);
+      ASSERT_TRUE(object.SetFrame(new Zv3DObjDesc(b.Desc()), nullptr, 1.0f));
+      object.SetXRot(13), object.SetYRot(200), object.SetZRot(77);
+      object.SetLocation(gmVector3(3.3f, -4.1f, 0.7f));
+      if (stepwise) {
+        object.RotateToWorld();
+        object.ProjectToView(view);
+        object.CalculateNormals();
+        object.CalculateShading(&light);
+        object.CalculateViewNormals();
+      } else {
+        object.ProcessForDrawing(&l, view);
+      }
+
+      const gmMatrix3& m = object.GetRotationMatrix();
+      std::vector<gmVector3> rotated, projected;
+      for (int32_t i = 0; i < kVertices; ++i) {
+        rotated.push_back(m * object.GetVertex(i)->position + gmVector3());
+        const gmVector3 world = rotated.back() + object.GetLocation();
+        projected.emplace_back();
+        WorldToViewplane3PseudoOrtho(&projected.back(), &world, &view->projection, &view->viewVector);
+        EXPECT_EQ(std::memcmp(object.GetRotatedVertex(i), &rotated[i], sizeof(gmVector3)), 0) << i;
+        EXPECT_EQ(std::memcmp(object.GetProjectedVertex(i), &projected[i], sizeof(gmVector3)), 0) << i;
+      }
+      for (int32_t i = 0; i < kPolygons; ++i) {
+        const auto& c = corners[i];
+        gmVector3 world, viewNormal;
+        if (c[2] < kVertices) {
+          GMNormalFrom3Pts(&world, &rotated[c[0]], &rotated[c[1]], &rotated[c[2]]);
+          GMNormalFrom3Pts(&viewNormal, &projected[c[0]], &projected[c[1]], &projected[c[2]]);
+        }
+        const Obj3dPoly& p = *object.GetInstancePolygon(i);
+        EXPECT_EQ(std::memcmp(&p.worldNormal, &world, sizeof(gmVector3)), 0) << i;
+        EXPECT_EQ(std::memcmp(&p.viewNormal, &viewNormal, sizeof(gmVector3)), 0) << i;
+        const float d = dot(world, light);
+        EXPECT_EQ(p.shade, d <= 0 ? 0 : d >= 1 ? 255 : static_cast<int>(d * 256)) << i;
+      }
     }
-    const Obj3dPoly& p = *object.GetInstancePolygon(i);
-    EXPECT_EQ(std::memcmp(&p.worldNormal, &world, sizeof(gmVector3)), 0) << i;
-    EXPECT_EQ(std::memcmp(&p.viewNormal, &viewNormal, sizeof(gmVector3)), 0) << i;
-    const float d = dot(world, light);
-    EXPECT_EQ(p.shade, d <= 0 ? 0 : d >= 1 ? 255 : static_cast<int>(d * 256)) << i;
-  }
 }
 
 TEST_F(IsoTest, AttachedObjectsHangAtTheParentsVertex) {
