@@ -10,6 +10,7 @@
 #include "zvdialog.h"
 #include "zvdialog_internal.h"
 #include "zvdialogbutton.h"
+#include "zvdialoginfo.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
@@ -46,9 +47,11 @@ bool IsEntrySubPartWithOperand(int32_t code) {
 // The kinds built into the toolkit; SetItemMaker (type, null) brings them
 // back.
 const ZVDialogItemMaker kBuiltInMakers[kZVDialogItemTypeCount] = {
-    &ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make, &ZVDialogRadioItem::Make};
-ZVDialogItemMaker gMakers[kZVDialogItemTypeCount] = {&ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make,
-                                                     &ZVDialogRadioItem::Make};
+    &ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make, &ZVDialogRadioItem::Make, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, &ZVDialogInfoBoxItem::Make};
+ZVDialogItemMaker gMakers[kZVDialogItemTypeCount] = {
+    &ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make, &ZVDialogRadioItem::Make, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, &ZVDialogInfoBoxItem::Make};
 
 }  // namespace
 
