@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialog_fixture.h"
+#include "test_screen.h"
 #include "zvdialoginfo.h"
 #include "zvdialogstream.h"
 
@@ -220,6 +221,34 @@ TEST_F(InfoBoxTest, PanesWithoutAFontOrCellsTakeFeedsQuietly) {
     ZVLRect r;
     EXPECT_FALSE(box->GetCharBounds(0, 0, &r)) << c.name;
   }
+}
+
+TEST_F(InfoBoxTest, DrawsTypedCellsOnItsLayerInsideItsRectangle) {
+  TestScreen screen(64, 24);
+  MakeDialog(0, 0, 64, 24);
+  dialog->Font().Load(kFont);
+  auto* box = new Box;
+  const ZVLRect r{4, 2, 44, 20};
+  box->_SetRect(&r);
+  dialog->AddItem(box, nullptr);
+  box->Feed(reinterpret_cast<const unsigned char*>("AB"));
+  Poll(box, 2000);
+  box->_DrawItem(1);  // not floating: layer 0 only
+  EXPECT_EQ(screen.CountDrawn(), 0);
+  box->_DrawItem(0);
+  // Two glyphs on the bottom row (top 2 + 2 × 6), 4 pixels apart.
+  EXPECT_EQ(screen.Bounds(), (ZVLRect{4, 14, 11, 20}));
+  EXPECT_EQ(box->GetCell(0, 2)->flags & ZVInfoBoxCell::kChanged, 0);
+  ZVLRect cell;
+  ASSERT_TRUE(box->GetCharBounds(1, 2, &cell));
+  EXPECT_EQ(cell, (ZVLRect{8, 14, 12, 20}));
+
+  box->Style().SetStyleFlag(STYLE_FLOATING);
+  screen.Clear();
+  box->_DrawItem(0);
+  EXPECT_EQ(screen.CountDrawn(), 0);
+  box->_DrawItem(1);
+  EXPECT_GT(screen.CountDrawn(), 0);
 }
 
 TEST_F(InfoBoxTest, TheFactoryMakesPanesForType12) {
