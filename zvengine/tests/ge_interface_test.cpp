@@ -1,0 +1,119 @@
+// The engine interface layer: installing the engine manager and the cursor
+// hook, the frame update that draws, composes the cursor and copies, and the
+// copy step itself.
+
+#include "interface_fixture.h"
+
+namespace getest {
+namespace {
+
+TEST_F(InterfaceTest, InstallsTheEngineManagerAndTheCursorHook) {
+  ZVDialogManager* m = Manager();
+  ASSERT_NE(dynamic_cast<GE_ZVDialogManager*>(m), nullptr);
+  EXPECT_EQ(m->GetOptions(), 0x20u | 0x14u);
+  EXPECT_EQ(m->GetOffport(), &play);
+  const ZVLRect max = Updates()->GetMax();
+  EXPECT_EQ(std::vector<int32_t>({max.left, max.top, max.right, max.bottom}),
+            std::vector<int32_t>({0, 0, kWidth, kHeight}));
+  EXPECT_EQ(GE_GetInterface(), iface.get());
+
+  const ZVLRect r{10, 20, 30, 40};
+  struct Case {
+    int32_t code, answer, listed;
+  } cases[] = {{kZVCursorNotifyRemove, 1, 1}, {kZVCursorNotifyMoved, 0, 0}, {0, 0, 0}, {7, 0, 0}};
+  for (const Case& c : cases) {
+    Updates()->ClearAll();
+    EXPECT_EQ(GE_CursorHook(0, c.code, 0, 0, &r), c.answer) << c.code;
+    EXPECT_EQ(Updates()->GetCount(0), c.listed) << c.code;
+  }
+
+  // Gone: the manager stays, and removals go back to the process-wide list.
+  iface.reset();
+  EXPECT_EQ(GE_GetInterface(), nullptr);
+  EXPECT_EQ(GE_CursorHook(0, kZVCursorNotifyRemove, 0, 0, &r), 0);
+  EXPECT_EQ(Manager(), m);
+}
+
+TEST_F(InterfaceTest, CursorAloneUpdatesTheScreenAndLeavesThePlayPicture) {
+  for (auto [x, y] : {std::pair{50, 50}, std::pair{100, 90}}) {
+    MoveMouse(x, y);
+    Manager()->Update();
+    EXPECT_EQ(primary.At(x, y), kCursor);
+    EXPECT_EQ(primary.At(x + 7, y + 7), kCursor);
+    EXPECT_EQ(primary.At(x + 8, y + 8), kPrimary);
+    EXPECT_EQ(play.CountOther(kPlay), 0);
+    EXPECT_EQ(Updates()->GetCount(0), 0);
+  }
+  // The old place was copied again, now without the cursor.
+  EXPECT_EQ(primary.At(50, 50), kPlay);
+  EXPECT_EQ(primary.At(5, 5), kPrimary);
+}
+
+TEST_F(InterfaceTest, OverlayAreasAreCopiedButNotRedrawn) {
+  Manager()->Add(new PaintDialog(0, 0, kWidth, kHeight, kPaint));
+  MoveMouse(180, 130);
+  const ZVLRect overlay{10, 10, 40, 40}, inside{20, 20, 30, 30}, outside{100, 100, 110, 110};
+  Manager()->GetOverlayRectList()->Add(&overlay, 0);
+  Updates()->ClearAll();
+  iface->Invalidate(&inside, 0);
+  iface->Invalidate(&outside, 0);
+  Manager()->Update();
+  EXPECT_EQ(primary.At(25, 25), kPlay);     // copied, not drawn
+  EXPECT_EQ(primary.At(105, 105), kPaint);  // drawn and copied
+  EXPECT_EQ(primary.At(5, 5), kPrimary);    // untouched
+  EXPECT_EQ(play.At(25, 25), kPlay);
+  EXPECT_EQ(play.At(105, 105), kPaint);
+}
+
+TEST_F(InterfaceTest, InvalidateTakesAnotherListsFirstPage) {
+  URectList other(0, 0, kWidth, kHeight);
+  const ZVLRect a{0, 0, 10, 10}, b{100, 100, 120, 110}, c{50, 50, 60, 60};
+  other.Add(&a, 0);
+  other.Add(&b, 0);
+  other.Add(&c, 1);
+  iface->Invalidate(&other);
+  EXPECT_EQ(iface->GetUpdateRects(), Updates());
+  EXPECT_EQ(Updates()->GetCount(0), 2);
+  EXPECT_EQ(Updates()->GetCount(1), 0);
+}
+
+TEST_F(InterfaceTest, OnlyAnUpperDialogDarkensTheGame) {
+  Manager()->Add(new PaintDialog(0, 0, 10, 10, kPaint));
+  const ZVLRect clip{0, 0, 20, 20};
+  for (int32_t dialogs : {1, 2}) {
+    if (dialogs == 2) Manager()->Add(new PaintDialog(0, 0, 10, 10, kPaint));
+    play.Fill(0xFFFF);
+    ZVOffportManager::Push(&play);
+    PushDClip();
+    SetDClip(&clip);
+    Manager()->DrawBackgroundDarken(nullptr, 5);
+    PopDClip();
+    ZVOffportManager::Pop();
+    EXPECT_EQ(play.At(15, 15) != 0xFFFF, dialogs == 2) << dialogs;
+    EXPECT_EQ(play.At(25, 25), 0xFFFF) << dialogs;
+  }
+}
+
+TEST_F(InterfaceTest, CopyToPrimaryCopiesExceptFromThePrimary) {
+  const ZVLRect r{0, 0, 10, 10};
+  GEInterface_CopyToPrimary(&primary, &r, &r, 0, nullptr);
+  EXPECT_EQ(primary.blits, 0);
+  GEInterface_CopyToPrimary(&play, &r, &r, 0, nullptr);
+  EXPECT_EQ(play.blits, 1);
+  EXPECT_EQ(primary.At(9, 9), kPlay);
+  EXPECT_EQ(primary.At(10, 10), kPrimary);
+}
+
+TEST_F(InterfaceTest, ManagerSelectsTheCursorTemplateOfItsCursorId) {
+  const uint32_t id = ZVMakeID("Sele");
+  GE_Cursor::Instance()->AddTemplate(
+      new GE_CursorTemplate(id, 4, 0, false, [](GE_Cursor&) { return 2; }, nullptr, nullptr, nullptr));
+  Manager()->SetCursorID(id);
+  EXPECT_EQ(Manager()->SetCursor(), 1);
+  EXPECT_EQ(GE_Cursor::Instance()->GetCurrentTemplateID(), id);
+  EXPECT_EQ(gpZVCursor->GetImageSet(), 1004u);
+  EXPECT_EQ(gpZVCursor->GetSubset(), 2);
+}
+
+}  // namespace
+}  // namespace getest
