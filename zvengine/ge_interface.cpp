@@ -10,6 +10,7 @@
 #include "zvcursor.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
+#include "zvttipmanager.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void GE_ZVDialogManager::DrawBackgroundDarken(ZVDialog* dialog, int32_t level) {
 void GE_ZVDialogManager::Update() {
   ZVOffport* offport = GetOffport();
   const bool pushed = offport && ZVOffportManager::Push(offport);
-  // TOOLTIPS: ZVTTipManager::Poll() goes here once the tooltip manager exists.
+  if (ZVTTipManager* tips = ZVTTipManager::InstanceIfAny()) tips->Poll();
   GE_Cursor::Instance()->UpdateCursor();
 
   URectList* updates = GetUpdateRectList();

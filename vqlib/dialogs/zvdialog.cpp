@@ -9,6 +9,7 @@
 #include "zvdialogmanager.h"
 #include "zvevents.h"
 #include "zvoffport.h"
+#include "zvttipmanager.h"
 
 ZVDialog::ZVDialog(int32_t x, int32_t y, int32_t height, int32_t width, int32_t posCode, int32_t frameStyle,
                    uint32_t flags, ZVStrTbl* table)
@@ -23,6 +24,8 @@ ZVDialog::~ZVDialog() {
   if (mDarkenAmount != 0 && manager) manager->GetUpdateRectList()->Add(nullptr, 0);
   while (!mItems.empty()) RemoveItem(0, kFindIndexed);
   mTextTable.Unload();
+  if (mToolTipKey != 0)
+    if (ZVTTipManager* tips = ZVTTipManager::InstanceIfAny()) tips->Unregister(mToolTipKey);
   if (manager) {
     manager->Remove(this);
     manager->NoteDeleted(this);

@@ -21,6 +21,7 @@
 #include "zvraster.h"
 #include "zvsndbuffer.h"
 #include "zvsprite.h"
+#include "zvttipmanager.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ void ZVDialogManager::DrawBackgroundDarken(ZVDialog* dialog, int32_t level) {
 
 void ZVDialogManager::Update() {
   ActiveOffport active(mOffport);
+  if (ZVTTipManager* tips = ZVTTipManager::InstanceIfAny()) tips->Poll();
   // Drawing may queue new rectangles: those wait for the next update.
   std::vector<ZVLRect> dirty;
   for (int32_t i = 0; i < mUpdateList->GetCount(0); ++i)

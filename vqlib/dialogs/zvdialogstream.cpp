@@ -144,6 +144,11 @@ int32_t ZVDialogStream::AddText(const char* text) {
   return static_cast<int32_t>(mTexts.size() - 1);
 }
 
+int32_t ZVDialogStream::AddText(const ZVString& text) {
+  mTexts.push_back(text);
+  return static_cast<int32_t>(mTexts.size() - 1);
+}
+
 const ZVString* ZVDialogStream::Text(int32_t index) {
   if (!mStrict) {
     Fail(kStoredAddress);

@@ -31,6 +31,7 @@ class ZVLibHeader;
 class ZVOffport;
 class ZVStrTbl;
 class ZVString;
+struct ZVTTipProcEntry;
 
 using ZVDialogItemMessageProc = int32_t (*)(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2);
 using ZVDialogMessageProc = int32_t (*)(ZVDialog* dialog, int32_t message, int32_t p1, uintptr_t p2);
@@ -180,6 +181,11 @@ class ZVDialog {
   uint32_t GetUserData() const { return mUserData; }
   void SetToolTipID(uint32_t key) { mToolTipKey = key; }
   uint32_t GetToolTipID() const { return mToolTipKey; }
+  // The tooltip procedure of dialogs with FLAG_DEFAULT_TOOLTIPS (value a
+  // of the entry is the dialog): an item's help text, else its text, for
+  // visible items with FLAG_HAS_TOOLTIP.
+  static int32_t DefaultTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y, int32_t message, intptr_t val1,
+                                 intptr_t val2, intptr_t val3);
   uint32_t GetDefaultImageID() const { return mDefaultImageID; }
   int32_t GetPosCode() const { return mPosCode; }
   int32_t GetBackgroundDarkenAmount() const { return mDarkenAmount; }

@@ -54,6 +54,7 @@ class ZVDialogStream {
   // In-memory text table: answers the index to put in a PTEXT or
   // PZVSTRTEXT operand.
   int32_t AddText(const char* text);
+  int32_t AddText(const ZVString& text);
   // The text of an operand, or none (a fault) for a stored template or an
   // index out of range.
   const ZVString* Text(int32_t index);
