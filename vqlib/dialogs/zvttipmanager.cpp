@@ -260,7 +260,7 @@ int32_t ZVTTipFrameProc(ZVDialog* dialog, int32_t message, int32_t, uintptr_t) {
 }
 
 int32_t ZVDialog::DefaultTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y, int32_t message, intptr_t val1,
-                                  intptr_t val2, intptr_t) {
+                                  intptr_t val2, intptr_t val3) {
   ZVDialog* dialog = entry ? reinterpret_cast<ZVDialog*>(entry->a) : nullptr;
   switch (message) {
     case TTIP_HIT_TEST: {
@@ -270,6 +270,7 @@ int32_t ZVDialog::DefaultTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y, 
         if ((item->GetFlags() & FLAG_HAS_TOOLTIP) && item->IsVisible()) {
           *reinterpret_cast<intptr_t*>(val1) = reinterpret_cast<intptr_t>(dialog);
           *reinterpret_cast<intptr_t*>(val2) = reinterpret_cast<intptr_t>(item);
+          *reinterpret_cast<intptr_t*>(val3) = 0;
           return 1;
         }
         ZVDialogItem* below = dialog->PrevItem(item);

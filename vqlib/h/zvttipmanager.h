@@ -105,6 +105,11 @@ class ZVTTipManager {
                        int32_t maxWidth);
 
   ZVDialogFont mFont;
+
+ protected:
+  uint32_t mNextKey = 1;
+
+ private:
   FFontInfoRec mFontInfo{};
   ZVDialog* mDialog = nullptr;
   uint32_t mLastActivity = 0;
@@ -115,7 +120,6 @@ class ZVTTipManager {
   uint32_t mShownKey = 0;
   intptr_t mHit[3] = {0, 0, 0};
   uint32_t mHitKey = 0;
-  uint32_t mNextKey = 1;
   int32_t mActive = 1;
   std::vector<ZVTTipProcEntry*> mProcs;
 };
