@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dclip.h"
 #include "dialog_fixture.h"
 #include "gltextbox.h"
 #include "zvevents.h"
@@ -140,6 +141,46 @@ TEST_F(TTipTest, ShowsAfterTheMouseRestsAndAMoveRestartsTheWait) {
   Point(5, 5);
   EXPECT_FALSE(PollAfter(0));
   EXPECT_EQ(tips->GetShownKey(), 0u);
+}
+
+TEST_F(TTipTest, TheDialogManagerUpdatePollsTooltips) {
+  tips->Register(ScriptedProc, 0, 0);
+  ZVDialogManager* manager = ZVDialogManager::Instance();
+  manager->SetOffport(&screen);
+  Point(300, 300);
+  manager->Update();
+  ZVMilliTick_AdvanceTestTime(500);
+  manager->Update();
+  EXPECT_NE(tips->GetDialog(), nullptr);
+  Point(300, 300, 1);  // a press the procedure does not keep
+  manager->Update();
+  EXPECT_EQ(tips->GetDialog(), nullptr);
+}
+
+TEST_F(TTipTest, APlainTooltipFrameIsFilledAndOutlinedInWhite) {
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) std::memcpy(screen.GetSurfacePtr(x, y), "\x34\x12", 2);
+  ASSERT_TRUE(tips->CreateSimple("tip", 100, 100, &screen, TTIP_FLAG_BELOW, 0));
+  const ZVDialog* tip = tips->GetDialog();
+  // Drawn directly: an update would poll, and with no procedure under the
+  // mouse the tooltip closes.
+  const ZVLRect all{0, 0, 640, 480};
+  PushDClip();
+  SetDClip(&all);
+  tips->Draw();
+  PopDClip();
+  auto at = [&](int32_t x, int32_t y) {
+    uint16_t v;
+    std::memcpy(&v, screen.GetSurfacePtr(x, y), 2);
+    return v;
+  };
+  const int32_t right = tip->GetX() + tip->GetWidth(), bottom = tip->GetY() + tip->GetHeight();
+  EXPECT_EQ(at(99, 99), 0x1234);  // outside
+  EXPECT_EQ(at(100, 100), 0);     // the fill
+  EXPECT_EQ(at(right - 1, bottom - 1), 0);
+  EXPECT_EQ(at(101, 101), 0xFFFF);  // the outline
+  EXPECT_EQ(at(right - 2, 110), 0xFFFF);
+  EXPECT_EQ(at(102, 102), 0);
 }
 
 TEST_F(TTipTest, AProcedureDelayWinsOverThePopupTime) {
