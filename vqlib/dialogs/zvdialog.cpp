@@ -24,8 +24,10 @@ ZVDialog::~ZVDialog() {
   if (mDarkenAmount != 0 && manager) manager->GetUpdateRectList()->Add(nullptr, 0);
   while (!mItems.empty()) RemoveItem(0, kFindIndexed);
   mTextTable.Unload();
-  if (mToolTipKey != 0)
-    if (ZVTTipManager* tips = ZVTTipManager::InstanceIfAny()) tips->Unregister(mToolTipKey);
+  if (ZVTTipManager* tips = ZVTTipManager::InstanceIfAny()) {
+    tips->NoteDeleted(this);
+    if (mToolTipKey != 0) tips->Unregister(mToolTipKey);
+  }
   if (manager) {
     manager->Remove(this);
     manager->NoteDeleted(this);

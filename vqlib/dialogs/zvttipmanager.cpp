@@ -64,6 +64,13 @@ void ZVTTipManager::Close() {
   delete dialog;
 }
 
+void ZVTTipManager::NoteDeleted(const ZVDialog* dialog) {
+  if (dialog && dialog == mDialog) {
+    mDialog = nullptr;
+    mShownKey = 0;
+  }
+}
+
 void ZVTTipManager::Clear() {
   Close();
   mLastActivity = ZVMilliTick();
@@ -73,12 +80,14 @@ uint32_t ZVTTipManager::CheckAt(int32_t x, int32_t y) {
   for (size_t i = 0; i < mProcs.size(); ++i) {
     ZVTTipProcEntry* entry = mProcs[i];
     if (entry->key == 0 || !entry->proc) continue;
+    // The procedure may unregister itself.
+    const uint32_t key = entry->key;
     intptr_t v[3] = {0, 0, 0};
     if (entry->proc(entry, x, y, TTIP_HIT_TEST, reinterpret_cast<intptr_t>(&v[0]), reinterpret_cast<intptr_t>(&v[1]),
                     reinterpret_cast<intptr_t>(&v[2])) != 0) {
       std::copy(v, v + 3, mHit);
-      mHitKey = entry->key;
-      return entry->key;
+      mHitKey = key;
+      return key;
     }
   }
   return 0;

@@ -83,6 +83,9 @@ class ZVTTipManager {
   // Close; with tooltips on the dialog becomes the tooltip (1), else 0.
   int32_t SetDialog(ZVDialog* dialog);
   ZVDialog* GetDialog() const { return mDialog; }
+  // A dialog going away: when it is the tooltip, it is forgotten (the
+  // dialog manager may delete it first, e.g. in DeallocAll).
+  void NoteDeleted(const ZVDialog* dialog);
   void Active(bool on);
   bool IsActive() const { return mActive != 0; }
   uint32_t GetPopupTime() const { return mPopupTime; }

@@ -343,6 +343,10 @@ TEST_F(TTipTest, TurningTooltipsOffClosesTheShownOne) {
   EXPECT_FALSE(tips->CreateSimple("tip", 10, 10, &screen, 0, 0));
   tips->Active(true);
   EXPECT_TRUE(tips->CreateSimple("tip", 10, 10, &screen, 0, 0));
+  // The dialog manager deleting the tooltip leaves nothing dangling.
+  ZVDialogManager::Instance()->DeallocAll();
+  EXPECT_EQ(tips->GetDialog(), nullptr);
+  tips->Close();
 }
 
 TEST_F(TTipTest, KeysCountUpAndSkipZeroAndADeletedDialogUnregisters) {
