@@ -3,6 +3,7 @@
 // copy step itself.
 
 #include "interface_fixture.h"
+#include "zvttipmanager.h"
 
 namespace getest {
 namespace {
@@ -113,6 +114,30 @@ TEST_F(InterfaceTest, ManagerSelectsTheCursorTemplateOfItsCursorId) {
   EXPECT_EQ(GE_Cursor::Instance()->GetCurrentTemplateID(), id);
   EXPECT_EQ(gpZVCursor->GetImageSet(), 1004u);
   EXPECT_EQ(gpZVCursor->GetSubset(), 2);
+}
+
+TEST_F(InterfaceTest, FrameUpdatePollsTooltipsAtTheMouse) {
+  struct Asked {
+    int32_t x = -1, y = -1, hits = 0, shows = 0;
+  };
+  static Asked asked;
+  asked = Asked{};
+  auto proc = [](ZVTTipProcEntry*, int32_t x, int32_t y, int32_t message, intptr_t, intptr_t, intptr_t) {
+    if (message == TTIP_HIT_TEST) ++asked.hits, asked.x = x, asked.y = y;
+    if (message == TTIP_SHOW) ++asked.shows;
+    return message == TTIP_HIT_TEST ? 1 : 0;
+  };
+  ZVTTipManager::SetInstance(new ZVTTipManager(0));
+  ZVTTipManager::Instance()->Register(proc, 0, 0);
+  MoveMouse(70, 40);
+  Manager()->Update();
+  ZVMilliTick_AdvanceTestTime(ZVTTipManager::Instance()->GetPopupTime() + 1);
+  Manager()->Update();
+  ZVTTipManager::SetInstance(static_cast<ZVTTipManager*>(nullptr));
+  EXPECT_GT(asked.hits, 0);
+  EXPECT_EQ(asked.x, 70);
+  EXPECT_EQ(asked.y, 40);
+  EXPECT_EQ(asked.shows, 1) << "shown once the mouse has rested";
 }
 
 }  // namespace
