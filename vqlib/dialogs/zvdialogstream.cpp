@@ -3,6 +3,7 @@
 
 #include "zvdialogstream.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -12,7 +13,9 @@
 #include "zvdialogbutton.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
+#include "zvdialoglist.h"
 #include "zvdialogmanager.h"
+#include "zvdialogscroll.h"
 #include "zvendian.h"
 #include "zverror.h"
 #include "zvlib.h"
@@ -44,11 +47,18 @@ bool IsEntrySubPartWithOperand(int32_t code) {
 }
 
 // The kinds built into the toolkit; SetItemMaker (type, null) brings them
-// back.
-const ZVDialogItemMaker kBuiltInMakers[kZVDialogItemTypeCount] = {
-    &ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make, &ZVDialogRadioItem::Make};
-ZVDialogItemMaker gMakers[kZVDialogItemTypeCount] = {&ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make,
-                                                     &ZVDialogRadioItem::Make};
+// back. One line per kind.
+constexpr std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> BuiltInMakers() {
+  std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> t{};
+  t[DLGITEM_BUTTON] = &ZVDialogButtonItem::Make;
+  t[DLGITEM_CHECK] = &ZVDialogCheckItem::Make;
+  t[DLGITEM_RADIO] = &ZVDialogRadioItem::Make;
+  t[DLGITEM_LIST] = &ZVDialogListboxItem::Make;
+  t[DLGITEM_SCROLLBAR] = &ZVDialogScrollbarItem::Make;
+  return t;
+}
+constexpr std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> kBuiltInMakers = BuiltInMakers();
+std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> gMakers = kBuiltInMakers;
 
 }  // namespace
 
