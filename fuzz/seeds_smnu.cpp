@@ -45,5 +45,11 @@ int main(int argc, char** argv) {
                                  SMNU_OPTION, 1, SMNU_FORE_COLOR, 1, SMNU_BACK_COLOR, 2, SMNU_HELPTEXT, 2,
                                  SMNU_TEXTRECT, 1, 1, 5, 5, SMNU_ART_POS, 9, SMNU_INSET, 2, SMNU_TABSTOP, 8,
                                  SMNU_HOTKEY_HIGHLIGHT, 1, SMNU_KEY_LAST, 'Z'}));
+  SmnuWriter edit;
+  edit.Record(SMNU_DIALOG).Rect(0, 0, 100, 100);
+  edit.Record(DLGITEM_TEXTBOX).Rect(5, 5, 60, 30).Part(SMNU_STYLE, {STYLE_EDITABLE}).Part(SMNU_TEXT, {1});
+  edit.Part(SMNU_RANGE_HIGH, {8}).Part(SMNU_INSET, {2}).Part(SMNU_FONT, {1});
+  edit.Record(DLGITEM_TEXTBOX).Rect(5, 40, 60, 20).Part(SMNU_OPTION, {0x29});
+  Write(folder + "/edit", edit.ToBytes());
   return 0;
 }

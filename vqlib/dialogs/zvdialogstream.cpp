@@ -3,6 +3,7 @@
 
 #include "zvdialogstream.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "zvdialog_internal.h"
 #include "zvdialogbutton.h"
 #include "zvdialogdefs.h"
+#include "zvdialogedit.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zvendian.h"
@@ -45,10 +47,15 @@ bool IsEntrySubPartWithOperand(int32_t code) {
 
 // The kinds built into the toolkit; SetItemMaker (type, null) brings them
 // back.
-const ZVDialogItemMaker kBuiltInMakers[kZVDialogItemTypeCount] = {
-    &ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make, &ZVDialogRadioItem::Make};
-ZVDialogItemMaker gMakers[kZVDialogItemTypeCount] = {&ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make,
-                                                     &ZVDialogRadioItem::Make};
+const std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> kBuiltInMakers = [] {
+  std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> m{};
+  m[DLGITEM_BUTTON] = &ZVDialogButtonItem::Make;
+  m[DLGITEM_CHECK] = &ZVDialogCheckItem::Make;
+  m[DLGITEM_RADIO] = &ZVDialogRadioItem::Make;
+  m[DLGITEM_TEXTBOX] = &ZVDialogTextboxItem::Make;
+  return m;
+}();
+std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> gMakers = kBuiltInMakers;
 
 }  // namespace
 
