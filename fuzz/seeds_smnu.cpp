@@ -54,5 +54,12 @@ int main(int argc, char** argv) {
   rows.Record(9).Rect(100, 0, 16, 30).Part(SMNU_RANGE_LOW, {0}).Part(SMNU_RANGE_HIGH, {0x7FFFFFFF});
   rows.Part(SMNU_VALUE, {0x7FFFFFFF}).Part(SMNU_STYLE, {0x20000000});
   Write(folder + "/rows", rows.ToBytes());
+
+  SmnuWriter edit;
+  edit.Record(SMNU_DIALOG).Rect(0, 0, 100, 100);
+  edit.Record(DLGITEM_TEXTBOX).Rect(5, 5, 60, 30).Part(SMNU_STYLE, {STYLE_EDITABLE}).Part(SMNU_TEXT, {1});
+  edit.Part(SMNU_RANGE_HIGH, {8}).Part(SMNU_INSET, {2}).Part(SMNU_FONT, {1});
+  edit.Record(DLGITEM_TEXTBOX).Rect(5, 40, 60, 20).Part(SMNU_OPTION, {0x29});
+  Write(folder + "/edit", edit.ToBytes());
   return 0;
 }

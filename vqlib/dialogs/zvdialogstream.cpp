@@ -12,6 +12,7 @@
 #include "zvdialog_internal.h"
 #include "zvdialogbutton.h"
 #include "zvdialogdefs.h"
+#include "zvdialogedit.h"
 #include "zvdialogitem.h"
 #include "zvdialoglist.h"
 #include "zvdialogmanager.h"
@@ -54,6 +55,7 @@ constexpr std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> BuiltInMakers() 
   t[DLGITEM_CHECK] = &ZVDialogCheckItem::Make;
   t[DLGITEM_RADIO] = &ZVDialogRadioItem::Make;
   t[DLGITEM_LIST] = &ZVDialogListboxItem::Make;
+  t[DLGITEM_TEXTBOX] = &ZVDialogTextboxItem::Make;
   t[DLGITEM_SCROLLBAR] = &ZVDialogScrollbarItem::Make;
   return t;
 }
