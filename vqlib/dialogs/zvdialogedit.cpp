@@ -11,6 +11,7 @@
 #include "zvdialog_internal.h"
 #include "zvdialogdefs.h"
 #include "zvdialogmanager.h"
+#include "zvdialogscroll.h"
 #include "zvdialogstream.h"
 #include "zvevents.h"
 #include "zvfont.h"
@@ -24,17 +25,6 @@ constexpr int32_t kKeyKill = 11;   // Control-K: delete to the end
 constexpr int32_t kKeyClear = 21;  // Control-U: delete everything
 constexpr uint32_t kCursorColour = 0x80FFFFFFu;
 constexpr uint32_t kShowSelection = 0x10;
-
-// What a scroll bar hands over through DLGMSG_GET_SCROLL_INFO and takes
-// through DLGMSG_SET_SCROLL_INFO: the mask (1 position, 2 minimum, 4
-// maximum, 8 page), then the four values.
-struct ScrollInfo {
-  int32_t mask = 0;
-  int32_t position = 0;
-  int32_t minimum = 0;
-  int32_t maximum = 0;
-  int32_t page = 0;
-};
 
 int32_t Clamp64(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -274,14 +264,14 @@ int32_t ZVDialogTextboxItem::_UpdateLinks(int32_t init) {
   bar->_ForceLink(nullptr);
   const int32_t view = SendMessage(DLGMSG_GET_VIEW_SIZE, 0, 0);
   const int32_t count = _GetSubItemCount();
-  ScrollInfo info;
+  SMScrollBarInfo info;
   if (init) {
     info.page = view;
   } else {
     bar->SendMessage(DLGMSG_GET_SCROLL_INFO, 0, P(&info));
     info.position = mBox ? mBox->GetViewStartLine() : 0;
   }
-  info.mask = 15;
+  info.mask = SMScrollBarInfo::kPosition | SMScrollBarInfo::kMinimum | SMScrollBarInfo::kMaximum | SMScrollBarInfo::kPage;
   info.minimum = 0;
   info.maximum = Clamp64(std::max<int64_t>(static_cast<int64_t>(count) - view, 0));
   bar->SendMessage(DLGMSG_SET_SCROLL_INFO, 0, P(&info));

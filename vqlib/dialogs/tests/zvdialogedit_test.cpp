@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "smnu_writer.h"
 #include "test_screen.h"
 #include "zvdialogedit.h"
+#include "zvdialogscroll.h"
 #include "zvdialogstream.h"
 #include "zvevents.h"
 
@@ -19,33 +21,10 @@ namespace {
 
 constexpr int32_t kLineHeight = 6;  // the fixture font: ascent 5, descent 1
 
-// Stands in for a scroll bar: type 9, keeps the info it is given.
-struct FakeBar {
-  int32_t info[5] = {0, 0, 0, 0, 0};  // mask, position, minimum, maximum, page
-  int32_t sets = 0;
-};
-FakeBar* gBar = nullptr;
-int32_t FakeBarProc(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2) {
-  auto* info = reinterpret_cast<int32_t*>(p2);
-  if (message == DLGMSG_SET_SCROLL_INFO && info) {
-    for (int i = 1; i < 5; ++i)
-      if (info[0] & (1 << (i - 1))) gBar->info[i] = info[i];
-    gBar->info[0] = info[0];
-    ++gBar->sets;
-    return 1;
-  }
-  if (message == DLGMSG_GET_SCROLL_INFO && info) {
-    for (int i = 1; i < 5; ++i) info[i] = gBar->info[i];
-    return 1;
-  }
-  return item->ProcessMessage(message, p1, p2);
-}
-
 class EditTest : public DialogTest {
  protected:
   void TearDown() override {
     ZVInput_SetTestState(nullptr);
-    gBar = nullptr;
     DialogTest::TearDown();
   }
   // An editable, active box at (10, 10) in a dialog, with the fixture font.
@@ -159,43 +138,49 @@ TEST_F(EditTest, CursorShowsForASecondAndHidesForHalfOne) {
 }
 
 TEST_F(EditTest, LinesViewAndTheLinkedBarKeepInStep) {
-  FakeBar bar;
-  gBar = &bar;
   // Twelve lines in a 30 px data rectangle: five visible.
   ZVDialogTextboxItem* box = MakeBox("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12", 100, 5 * kLineHeight + 3);
-  ZVDialogItem* scroll = AddItem(120, 10, 10, 30);
-  scroll->SetType(DLGITEM_SCROLLBAR);
-  scroll->SetUserMessageProc(&FakeBarProc);
+  auto* bar = new ZVDialogScrollbarItem;
+  const ZVLRect r{120, 10, 136, 40};
+  bar->_SetRect(&r);
+  dialog->AddItem(bar, nullptr);
   EXPECT_EQ(box->GetSubItemCount(), 12);
   EXPECT_EQ(box->GetSubItemHeight(), kLineHeight);
   EXPECT_EQ(box->GetViewSize(0), 5);
 
-  box->SetLink(scroll);
-  EXPECT_EQ(bar.info[0], 15);
-  EXPECT_EQ(bar.info[1], 0);
-  EXPECT_EQ(bar.info[2], 0);
-  EXPECT_EQ(bar.info[3], 7);
-  EXPECT_EQ(bar.info[4], 5);
-  EXPECT_EQ(scroll->GetLink(), box);
+  SMScrollBarInfo info;
+  const auto bar_state = [&] {
+    bar->GetInfo(&info);
+    return std::array<int32_t, 4>{info.position, info.minimum, info.maximum, info.page};
+  };
+  box->SetLink(bar);
+  EXPECT_EQ(bar_state(), (std::array<int32_t, 4>{0, 0, 7, 5}));
+  EXPECT_EQ(bar->GetLink(), box);
+  // Scrolling the box three lines moves the bar to 3; moving the bar a
+  // line back moves the box.
+  EXPECT_EQ(box->ViewSubItem(3, 1), 3);
+  EXPECT_EQ(bar->GetValue(), 3);
+  bar->SendMessage(DLGMSG_SCROLL_LINE_BACK, 0, 0);
+  EXPECT_EQ(box->PeekTextBox()->GetViewStartLine(), 2);
+  box->ViewSubItem(0, 1);
 
-  // Mode 2: three lines on; then clamped to the last page; then mode 1.
   // (mode, n) and the first visible line: mode 1 puts line n first; the
   // others scroll least to show their line, clamped to the last page.
+  // Each step starts where the one before left the view.
   const std::pair<std::pair<int32_t, int32_t>, int32_t> views[] = {{{1, 3}, 3}, {{2, 40}, 7}, {{0, 0}, 0},
                                                                    {{3, 1}, 1}, {{2, 3}, 1}};
   for (const auto& [arg, first] : views) {
     EXPECT_EQ(box->ViewSubItem(arg.second, static_cast<uintptr_t>(arg.first)), first);
     EXPECT_EQ(box->PeekTextBox()->GetViewStartLine(), first);
-    EXPECT_EQ(bar.info[1], first);
-    EXPECT_EQ(bar.info[4], 5) << "the page is kept";
+    EXPECT_EQ(bar_state(), (std::array<int32_t, 4>{first, 0, 7, 5})) << "the page is kept";
   }
-  // A new text: cursor after its end, the view stays.
+  // A new text: cursor after its end, the view stays, the bar's range follows.
   box->ViewSubItem(2, 1);
   box->SetText("x\ny\nz\nw\nv\nu\nt\ns");
   EXPECT_EQ(box->PeekTextBox()->GetViewStartLine(), 2);
   EXPECT_EQ(box->PeekTextBox()->GetSelectionAnchor(), 15);
   EXPECT_EQ(box->PeekTextBox()->GetSelectionEnd(), 15);
-  EXPECT_EQ(bar.info[3], 3);
+  EXPECT_EQ(bar_state(), (std::array<int32_t, 4>{2, 0, 3, 5}));
 }
 
 TEST_F(EditTest, ViewSizeIsZeroForLinesOrColumnsWithoutSize) {
