@@ -16,6 +16,7 @@
 #include "zvdialogitem.h"
 #include "zvdialoglist.h"
 #include "zvdialogmanager.h"
+#include "zvdialogcombo.h"
 #include "zvdialogscroll.h"
 #include "zvendian.h"
 #include "zverror.h"
@@ -57,6 +58,7 @@ constexpr std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> BuiltInMakers() 
   t[DLGITEM_LIST] = &ZVDialogListboxItem::Make;
   t[DLGITEM_TEXTBOX] = &ZVDialogTextboxItem::Make;
   t[DLGITEM_SCROLLBAR] = &ZVDialogScrollbarItem::Make;
+  t[DLGITEM_COMBOBOX] = &ZVDialogComboboxItem::Make;
   return t;
 }
 constexpr std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> kBuiltInMakers = BuiltInMakers();

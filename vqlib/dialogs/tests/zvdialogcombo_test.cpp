@@ -1,0 +1,133 @@
+// Combo boxes: the children's layout, opening and cutting the drop-down,
+// choosing a row with the mouse, keys and selection by message.
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "dialog_fixture.h"
+#include "zvdialogcombo.h"
+#include "zvdialoglist.h"
+#include "zvdialogscroll.h"
+
+namespace dlgtest {
+namespace {
+
+using Rect = std::array<int32_t, 4>;
+
+class ComboTest : public DialogTest {
+ protected:
+  // A 100 × 20 combo box at (0, y) in a 200 × 200 dialog with rows of 12 px.
+  ZVDialogComboboxItem* Combo(int32_t rows, int32_t y = 0, uint32_t style = 0) {
+    if (!dialog) MakeDialog(0, 0, 200, 200);
+    auto* combo = new ZVDialogComboboxItem;
+    if (style) combo->TranslateStyleChange(style);
+    const ZVLRect r{0, y, 100, y + 20};
+    combo->_SetRect(&r);
+    dialog->AddItem(combo, nullptr);
+    List(combo)->SetSubItemFixedHeight(12);
+    for (int32_t i = 0; i < rows; ++i) List(combo)->InsertListSubItem(-1, ("row " + std::to_string(i)).c_str());
+    return combo;
+  }
+  static ZVDialogListboxItem* List(ZVDialogComboboxItem* c) {
+    return static_cast<ZVDialogListboxItem*>(c->Child(ZVDialogComboboxItem::kListPart));
+  }
+  // A child's rectangle relative to the combo box.
+  static Rect Local(ZVDialogComboboxItem* c, int32_t part) {
+    ZVLRect r, own;
+    c->Child(part)->GetGlobalRect(&r);
+    c->GetGlobalRect(&own);
+    return {r.left - own.left, r.top - own.top, r.right - own.left, r.bottom - own.top};
+  }
+  static void Press(ZVDialogComboboxItem* c, int32_t part, bool held = false, int32_t under = -2) {
+    ZVDialogPressInfo info;
+    info.pressPart = part;
+    info.partUnderMouse = under == -2 ? part : under;
+    info.buttons = held ? 1 | ZVDialogPressInfo::kHeld : 1;
+    c->SendHitMessage(&info);
+  }
+  static std::string EditText(ZVDialogComboboxItem* c) {
+    ZVString s;
+    c->Child(ZVDialogComboboxItem::kEditPart)->GetText(&s);
+    return s.data() ? std::string(s.data()) : std::string();
+  }
+};
+
+TEST_F(ComboTest, ButtonOpensTheListBelowTheField) {
+  // (border style, list bottom); a sunken border adds two pixels a side.
+  const std::pair<uint32_t, int32_t> cases[] = {{0, 56}, {STYLE_SUNKEN, 60}};
+  for (const auto& [style, bottom] : cases) {
+    auto* combo = Combo(3, 0, style);
+    EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kButtonPart), (Rect{80, 0, 100, 20}));
+    EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kEditPart), (Rect{0, 0, 80, 20}));
+    Press(combo, ZVDialogComboboxItem::kButtonPart);
+    EXPECT_TRUE(List(combo)->IsVisible());
+    EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kListPart), (Rect{0, 20, 100, bottom})) << style;
+    EXPECT_FALSE(combo->Child(ZVDialogComboboxItem::kBarPart)->IsVisible());
+    // A second press on the button closes it.
+    Press(combo, ZVDialogComboboxItem::kButtonPart);
+    EXPECT_FALSE(List(combo)->IsVisible());
+    dialog->DetachItem(combo);
+    delete combo;
+  }
+}
+
+TEST_F(ComboTest, ListNearTheDialogBottomIsCutToWholeRowsBesideItsBar) {
+  // Tops of the combo box: whole rows fit, a part row is cut, none fits.
+  for (const int32_t top : {100, 150, 190}) {
+    auto* combo = Combo(30, top);
+    Press(combo, ZVDialogComboboxItem::kButtonPart);
+    const Rect list = Local(combo, ZVDialogComboboxItem::kListPart);
+    const int32_t rows = std::max((200 - top - 20) / 12, 1);
+    EXPECT_EQ(list, (Rect{0, 20, 80, 20 + rows * 12})) << top;
+    auto* bar = combo->Child(ZVDialogComboboxItem::kBarPart);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kBarPart), (Rect{80, 20, 100, 20 + rows * 12}));
+    dialog->DetachItem(combo);
+    delete combo;
+  }
+}
+
+TEST_F(ComboTest, DraggingOntoARowAndReleasingChoosesIt) {
+  auto* combo = Combo(5);
+  List(combo)->Select(1, 1, 0);
+  Press(combo, ZVDialogComboboxItem::kButtonPart);
+  ZVDialogPressInfo held;
+  held.pressPart = ZVDialogComboboxItem::kButtonPart;
+  held.partUnderMouse = ZVDialogComboboxItem::kListPart;
+  held.buttons = 1 | ZVDialogPressInfo::kHeld;
+  held.hoverItem = combo;
+  ZVLRect list;
+  List(combo)->GetGlobalRect(&list);
+  held.x = list.left + 5, held.y = list.top + 2 * 12 + 3;  // the third row
+  combo->SendHitMessage(&held);
+  EXPECT_EQ(held.pressPart, ZVDialogComboboxItem::kListPart);
+  combo->SendReleaseMessage(held.x, held.y, ZVDialogComboboxItem::kListPart, 0, 0, 1);
+  combo->SendMessage(DLGMSG_HIGHLIGHT, 0, ZVDialogComboboxItem::kListPart);  // as the dialog does after a release
+  EXPECT_EQ(List(combo)->GetSubItemSelected(0), 2);
+  EXPECT_EQ(List(combo)->GetSubItemSelected(3), -1);
+  EXPECT_EQ(EditText(combo), "row 2");
+  EXPECT_FALSE(List(combo)->IsVisible());
+}
+
+TEST_F(ComboTest, KeysEmptyListsSelectionAndNoButton) {
+  auto* empty = Combo(0);
+  Press(empty, ZVDialogComboboxItem::kButtonPart);
+  EXPECT_FALSE(List(empty)->IsVisible());
+
+  auto* combo = Combo(3, 40);
+  EXPECT_EQ(combo->KeyHandler(27), 0) << "closed: the dialog may use ESC";
+  Press(combo, ZVDialogComboboxItem::kButtonPart);
+  ASSERT_TRUE(List(combo)->IsVisible());
+  EXPECT_EQ(combo->KeyHandler(27), 1);
+  EXPECT_FALSE(List(combo)->IsVisible());
+
+  combo->SendMessage(DLGMSG_SELECT_SUBITEM, 1, 0);
+  EXPECT_EQ(EditText(combo), "row 1");
+  combo->SendMessage(DLGMSG_SELECT_SUBITEM, 9, 0);
+  EXPECT_EQ(List(combo)->GetSubItemSelected(0), -1);
+  EXPECT_EQ(EditText(combo), "");
+}
+
+}  // namespace
+}  // namespace dlgtest
