@@ -61,5 +61,11 @@ int main(int argc, char** argv) {
   edit.Part(SMNU_RANGE_HIGH, {8}).Part(SMNU_INSET, {2}).Part(SMNU_FONT, {1});
   edit.Record(DLGITEM_TEXTBOX).Rect(5, 40, 60, 20).Part(SMNU_OPTION, {0x29});
   Write(folder + "/edit", edit.ToBytes());
+
+  SmnuWriter combo;
+  combo.Record(SMNU_DIALOG).Rect(0, 0, 100, 100);
+  combo.Record(DLGITEM_COMBOBOX).Rect(5, 80, 90, 20).Part(SMNU_STYLE, {STYLE_SUNKEN}).Part(SMNU_TEXT, {1});
+  combo.Part(SMNU_INSET, {2}).Part(SMNU_FONT, {1}).Part(SMNU_PART, {3});
+  Write(folder + "/combo", combo.ToBytes());
   return 0;
 }

@@ -9,6 +9,8 @@
 #include "zvdialogcombo.h"
 #include "zvdialoglist.h"
 #include "zvdialogscroll.h"
+#include "zvdialogstream.h"
+#include "smnu_writer.h"
 
 namespace dlgtest {
 namespace {
@@ -127,6 +129,21 @@ TEST_F(ComboTest, KeysEmptyListsSelectionAndNoButton) {
   combo->SendMessage(DLGMSG_SELECT_SUBITEM, 9, 0);
   EXPECT_EQ(List(combo)->GetSubItemSelected(0), -1);
   EXPECT_EQ(EditText(combo), "");
+}
+
+TEST_F(ComboTest, TemplatesMakeComboBoxesWhoseSettingsReachTheChildren) {
+  SmnuWriter w;
+  w.Record(DLGITEM_COMBOBOX).Rect(10, 10, 100, 20).Part(SMNU_ID, {4}).Part(SMNU_STYLE, {STYLE_SUNKEN});
+  ZVDialogStream stream(w.ToWords());
+  MakeDialog(0, 0, 200, 100);
+  ASSERT_EQ(dialog->AddItemList(stream), 1);
+  auto* combo = dynamic_cast<ZVDialogComboboxItem*>(dialog->FindIndexed(0));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetType(), DLGITEM_COMBOBOX);
+  EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kEditPart), (Rect{0, 0, 80, 20}));
+  EXPECT_TRUE(List(combo)->Style().HasStyle(STYLE_SUNKEN));
+  EXPECT_FALSE(combo->Child(ZVDialogComboboxItem::kButtonPart)->Style().HasStyle(STYLE_SUNKEN));
+  EXPECT_FALSE(List(combo)->IsVisible());
 }
 
 }  // namespace
