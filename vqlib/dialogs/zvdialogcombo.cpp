@@ -150,6 +150,13 @@ void ZVDialogComboboxItem::TranslateStyleChange(uint32_t bits) {
     const bool plain = part == kButtonPart || part == kBarPart;
     c->TranslateStyleChange(plain ? bits & ~static_cast<uint32_t>(STYLE_SUNKEN) : bits);
   }
+  // The children exist before a template gives the style, so a box told
+  // it has no arrows loses its button here and the field takes the width.
+  if (ZVDialogItem* button = Child(kButtonPart); button && Style().HasStyle(STYLE_NO_ARROWS)) {
+    DetachChildItem(button);
+    delete button;
+    _InitChildItemSizes();
+  }
 }
 void ZVDialogComboboxItem::_SetImagePart(int32_t part) {
   ZVDialogItem::_SetImagePart(part);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "dialog_fixture.h"
@@ -129,6 +130,13 @@ TEST_F(ComboTest, KeysEmptyListsSelectionAndNoButton) {
   combo->SendMessage(DLGMSG_SELECT_SUBITEM, 9, 0);
   EXPECT_EQ(List(combo)->GetSubItemSelected(0), -1);
   EXPECT_EQ(EditText(combo), "");
+
+  // Without arrows: no button, the field spans the width, no press opens.
+  auto* bare = Combo(3, 80, STYLE_NO_ARROWS);
+  EXPECT_EQ(bare->Child(ZVDialogComboboxItem::kButtonPart), nullptr);
+  EXPECT_EQ(Local(bare, ZVDialogComboboxItem::kEditPart), (Rect{0, 0, 100, 20}));
+  for (int32_t part : {ZVDialogComboboxItem::kButtonPart, ZVDialogComboboxItem::kEditPart}) Press(bare, part);
+  EXPECT_FALSE(List(bare)->IsVisible());
 }
 
 TEST_F(ComboTest, TemplatesMakeComboBoxesWhoseSettingsReachTheChildren) {
@@ -144,6 +152,21 @@ TEST_F(ComboTest, TemplatesMakeComboBoxesWhoseSettingsReachTheChildren) {
   EXPECT_TRUE(List(combo)->Style().HasStyle(STYLE_SUNKEN));
   EXPECT_FALSE(combo->Child(ZVDialogComboboxItem::kButtonPart)->Style().HasStyle(STYLE_SUNKEN));
   EXPECT_FALSE(List(combo)->IsVisible());
+  // A copy has children of its own.
+  std::unique_ptr<ZVDialogItem> copy(combo->Copy());
+  auto* twin = dynamic_cast<ZVDialogComboboxItem*>(copy.get());
+  ASSERT_NE(twin, nullptr);
+  EXPECT_NE(List(twin), nullptr);
+  EXPECT_NE(List(twin), List(combo));
+
+  SmnuWriter bare;
+  bare.Record(DLGITEM_COMBOBOX).Rect(10, 40, 100, 20).Part(SMNU_STYLE, {static_cast<int32_t>(STYLE_NO_ARROWS)});
+  ZVDialogStream bareStream(bare.ToWords());
+  std::unique_ptr<ZVDialogItem> made(ZVDialog_MakeItem(DLGITEM_COMBOBOX, &bareStream, nullptr));
+  auto* plain = dynamic_cast<ZVDialogComboboxItem*>(made.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->Child(ZVDialogComboboxItem::kButtonPart), nullptr);
+  EXPECT_EQ(plain->Child(ZVDialogComboboxItem::kEditPart)->GetWidth(), 100);
 }
 
 }  // namespace
