@@ -90,11 +90,19 @@ void ZVDialogComboboxItem::_AttachChildItems() {
   _InitChildItemSizes();
 }
 
+// The width of an image part when the box is drawn from images, else the
+// plain width.
+int32_t ZVDialogComboboxItem::SideWidth(ZVDialogImage& image, int32_t part) {
+  int32_t w = 0;
+  if (Style().GetBaseStyle() == STYLE_IMAG_BUTTON && image.GetPartDimensions(0, part, &w, nullptr) && w > 0) return w;
+  return kSideWidth;
+}
+
 void ZVDialogComboboxItem::_InitChildItemSizes() {
   const int32_t w = GetWidth(), h = GetHeight();
   int32_t right = w;
   if (ZVDialogItem* button = Child(kButtonPart)) {
-    right = ZVDialogEdge(w, -kSideWidth);
+    right = ZVDialogEdge(w, -SideWidth(button->Image(), button->Image().GetPart()));
     SetChildRect(button, right, 0, w, h);
   }
   if (ZVDialogItem* edit = Child(kEditPart)) {
@@ -106,7 +114,7 @@ void ZVDialogComboboxItem::_InitChildItemSizes() {
     list->Style().SetStyleFlag(STYLE_FLOATING);
   }
   if (ZVDialogItem* bar = Child(kBarPart)) {
-    SetChildRect(bar, w, 0, ZVDialogEdge(w, kSideWidth), 0);
+    SetChildRect(bar, w, 0, ZVDialogEdge(w, SideWidth(Image(), Image().GetPart())), 0);
     bar->Style().SetStyleFlag(STYLE_FLOATING);
   }
 }
@@ -311,6 +319,9 @@ void ZVDialogComboboxItem::OpenList() {
   }
   SetChildRect(list, 0, clamp(top), clamp(right), clamp(bottom));
   list->SendMessage(DLGMSG_SHOW_HIDE, 1, 0);
+  // The rows were counted against a list of no height: the bar's range
+  // follows the rows that now show.
+  list->SendMessage(DLGMSG_UPDATE_LINKS, 0, 0);
 }
 
 void ZVDialogComboboxItem::SendHitMessage(ZVDialogPressInfo* info) {

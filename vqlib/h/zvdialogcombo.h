@@ -71,6 +71,7 @@ class ZVDialogComboboxItem : public ZVDialogItem {
  private:
   void _AttachChildItems();
   void _InitChildItemSizes();
+  int32_t SideWidth(ZVDialogImage& image, int32_t part);
   bool ListOpen() const;
   void CloseList();
   void OpenList();

@@ -29,7 +29,7 @@ class ComboTest : public DialogTest {
     combo->_SetRect(&r);
     dialog->AddItem(combo, nullptr);
     List(combo)->SetSubItemFixedHeight(12);
-    for (int32_t i = 0; i < rows; ++i) List(combo)->InsertListSubItem(-1, ("row " + std::to_string(i)).c_str());
+    for (int32_t i = 0; i < rows; ++i) combo->InsertSubItem(-1, ("row " + std::to_string(i)).c_str());
     return combo;
   }
   static ZVDialogListboxItem* List(ZVDialogComboboxItem* c) {
@@ -167,6 +167,69 @@ TEST_F(ComboTest, TemplatesMakeComboBoxesWhoseSettingsReachTheChildren) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->Child(ZVDialogComboboxItem::kButtonPart), nullptr);
   EXPECT_EQ(plain->Child(ZVDialogComboboxItem::kEditPart)->GetWidth(), 100);
+}
+
+TEST_F(ComboTest, ImageSideWidthsAndSettingsForwardedToTheChildren) {
+  // Drawn from images: the button is as wide as its part (image part 11 + 1:
+  // a 4 px sprite), the list's bar as the box's own part (11: 12 px).
+  SmnuWriter w;
+  w.Record(DLGITEM_COMBOBOX)
+      .Rect(0, 0, 100, 20)
+      .Part(SMNU_STYLE, {STYLE_IMAG_BUTTON})
+      .Part(SMNU_ART_ID, {static_cast<int32_t>(kImage)})
+      .Part(SMNU_PART, {11});
+  ZVDialogStream stream(w.ToWords());
+  MakeDialog(0, 0, 200, 40);
+  ASSERT_EQ(dialog->AddItemList(stream), 1);
+  auto* combo = dynamic_cast<ZVDialogComboboxItem*>(dialog->FindIndexed(0));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kButtonPart), (Rect{96, 0, 100, 20}));
+  EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kEditPart), (Rect{0, 0, 96, 20}));
+  EXPECT_EQ(combo->Child(ZVDialogComboboxItem::kBarPart)->GetWidth(), 12);
+  // Near the bottom the list makes room for the 12 px bar.
+  List(combo)->SetSubItemFixedHeight(5);
+  for (int32_t i = 0; i < 9; ++i) List(combo)->InsertListSubItem(-1, "row");
+  Press(combo, ZVDialogComboboxItem::kButtonPart);
+  EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kListPart), (Rect{0, 20, 88, 40}));
+  EXPECT_EQ(Local(combo, ZVDialogComboboxItem::kBarPart), (Rect{88, 20, 100, 40}));
+
+  // Image parts go to the children one apart; flags, fonts and procedures
+  // to all four.
+  const int32_t parts[] = {ZVDialogComboboxItem::kButtonPart, ZVDialogComboboxItem::kEditPart,
+                           ZVDialogComboboxItem::kListPart, ZVDialogComboboxItem::kBarPart};
+  combo->_SetImagePart(20);
+  combo->SetFlags(FLAG_DISABLED);
+  for (int32_t i = 0; i < 4; ++i) {
+    ZVDialogItem* child = combo->Child(parts[i]);
+    EXPECT_EQ(child->Image().GetPart(), 21 + i) << parts[i];
+    EXPECT_TRUE(child->GetFlags() & FLAG_DISABLED) << parts[i];
+  }
+}
+
+TEST_F(ComboTest, PressOnTheListsBarIsPassedToTheBar) {
+  auto* combo = Combo(30, 150);
+  Press(combo, ZVDialogComboboxItem::kButtonPart);
+  auto* bar = static_cast<ZVDialogScrollbarItem*>(combo->Child(ZVDialogComboboxItem::kBarPart));
+  ASSERT_TRUE(bar->IsVisible());
+  // Two rows fit: the bar's range follows the open list.
+  SMScrollBarInfo range;
+  bar->GetInfo(&range);
+  EXPECT_EQ(range.maximum, 28);
+  const int32_t before = bar->GetValue();
+  // The combo box reported the bar's down arrow (part 2) under the press.
+  ZVLRect arrow;
+  ASSERT_TRUE(bar->GetPartRect(2, &arrow));
+  ZVDialogPressInfo info;
+  info.pressPart = ZVDialogComboboxItem::kBarPart;
+  info.partUnderMouse = ZVDialogComboboxItem::kBarPart;
+  info.childPart = 2;
+  info.childX = 1, info.childY = 1;
+  info.x = arrow.left + 1, info.y = arrow.top + 1;
+  info.buttons = 1;
+  combo->SendHitMessage(&info);
+  EXPECT_EQ(bar->GetValue(), before + 1);
+  EXPECT_EQ(List(combo)->GetViewIndex(), 1);
+  EXPECT_TRUE(List(combo)->IsVisible()) << "the list stays open";
 }
 
 }  // namespace
