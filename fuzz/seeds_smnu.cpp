@@ -45,5 +45,27 @@ int main(int argc, char** argv) {
                                  SMNU_OPTION, 1, SMNU_FORE_COLOR, 1, SMNU_BACK_COLOR, 2, SMNU_HELPTEXT, 2,
                                  SMNU_TEXTRECT, 1, 1, 5, 5, SMNU_ART_POS, 9, SMNU_INSET, 2, SMNU_TABSTOP, 8,
                                  SMNU_HOTKEY_HIGHLIGHT, 1, SMNU_KEY_LAST, 'Z'}));
+  SmnuWriter rows;
+  rows.Record(SMNU_DIALOG).Rect(0, 0, 200, 100);
+  rows.Record(6).Rect(0, 0, 100, 30).Part(SMNU_ID, {5}).Part(SMNU_SUB_HEIGHT, {10});
+  rows.Words({SMNU_ENTRY_START, SMNU_TEXT, 1, SMNU_USERDATA, 11, SMNU_ART_ID, 100, SMNU_PART, 1, SMNU_ENTRY_END});
+  rows.Words({SMNU_ENTRY_START, 99, SMNU_HELPTEXT, 2, SMNU_SUB_PART_1, 1, SMNU_SUB_PART_2, 0, SMNU_ENTRY_END});
+  rows.Words({SMNU_ENTRY_START, SMNU_ENTRY_END});
+  rows.Record(9).Rect(100, 0, 16, 30).Part(SMNU_RANGE_LOW, {0}).Part(SMNU_RANGE_HIGH, {0x7FFFFFFF});
+  rows.Part(SMNU_VALUE, {0x7FFFFFFF}).Part(SMNU_STYLE, {0x20000000});
+  Write(folder + "/rows", rows.ToBytes());
+
+  SmnuWriter edit;
+  edit.Record(SMNU_DIALOG).Rect(0, 0, 100, 100);
+  edit.Record(DLGITEM_TEXTBOX).Rect(5, 5, 60, 30).Part(SMNU_STYLE, {STYLE_EDITABLE}).Part(SMNU_TEXT, {1});
+  edit.Part(SMNU_RANGE_HIGH, {8}).Part(SMNU_INSET, {2}).Part(SMNU_FONT, {1});
+  edit.Record(DLGITEM_TEXTBOX).Rect(5, 40, 60, 20).Part(SMNU_OPTION, {0x29});
+  Write(folder + "/edit", edit.ToBytes());
+
+  SmnuWriter combo;
+  combo.Record(SMNU_DIALOG).Rect(0, 0, 100, 100);
+  combo.Record(DLGITEM_COMBOBOX).Rect(5, 80, 90, 20).Part(SMNU_STYLE, {STYLE_SUNKEN}).Part(SMNU_TEXT, {1});
+  combo.Part(SMNU_INSET, {2}).Part(SMNU_FONT, {1}).Part(SMNU_PART, {3});
+  Write(folder + "/combo", combo.ToBytes());
   return 0;
 }

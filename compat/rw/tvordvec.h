@@ -107,7 +107,14 @@ class RWTValVector : public rwdetail::SeqBase<T, std::vector<T>> {
 };
 
 template <class T>
-class RWTValDlist : public rwdetail::SeqBase<T, std::list<T>> {};
+class RWTValDlist : public rwdetail::SeqBase<T, std::list<T>> {
+ public:
+  // Walking a list by index is quadratic: walk it in order instead.
+  auto begin() { return this->items_.begin(); }
+  auto end() { return this->items_.end(); }
+  auto begin() const { return this->items_.cbegin(); }
+  auto end() const { return this->items_.cend(); }
+};
 
 template <class T>
 class RWTValDeque : public rwdetail::SeqBase<T, std::deque<T>> {

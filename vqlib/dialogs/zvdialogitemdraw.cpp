@@ -54,7 +54,10 @@ void ZVDialogItem::GetGlobalDataRect(ZVLRect* rect) const {
   if (!rect) return;
   GetGlobalRect(rect);
   ZVDialogManager::Instance()->GetBorderStyleInsetRect(mStyle.GetStyle(), rect);
-  rect->left += mInset, rect->top += mInset, rect->right -= mInset, rect->bottom -= mInset;
+  // INSET comes from templates: summed wide so no value overflows.
+  const int32_t in = mInset, out = ZVDialogSpan(mInset, 0);
+  rect->left = ZVDialogEdge(rect->left, in), rect->top = ZVDialogEdge(rect->top, in);
+  rect->right = ZVDialogEdge(rect->right, out), rect->bottom = ZVDialogEdge(rect->bottom, out);
 }
 
 void ZVDialogItem::GetDisplayRect(ZVLRect* rect) {

@@ -3,6 +3,7 @@
 
 #include "zvdialogstream.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -10,10 +11,14 @@
 #include "zvdialog.h"
 #include "zvdialog_internal.h"
 #include "zvdialogbutton.h"
-#include "zvdialoginfo.h"
+#include "zvdialogcombo.h"
 #include "zvdialogdefs.h"
+#include "zvdialogedit.h"
+#include "zvdialoginfo.h"
 #include "zvdialogitem.h"
+#include "zvdialoglist.h"
 #include "zvdialogmanager.h"
+#include "zvdialogscroll.h"
 #include "zvendian.h"
 #include "zverror.h"
 #include "zvlib.h"
@@ -45,13 +50,21 @@ bool IsEntrySubPartWithOperand(int32_t code) {
 }
 
 // The kinds built into the toolkit; SetItemMaker (type, null) brings them
-// back.
-const ZVDialogItemMaker kBuiltInMakers[kZVDialogItemTypeCount] = {
-    &ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make, &ZVDialogRadioItem::Make, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, &ZVDialogInfoBoxItem::Make};
-ZVDialogItemMaker gMakers[kZVDialogItemTypeCount] = {
-    &ZVDialogButtonItem::Make, &ZVDialogCheckItem::Make, &ZVDialogRadioItem::Make, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, &ZVDialogInfoBoxItem::Make};
+// back. One line per kind.
+constexpr std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> BuiltInMakers() {
+  std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> t{};
+  t[DLGITEM_BUTTON] = &ZVDialogButtonItem::Make;
+  t[DLGITEM_CHECK] = &ZVDialogCheckItem::Make;
+  t[DLGITEM_RADIO] = &ZVDialogRadioItem::Make;
+  t[DLGITEM_LIST] = &ZVDialogListboxItem::Make;
+  t[DLGITEM_TEXTBOX] = &ZVDialogTextboxItem::Make;
+  t[DLGITEM_SCROLLBAR] = &ZVDialogScrollbarItem::Make;
+  t[DLGITEM_COMBOBOX] = &ZVDialogComboboxItem::Make;
+  t[DLGITEM_INFOBOX] = &ZVDialogInfoBoxItem::Make;
+  return t;
+}
+constexpr std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> kBuiltInMakers = BuiltInMakers();
+std::array<ZVDialogItemMaker, kZVDialogItemTypeCount> gMakers = kBuiltInMakers;
 
 }  // namespace
 

@@ -115,6 +115,7 @@ class ZVDialogItem {
   int32_t GetSubItemIconAreaHeight() const { return mIconHeight; }
   void SetSubItemIconAreaHeight(int32_t v) { mIconHeight = v; }
   int32_t GetViewIndex() const { return mViewIndex; }
+  void _StoreViewIndex(int32_t index) { mViewIndex = index; }
   int32_t GetRangeLow() const { return mRangeLow; }
   void SetRangeLow(int32_t v) { mRangeLow = v; }
   int32_t GetRangeHigh() const { return mRangeHigh; }
