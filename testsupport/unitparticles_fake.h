@@ -29,9 +29,15 @@ class FakeUnitPart : public UnitIMGPartEntry {
     picture = p;
     setID = set;
   }
+  // Looked up again only when the shown frame list changed, as a part
+  // keeps its frame list.
   int32_t GetMaxFrame() override {
-    const ZVImageFrameList* list = picture ? picture->GetFrameList(setID, mDisplayDir) : nullptr;
-    return list ? list->GetFrameCount() : 0;
+    if (picture != frameCountPicture || setID != frameCountSet || mDisplayDir != frameCountList) {
+      const ZVImageFrameList* list = picture ? picture->GetFrameList(setID, mDisplayDir) : nullptr;
+      frameCount = list ? list->GetFrameCount() : 0;
+      frameCountPicture = picture, frameCountSet = setID, frameCountList = mDisplayDir;
+    }
+    return frameCount;
   }
   void SetFrame(int32_t frame) override { mFrame = static_cast<int16_t>(frame); }
   void DeallocData() override { ++deallocs; }
@@ -49,6 +55,10 @@ class FakeUnitPart : public UnitIMGPartEntry {
   ZVImage* picture = nullptr;
   uint32_t setID = 0;
   Zv3DObj* object = nullptr;
+  int32_t frameCount = 0;
+  const ZVImage* frameCountPicture = nullptr;
+  uint32_t frameCountSet = 0;
+  int32_t frameCountList = -1;
   int32_t deallocs = 0;
 };
 

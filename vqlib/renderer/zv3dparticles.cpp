@@ -45,9 +45,15 @@ gmVector3 Dir(float phi, float theta) {
 }
 
 // From a towards b by t.
-template <class V>
-V Lerp(const V& a, const V& b, float t) {
-  return a + (b - a) * t;
+inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline void Lerp(gmVector4& out, const gmVector4& a, const gmVector4& b, float t) {
+  for (int i = 0; i < 4; ++i) out[i] = a[i] + (b[i] - a[i]) * t;
+}
+
+// 0 to 1 from the generator (what _GetRandom answers).
+inline float Draw(GLRandom& g) {
+  // 2^-31: the largest draws round to 1.
+  return static_cast<float>(g.RandomKnuthN(0x7FFFFFFF)) * 4.656612873077393e-10f;
 }
 
 }  // namespace
@@ -240,10 +246,7 @@ GLRandom& ZV3D_ParticleSystem::_GetRandomNumberGenerator() { return SharedRandom
 
 uint32_t ZV3D_ParticleSystem::_GetCurrentTime() { return ZVMilliTick(); }
 
-float ZV3D_ParticleSystem::_GetRandom() {
-  // 2^-31: the largest draws round to 1.
-  return static_cast<float>(_GetRandomNumberGenerator().RandomKnuthN(0x7FFFFFFF)) * 4.656612873077393e-10f;
-}
+float ZV3D_ParticleSystem::_GetRandom() { return Draw(_GetRandomNumberGenerator()); }
 
 float ZV3D_ParticleSystem::CalcNewJitter(float x) { return _GetRandom(-kPi * x, kPi * x); }
 
@@ -450,6 +453,9 @@ void ZV3D_ParticleSystem::_Think() {
   ZV3D_PS_EmissionProperties_t& e = mProperties.emission;
   const ZV3D_PS_ParticleProperties_t& pp = mProperties.particle;
   const float elapsed = mElapsedTime, now = mCurrentTime;
+  // One generator for the whole pass: the draws are those of _GetRandom
+  // and CalcNewJitter, in the same order.
+  GLRandom& rng = _GetRandomNumberGenerator();
   e.emitterVelocity += e.emitterAcceleration * elapsed;
   e.emitterPosition += e.emitterVelocity * elapsed;
 
@@ -470,16 +476,16 @@ void ZV3D_ParticleSystem::_Think() {
 
     p->velocity += pp.acceleration * elapsed;
     p->position += p->velocity * elapsed;
-    const float jx = _GetRandom(), jy = _GetRandom(), jz = _GetRandom();
-    p->position += gmVector3(pp.positionJitter[0] * jx, pp.positionJitter[1] * jy, pp.positionJitter[2] * jz);
-    // Drawn to keep the sequence; the particle does not use them.
-    CalcNewJitter(pp.directionJitter[0]);
-    CalcNewJitter(pp.directionJitter[1]);
+    for (int axis = 0; axis < 3; ++axis) p->position[axis] += pp.positionJitter[axis] * Draw(rng);
+    // Two direction jitters are drawn to keep the sequence; the particle
+    // does not use them.
+    Draw(rng);
+    Draw(rng);
 
     if (now < p->middleTime)
-      p->colour = Lerp(pp.startColour, pp.middleColour, (now - p->birth) * p->invMiddle);
+      Lerp(p->colour, pp.startColour, pp.middleColour, (now - p->birth) * p->invMiddle);
     else
-      p->colour = Lerp(pp.middleColour, pp.endColour, (now - p->middleTime) * p->invEnd);
+      Lerp(p->colour, pp.middleColour, pp.endColour, (now - p->middleTime) * p->invEnd);
 
     if (now < p->alphaInEnd)
       p->colour[3] = Lerp(pp.startColour[3], pp.middleColour[3], (now - p->birth) * p->invAlphaIn);
