@@ -12,31 +12,11 @@
 #include "bstream.h"
 #include "gamesynctick.h"
 #include "glrandom.h"
+#include "log_capture.h"
 #include "unitparticles_fake.h"
 #include "zverror.h"
 
 namespace {
-
-// The log text written while it lives (logging switched on).
-class LogCapture {
- public:
-  LogCapture() : mSaved(GLErrLogLevel) {
-    Text().clear();
-    SetExternalErrLog([](const char* text) { Text() += text; });
-    GLErrLogLevel = GLERRLOG_ON | GLERRLOG_EXTERNAL | GLERRLOG_WARNINGS;
-  }
-  ~LogCapture() {
-    GLErrLogLevel = mSaved;
-    SetExternalErrLog(nullptr);
-  }
-  static std::string& Text() {
-    static std::string text;
-    return text;
-  }
-
- private:
-  uint32_t mSaved;
-};
 
 class UnitParticlesTest : public ::testing::Test {
  protected:
