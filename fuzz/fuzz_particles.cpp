@@ -3,7 +3,9 @@
 // at most; negative stays), LONG initial count, the 20 emission words and
 // the 37 particle words in their stored order; what the bytes do not
 // cover keeps the defaults. The system then runs 200 updates under a
-// manager on the test clock, and its state must read back.
+// manager on the test clock (fewer for the largest systems: at most 200,000
+// slot updates keep an input well under a second in the sanitizer build),
+// and its state must read back.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -74,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t slots = system->GetMaxParticles();
   if (slots > 10000 || (capacity < 0 && slots != 0)) __builtin_trap();
   system->SpawnParticles(initial);
-  for (int step = 0; step < 200 && manager.GetSystemCount() > 0; ++step) {
+  int64_t budget = 200000;
+  for (int step = 0; step < 200 && budget > 0; ++step) {
+    budget -= slots;
     ZVMilliTick_AdvanceTestTime(50);
     if (step % 3 == 0)
       system->Update(0.05f);
