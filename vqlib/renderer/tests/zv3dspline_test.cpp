@@ -13,6 +13,7 @@
 
 #include "bstream.h"
 #include "gm/gmMat3.h"
+#include "log_capture.h"
 #include "z3sp_writer.h"
 #include "zverror.h"
 
@@ -63,27 +64,6 @@ ReadResult ReadInto(ZV3D_Spline& s, const std::string& bytes) {
   stream.clear();
   return {result, in.tellg()};
 }
-
-// Captures the log while alive.
-class LogCapture {
- public:
-  LogCapture() : mSaved(GLErrLogLevel) {
-    Text().clear();
-    SetExternalErrLog([](const char* text) { Text() += text; });
-    GLErrLogLevel = GLERRLOG_ON | GLERRLOG_EXTERNAL | GLERRLOG_WARNINGS;
-  }
-  ~LogCapture() {
-    GLErrLogLevel = mSaved;
-    SetExternalErrLog(nullptr);
-  }
-  static std::string& Text() {
-    static std::string text;
-    return text;
-  }
-
- private:
-  uint32_t mSaved;
-};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bstream.h"
+#include "log_capture.h"
 #include "tempfolder_fixture.h"
 #include "tile_writer.h"
 #include "zv3dobjdesc.h"
@@ -76,27 +77,6 @@ inline void PutFloat(std::string& data, size_t at, float f) {
   std::memcpy(&v, &f, 4);
   PutWord(data, at, v);
 }
-
-// The log text written while it lives (logging switched on).
-class LogCapture {
- public:
-  LogCapture() : mSaved(GLErrLogLevel) {
-    Text().clear();
-    SetExternalErrLog([](const char* text) { Text() += text; });
-    GLErrLogLevel = GLERRLOG_ON | GLERRLOG_EXTERNAL | GLERRLOG_WARNINGS;
-  }
-  ~LogCapture() {
-    GLErrLogLevel = mSaved;
-    SetExternalErrLog(nullptr);
-  }
-  static std::string& Text() {
-    static std::string text;
-    return text;
-  }
-
- private:
-  uint32_t mSaved;
-};
 
 // A 5-6-5 shader that notes every half triangle before filling it.
 class RecordingShader : public ZVSoftwareShader_565 {
