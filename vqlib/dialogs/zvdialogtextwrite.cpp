@@ -40,11 +40,32 @@ bool IsBareChar(uint32_t c) {
 
 bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
 
-// Texts go quoted; names and identifiers bare when they read back as
-// themselves.
+// Texts go quoted. Quotes, backslashes and line ends are escaped as the tokenizer reads
+// them; other control characters (a NUL would end the reading) go as
+// three-digit octal escapes.
 int32_t WriteQuoted(obstream& out, const ZVString& s) {
-  s.serializeQuotedCharacters(out);
-  return out.GetError();
+  std::string q = "\"";
+  for (int32_t i = 0; i < s.length(); ++i) {
+    const ZVChar c = s.charAt(i);
+    switch (c) {
+      case '\t': q += "\\t"; break;
+      case '\n': q += "\\n"; break;
+      case '\r': q += "\\r"; break;
+      case '"': q += "\\\""; break;
+      case '\\': q += "\\\\"; break;
+      default:
+        if (c < 0x20 || c == 0x7F || c > 0xFF) {
+          // The form is 8-bit: a wider character keeps its low byte.
+          char octal[8];
+          std::snprintf(octal, sizeof(octal), "\\%03o", c & 0xFF);
+          q += octal;
+        } else {
+          q += static_cast<char>(c);
+        }
+    }
+  }
+  q += '"';
+  return out.WriteStr(q.c_str());
 }
 
 bool IsBareName(const ZVString& s) {

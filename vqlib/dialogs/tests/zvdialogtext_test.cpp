@@ -14,6 +14,8 @@
 #include "zvdialoglist.h"
 #include "zvdialogscroll.h"
 #include "dlgtext_sample.h"
+#include "smnu_writer.h"
+#include "zvdialogstream.h"
 #include "zvdialogtext.h"
 #include "zvtextattrib.h"
 #include "zvttipmanager.h"
@@ -164,6 +166,18 @@ TEST_F(DialogTextTest, EveryKindRoundTripsFieldByFieldAndByteForByte) {
   EXPECT_NE(text.find("\tTABSTOP 10\r\n\tTABSTOP 30\r\n"), std::string::npos);
 }
 
+TEST_F(DialogTextTest, BinaryTemplateWrittenAsTextReadsTheSame) {
+  // Centred dialog, a radio sized to its image, sounds, keys per language.
+  ZVDialogStream stream(SmnuSampleDialog().ToWords());
+  ZVDialog* binary = ZVDialogManager::Instance()->CreateFromTemplate(stream, nullptr, 0xFFFFFFFFu, true, true);
+  ASSERT_NE(binary, nullptr);
+  const std::string text = Write(*binary);
+  ZVDialog* copy = Read(text);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Describe(*copy), Describe(*binary));
+  EXPECT_EQ(Write(*copy), text);
+}
+
 TEST_F(DialogTextTest, ReaderRules) {
   // Keywords in any case, commas as separators.
   ZVDialog* d = ReadItems("BUTTON\r\n\trect 10, 20, 30, 40\r\nEND\r\n");
@@ -260,6 +274,7 @@ TEST_F(DialogTextTest, IDsAndValues) {
   auto* radio = ZVTestAddItem<ZVDialogRadioItem>(source, 0, 0, 10, 10);
   radio->SetSubType(static_cast<int32_t>(ZVMakeID("FAM1")));
   radio->SetValue(-1);
+  radio->SetText("x\x01" "y\\n\"#");  // control characters go as escapes
   radio->SetID(1);
   radio->Style().SetStyleFlag(STYLE_POPUP_PDM | STYLE_USER_DRAWN);
   auto* list = ZVTestAddItem<ZVDialogListboxItem>(source, 0, 0, 10, 10);
