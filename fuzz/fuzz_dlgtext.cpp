@@ -13,6 +13,7 @@
 #include "bstream.h"
 #include "dclip.h"
 #include "fuzz_home.h"
+#include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
 #include "zvdialogitem.h"
