@@ -68,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager->Remove(d.get());
     ZVOffportManager::Pop();
   }
+  // A tooltip the update showed is a dialog of the stack of its own.
+  if (ZVTTipManager* tips = ZVTTipManager::InstanceIfAny()) tips->Close();
+  manager->DeallocAll();
 
   std::ostringstream bytes;
   {

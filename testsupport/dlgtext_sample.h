@@ -1,9 +1,10 @@
 #pragma once
 // The dialog the text-form tests and the fuzz seeds share: every part of
-// the dialog block and one item of each kind (button with a hot key, a
-// disabled check box, a radio of family 2, a list of three rows with help
-// texts and icons, a scroll bar with a range, a text box with options and
-// tab stops, an info box and a combo box), placed and initialised.
+// the dialog block and one item of each kind (a button with a hot key, a
+// disabled check box with its tooltip below, a radio of family 2, a list
+// of three rows with help texts and icons, a scroll bar with a range, a
+// text box with options and tab stops, an info box and a combo box),
+// placed and initialised.
 
 #include <memory>
 #include <string>
@@ -66,7 +67,7 @@ inline std::unique_ptr<ZVDialog> ZVTestTextSampleDialog(uint32_t fontID, uint32_
 
   auto* check = ZVTestAddItem<ZVDialogCheckItem>(*d, 5, 20, 40, 12);
   check->SetText("Sound");
-  check->SetFlags(FLAG_DISABLED);
+  check->SetFlags(FLAG_DISABLED | FLAG_TOOLTIP_BELOW);
   check->SetID(2);
 
   auto* radio = ZVTestAddItem<ZVDialogRadioItem>(*d, 5, 34, 40, 12);

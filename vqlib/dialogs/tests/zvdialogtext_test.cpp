@@ -161,6 +161,7 @@ TEST_F(DialogTextTest, EveryKindRoundTripsFieldByFieldAndByteForByte) {
   EXPECT_EQ(ends, 9);
   EXPECT_NE(text.find("\tFLAG FLAG_DEFAULT_TOOLTIPS\r\n"), std::string::npos);
   EXPECT_NE(text.find("\tFLAG FLAG_DISABLED\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\tFLAG FLAG_TOOLTIP_BELOW\r\n"), std::string::npos);
   EXPECT_NE(text.find("\tKEY A + CONTROL\r\n"), std::string::npos);
   EXPECT_NE(text.find("\tSUBTYPE 2\r\n"), std::string::npos);
   EXPECT_NE(text.find("\tTABSTOP 10\r\n\tTABSTOP 30\r\n"), std::string::npos);
