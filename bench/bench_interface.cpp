@@ -46,14 +46,7 @@ namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480, kDialogs = 5, kItems = 40, kRects = 20;
 
-std::string CursorTile() {
-  ZVTestTileFields s;
-  s.kind = ZVPixSprite::kSolid;
-  s.width = 16, s.height = 16, s.rowBytes = 32;
-  s.flags = 1 | 4;
-  s.block.assign(16 * 16 * 2, 0x3C);
-  return ZVTestTileBytes(s);
-}
+std::string CursorTile() { return ZVTestTileBytes(ZVTestSolid565(16, 16, 0x3C3C)); }
 
 // The engine as the game sets it up, once for the program.
 struct Scene {

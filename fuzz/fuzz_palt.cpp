@@ -67,10 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < 16; ++i) {
     ZVLibDataEntry* e = lib->GetIndexedDataEntry(kPALT, i);
     if (!e) break;
-    auto* p = static_cast<ZVPalette*>(m->GetDataHandle(lib, kPALT, e->ID(), ZVLIB_BY_ID, 1, nullptr));
-    if (e->GetDataSize() < 1032 && p) __builtin_trap();
+    // A made-up directory may repeat an ID: the search by ID answers the
+    // first such entry, which is the one to check.
+    ZVLibDataEntry* got = nullptr;
+    auto* p = static_cast<ZVPalette*>(m->GetDataHandle(lib, kPALT, e->ID(), ZVLIB_BY_ID, 1, &got));
+    if (p && (!got || got->GetDataSize() < 1032)) __builtin_trap();
     if (!p) {
-      if (e->GetData()) __builtin_trap();
+      if (got && got->GetData()) __builtin_trap();
       continue;
     }
     Check(p);

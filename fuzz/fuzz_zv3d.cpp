@@ -68,17 +68,7 @@ void TearDown() {
   if (!w.home.empty()) std::filesystem::remove_all(w.home, ec);
 }
 
-std::string Tile(uint16_t colour) {
-  ZVTestTileFields s;
-  s.kind = ZVPixSprite::kSolid;
-  s.width = 4, s.height = 4, s.rowBytes = 8;
-  s.flags = 1 | 4;
-  for (int32_t i = 0; i < 16; ++i) {
-    s.block.push_back(static_cast<uint8_t>(colour & 0xFF));
-    s.block.push_back(static_cast<uint8_t>(colour >> 8));
-  }
-  return ZVTestTileBytes(s);
-}
+std::string Tile(uint16_t colour) { return ZVTestTileBytes(ZVTestSolid565(4, 4, colour)); }
 
 void SetUpOnce() {
   World& w = W();

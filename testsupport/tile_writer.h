@@ -76,6 +76,19 @@ inline std::string ZVTestTileBytes(const ZVTestTileFields& fields, bool usesSPLT
   return bytes;
 }
 
+// A solid 16-bit (5-6-5) sprite of one colour, hot spot at (0, 0).
+inline ZVTestTileFields ZVTestSolid565(int16_t width, int16_t height, uint16_t colour) {
+  ZVTestTileFields s;
+  s.kind = ZVPixSprite::kSolid;
+  s.width = width, s.height = height, s.rowBytes = static_cast<int16_t>(2 * width);
+  s.flags = 1 | 4;  // two bytes per pixel, 5-6-5
+  for (int32_t i = 0; i < width * height; ++i) {
+    s.block.push_back(static_cast<uint8_t>(colour & 0xFF));
+    s.block.push_back(static_cast<uint8_t>(colour >> 8));
+  }
+  return s;
+}
+
 // A "SPLT" resource: one palette record.
 inline std::string ZVTestPaletteRecord(int32_t seed, int32_t count = 256) {
   ZVPalette p(count);

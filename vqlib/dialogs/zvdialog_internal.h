@@ -17,6 +17,19 @@ inline int32_t ZVDialogSpan(int32_t from, int32_t to) {
   return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(to) - from, INT32_MIN, INT32_MAX));
 }
 
+// The first row or line to show of count, page at a time, from the first
+// shown now (top): mode 1 puts n first, 2 moves by n, 3 by n pages, any
+// other brings n into view with the least movement; kept in 0..count - page.
+inline int64_t ZVDialogViewStart(int64_t top, int64_t page, int64_t count, int32_t mode, int64_t n) {
+  page = std::min(page, count + 1);  // a larger page ends the same and keeps n * page in range
+  int64_t t = mode == 3 ? top + n * page : mode == 2 ? top + n : n;
+  if (t + page > count) t = count - page, mode = 1;
+  if (t < 0) t = 0, mode = 1;
+  if (mode == 1 || t < top) return t;
+  if (t >= top + page) return t - page + 1;
+  return top;
+}
+
 class ZVDialogItem;
 
 // Removes the key from a sound table (nothing without a table or key).

@@ -248,16 +248,7 @@ int32_t ZVDialogTextboxItem::_ViewSubItem(int32_t mode, int32_t n) {
   GetGlobalDataRect(&r);
   const int64_t lines = ZVDialogSpan(r.top, r.bottom) / h;
   const int64_t top = mBox->GetViewStartLine();
-  int64_t t = mode == 3 ? top + static_cast<int64_t>(n) * lines : mode == 2 ? top + n : n;
-  if (t + lines > count) t = count - lines, mode = 1;
-  if (t < 0) t = 0, mode = 1;
-  int64_t first = top;
-  if (mode == 1)
-    first = t;
-  else if (t < top)
-    first = t;
-  else if (t >= top + lines)
-    first = t - lines + 1;
+  const int64_t first = ZVDialogViewStart(top, lines, count, mode, n);
   if (first != top) {
     mBox->SetViewStartLine(Clamp64(first));
     SendMessage(DLGMSG_INVALIDATE, 0, 0);

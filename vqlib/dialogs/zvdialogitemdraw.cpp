@@ -1,5 +1,6 @@
 // The item base's geometry, text and drawing helpers.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dclip.h"
@@ -309,22 +310,29 @@ void ZVDialogItem::DrawPlainButtonFace(int32_t state, const ZVLRect* rect) {
 void ZVDialogItem::DrawPlainArrow(int32_t direction, int32_t state, const ZVLRect* rect) {
   if (!rect) return;
   const uint32_t colour = GetColor(13, state);
-  const int32_t w = rect->right - rect->left, h = rect->bottom - rect->top;
+  // A template's rectangle may be huge: sizes are taken wide and only the
+  // rows or columns inside the draw clip are visited.
+  const int64_t w = static_cast<int64_t>(rect->right) - rect->left, h = static_cast<int64_t>(rect->bottom) - rect->top;
+  auto edge = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   if (direction == 0 || direction == 2) {
-    const int32_t n = h / 3;
+    const int64_t n = h / 3;
     if (n <= 0) return;
-    const int32_t y0 = rect->top + (h - n) / 2, xc = rect->left + w / 2;
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t a = direction == 0 ? i : n - 1 - i;
-      DRect(xc - a, y0 + i, xc + a + 1, y0 + i + 1, colour);
+    const int64_t y0 = rect->top + (h - n) / 2, xc = rect->left + w / 2;
+    const int64_t first = std::max<int64_t>(0, GLDClipRect.top - y0);
+    const int64_t last = std::min<int64_t>(n, GLDClipRect.bottom - y0);
+    for (int64_t i = first; i < last; ++i) {
+      const int64_t a = direction == 0 ? i : n - 1 - i;
+      DRect(edge(xc - a), edge(y0 + i), edge(xc + a + 1), edge(y0 + i + 1), colour);
     }
   } else if (direction == 1 || direction == 3) {
-    const int32_t n = w / 3;
+    const int64_t n = w / 3;
     if (n <= 0) return;
-    const int32_t x0 = rect->left + (w - n) / 2, yc = rect->top + h / 2;
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t a = direction == 1 ? i : n - 1 - i;
-      DRect(x0 + i, yc - a, x0 + i + 1, yc + a, colour);
+    const int64_t x0 = rect->left + (w - n) / 2, yc = rect->top + h / 2;
+    const int64_t first = std::max<int64_t>(0, GLDClipRect.left - x0);
+    const int64_t last = std::min<int64_t>(n, GLDClipRect.right - x0);
+    for (int64_t i = first; i < last; ++i) {
+      const int64_t a = direction == 1 ? i : n - 1 - i;
+      DRect(edge(x0 + i), edge(yc - a), edge(x0 + i + 1), edge(yc + a), colour);
     }
   }
 }

@@ -392,16 +392,7 @@ int32_t ZVDialogListboxItem::_ViewSubItem(int32_t mode, int32_t n) {
   const int64_t extent = ZVDialogSpan(data.top, data.bottom);
   const int64_t rows = h > 0 && extent > 0 ? (extent + h - 1) / h : 0;
   const int64_t page = rows * c;
-  int64_t t = mode == 3 ? top + n * page : mode == 2 ? top + n : n;
-  if (t + page > count) t = count - page, mode = 1;
-  if (t < 0) t = 0, mode = 1;
-  int64_t view = top;
-  if (mode == 1)
-    view = t;
-  else if (t < top)
-    view = t;
-  else if (t >= top + page)
-    view = t + 1 - page;
+  const int64_t view = ZVDialogViewStart(top, page, count, mode, n);
   if (view != top) {
     _StoreViewIndex(static_cast<int32_t>(view));
     SendMessage(DLGMSG_INVALIDATE, 0, 0);

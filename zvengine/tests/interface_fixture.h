@@ -82,17 +82,7 @@ class PaintDialog : public ZVDialog {
   uint16_t mColour;
 };
 
-inline std::string SolidTile(int16_t w, int16_t h, uint16_t c) {
-  ZVTestTileFields s;
-  s.kind = ZVPixSprite::kSolid;
-  s.width = w, s.height = h, s.rowBytes = static_cast<int16_t>(2 * w);
-  s.flags = 1 | 4;
-  for (int32_t i = 0; i < w * h; ++i) {
-    s.block.push_back(static_cast<uint8_t>(c & 0xFF));
-    s.block.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return ZVTestTileBytes(s);
-}
+inline std::string SolidTile(int16_t w, int16_t h, uint16_t c) { return ZVTestTileBytes(ZVTestSolid565(w, h, c)); }
 
 class InterfaceTest : public TempHomeTest {
  protected:

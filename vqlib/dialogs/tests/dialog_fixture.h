@@ -50,18 +50,7 @@ constexpr int32_t kGlyphAdvance = 4;
 
 inline uint16_t TileColour(uint32_t id) { return static_cast<uint16_t>(0x1000 + 0x111 * id); }
 
-inline std::string Tile(uint32_t id, int16_t w, int16_t h) {
-  ZVTestTileFields s;
-  s.kind = ZVPixSprite::kSolid;
-  s.width = w, s.height = h, s.rowBytes = static_cast<int16_t>(2 * w);
-  s.flags = 1 | 4;
-  for (int32_t i = 0; i < w * h; ++i) {
-    const uint16_t c = TileColour(id);
-    s.block.push_back(static_cast<uint8_t>(c & 0xFF));
-    s.block.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return ZVTestTileBytes(s);
-}
+inline std::string Tile(uint32_t id, int16_t w, int16_t h) { return ZVTestTileBytes(ZVTestSolid565(w, h, TileColour(id))); }
 
 inline std::string Image() {
   using B = ZVImageBuilder;

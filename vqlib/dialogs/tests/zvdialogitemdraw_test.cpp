@@ -69,6 +69,12 @@ TEST_F(DrawTest, PlainArrows) {
   item->DrawPlainArrow(0, 0, &tall);
   EXPECT_EQ(Drawn(), (std::vector<std::vector<int32_t>>{
                          {12, 12, kWhite}, {11, 13, kWhite}, {12, 13, kWhite}, {13, 13, kWhite}}));
+  // A template's rectangle as large as it gets: only the rows on the
+  // surface are visited; there the arrow is wider than the surface.
+  Clear();
+  const ZVLRect huge{0, INT32_MIN, 8, INT32_MAX};
+  item->DrawPlainArrow(2, 0, &huge);
+  EXPECT_EQ(Drawn().size(), 64u * 24u);
 }
 
 TEST_F(DrawTest, PlainButtonFace) {

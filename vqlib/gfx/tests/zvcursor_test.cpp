@@ -34,18 +34,7 @@ enum : int32_t { kAnimated = 0, kBig = 1, kCaptioned = 2 };
 uint16_t ColourOf(uint32_t id) { return static_cast<uint16_t>(0x2000 + 0x101 * id); }
 
 // A solid 5-6-5 sprite of one colour with its hot spot at (0, 0).
-std::string Tile(uint32_t id, int16_t w, int16_t h) {
-  ZVTestTileFields s;
-  s.kind = ZVPixSprite::kSolid;
-  s.width = w, s.height = h, s.rowBytes = static_cast<int16_t>(2 * w);
-  s.flags = 1 | 4;
-  for (int32_t i = 0; i < w * h; ++i) {
-    const uint16_t c = ColourOf(id);
-    s.block.push_back(static_cast<uint8_t>(c & 0xFF));
-    s.block.push_back(static_cast<uint8_t>(c >> 8));
-  }
-  return ZVTestTileBytes(s);
-}
+std::string Tile(uint32_t id, int16_t w, int16_t h) { return ZVTestTileBytes(ZVTestSolid565(w, h, ColourOf(id))); }
 
 // Set 1000: subset 0 animates sprites 1-4 (8 × 8) every 100 ms; subset 1
 // is sprite 10 (32 × 32); subset 2 is sprite 11 (33 × 20) with reference

@@ -33,16 +33,8 @@ enum : uint32_t { kZero = 0, kA = 1, kC = 2, kB = 3, kD = 4, kE = 5, kF = 6, kG 
 uint16_t ColourOf(uint32_t id) { return static_cast<uint16_t>(0x1000 + 0x111 * id); }
 
 std::string Tile(uint32_t id) {
-  ZVTestTileFields s;
-  s.kind = ZVPixSprite::kSolid;
-  s.width = 4, s.height = 4, s.rowBytes = 8;
-  s.flags = 1 | 4;  // two bytes per pixel, 5-6-5
+  ZVTestTileFields s = ZVTestSolid565(4, 4, ColourOf(id));
   if (id == kA) s.hotSpotX = 1, s.hotSpotY = 1;
-  for (int32_t i = 0; i < 16; ++i) {
-    const uint16_t c = ColourOf(id);
-    s.block.push_back(static_cast<uint8_t>(c & 0xFF));
-    s.block.push_back(static_cast<uint8_t>(c >> 8));
-  }
   return ZVTestTileBytes(s);
 }
 

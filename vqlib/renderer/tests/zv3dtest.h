@@ -40,17 +40,7 @@ inline Zv3DObjDescBuilder UnitQuad(bool smooth = true) {
 }
 
 // A 4 × 4 16-bit (5-6-5) sprite of one colour.
-inline std::string SolidTile(uint16_t colour) {
-  ZVTestTileFields s;
-  s.kind = ZVPixSprite::kSolid;
-  s.width = 4, s.height = 4, s.rowBytes = 8;
-  s.flags = 1 | 4;
-  for (int32_t i = 0; i < 16; ++i) {
-    s.block.push_back(static_cast<uint8_t>(colour & 0xFF));
-    s.block.push_back(static_cast<uint8_t>(colour >> 8));
-  }
-  return ZVTestTileBytes(s);
-}
+inline std::string SolidTile(uint16_t colour) { return ZVTestTileBytes(ZVTestSolid565(4, 4, colour)); }
 
 // A resource as its blocks (tag and data), to reorder, patch or cut.
 struct Zv3DBlock {
