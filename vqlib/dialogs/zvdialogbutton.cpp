@@ -101,6 +101,10 @@ ZVDialogButtonItem::ZVDialogButtonItem(ZVDialogStream& stream, ZVStrTbl* table) 
   SetType(DLGITEM_BUTTON);
 }
 
+ZVDialogButtonItem::ZVDialogButtonItem(ibstream& stream, ZVStrTbl* table) : ZVDialogItem(stream, table) {
+  SetType(DLGITEM_BUTTON);
+}
+
 ZVDialogItem* ZVDialogButtonItem::Make(ZVDialogStream* stream, ZVStrTbl* table) {
   return MakeKind<ZVDialogButtonItem>(stream, table);
 }
@@ -143,6 +147,11 @@ ZVDialogCheckItem::ZVDialogCheckItem(ZVDialogStream& stream, ZVStrTbl* table) : 
   DefaultToCenterLeft(*this);
 }
 
+ZVDialogCheckItem::ZVDialogCheckItem(ibstream& stream, ZVStrTbl* table) : ZVDialogItem(stream, table) {
+  SetType(DLGITEM_CHECK);
+  DefaultToCenterLeft(*this);
+}
+
 ZVDialogItem* ZVDialogCheckItem::Make(ZVDialogStream* stream, ZVStrTbl* table) {
   return MakeKind<ZVDialogCheckItem>(stream, table);
 }
@@ -163,6 +172,11 @@ ZVDialogRadioItem::ZVDialogRadioItem() {
 }
 
 ZVDialogRadioItem::ZVDialogRadioItem(ZVDialogStream& stream, ZVStrTbl* table) : ZVDialogItem(stream, table) {
+  SetType(DLGITEM_RADIO);
+  DefaultToCenterLeft(*this);
+}
+
+ZVDialogRadioItem::ZVDialogRadioItem(ibstream& stream, ZVStrTbl* table) : ZVDialogItem(stream, table) {
   SetType(DLGITEM_RADIO);
   DefaultToCenterLeft(*this);
 }

@@ -45,6 +45,14 @@ ZVDialogComboboxItem::ZVDialogComboboxItem(ZVDialogStream& stream, ZVStrTbl* tab
   _InitChildItemSizes();
 }
 
+// Read once the children are in place, as the binary form is.
+ZVDialogComboboxItem::ZVDialogComboboxItem(ibstream& stream, ZVStrTbl* table) {
+  SetType(DLGITEM_COMBOBOX);
+  _AttachChildItems();
+  UnserializeFromText(stream, table);
+  _InitChildItemSizes();
+}
+
 ZVDialogItem* ZVDialogComboboxItem::Make(ZVDialogStream* stream, ZVStrTbl* table) {
   return stream ? new ZVDialogComboboxItem(*stream, table) : new ZVDialogComboboxItem;
 }

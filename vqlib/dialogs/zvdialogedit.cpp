@@ -39,6 +39,15 @@ ZVDialogTextboxItem::ZVDialogTextboxItem() {
 
 ZVDialogTextboxItem::ZVDialogTextboxItem(ZVDialogStream& stream, ZVStrTbl* table) : ZVDialogItem(stream, table) {
   SetType(DLGITEM_TEXTBOX);
+  TakeTemplateText();
+}
+
+ZVDialogTextboxItem::ZVDialogTextboxItem(ibstream& stream, ZVStrTbl* table) : ZVDialogItem(stream, table) {
+  SetType(DLGITEM_TEXTBOX);
+  TakeTemplateText();
+}
+
+void ZVDialogTextboxItem::TakeTemplateText() {
   // The record's text moves into the block; the base keeps none.
   if (const ZVString* own = ZVDialogItem::_GetTextPtr()) {
     const ZVString text(*own);

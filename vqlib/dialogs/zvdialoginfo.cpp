@@ -35,6 +35,10 @@ ZVDialogInfoBoxItem::ZVDialogInfoBoxItem(ZVDialogStream& stream, ZVStrTbl* table
   _Init();
 }
 
+ZVDialogInfoBoxItem::ZVDialogInfoBoxItem(ibstream& stream, ZVStrTbl* table) : ZVDialogItem(stream, table) {
+  _Init();
+}
+
 ZVDialogInfoBoxItem::~ZVDialogInfoBoxItem() = default;
 
 ZVDialogItem* ZVDialogInfoBoxItem::Make(ZVDialogStream* stream, ZVStrTbl* table) {

@@ -96,6 +96,11 @@ ZVDialogListboxItem::ZVDialogListboxItem(ZVDialogStream& stream, ZVStrTbl* table
   SetType(DLGITEM_LIST);
 }
 
+ZVDialogListboxItem::ZVDialogListboxItem(ibstream& stream, ZVStrTbl* table) {
+  SetType(DLGITEM_LIST);
+  UnserializeFromText(stream, table);
+}
+
 ZVDialogListboxItem::~ZVDialogListboxItem() {
   while (!mRows.isEmpty()) SubItemRemove(0);
 }

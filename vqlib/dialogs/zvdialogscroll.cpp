@@ -42,6 +42,10 @@ ZVDialogScrollbarItem::ZVDialogScrollbarItem(ZVDialogStream& stream, ZVStrTbl* t
   Init();
 }
 
+ZVDialogScrollbarItem::ZVDialogScrollbarItem(ibstream& stream, ZVStrTbl* table) : ZVDialogItem(stream, table) {
+  Init();
+}
+
 void ZVDialogScrollbarItem::Init() {
   SetType(DLGITEM_SCROLLBAR);
   mPage = 1;

@@ -31,6 +31,8 @@ class ZVLibHeader;
 class ZVOffport;
 class ZVStrTbl;
 class ZVString;
+class ibstream;
+class obstream;
 struct ZVTTipProcEntry;
 
 using ZVDialogItemMessageProc = int32_t (*)(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2);
@@ -113,6 +115,24 @@ class ZVDialog {
   virtual void Init();
   void SetPosCode(int32_t code) { mPosCode = code; }
   virtual void SetDefaultImageID(uint32_t id);
+
+  // ---- text form (zvdialogtext.h)
+  // Writes the dialog block and every item block into the file (the
+  // dialog identifier as "<id>.dlg" when name is null, kept to letters,
+  // digits and "_") in the home folder. 0, or the error code when the file
+  // could not be created or written.
+  virtual int32_t SerializeToText(const char* name);
+  // The dialog block and every item block; the stream's error code.
+  virtual int32_t SerializeToText(obstream& out);
+  // The dialog block: 1 when it ended with "END", else 0.
+  virtual int32_t UnserializeHeaderFromText(ibstream& stream);
+  // One item block as a new item (not added), or null when the next token
+  // is no item type. "DIALOG" there is logged and also ends the list.
+  virtual ZVDialogItem* UnserializeItemFromText(ibstream& stream);
+  // The whole template: the dialog block, the items (numbering the ones
+  // whose ID is -1 by their index), default tooltips, Init. 0 when the
+  // dialog block failed.
+  virtual int32_t UnserializeFromText(ibstream& stream);
 
   // InitFromParent on every item in list order.
   virtual void InitItems();

@@ -19,12 +19,15 @@
 #include "zvdialogitem.h"
 
 class ZVDialogStream;
+class ibstream;
 class ZVStrTbl;
 
 class ZVDialogButtonItem : public ZVDialogItem {
  public:
   ZVDialogButtonItem();
   ZVDialogButtonItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one text block (zvdialogtext.h) after its type keyword.
+  ZVDialogButtonItem(ibstream& stream, ZVStrTbl* table);
   ~ZVDialogButtonItem() override = default;
 
   // The item maker of type BUTTON: reads a record when given a stream.
@@ -39,6 +42,8 @@ class ZVDialogCheckItem : public ZVDialogItem {
  public:
   ZVDialogCheckItem();
   ZVDialogCheckItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one text block (zvdialogtext.h) after its type keyword.
+  ZVDialogCheckItem(ibstream& stream, ZVStrTbl* table);
   ~ZVDialogCheckItem() override = default;
 
   static ZVDialogItem* Make(ZVDialogStream* stream, ZVStrTbl* table);
@@ -55,6 +60,8 @@ class ZVDialogRadioItem : public ZVDialogItem {
  public:
   ZVDialogRadioItem();
   ZVDialogRadioItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one text block (zvdialogtext.h) after its type keyword.
+  ZVDialogRadioItem(ibstream& stream, ZVStrTbl* table);
   ~ZVDialogRadioItem() override = default;
 
   static ZVDialogItem* Make(ZVDialogStream* stream, ZVStrTbl* table);

@@ -14,6 +14,8 @@
 
 #include "zvattriblist.h"
 
+class obstream;
+
 enum : uint32_t {
   COLOR_RGB = 0x80000000u,
   COLOR_DEFAULT = 0x40000000u,
@@ -45,6 +47,9 @@ class ZVDialogColorState {
   uint32_t Get(int32_t index) const { return (index >= 0 && index < kCount) ? mValues[index] : COLOR_INVALID; }
   // false (nothing set) outside 0-2.
   bool Set(int32_t index, uint32_t value);
+  // Text form: the part line of the keyword with the three values (names
+  // where they have one), unless all three carry COLOR_DEFAULT.
+  int32_t SerializeToText(obstream& out, int32_t partCode) const;
 
  private:
   uint32_t mValues[kCount];
@@ -72,6 +77,8 @@ class ZVDialogColorList {
   // Adds copies of every state of other; types other lacks stay.
   void Copy(const ZVDialogColorList& other);
   int32_t Count() const { return mStates.Count(); }
+  // Text form: the lines of the types with a keyword, in type order.
+  int32_t SerializeToText(obstream& out) const;
 
  private:
   ZVDataList mStates;  // type -> ZVDialogColorState*, owned here

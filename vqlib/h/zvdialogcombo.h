@@ -12,6 +12,7 @@
 #include "zvdialogitem.h"
 
 class ZVDialogStream;
+class ibstream;
 class ZVStrTbl;
 
 class ZVDialogComboboxItem : public ZVDialogItem {
@@ -22,6 +23,8 @@ class ZVDialogComboboxItem : public ZVDialogItem {
   ZVDialogComboboxItem();
   // Reads a record after the children exist, so its settings reach them.
   ZVDialogComboboxItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one text block (zvdialogtext.h) after its type keyword.
+  ZVDialogComboboxItem(ibstream& stream, ZVStrTbl* table);
   ~ZVDialogComboboxItem() override = default;
 
   static ZVDialogItem* Make(ZVDialogStream* stream, ZVStrTbl* table);

@@ -24,6 +24,7 @@
 
 class GLTextBox;
 class ZVDialogStream;
+class ibstream;
 class ZVStrTbl;
 
 class ZVDialogTextboxItem : public ZVDialogItem {
@@ -34,6 +35,8 @@ class ZVDialogTextboxItem : public ZVDialogItem {
   ZVDialogTextboxItem();
   // Reads a record; a text the record gave moves into the block.
   ZVDialogTextboxItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one text block (zvdialogtext.h) after its type keyword.
+  ZVDialogTextboxItem(ibstream& stream, ZVStrTbl* table);
   ~ZVDialogTextboxItem() override;
 
   // The item maker of type TEXTBOX: reads a record when given a stream.
@@ -95,6 +98,8 @@ class ZVDialogTextboxItem : public ZVDialogItem {
  private:
   bool IsEditable();
   void FinishConstruction();
+  // Moves the text a template gave the base into the text block.
+  void TakeTemplateText();
   void FixEditCursorPos();
   template <class Text>
   void SetBlockText(const Text* text);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class ZVFont;
+class obstream;
 
 class ZVDialogFont {
  public:
@@ -25,6 +26,8 @@ class ZVDialogFont {
   void Unload();      // releases the font; identifier -1
   void UnloadData();  // releases the font only
   int32_t Copy(const ZVDialogFont& other) { return Load(other.mID); }
+  // Text form: a FONT line unless there is no identifier (0 or -1).
+  int32_t SerializeToText(obstream& out) const;
 
   ZVFont* GetFont() const { return mFont; }
   uint32_t GetID() const { return mID; }

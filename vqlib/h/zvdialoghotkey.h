@@ -15,6 +15,8 @@
 #include <vector>
 
 class ZVString;
+class ibstream;
+class obstream;
 
 // Modifiers as stored in a key value.
 enum : uint32_t {
@@ -52,6 +54,12 @@ class ZVDialogHotKey {
   // "SHFT", "ALT " and the key code, joined by its "MSEP" string. Empty
   // when nothing applies.
   void GetDisplayString(ZVString* out) const;
+
+  // Text form. Reading takes the rest of the current line: one key, then
+  // modifier names up to the line end; 1 when a key was added. Writing
+  // gives one KEY (or KEY_<language>) line per key.
+  int32_t UnserializeFromText(ibstream& in, uint32_t language);
+  int32_t SerializeToText(obstream& out) const;
 
   const std::vector<uint32_t>* _GetKeyList(uint32_t language) const;
   std::vector<uint32_t>* _GetOrCreateKeyList(uint32_t language);

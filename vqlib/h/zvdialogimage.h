@@ -25,6 +25,7 @@
 #include "zvrect.h"
 
 class ZVImage;
+class obstream;
 
 // The animation record: mode (ANIMATE_*, zvdialogdefs.h), delay in
 // milliseconds, the millisecond tick of the last step and two flags.
@@ -37,6 +38,9 @@ struct ZVDialogAnimation {
   // At least delay milliseconds since the last step (unsigned, so the
   // clock may wrap): the step time becomes now and the answer 1; else 0.
   int32_t CheckTimer();
+  // Text form: ANIMATE (and DELAY) unless the mode is 0 or follows the
+  // image.
+  int32_t SerializeToText(obstream& out) const;
   // Mode, delay and flags.
   void Copy(const ZVDialogAnimation& other) {
     mode = other.mode;
@@ -82,6 +86,9 @@ class ZVDialogImage {
     mY = y;
   }
   void SetFrame(int32_t frame) { mFrame = frame; }
+  // Text form: ART_ID and PART unless the identifier is 0, then the
+  // animation.
+  int32_t SerializeToText(obstream& out) const;
   // Everything but the loaded data; the copy is not loaded.
   void Copy(const ZVDialogImage& other);
   // The base style STYLE_IMAG_BUTTON makes an image set, STYLE_PICT_BUTTON

@@ -24,6 +24,7 @@
 #include "zvdialogitem.h"
 
 class ZVDialogStream;
+class ibstream;
 class ZVFontState;
 class ZVStrTbl;
 class ZVString;
@@ -48,6 +49,8 @@ class ZVDialogInfoBoxItem : public ZVDialogItem {
 
   ZVDialogInfoBoxItem();
   ZVDialogInfoBoxItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one text block (zvdialogtext.h) after its type keyword.
+  ZVDialogInfoBoxItem(ibstream& stream, ZVStrTbl* table);
   ~ZVDialogInfoBoxItem() override;
 
   // The item maker of type INFOBOX: reads a record when given a stream.

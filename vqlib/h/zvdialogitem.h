@@ -42,6 +42,8 @@ class ZVDialog;
 class ZVDialogItem;
 class ZVDialogStream;
 class ZVStrTbl;
+class ibstream;
+class obstream;
 class ZVFont;
 class ZVSndBuffer;
 class ZVTabStopList;
@@ -79,6 +81,9 @@ class ZVDialogItem {
   ZVDialogItem();
   // Reads one item record of a template (zvdialogstream.h).
   ZVDialogItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads the part lines of one text block (zvdialogtext.h) whose type
+  // keyword was read already; a faulty block keeps what was read.
+  ZVDialogItem(ibstream& stream, ZVStrTbl* table);
   virtual ~ZVDialogItem();
   ZVDialogItem(const ZVDialogItem&) = delete;
   ZVDialogItem& operator=(const ZVDialogItem&) = delete;
@@ -212,6 +217,18 @@ class ZVDialogItem {
   // Reads one part; kinds with parts of their own take them and hand the
   // rest to the base.
   virtual int32_t UnserializePart(ZVDialogStream& stream, ZVStrTbl* table);
+
+  // ---- text form (zvdialogtext.h); writers answer the stream's error code
+  // The item block: type keyword, part lines, kind lines, "END".
+  virtual int32_t SerializeToText(obstream& out);
+  // The kind's own lines before "END" (the list box's rows).
+  virtual int32_t SerializeItemSpecificToText(obstream&) { return 0; }
+  // The part lines up to "END": 1 at "END", 0 on a fault (what was read
+  // stays). The table is not used: texts stand in the template.
+  virtual int32_t UnserializeFromText(ibstream& stream, ZVStrTbl* table);
+  // One row after ENTRY_START up to ENTRY_END, handed over through the
+  // sub-item messages (kinds without rows ignore it). 1, or 0 on a fault.
+  virtual int32_t UnserializeItemListEntryFromText(ibstream& stream);
 
   virtual int32_t _GetSubItemNextSelected(int32_t) { return -1; }
   virtual int32_t _GetSubItemRect(int32_t index, ZVLRect* rect);

@@ -16,6 +16,8 @@
 #include "zvdialogitem.h"
 
 class ZVDialogStream;
+class ibstream;
+class obstream;
 class ZVStrTbl;
 
 // One row. The list owns its rows; a copied row owns copies of everything.
@@ -53,6 +55,8 @@ class ZVDialogListboxItem : public ZVDialogItem {
  public:
   ZVDialogListboxItem();
   ZVDialogListboxItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one text block (zvdialogtext.h) after its type keyword.
+  ZVDialogListboxItem(ibstream& stream, ZVStrTbl* table);
   ~ZVDialogListboxItem() override;
 
   static ZVDialogItem* Make(ZVDialogStream* stream, ZVStrTbl* table);
@@ -97,6 +101,9 @@ class ZVDialogListboxItem : public ZVDialogItem {
   void _DrawItem(int32_t layer) override;
   int32_t KeyHandler(int32_t key) override;
   int32_t UnserializePart(ZVDialogStream& stream, ZVStrTbl* table) override;
+  // The rows: text, help text and icon of each between ENTRY_START and
+  // ENTRY_END.
+  int32_t SerializeItemSpecificToText(obstream& out) override;
   ZVDialogItem* Copy() override;
   void Copy(ZVDialogItem& source) override;
 

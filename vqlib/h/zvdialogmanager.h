@@ -23,6 +23,7 @@ class URectList;
 class ZVDialog;
 class ZVDialogItem;
 class ZVDialogStream;
+class ibstream;
 class ZVLibHeader;
 class ZVOffport;
 class ZVStrTbl;
@@ -96,6 +97,13 @@ class ZVDialogManager {
   // The "SMNU" template id from lib (all libraries when null); null when
   // missing or faulty.
   virtual ZVDialog* CreateFromTemplate(ZVLibHeader* lib, uint32_t id, bool visible, bool acceptsInput);
+  // A new dialog read from the keyword text form (zvdialogtext.h), not
+  // put on the stack; null (nothing left behind) when its dialog block is
+  // faulty.
+  virtual ZVDialog* UnserializeFromText(ibstream& stream);
+  // The same from a file found through the file system; null for a null
+  // path or a file that cannot be opened.
+  virtual ZVDialog* UnserializeFromText(const char* path);
   // A new item of the type 0-12; any other type stops the program.
   virtual ZVDialogItem* CreateItem(int32_t type);
 

@@ -29,6 +29,10 @@ class ZVDialogStyle {
     mStyle = other.mStyle;
     mSubStyle = other.mSubStyle;
   }
+  // Text form: a STYLE line with the keyword of style & mask (one line per
+  // bit when no keyword holds the whole value); nothing when no bit is
+  // set. Whether the stream has no error.
+  virtual bool SerializeFlagToText(obstream& out, uint32_t mask) const;
 
   uint32_t GetStyle() const { return mStyle; }
   void SetStyle(uint32_t style) { mStyle = style; }
@@ -60,6 +64,9 @@ class ZVDialogPalette {
   bool Load(uint32_t id);
   void Unload();
   bool Copy(const ZVDialogPalette& other) { return Load(other.mID); }
+  // Text form: a PALETTE line unless the identifier is 0; the stream's
+  // error code.
+  int32_t SerializeToText(obstream& out) const;
 
   uint32_t GetID() const { return mID; }
   void* GetData() const { return mData; }  // the loaded "PALT" data or none

@@ -17,6 +17,7 @@
 #include "zvdialogitem.h"
 
 class ZVDialogStream;
+class ibstream;
 class ZVStrTbl;
 
 // Exchanged through DLGMSG_GET_SCROLL_INFO and DLGMSG_SET_SCROLL_INFO.
@@ -33,6 +34,8 @@ class ZVDialogScrollbarItem : public ZVDialogItem {
  public:
   ZVDialogScrollbarItem();
   ZVDialogScrollbarItem(ZVDialogStream& stream, ZVStrTbl* table);
+  // Reads one text block (zvdialogtext.h) after its type keyword.
+  ZVDialogScrollbarItem(ibstream& stream, ZVStrTbl* table);
   ~ZVDialogScrollbarItem() override = default;
 
   static ZVDialogItem* Make(ZVDialogStream* stream, ZVStrTbl* table);
