@@ -1,8 +1,11 @@
 #include "kitform.h"
 
+extern const KitForm kKitFormShape;
+
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
     nullptr,
+    &kKitFormShape,
 };
 
 const KitForm* KitFindForm(const std::string& ending) {
