@@ -6,6 +6,13 @@
 #include "zvcolor.h"
 #include "zvoffportmanager.h"
 
+KitMemoryOffports::KitMemoryOffports()
+    : mSaved(ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY)) {}
+
+KitMemoryOffports::~KitMemoryOffports() {
+  ZVOffportManager::SetAllocationType(static_cast<ZVOffportManager::TYPES>(mSaved));
+}
+
 KitCanvas::KitCanvas(int32_t width, int32_t height, int32_t depth, uint32_t fill)
     : mPrevious(gpActiveOffport), mPreviousClip(GLDClipRect) {
   if (depth != 8 && depth != 16) return;

@@ -14,6 +14,20 @@
 #include "zvoffport.h"
 #include "zvrect.h"
 
+// While one lives, the offport manager makes plain memory offports (the
+// pictures the BMP reader builds, textures): kitc has no screen. The type
+// in force before comes back when it goes.
+class KitMemoryOffports {
+ public:
+  KitMemoryOffports();
+  ~KitMemoryOffports();
+  KitMemoryOffports(const KitMemoryOffports&) = delete;
+  KitMemoryOffports& operator=(const KitMemoryOffports&) = delete;
+
+ private:
+  int32_t mSaved;
+};
+
 class KitCanvas {
  public:
   // Pixel format codes of the two depths (zvpixformat.h).

@@ -195,6 +195,7 @@ bool VerifyTile(const KitResource& res, const KitLookup& kit, KitDiag& diag) {
 // The file through the project's BMP reader and SDL_LoadBMP: both must
 // give the same size, pixels and (8-bit) palette.
 bool VerifyBMP(const std::string& path, const std::string& bytes, KitDiag& diag) {
+  KitMemoryOffports memory;
   BReadStreamSource source{kBRSMemory, bytes.data(), static_cast<int32_t>(bytes.size())};
   ZVPictStdReader reader;
   BReadStream* stream = BReadStream::Open(&source, kBRSDescriptor);
