@@ -1,11 +1,13 @@
 #include "kitform.h"
 
 extern const KitForm kKitFormShape;
+extern const KitForm kKitFormImage;
 
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
     nullptr,
     &kKitFormShape,
+    &kKitFormImage,
 };
 
 const KitForm* KitFindForm(const std::string& ending) {
