@@ -337,9 +337,11 @@ bool CompileLibrary(const std::string& kitDir, const std::string& manifest, Kit&
     std::vector<KitResource> made;
     if (!form->compile(src, made, diag)) return false;
     for (const KitResource& r : made) {
-      for (const KitResource& old : lib.resources)
-        if (old.type == r.type && old.id == r.id)
-          return fail(KitIdText(r.type) + " " + KitIdText(r.id) + " is already in this library");
+      // Once in the whole kit, not only per library: forms and read-back
+      // look resources up by type and id in every library.
+      bool twice = kit.all.Find(r.type, r.id) != nullptr;
+      for (const KitResource& old : lib.resources) twice = twice || (old.type == r.type && old.id == r.id);
+      if (twice) return fail(KitIdText(r.type) + " " + KitIdText(r.id) + " is already in the kit");
       if (r.name.size() >= static_cast<size_t>(kZVLibNameSize))
         return fail("name \"" + r.name + "\" is longer than 15 characters");
       lib.resources.push_back(r);

@@ -1,7 +1,16 @@
 #include "kitform.h"
 
+extern const KitForm kKitFormPal;
+extern const KitForm kKitFormStr;
+extern const KitForm kKitFormIni;
+extern const KitForm kKitFormXml;
+
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
+    &kKitFormPal,
+    &kKitFormStr,
+    &kKitFormIni,
+    &kKitFormXml,
     nullptr,
 };
 
