@@ -1,10 +1,18 @@
 #include "kitform.h"
 
+extern const KitForm kKitFormPal;
+extern const KitForm kKitFormStr;
+extern const KitForm kKitFormIni;
+extern const KitForm kKitFormXml;
 extern const KitForm kKitFormShape;
 extern const KitForm kKitFormImage;
 
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
+    &kKitFormPal,
+    &kKitFormStr,
+    &kKitFormIni,
+    &kKitFormXml,
     nullptr,
     &kKitFormShape,
     &kKitFormImage,
