@@ -6,6 +6,7 @@ extern const KitForm kKitFormIni;
 extern const KitForm kKitFormXml;
 extern const KitForm kKitFormShape;
 extern const KitForm kKitFormImage;
+extern const KitForm kKitFormGlyphs;
 
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
@@ -16,6 +17,7 @@ static const KitForm* const kForms[] = {
     nullptr,
     &kKitFormShape,
     &kKitFormImage,
+    &kKitFormGlyphs,
 };
 
 const KitForm* KitFindForm(const std::string& ending) {
