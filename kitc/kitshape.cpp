@@ -157,7 +157,7 @@ bool CompileBMP(const KitSource& src, std::string& out, KitDiag& diag) {
   std::unique_ptr<KitCanvas> canvas;
   if (!Render(src, shape, canvas, diag)) return false;
   if (shape.kind != ZVPixSprite::kSolid)
-    return Fail(diag, src.path, 1, "a picture file is a solid shape: it has no empty pixels");
+    return Fail(diag, src.path, shape.kindLine, "a picture file is a solid shape: it has no empty pixels");
   if (shape.depth == 8) {
     ZVPalette_Tile_Saved_Ver1 record;
     if (!PaletteRecord(shape, src, record, diag)) return false;
@@ -347,6 +347,7 @@ bool KitParseShape(const KitSource& src, KitShape& shape, KitDiag& diag) {
       if (seenKind) return Fail(diag, src.path, l.line, "a second kind");
       if (!shape.depth) return Fail(diag, src.path, l.line, "depth comes before kind");
       seenKind = true;
+      shape.kindLine = l.line;
       const std::string kind = l.words.size() > 1 ? l.words[1].text : "";
       if (kind == "solid") {
         if (!r.Count(1)) return false;

@@ -52,6 +52,7 @@ struct KitShape {
   int32_t paletteLine = 0;
   int32_t kind = 1;  // ZVPixSprite::kSolid
   uint32_t key = 0;  // the canvas value of empty pixels (kinds 2 and 3)
+  int32_t kindLine = 0;
   int32_t hotSpotX = 0;
   int32_t hotSpotY = 0;
   std::vector<KitShapeOp> ops;

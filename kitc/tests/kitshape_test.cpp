@@ -312,6 +312,7 @@ TEST_F(KitShapeTest, RefusedSourcesNameTheirLine) {
   std::string bmp;
   KitDiag diag;
   EXPECT_FALSE(CompileFile("p.shape", "size 8 8\ndepth 16\nkind packed 0\n", bmp, &diag));
+  EXPECT_EQ(diag.line, 3);
 }
 
 }  // namespace
