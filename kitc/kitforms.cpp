@@ -14,10 +14,10 @@ static const KitForm* const kForms[] = {
     &kKitFormStr,
     &kKitFormIni,
     &kKitFormXml,
-    nullptr,
     &kKitFormShape,
     &kKitFormImage,
     &kKitFormGlyphs,
+    nullptr,
 };
 
 const KitForm* KitFindForm(const std::string& ending) {
