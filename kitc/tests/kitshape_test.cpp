@@ -55,7 +55,8 @@ class KitShapeTest : public KitLibTest {
   void SetUp() override {
     KitLibTest::SetUp();
     Put(kPALT, ZVMakeID("PAL1"), ZVTestPaletteRecord(7));
-    Put(kSPLT, ZVMakeID("SPL1"), ZVTestPaletteRecord(9));
+    // The shared palette comes from a palette source like the kit's.
+    ASSERT_TRUE(Compile("s.pal", kSPLT, ZVMakeID("SPL1"), "0 1 2 3\n16 40 50 60\n255 250 251 252 exclude\n"));
   }
 };
 
@@ -154,9 +155,8 @@ TEST_F(KitShapeTest, EightBitTilesCarryTheirPaletteOrNameTheSharedOne) {
   ASSERT_TRUE(Compile("shared.shape", kTILE, 2, "size 2 2\ndepth 8 splt \"SPL1\"\nfill 3\n"));
   ZVLibHeader* lib = OpenKit();
   ASSERT_NE(lib, nullptr);
-  ZVPalette want7(256), want9(256);
+  ZVPalette want7(256);
   ZVTestFillPalette(&want7, 7);
-  ZVTestFillPalette(&want9, 9);
 
   ZVPixSprite* own = ZVSpriteManager::LoadPix(lib, 1);
   ASSERT_NE(own, nullptr);
@@ -165,9 +165,16 @@ TEST_F(KitShapeTest, EightBitTilesCarryTheirPaletteOrNameTheSharedOne) {
   ASSERT_NE(shared, nullptr);
   EXPECT_TRUE(shared->GetFlags() & ZVPixSprite::kFlagSharedPalette);
   ASSERT_EQ(shared->GetPaletteArray(), ZVSpriteManager::GetPaletteArray(lib, ZVMakeID("SPL1")));
-  for (int32_t i : {0, 3, 128, 255}) {
-    EXPECT_EQ(own->GetPalette(0)->IndexToRGB(i), want7.IndexToRGB(i)) << i;
-    EXPECT_EQ(shared->GetPalette(0)->IndexToRGB(i), want9.IndexToRGB(i)) << i;
+  for (int32_t i : {0, 3, 128, 255}) EXPECT_EQ(own->GetPalette(0)->IndexToRGB(i), want7.IndexToRGB(i)) << i;
+  ZVPalette* p = shared->GetPalette(0);
+  const struct {
+    int32_t index;
+    uint32_t rgb;
+    bool excluded;
+  } entries[] = {{0, 0x80010203u, false}, {16, 0x8028323Cu, false}, {255, 0x80FAFBFCu, true}};
+  for (const auto& e : entries) {
+    EXPECT_EQ(p->IndexToRGB(e.index), e.rgb) << e.index;
+    EXPECT_EQ((p->GetEntry(e.index)[3] & 1) != 0, e.excluded) << e.index;
   }
 }
 
