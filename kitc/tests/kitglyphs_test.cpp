@@ -134,3 +134,29 @@ TEST_F(KitGlyphsTest, RefusedSourcesNameTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialogs' font of the kit tree the build made.
+TEST_F(KitGlyphsTest, TheKitFontHoldsPrintableAsciiAndItsUndefinedGlyph) {
+  ASSERT_NE(ZVLibManager::Instance()->AddLibrary(KITC_TREE "/data/kitui.vrk"), nullptr);
+  ZVFont* font = FLoadFontRef(nullptr, ZVMakeID("fnt7"));
+  ASSERT_NE(font, nullptr);
+  auto* pixmap = static_cast<ZVFontPixelmap*>(font);
+  ASSERT_EQ(font->GetKind(), ZVFont::kPixelmap);
+  EXPECT_EQ(font->GetFirstChar(), 32);
+  EXPECT_EQ(font->GetLastChar(), 126);
+  ASSERT_EQ(pixmap->GetRangeCount(), 1);  // no code left out between them
+  EXPECT_EQ(pixmap->_GetStrikeBufferHeight(), font->GetAscent() + font->GetDescent());
+  for (uint16_t c = 33; c <= 126; ++c) {
+    const ZVFontGlyph* g = pixmap->_FindCharEntry(c);
+    ASSERT_NE(g, nullptr) << c;
+    EXPECT_GT(g->imageWidth, 0) << c;  // every printable character has an image
+  }
+  const ZVFontGlyph* undefined = pixmap->_FindCharOrUndefEntry(200);
+  EXPECT_EQ(undefined, &pixmap->GetUndefinedGlyph());
+  EXPECT_GT(undefined->imageWidth, 0);
+  FDisposeFontRef(font);
+}
+
+}  // namespace
