@@ -1,8 +1,13 @@
 #include "kitform.h"
 
+extern const KitForm kKitFormTone;
+extern const KitForm kKitFormDlg;
+
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
     nullptr,
+    &kKitFormTone,
+    &kKitFormDlg,
 };
 
 const KitForm* KitFindForm(const std::string& ending) {

@@ -1,0 +1,55 @@
+#pragma once
+// The ".dlg" form: a dialog in the keyword text form (zvdialogtext.h)
+// compiled into a binary "SMNU" template and, when it has texts, the "STRT"
+// of the same id holding them.
+//
+// No writer of binary templates exists, so the kit encodes the words
+// itself: it reads the source the way ZVDialog::UnserializeFromText does,
+// with the same tokenizer and argument parsers, and writes each part it
+// reads as the binary part that has the same effect. TEXT and HELPTEXT
+// become string numbers in order of first use (equal texts share one).
+// Where the text reader would fail a block, end the item list early, or
+// stop, the source is refused at that line instead. Items whose ID is
+// still -1 at the block's end (a name alone) get their index, as the text
+// reader numbers them; ID names have no binary form and are dropped.
+//
+// The template is then checked: the dialog it makes, written back as text,
+// must equal what the text reader makes of the source (ID names aside).
+// Both need the dialog toolkit set up as for a headless run (a memory
+// offport on the offport stack); the dialogs made for the check are
+// deleted again.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kitform.h"
+
+class ZVDialog;
+class ZVStrTbl;
+
+struct KitDlgTemplate {
+  std::vector<int32_t> words;      // the "SMNU" word stream
+  std::vector<std::string> texts;  // string number = index
+  std::vector<int32_t> blockLines;  // source line of the dialog block, then of each item block
+};
+
+// Encodes the source; false with the diagnostic at the source's line.
+bool KitDlgEncode(const std::string& path, const std::string& text, KitDlgTemplate& out, KitDiag& diag);
+
+// The resource bytes: little-endian words; the binary string table (no
+// IDs).
+std::string KitDlgSmnuBytes(const std::vector<int32_t>& words);
+std::string KitDlgStrtBytes(const std::vector<std::string>& texts);
+
+// The text form of a dialog as SerializeToText writes it, without ID
+// names.
+std::string KitDlgText(ZVDialog& dialog);
+// The dialog the text reader makes of the source (null when it refuses the
+// dialog block), and the one a binary template makes with its string table
+// (none for null): both as the manager builds them, not on its stack. The
+// caller deletes them.
+ZVDialog* KitDlgFromText(const std::string& text);
+ZVDialog* KitDlgFromTemplate(const std::string& smnu, ZVStrTbl* table);
+
+extern const KitForm kKitFormDlg;
