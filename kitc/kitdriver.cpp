@@ -1,6 +1,25 @@
 #include "kitdriver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "zvapp.h"
+#include "zvcrc32.h"
+#include "zvfilesystem.h"
 #include "zvfourcc.h"
+#include "zvlib.h"
+#include "zvlibmanager.h"
+#include "zvlinuxglobals.h"
 
 const char* const kKitStagingName = ".kitstage";
 const char* const kKitListName = "kit.lst";
@@ -150,4 +169,494 @@ bool KitCompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
     return false;
   }
   return form->compileFile(src, out, diag);
+}
+
+// ---- reading the kit
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Sources live inside the kit folder: relative, no "..".
+bool IsInsidePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part == "..") return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The kinds of whole files a kit.txt line may name, by the ending the
+// output must have.
+struct FileKind {
+  const char* word;
+  const char* ending;
+};
+constexpr FileKind kFileKinds[] = {{"picture", ".bmp"}, {"wave", ".wav"}};
+
+// Where each resource of the kit came from, for messages and read-back.
+struct Origin {
+  std::string manifest;
+  int32_t line = 0;
+  const KitForm* form = nullptr;
+};
+
+struct Library {
+  std::string path;
+  std::vector<KitResource> resources;
+  std::vector<Origin> origins;
+};
+
+struct FileOutput {
+  std::string path;
+  const KitForm* form = nullptr;  // none for a copy
+};
+
+// The whole kit in memory.
+struct Kit {
+  std::vector<KitOutput> outputs;
+  std::vector<Library> libraries;
+  std::vector<FileOutput> files;
+  KitResourceSet all;
+};
+
+// Lookups see the library being compiled first, then the kit's others.
+class LibraryLookup : public KitLookup {
+ public:
+  LibraryLookup(const std::vector<KitResource>& own, const KitResourceSet& all) : own_(own), all_(all) {}
+  const std::string* Find(uint32_t type, uint32_t id) const override {
+    for (const KitResource& r : own_)
+      if (r.type == type && r.id == id) return &r.bytes;
+    return all_.Find(type, id);
+  }
+
+ private:
+  const std::vector<KitResource>& own_;
+  const KitResourceSet& all_;
+};
+
+const KitForm* FormForPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+  return KitFindForm(path.substr(dot));
+}
+
+bool AnyFormAccepts(uint32_t type) {
+  for (const char* ending : {".pal", ".shape", ".image", ".glyphs", ".tone", ".str", ".dlg", ".ini", ".xml"}) {
+    const KitForm* f = KitFindForm(ending);
+    if (f && f->accepts && f->accepts(type)) return true;
+  }
+  return false;
+}
+
+bool ReadSource(const std::string& kitDir, const std::string& file, int32_t line, const std::string& source,
+                std::string& text, KitDiag& diag) {
+  if (!IsInsidePath(source)) {
+    diag = {file, line, "source \"" + source + "\" is not inside the kit folder"};
+    return false;
+  }
+  if (!ReadWholeFile(kitDir + "/" + source, text)) {
+    diag = {file, line, "cannot read source \"" + source + "\""};
+    return false;
+  }
+  return true;
+}
+
+bool CompileLibrary(const std::string& kitDir, const std::string& manifest, Kit& kit, Library& lib,
+                    KitDiag& diag) {
+  std::string text;
+  std::vector<KitLine> lines;
+  if (!ReadWholeFile(kitDir + "/" + manifest, text)) {
+    diag = {manifest, 0, "cannot read the manifest"};
+    return false;
+  }
+  if (!KitReadLines(manifest, text, lines, diag)) return false;
+  for (const KitLine& l : lines) {
+    auto fail = [&](const std::string& what) {
+      diag = {manifest, l.line, what};
+      return false;
+    };
+    if (l.words.size() != 4) return fail("a resource line is: type, id, name (- for none), source");
+    uint32_t type = 0, id = 0;
+    std::string why;
+    if (!KitParseId(l.words[0], type, why)) return fail("type: " + why);
+    if (type < 0x1000000u || !AnyFormAccepts(type)) return fail("unknown type " + l.words[0].text);
+    if (!KitParseId(l.words[1], id, why)) return fail(why);
+    std::string name = l.words[2].text;
+    if (name == "-" && !l.words[2].quoted) name.clear();
+    if (name.size() >= static_cast<size_t>(kZVLibNameSize))
+      return fail("name \"" + name + "\" is longer than 15 characters");
+    const std::string& source = l.words[3].text;
+    const KitForm* form = FormForPath(source);
+    if (!form) return fail("no form reads a source like \"" + source + "\"");
+    if (!form->compile || !form->accepts || !form->accepts(type))
+      return fail("a " + std::string(form->ending) + " source cannot give a resource of type " + KitIdText(type));
+    std::string srcText;
+    if (!ReadSource(kitDir, manifest, l.line, source, srcText, diag)) return false;
+    LibraryLookup lookup(lib.resources, kit.all);
+    KitSource src;
+    src.path = source;
+    src.text = std::move(srcText);
+    src.type = type;
+    src.id = id;
+    src.name = name;
+    src.lookup = &lookup;
+    std::vector<KitResource> made;
+    if (!form->compile(src, made, diag)) return false;
+    for (const KitResource& r : made) {
+      // Once in the whole kit, not only per library: forms and read-back
+      // look resources up by type and id in every library.
+      bool twice = kit.all.Find(r.type, r.id) != nullptr;
+      for (const KitResource& old : lib.resources) twice = twice || (old.type == r.type && old.id == r.id);
+      if (twice) return fail(KitIdText(r.type) + " " + KitIdText(r.id) + " is already in the kit");
+      if (r.name.size() >= static_cast<size_t>(kZVLibNameSize))
+        return fail("name \"" + r.name + "\" is longer than 15 characters");
+      lib.resources.push_back(r);
+      lib.origins.push_back({manifest, l.line, form});
+    }
+  }
+  return true;
+}
+
+bool CompileKit(const std::string& kitDir, Kit& kit, KitDiag& diag) {
+  const std::string list = "kit.txt";
+  std::string text;
+  if (!ReadWholeFile(kitDir + "/" + list, text)) {
+    diag = {list, 0, "cannot read " + kitDir + "/" + list};
+    return false;
+  }
+  std::vector<KitLine> lines;
+  if (!KitReadLines(list, text, lines, diag)) return false;
+  std::set<std::string> paths;
+  for (const KitLine& l : lines) {
+    auto fail = [&](const std::string& what) {
+      diag = {list, l.line, what};
+      return false;
+    };
+    if (l.words.size() != 3) return fail("an output line is: kind, output path, source");
+    const std::string& kind = l.words[0].text;
+    const std::string& path = l.words[1].text;
+    const std::string& source = l.words[2].text;
+    std::string why;
+    if (!KitCheckOutputPath(path, why)) return fail(why);
+    if (!paths.insert(path).second) return fail("output \"" + path + "\" is named twice");
+    KitOutput out;
+    out.path = path;
+    if (kind == "library") {
+      if (!EndsWith(path, ".vrk")) return fail("a library's path ends in .vrk");
+      if (!IsInsidePath(source)) return fail("manifest \"" + source + "\" is not inside the kit folder");
+      Library lib;
+      lib.path = path;
+      if (!ReadWholeFile(kitDir + "/" + source, text)) return fail("cannot read manifest \"" + source + "\"");
+      if (!CompileLibrary(kitDir, source, kit, lib, diag)) return false;
+      ZVLibBuilder builder;
+      for (const KitResource& r : lib.resources)
+        builder.AddEntry(r.type, r.id, r.name.empty() ? nullptr : r.name.c_str(), r.bytes);
+      out.bytes = builder.ToBytes();
+      for (const KitResource& r : lib.resources) kit.all.Add(r);
+      kit.libraries.push_back(std::move(lib));
+    } else if (kind == "copy") {
+      if (!ReadSource(kitDir, list, l.line, source, out.bytes, diag)) return false;
+      kit.files.push_back({path, nullptr});
+    } else {
+      const FileKind* fk = nullptr;
+      for (const FileKind& k : kFileKinds)
+        if (kind == k.word) fk = &k;
+      if (!fk) return fail("unknown output kind \"" + kind + "\"");
+      if (!EndsWith(path, fk->ending)) return fail("a " + kind + "'s path ends in " + fk->ending);
+      const KitForm* form = FormForPath(source);
+      if (!form || !form->compileFile) return fail("no form makes a " + kind + " from \"" + source + "\"");
+      KitSource src;
+      src.path = source;
+      if (!ReadSource(kitDir, list, l.line, source, src.text, diag)) return false;
+      src.lookup = &kit.all;
+      if (!form->compileFile(src, out.bytes, diag)) return false;
+      kit.files.push_back({path, form});
+    }
+    kit.outputs.push_back(std::move(out));
+  }
+  return true;
+}
+
+
+// ---- writing
+
+std::string Hex8(uint32_t v) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s(8, '0');
+  for (int i = 7; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = digits[v & 0xF];
+  return s;
+}
+
+// Writes the whole file or fails: a short write (a full disk, a file-size
+// limit) is an error, never a cut file.
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0;
+}
+
+bool MakeFolders(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return fs::is_directory(path, ec);
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The paths an old kit.lst names; lines that are no valid output path are
+// passed over (the file is outside data: it must never steer a removal).
+std::vector<std::string> OldListPaths(const std::string& text) {
+  std::vector<std::string> paths;
+  for (const std::string& line : KitSplitRawLines(text)) {
+    const std::string path = line.substr(0, line.find(' '));
+    std::string why;
+    if (KitCheckOutputPath(path, why)) paths.push_back(path);
+  }
+  return paths;
+}
+
+// The process-wide file search and home, set for a read-back and put back
+// after it.
+class Headless {
+ public:
+  Headless(const std::string& home, const std::string& data) : home_(home), data_(data) {
+    savedHome_ = pLinuxHomeDirectory;
+    savedSave_ = pLinuxSavePath;
+    savedData_ = pLinuxDataDirectory;
+    pLinuxHomeDirectory = home_.c_str();
+    pLinuxSavePath = home_.c_str();
+    pLinuxDataDirectory = data_.c_str();
+    ZVLinuxApp_SetHomeOverride(home_.c_str());
+    ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+    ZVLibManager_InitCommonProcessing();
+  }
+  ~Headless() {
+    ZVLibManager::SetInstance(nullptr);
+    ZVFileSystem::DeleteInstance();
+    ZVLinuxApp_SetHomeOverride(nullptr);
+    pLinuxHomeDirectory = savedHome_;
+    pLinuxSavePath = savedSave_;
+    pLinuxDataDirectory = savedData_;
+  }
+  Headless(const Headless&) = delete;
+  Headless& operator=(const Headless&) = delete;
+
+ private:
+  std::string home_, data_;
+  const char* savedHome_;
+  const char* savedSave_;
+  const char* savedData_;
+};
+
+// Reads every staged output back: libraries through the resource manager
+// (each resource found by type and id with the bytes kitc made, then the
+// form's own reader), whole files from the disk.
+bool ReadBack(const Kit& kit, const std::string& stage, KitDiag& diag) {
+  Headless headless(stage + "/.home/", stage + "/");
+  ZVLibManager* manager = ZVLibManager::Instance();
+  std::vector<ZVLibHeader*> opened;
+  for (const Library& lib : kit.libraries) {
+    ZVLibHeader* header = manager->AddLibrary(ZVString(lib.path.c_str()));
+    if (!header) {
+      diag = {lib.path, 0, "the written library does not open"};
+      return false;
+    }
+    opened.push_back(header);
+  }
+  for (size_t n = 0; n < kit.libraries.size(); ++n) {
+    const Library& lib = kit.libraries[n];
+    for (size_t i = 0; i < lib.resources.size(); ++i) {
+      const KitResource& r = lib.resources[i];
+      const Origin& o = lib.origins[i];
+      auto fail = [&](const std::string& what) {
+        diag = {o.manifest, o.line, what};
+        return false;
+      };
+      const std::string what = KitIdText(r.type) + " " + KitIdText(r.id);
+      ZVLibDataEntry* entry = opened[n]->FindDataEntry(r.type, r.id, ZVLIB_BY_ID);
+      if (!entry) return fail(what + " is missing from the written library");
+      std::string bytes(static_cast<size_t>(std::max(entry->GetDataSize(), 0)), '\0');
+      if (entry->GetDataSize() != static_cast<int32_t>(r.bytes.size()) ||
+          opened[n]->LoadDataToPtr(entry->GetDataOffset(), entry->GetDataSize(), bytes.data()) != 0 ||
+          bytes != r.bytes)
+        return fail(what + " reads back with other bytes");
+      const std::string name = entry->Name() ? entry->Name() : "";
+      if (name != r.name) return fail(what + " reads back with another name");
+      if (o.form && o.form->verify) {
+        KitDiag d;
+        if (!o.form->verify(r, kit.all, d)) {
+          diag = d.file.empty() ? KitDiag{o.manifest, o.line, d.what} : d;
+          return false;
+        }
+      }
+    }
+  }
+  for (size_t i = 0; i < kit.files.size(); ++i) {
+    const FileOutput& f = kit.files[i];
+    const KitOutput* out = nullptr;
+    for (const KitOutput& o : kit.outputs)
+      if (o.path == f.path) out = &o;
+    std::string bytes;
+    if (!out || !ReadWholeFile(stage + "/" + f.path, bytes) || bytes != out->bytes) {
+      diag = {f.path, 0, "the written file reads back with other bytes"};
+      return false;
+    }
+    if (f.form && f.form->verifyFile) {
+      KitDiag d;
+      if (!f.form->verifyFile(stage + "/" + f.path, bytes, d)) {
+        diag = d.file.empty() ? KitDiag{f.path, 0, d.what} : d;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool IsEmptyFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_empty(path, ec) && !ec;
+}
+
+// Removes now empty folders from the file's folder up to (not including)
+// the output folder.
+void RemoveEmptyParents(const std::string& outDir, std::string rel) {
+  for (rel = ParentOf(rel); !rel.empty(); rel = ParentOf(rel)) {
+    const std::string folder = outDir + "/" + rel;
+    if (!IsEmptyFolder(folder)) return;
+    std::error_code ec;
+    fs::remove(folder, ec);
+  }
+}
+
+}  // namespace
+
+bool KitCompileAll(const std::string& kitDir, std::vector<KitOutput>& outputs, KitDiag& diag) {
+  outputs.clear();
+  Kit kit;
+  if (!CompileKit(kitDir, kit, diag)) return false;
+  outputs = std::move(kit.outputs);
+  return true;
+}
+
+std::string KitListText(const std::vector<KitOutput>& outputs) {
+  std::string text;
+  for (const KitOutput& o : outputs) {
+    const uint32_t crc = CalculateBufferCRC(o.bytes.data(), static_cast<int32_t>(o.bytes.size()));
+    text += o.path + " " + std::to_string(o.bytes.size()) + " " + Hex8(crc) + "\n";
+  }
+  return text;
+}
+
+bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& diag) {
+  Kit kit;
+  if (!CompileKit(kitDir, kit, diag)) return false;
+
+  auto fail = [&](const std::string& what) {
+    diag = {outDir, 0, what};
+    return false;
+  };
+  std::error_code ec;
+  const std::string listPath = outDir + "/" + kKitListName;
+  const std::string stage = outDir + "/" + kKitStagingName;
+  std::string oldList;
+  const bool hasList = ReadWholeFile(listPath, oldList);
+  if (fs::exists(outDir, ec)) {
+    if (!fs::is_directory(outDir, ec)) return fail("the output folder is not a folder");
+    // A staging folder a killed run left behind is kitc's own.
+    bool onlyStage = true;
+    for (const auto& e : fs::directory_iterator(outDir, ec))
+      if (e.path().filename() != kKitStagingName) onlyStage = false;
+    if (!hasList && !onlyStage) return fail("the output folder is not empty and has no kit.lst: kitc did not make it");
+    fs::remove_all(stage, ec);
+  } else if (!MakeFolders(outDir)) {
+    return fail("cannot make the output folder");
+  }
+
+  auto abandon = [&](const std::string& what) {
+    std::error_code e;
+    fs::remove_all(stage, e);
+    return fail(what);
+  };
+  if (!MakeFolders(stage + "/.home")) return abandon("cannot make the staging folder");
+  for (const KitOutput& o : kit.outputs) {
+    const std::string path = stage + "/" + o.path;
+    if (!MakeFolders(ParentOf(path)) || !WriteWholeFile(path, o.bytes))
+      return abandon("cannot write " + o.path + ": " + std::strerror(errno));
+  }
+  const std::string newList = KitListText(kit.outputs);
+  if (!WriteWholeFile(stage + "/" + kKitListName, newList))
+    return abandon(std::string("cannot write ") + kKitListName + ": " + std::strerror(errno));
+  if (!ReadBack(kit, stage, diag)) {
+    fs::remove_all(stage, ec);
+    return false;
+  }
+
+  for (const KitOutput& o : kit.outputs) {
+    const std::string target = outDir + "/" + o.path;
+    if (!MakeFolders(ParentOf(target)) || ::rename((stage + "/" + o.path).c_str(), target.c_str()) != 0)
+      return abandon("cannot move " + o.path + " into place: " + std::strerror(errno));
+  }
+  std::set<std::string> kept;
+  for (const KitOutput& o : kit.outputs) kept.insert(o.path);
+  for (const std::string& old : OldListPaths(oldList)) {
+    if (kept.count(old)) continue;
+    fs::remove(outDir + "/" + old, ec);
+    RemoveEmptyParents(outDir, old);
+  }
+  if (::rename((stage + "/" + kKitListName).c_str(), listPath.c_str()) != 0)
+    return abandon(std::string("cannot move ") + kKitListName + " into place: " + std::strerror(errno));
+  fs::remove_all(stage, ec);
+  return true;
+}
+
+void KitHeadless() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }

@@ -20,8 +20,8 @@
 // folder as it was and no staging folder behind. A non-empty output folder
 // without kit.lst is refused: kitc never overwrites what it did not make.
 //
-// Single thread; KitHeadless sets process-wide state (environment, home
-// override) and is called once before a run.
+// Single thread. A build sets process-wide state (file search folders, home
+// override, resource manager) while it reads back and restores it after.
 
 #include <cstdint>
 #include <string>
@@ -87,6 +87,7 @@ bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& dia
 // per output in order.
 std::string KitListText(const std::vector<KitOutput>& outputs);
 
-// Headless set-up for a run: dummy SDL drivers, a home folder inside
-// homeDir (made when missing), the silent sound manager.
-void KitHeadless(const std::string& homeDir);
+// Headless set-up of the process, once before a run: dummy SDL drivers.
+// KitBuild itself points the home folder into its staging folder and the
+// file search at the staged tree while it reads the outputs back.
+void KitHeadless();

@@ -1,11 +1,18 @@
 #include "kitform.h"
 
+extern const KitForm kKitFormPal;
+extern const KitForm kKitFormStr;
+extern const KitForm kKitFormIni;
+extern const KitForm kKitFormXml;
 extern const KitForm kKitFormTone;
 extern const KitForm kKitFormDlg;
 
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
-    nullptr,
+    &kKitFormPal,
+    &kKitFormStr,
+    &kKitFormIni,
+    &kKitFormXml,
     &kKitFormTone,
     &kKitFormDlg,
 };
