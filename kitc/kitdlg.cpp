@@ -410,12 +410,6 @@ size_t BlockOfFirstDifference(const std::string& a, const std::string& b) {
   return block;
 }
 
-// A string table from the binary form, made in memory.
-std::unique_ptr<ZVStringStrTbl> TableOf(const std::string* strt) {
-  if (!strt) return nullptr;
-  return std::make_unique<ZVStringStrTbl>(strt->data(), static_cast<int32_t>(strt->size()));
-}
-
 bool Accepts(uint32_t type) { return type == kSMNU; }
 
 bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag) {
@@ -430,8 +424,7 @@ bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag)
     diag = {src.path, t.blockLines.front(), "the text reader refuses the dialog block"};
     return false;
   }
-  std::unique_ptr<ZVStringStrTbl> table = TableOf(t.texts.empty() ? nullptr : &strt.bytes);
-  std::unique_ptr<ZVDialog> fromTemplate(KitDlgFromTemplate(smnu.bytes, table.get()));
+  std::unique_ptr<ZVDialog> fromTemplate(KitDlgFromTemplate(smnu.bytes, t.texts.empty() ? nullptr : &strt.bytes));
   const std::string expect = KitDlgText(*fromText);
   const std::string got = fromTemplate ? KitDlgText(*fromTemplate) : std::string();
   if (expect != got) {
@@ -456,8 +449,7 @@ bool Verify(const KitResource& res, const KitLookup& kit, KitDiag& diag) {
     diag.what = "STRT " + std::to_string(res.id) + ": the string table reader finds no string";
     return false;
   }
-  std::unique_ptr<ZVStringStrTbl> table = TableOf(kit.Find(kSTRT, res.id));
-  std::unique_ptr<ZVDialog> expected(KitDlgFromTemplate(res.bytes, table.get()));
+  std::unique_ptr<ZVDialog> expected(KitDlgFromTemplate(res.bytes, kit.Find(kSTRT, res.id)));
   ZVDialogManager* manager = ZVDialogManager::Instance();
   ZVDialog* made = manager->CreateFromTemplate(nullptr, res.id, false, false);
   if (!made || !expected) {
@@ -515,8 +507,10 @@ ZVDialog* KitDlgFromText(const std::string& text) {
 }
 
 // CreateFromTemplate's steps, with the table in hand instead of a library.
-ZVDialog* KitDlgFromTemplate(const std::string& smnu, ZVStrTbl* table) {
+ZVDialog* KitDlgFromTemplate(const std::string& smnu, const std::string* strt) {
   ZVDialogStream stream = ZVDialogStream::FromBytes(smnu.data(), smnu.size());
+  // A table made in memory goes with its last reference: the dialog's.
+  ZVStrTbl* table = strt ? new ZVStringStrTbl(strt->data(), static_cast<int32_t>(strt->size())) : nullptr;
   auto dialog = std::make_unique<ZVDialog>(0, 0, 0, 0, 0, 0, static_cast<uint32_t>(FLAG_DLG_HIDDEN), table);
   dialog->AcceptsInput(false);
   dialog->Unserialize(stream);

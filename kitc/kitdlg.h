@@ -26,7 +26,6 @@
 #include "kitform.h"
 
 class ZVDialog;
-class ZVStrTbl;
 
 struct KitDlgTemplate {
   std::vector<int32_t> words;      // the "SMNU" word stream
@@ -46,10 +45,11 @@ std::string KitDlgStrtBytes(const std::vector<std::string>& texts);
 // names.
 std::string KitDlgText(ZVDialog& dialog);
 // The dialog the text reader makes of the source (null when it refuses the
-// dialog block), and the one a binary template makes with its string table
-// (none for null): both as the manager builds them, not on its stack. The
-// caller deletes them.
+// dialog block), and the one a binary template makes with the string table
+// in its binary form (none for null; null when the template is faulty):
+// both as the manager builds them, not on its stack. The caller deletes
+// them.
 ZVDialog* KitDlgFromText(const std::string& text);
-ZVDialog* KitDlgFromTemplate(const std::string& smnu, ZVStrTbl* table);
+ZVDialog* KitDlgFromTemplate(const std::string& smnu, const std::string* strt);
 
 extern const KitForm kKitFormDlg;

@@ -62,3 +62,18 @@ bool KitSilentSoundInstall();
 // Deletes the manager and puts SDL_mixer's seam back; nothing when the
 // silent sound is not installed.
 void KitSilentSoundRemove();
+
+// The silent sound for a scope, unless a sound manager is there already:
+// forms that read sounds back work in any set-up.
+class KitSilentSoundScope {
+ public:
+  KitSilentSoundScope() : mMine(KitSilentSoundInstall()) {}
+  ~KitSilentSoundScope() {
+    if (mMine) KitSilentSoundRemove();
+  }
+  KitSilentSoundScope(const KitSilentSoundScope&) = delete;
+  KitSilentSoundScope& operator=(const KitSilentSoundScope&) = delete;
+
+ private:
+  bool mMine;
+};

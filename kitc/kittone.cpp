@@ -1,11 +1,14 @@
 #include "kittone.h"
 
+#include <SDL_mixer.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "bstream.h"
 #include "glrandom.h"
+#include "kitsilentsound.h"
 #include "zvfourcc.h"
 #include "zvlinuxsnd.h"
 #include "zvmempool.h"
@@ -155,6 +158,7 @@ bool Verify(const KitResource& res, const KitLookup&, KitDiag& diag) {
   const std::string what = "WAVE " + std::to_string(res.id);
   diag.line = 0;
   if (!ReadBack(res.bytes, what, diag)) return false;
+  KitSilentSoundScope sound;
   ZVSndManager* manager = gpZVSndManager;
   if (!manager || !manager->IsAudible()) {
     diag.what = what + ": no sound manager to load it with";

@@ -7,17 +7,12 @@
 #include "bstream.h"
 #include "kitdlg.h"
 #include "tempfolder_fixture.h"
-#include "zvblitter.h"
 #include "zvdialog.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zvdialogstream.h"
-#include "zvfontstate.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
-#include "zvoffport.h"
-#include "zvoffportmanager.h"
-#include "zvpixformat.h"
 #include "zvstrtbl.h"
 #include "zvttipmanager.h"
 
@@ -114,27 +109,18 @@ const char kSample[] =
     "\tID -1\n"
     "END\n";
 
-// A dialog set up as a headless kit run has it: 16-bit pixels, a memory
-// offport on the stack, the resource manager and the font state.
+// Dialogs as a headless kit run makes them: a home folder of the test's
+// own and the resource manager, no screen.
 class KitDlgTest : public TempHomeTest {
  protected:
   void SetUp() override {
     TempHomeTest::SetUp();
-    glUsePixFormat = 3, glUsePixDepth = 16;
-    ZVBlitter_Init(0, 0);
     ZVLibManager_InitCommonProcessing();
-    ZVFontState::InitManager(16, 16, 1);
-    ASSERT_TRUE(ZVOffportManager::Push(&screen));
   }
   void TearDown() override {
     ZVDialogManager::SetInstance(nullptr);
     ZVTTipManager::SetInstance(static_cast<ZVTTipManager*>(nullptr));
-    ZVOffportManager::Pop();
-    ZVFontState::ShutdownManager();
     ZVLibManager::SetInstance(nullptr);
-    ZVOffportManager::Release();
-    ZVBlitter_Shutdown();
-    glUsePixFormat = mFormat, glUsePixDepth = mDepth;
     TempHomeTest::TearDown();
   }
 
@@ -188,8 +174,6 @@ class KitDlgTest : public TempHomeTest {
     EXPECT_EQ(s.Position() * 4, res[0].bytes.size() - 4);
   }
 
-  ZVOffport screen{640, 480, 3};
-  int32_t mFormat = glUsePixFormat, mDepth = glUsePixDepth;
 };
 
 TEST_F(KitDlgTest, EveryKindOfItemMakesTheSameDialogFromItsTemplate) {
