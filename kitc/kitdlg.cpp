@@ -16,6 +16,7 @@
 #include "zvfourcc.h"
 #include "zvrect.h"
 #include "zvstrtbl.h"
+#include "zvttipmanager.h"
 
 namespace {
 
@@ -410,6 +411,24 @@ size_t BlockOfFirstDifference(const std::string& a, const std::string& b) {
   return block;
 }
 
+// The dialog and tooltip managers the readers make on first use, deleted
+// again when the scope made them: kitc leaves no process-wide objects
+// behind.
+class ToolkitScope {
+ public:
+  ToolkitScope()
+      : mDialogs(ZVDialogManager::InstanceIfAny() != nullptr), mTips(ZVTTipManager::InstanceIfAny() != nullptr) {}
+  ~ToolkitScope() {
+    if (!mDialogs) ZVDialogManager::SetInstance(nullptr);
+    if (!mTips) ZVTTipManager::SetInstance(static_cast<ZVTTipManager*>(nullptr));
+  }
+  ToolkitScope(const ToolkitScope&) = delete;
+  ToolkitScope& operator=(const ToolkitScope&) = delete;
+
+ private:
+  bool mDialogs, mTips;
+};
+
 bool Accepts(uint32_t type) { return type == kSMNU; }
 
 bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag) {
@@ -419,6 +438,7 @@ bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag)
   KitResource strt{kSTRT, src.id, src.name, t.texts.empty() ? std::string() : KitDlgStrtBytes(t.texts)};
 
   // The template must make the dialog the text makes.
+  ToolkitScope toolkit;
   std::unique_ptr<ZVDialog> fromText(KitDlgFromText(src.text));
   if (!fromText) {
     diag = {src.path, t.blockLines.front(), "the text reader refuses the dialog block"};
@@ -449,6 +469,7 @@ bool Verify(const KitResource& res, const KitLookup& kit, KitDiag& diag) {
     diag.what = "STRT " + std::to_string(res.id) + ": the string table reader finds no string";
     return false;
   }
+  ToolkitScope toolkit;
   std::unique_ptr<ZVDialog> expected(KitDlgFromTemplate(res.bytes, kit.Find(kSTRT, res.id)));
   ZVDialogManager* manager = ZVDialogManager::Instance();
   ZVDialog* made = manager->CreateFromTemplate(nullptr, res.id, false, false);

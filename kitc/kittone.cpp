@@ -185,11 +185,15 @@ bool VerifyFile(const std::string& path, const std::string& bytes, KitDiag& diag
 
 bool KitToneSamples(const std::string& path, const std::vector<KitLine>& lines, std::string& pcm, KitDiag& diag) {
   pcm.clear();
+  // Every line is checked before any sample is made.
+  struct Step {
+    Settings settings;
+    uint32_t hz = 0, ms = 0;
+    uint32_t seed = 0;  // a step that reseeds the noise, else 0
+  };
+  std::vector<Step> steps;
   Settings s;
-  GLRandom noise;
-  noise.Seed(1);
   uint64_t totalMs = 0;
-  bool sound = false;
   for (const KitLine& line : lines) {
     auto fail = [&](const std::string& what) {
       diag = {path, line.line, what};
@@ -211,8 +215,7 @@ bool KitToneSamples(const std::string& path, const std::vector<KitLine>& lines, 
       if (hz > kMaxFrequency) return fail("a tone above " + std::to_string(kMaxFrequency) + " Hz");
       totalMs += ms;
       if (totalMs > kMaxToneMs) return fail("the sound is longer than " + std::to_string(kMaxToneMs) + " ms");
-      Synthesize(s, hz, ms, noise, pcm);
-      sound = true;
+      steps.push_back({s, hz, ms, 0});
       return true;
     };
     if (key == "wave") {
@@ -228,7 +231,7 @@ bool KitToneSamples(const std::string& path, const std::vector<KitLine>& lines, 
     } else if (key == "seed") {
       // Seed 0 would take the time of day.
       if (args != 1 || !numbers(1, 1) || v[0] == 0) return fail("seed takes a number from 1");
-      noise.Seed(v[0]);
+      steps.push_back({s, 0, 0, v[0]});
     } else if (key == "tone") {
       if (args != 2 || !numbers(1, 2)) return fail("tone takes a frequency in Hz and a length in ms");
       if (v[0] == 0) return fail("a tone of 0 Hz (a rest is \"rest\")");
@@ -250,9 +253,18 @@ bool KitToneSamples(const std::string& path, const std::vector<KitLine>& lines, 
       return fail("unknown statement \"" + key + "\"");
     }
   }
-  if (!sound) {
+  if (totalMs == 0) {
     diag = {path, lines.empty() ? 1 : lines.back().line, "no note in the sound"};
     return false;
+  }
+  pcm.reserve(static_cast<size_t>(SamplesFor(static_cast<uint32_t>(totalMs))) * 2);
+  GLRandom noise;
+  noise.Seed(1);
+  for (const Step& step : steps) {
+    if (step.seed != 0)
+      noise.Seed(step.seed);
+    else
+      Synthesize(step.settings, step.hz, step.ms, noise, pcm);
   }
   return true;
 }

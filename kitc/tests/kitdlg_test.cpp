@@ -2,12 +2,15 @@
 // through the dialog manager, the dialog the text reader makes of the
 // source; the lines the text reader refuses are refused at their line.
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "bstream.h"
 #include "kitdlg.h"
 #include "tempfolder_fixture.h"
 #include "zvdialog.h"
+#include "zvdialogdefs.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zvdialogstream.h"
@@ -71,7 +74,7 @@ const char kSample[] =
     "\tRECT 100, 10, 200, 90\n"
     "\tSUB_HEIGHT 18\n"
     "\tFFORE_COLOR RGB_WHITE RGB_LIGHT_GRAY RGB_DARK_GRAY\n"
-    "\tFBACK_SELECTION_COLOR 0x80102030\n"
+    "\tFBACK_SELECTION_COLOR -2146426832\n"
     "\tENTRY_START\n"
     "\t\tTEXT \"North\"\n"
     "\t\tHELPTEXT \"Up the valley\"\n"
@@ -283,6 +286,33 @@ TEST_F(KitDlgTest, LinesTheTextReaderRefusesAreRefusedAtTheirLine) {
     EXPECT_TRUE(res.empty());
   }
   EXPECT_EQ(ZVDialogManager::Instance()->Count(), 0);
+}
+
+// The leave dialog of the built kit: CreateFromTemplate on the tree's
+// library gives the dialog the text reader makes of its source.
+TEST_F(KitDlgTest, TreeLeaveDialogIsItsSource) {
+  std::ifstream in(std::string(KITC_SOURCES) + "/dialogs/kq04.dlg", std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(source.empty());
+  ZVLibHeader* lib = ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk"));
+  ASSERT_NE(lib, nullptr);
+  ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(lib, ZVMakeID("KQ04"), true, true);
+  ASSERT_NE(made, nullptr);
+  std::unique_ptr<ZVDialog> read(KitDlgFromText(source));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(Text(made), Text(read.get()));
+  // The two buttons leave the dialog and carry their texts.
+  for (int32_t id : {5501, 9001}) {
+    ZVDialogItem* button = made->FindID(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(button->GetType(), 0);
+    EXPECT_NE(button->GetFlags() & FLAG_LEAVE, 0u);
+    ZVString text;
+    button->GetText(&text);
+    EXPECT_EQ(text, ZVString(id == 5501 ? "Leave" : "Stay"));
+  }
+  ZVDialogManager::Instance()->Remove(made);
+  delete made;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <istream>
 
+#include "breadstream.h"
 #include "bstream.h"
 #include "kitsilentsound.h"
 #include "kittone.h"
@@ -253,6 +254,34 @@ TEST_F(KitToneLibTest, SilentSoundInstallsOnceAndPlaysNothing) {
   EXPECT_FALSE(b->Play(false));
   EXPECT_FALSE(b->IsPlaying());
   b->DeallocBuffer();
+}
+
+// The built kit's sounds: the dialog sounds load through the translator,
+// the music file through the WAVE reader, all in the kit's format.
+TEST_F(KitToneLibTest, TreeSoundsLoad) {
+  ZVLibHeader* lib = ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk"));
+  ASSERT_NE(lib, nullptr);
+  for (uint32_t id : {ZVMakeID("CK04"), ZVMakeID("CK05"), ZVMakeID("CK07")}) {
+    ZVSndBuffer* b = gpZVSndManager->GetZvLibWAVE(lib, id);
+    ASSERT_NE(b, nullptr) << id;
+    int32_t rate = 0;
+    EXPECT_TRUE(b->GetFrequency(&rate));
+    EXPECT_EQ(rate, 22050) << id;
+    EXPECT_GT(b->GetSize(), 0) << id;
+    b->DeallocBuffer();
+  }
+  const std::string path = std::string(KITC_TREE) + "/music/kit.wav";
+  tWAVEFORMATEX* f = nullptr;
+  int32_t offset = 0, size = 0;
+  BReadStream* s = OpenWAVEFile(path.c_str(), kBRSFileName, &f, &offset, &size);
+  ASSERT_NE(s, nullptr);
+  s->Close(false);
+  EXPECT_EQ(f->nSamplesPerSec, 22050u);
+  EXPECT_EQ(f->wBitsPerSample, 16);
+  EXPECT_EQ(f->nChannels, 1);
+  EXPECT_EQ(offset, 44);
+  EXPECT_GT(size, 22050 * 2);  // a tune of some seconds
+  DeallocMPPtr(f);
 }
 
 }  // namespace
