@@ -275,8 +275,8 @@ const KitForm* FormForPath(const std::string& path) {
 }
 
 bool AnyFormAccepts(uint32_t type) {
-  for (const char* ending : {".pal", ".shape", ".image", ".glyphs", ".tone", ".str", ".dlg", ".ini", ".xml"}) {
-    const KitForm* f = KitFindForm(ending);
+  for (int32_t i = 0; i < KitFormCount(); ++i) {
+    const KitForm* f = KitFormAt(i);
     if (f && f->accepts && f->accepts(type)) return true;
   }
   return false;
@@ -606,6 +606,7 @@ bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& dia
   const std::string listPath = outDir + "/" + kKitListName;
   const std::string stage = outDir + "/" + kKitStagingName;
   std::string oldList;
+  bool created = false;
   const bool hasList = ReadWholeFile(listPath, oldList);
   if (fs::exists(outDir, ec)) {
     if (!fs::is_directory(outDir, ec)) return fail("the output folder is not a folder");
@@ -617,11 +618,15 @@ bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& dia
     fs::remove_all(stage, ec);
   } else if (!MakeFolders(outDir)) {
     return fail("cannot make the output folder");
+  } else {
+    created = true;
   }
 
+  // A failure leaves the folder as it was: no staging, and no folder at all
+  // when this run made it.
   auto abandon = [&](const std::string& what) {
     std::error_code e;
-    fs::remove_all(stage, e);
+    fs::remove_all(created ? outDir : stage, e);
     return fail(what);
   };
   if (!MakeFolders(stage + "/.home")) return abandon("cannot make the staging folder");
@@ -634,7 +639,7 @@ bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& dia
   if (!WriteWholeFile(stage + "/" + kKitListName, newList))
     return abandon(std::string("cannot write ") + kKitListName + ": " + std::strerror(errno));
   if (!ReadBack(kit, stage, diag)) {
-    fs::remove_all(stage, ec);
+    fs::remove_all(created ? outDir : stage, ec);
     return false;
   }
 

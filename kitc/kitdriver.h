@@ -5,12 +5,13 @@
 //
 // kit.txt, one output a line:
 //   library <path.vrk> <manifest.txt>   a resource library
-//   <word> <path> <source>              a whole file from a form (picture,
-//                                       wave: the word names the output's
-//                                       kind and must suit the form)
+//   picture <path.bmp> <source>         a whole file from a form that
+//   wave <path.wav> <source>            makes one (.shape, .tone)
 //   copy <path> <source>                the source's bytes as they stand
-// A library manifest, one resource a line: type, id, name (`-` for none),
-// source. `#` starts a comment in both.
+// A library manifest, one resource a line: type, id, name (`-` for none,
+// at most 15 characters), source. `#` starts a comment in both. A type and
+// id appears once in the whole kit: forms and the read-back find resources
+// by type and id in every library. Sources lie inside the kit folder.
 //
 // Writing: every output is built in memory first. Then a staging folder
 // inside the output folder receives them all, each is read back there with

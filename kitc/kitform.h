@@ -64,3 +64,8 @@ struct KitForm {
 
 // The form for a source ending (".pal"), or null.
 const KitForm* KitFindForm(const std::string& ending);
+
+// Every form the kit knows, by position (for the read-back and the fuzz
+// target, which try each).
+int32_t KitFormCount();
+const KitForm* KitFormAt(int32_t index);

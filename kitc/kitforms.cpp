@@ -22,3 +22,7 @@ const KitForm* KitFindForm(const std::string& ending) {
     if (f && ending == f->ending) return f;
   return nullptr;
 }
+
+int32_t KitFormCount() { return static_cast<int32_t>(sizeof kForms / sizeof kForms[0]) - 1; }
+
+const KitForm* KitFormAt(int32_t index) { return index >= 0 && index < KitFormCount() ? kForms[index] : nullptr; }

@@ -1,0 +1,89 @@
+// Kit sources and manifests are read by kitc from the repository, but any
+// text must give a result or a clear error, never undefined behaviour. The
+// input's first line picks what reads the rest: a source ending (".pal")
+// runs that form for every resource type it accepts and for a whole file,
+// "manifest" compiles a kit whose one library manifest is the rest, "lines"
+// runs the line reader alone.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kitdriver.h"
+#include "kitlines.h"
+#include "zvfourcc.h"
+
+namespace {
+
+const uint32_t kTypes[] = {ZVMakeID("PALT"), ZVMakeID("SPLT"), ZVMakeID("DATA"), ZVMakeID("STRT"),
+                           ZVMakeID("TILE"), ZVMakeID("IMAG"), ZVMakeID("FONT"), ZVMakeID("WAVE"),
+                           ZVMakeID("SMNU")};
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A kit folder made once, with one source of each of this file's forms.
+const std::string& KitFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    std::string pattern = "/tmp/fuzz_kitformsXXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    folder = pattern;
+    Write(folder + "/kit.txt", "library data/x.vrk m.txt\ncopy data/c.txt a.pal\n");
+    Write(folder + "/a.pal", "0 1 2 3\n16 4 5 6 exclude\n");
+    Write(folder + "/b.ini", "PixWidth 640\n");
+    Write(folder + "/c.xml", "<a/>\n");
+    Write(folder + "/d.str", "LABEL=TEXT, a\n");
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    });
+  }
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 14)) return 0;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t eol = input.find('\n');
+  const std::string head = input.substr(0, eol);
+  const std::string rest = eol == std::string::npos ? std::string() : input.substr(eol + 1);
+  KitDiag diag;
+  if (head == "lines") {
+    std::vector<KitLine> lines;
+    KitReadLines("f", rest, lines, diag);
+    return 0;
+  }
+  if (head == "manifest") {
+    Write(KitFolder() + "/m.txt", rest);
+    std::vector<KitOutput> outputs;
+    KitCompileAll(KitFolder(), outputs, diag);
+    return 0;
+  }
+  const KitForm* form = KitFindForm(head);
+  if (!form) return 0;
+  KitResourceSet none;
+  KitSource src;
+  src.path = "f" + head;
+  src.text = rest;
+  src.lookup = &none;
+  for (uint32_t type : kTypes) {
+    if (!form->compile || !form->accepts || !form->accepts(type)) continue;
+    src.type = type;
+    src.id = 1;
+    std::vector<KitResource> out;
+    KitCompileResources(src, out, diag);
+  }
+  if (form->compileFile) {
+    src.type = 0;
+    std::string out;
+    KitCompileFile(src, out, diag);
+  }
+  return 0;
+}

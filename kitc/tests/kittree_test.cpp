@@ -1,0 +1,122 @@
+// The kit tree the build made of datakit/.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+
+#include "kit_fixture.h"
+#include "kitdriver.h"
+#include "kitlines.h"
+#include "zvapp.h"
+#include "zvcrc32.h"
+#include "zvlib.h"
+#include "zvlibmanager.h"
+#include "zvlinuxglobals.h"
+
+namespace {
+
+// Paths below the kit sources and the tree (appended, not concatenated: GCC
+// 12 warns wrongly on a long literal plus a string).
+std::string SourcePath(const std::string& rel) {
+  std::string p = KITC_SOURCES;
+  p.append("/").append(rel);
+  return p;
+}
+std::string TreePath(const std::string& rel) {
+  std::string p = KITC_TREE;
+  p.append("/").append(rel);
+  return p;
+}
+
+class KitTreeTest : public KitFolderTest {
+ protected:
+  // Every manifest line: the library's path, type and id, name.
+  struct Line {
+    std::string library;
+    uint32_t type, id;
+    std::string name;
+  };
+  static std::vector<Line> ManifestLines() {
+    std::vector<Line> all;
+    std::vector<KitLine> kit, lib;
+    KitDiag diag;
+    EXPECT_TRUE(KitReadLines("kit.txt", GetFile(SourcePath("kit.txt")), kit, diag));
+    for (const KitLine& k : kit) {
+      if (k.words[0].text != "library") continue;
+      EXPECT_TRUE(KitReadLines("m", GetFile(SourcePath(k.words[2].text)), lib, diag));
+      for (const KitLine& l : lib) {
+        Line line{k.words[1].text, 0, 0, l.words[2].text == "-" ? "" : l.words[2].text};
+        std::string why;
+        EXPECT_TRUE(KitParseId(l.words[0], line.type, why));
+        EXPECT_TRUE(KitParseId(l.words[1], line.id, why));
+        all.push_back(line);
+      }
+    }
+    return all;
+  }
+};
+
+TEST_F(KitTreeTest, HoldsExactlyWhatItsListNames) {
+  const std::string tree = KITC_TREE;
+  auto files = Snapshot(tree);
+  std::istringstream list(files["kit.lst"]);
+  std::string path;
+  size_t size = 0;
+  std::string crc;
+  int listed = 0;
+  while (list >> path >> size >> crc) {
+    ++listed;
+    ASSERT_EQ(files.count(path), 1u) << path;
+    const std::string& bytes = files[path];
+    EXPECT_EQ(bytes.size(), size) << path;
+    char hex[9];
+    snprintf(hex, sizeof hex, "%08x", CalculateBufferCRC(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(crc, hex) << path;
+    files.erase(path);
+  }
+  EXPECT_GE(listed, 4);
+  files.erase("kit.lst");
+  for (auto it = files.begin(); it != files.end();) it = it->first.back() == '/' ? files.erase(it) : std::next(it);
+  EXPECT_TRUE(files.empty()) << files.begin()->first << " is not listed";
+
+  // The tree is what kitc makes of the sources now.
+  std::vector<KitOutput> outputs;
+  KitDiag diag;
+  ASSERT_TRUE(KitCompileAll(KITC_SOURCES, outputs, diag)) << diag.Text();
+  for (const KitOutput& o : outputs) EXPECT_EQ(GetFile(TreePath(o.path)), o.bytes) << o.path;
+}
+
+TEST_F(KitTreeTest, LibrariesOpenAndHoldEveryManifestLine) {
+  // The game's own folder search, with the data folder at the tree.
+  ZVLinuxApp_SetHomeOverride(mRoot.c_str());
+  const char* savedGame = gHostGame;
+  gHostGame = "tlv_demo";
+  gLinuxArgV0 = "tlv_demo";
+  setenv("TLVDEMO_DATA", KITC_TREE, 1);
+  ZVLinuxApp::Instance();
+  EXPECT_STREQ(pLinuxDataDirectory, KITC_TREE);
+  ZVLibManager_InitCommonProcessing();
+  std::map<std::string, ZVLibHeader*> libraries;
+  for (const char* path : {"data/miscdata.vrk", "data/kitui.vrk"}) {
+    const std::string bytes = GetFile(TreePath(path));
+    EXPECT_EQ(bytes.substr(0, 12), std::string("ZVLBPC  \x01\x00\x01\x00", 12)) << path;
+    libraries[path] = ZVLibManager::Instance()->AddLibrary(path);
+    EXPECT_NE(libraries[path], nullptr) << path;
+  }
+  for (const Line& l : ManifestLines()) {
+    ZVLibHeader* lib = libraries[l.library];
+    ASSERT_NE(lib, nullptr) << l.library;
+    ZVLibDataEntry* e = lib->FindDataEntry(l.type, l.id, ZVLIB_BY_ID);
+    ASSERT_NE(e, nullptr) << l.library << " " << KitIdText(l.type) << " " << KitIdText(l.id);
+    EXPECT_EQ(std::string(e->Name() ? e->Name() : ""), l.name);
+    EXPECT_GT(e->GetDataSize(), 0);
+  }
+  ZVLibManager::SetInstance(nullptr);
+  ZVApp::DeleteInstance();
+  unsetenv("TLVDEMO_DATA");
+  ZVLinuxApp_SetHomeOverride(nullptr);
+  gHostGame = savedGame;
+}
+
+}  // namespace
