@@ -15,6 +15,7 @@ static const KitForm* const kForms[] = {
     &kKitFormXml,
     &kKitFormTone,
     &kKitFormDlg,
+    nullptr,
 };
 
 const KitForm* KitFindForm(const std::string& ending) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "bstream.h"
+#include "kit_fixture.h"
 #include "kitdlg.h"
 #include "tempfolder_fixture.h"
 #include "zvdialog.h"
@@ -313,6 +314,42 @@ TEST_F(KitDlgTest, TreeLeaveDialogIsItsSource) {
   }
   ZVDialogManager::Instance()->Remove(made);
   delete made;
+}
+
+// kitc itself: a dialog line the text reader refuses is refused at its
+// line, and a dialog with texts owns the STRT of its id.
+class KitDlgBuildTest : public KitFolderTest {
+ protected:
+  void SetUp() override {
+    KitFolderTest::SetUp();
+    Put("kit.txt", "library data/ui.vrk libs/ui.txt\n");
+    Put("libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\n");
+    Put("dialogs/d.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nBUTTON\n\tTEXT \"Go\"\n\tFLAG FLAG_LEAVE\nEND\n");
+    Put("strings/s.str", "LABEL=TEXT, other\n");
+  }
+};
+
+TEST_F(KitDlgBuildTest, RefusesWhatTheTextReaderRefusesAndAStringTableTwice) {
+  const Run first = RunKitc();
+  ASSERT_EQ(first.status, 0) << first.output;
+  const auto before = Snapshot(mOut);
+  const struct {
+    const char* file;
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"dialogs/d.dlg", "DIALOG\nEND\n\nBUTTON\n\tRECT 1, 2, 3, 4\n\tOPTION BOGUS\nEND\n", "dialogs/d.dlg:6: "},
+      {"libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\nSTRT KQ04 - strings/s.str\n", "libs/ui.txt:2: "},
+  };
+  for (const auto& c : cases) {
+    const std::string saved = GetFile(mKit + "/" + c.file);
+    Put(c.file, c.text);
+    const Run run = RunKitc();
+    EXPECT_EQ(run.status, 1) << c.text;
+    EXPECT_EQ(run.output.rfind(c.where, 0), 0u) << c.text << " gave " << run.output;
+    EXPECT_EQ(Snapshot(mOut), before) << c.text;
+    Put(c.file, saved);
+  }
 }
 
 }  // namespace

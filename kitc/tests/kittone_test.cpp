@@ -7,6 +7,7 @@
 
 #include "breadstream.h"
 #include "bstream.h"
+#include "kit_fixture.h"
 #include "kitsilentsound.h"
 #include "kittone.h"
 #include "tempfolder_fixture.h"
@@ -282,6 +283,46 @@ TEST_F(KitToneLibTest, TreeSoundsLoad) {
   EXPECT_EQ(offset, 44);
   EXPECT_GT(size, 22050 * 2);  // a tune of some seconds
   DeallocMPPtr(f);
+}
+
+// kitc itself: a tone as a library resource and as the music file, and the
+// tone faults refused at their line with the output folder left alone.
+class KitToneBuildTest : public KitFolderTest {
+ protected:
+  void SetUp() override {
+    KitFolderTest::SetUp();
+    Put("kit.txt", "library data/ui.vrk libs/ui.txt\nwave music/kit.wav sounds/loop.tone\n");
+    Put("libs/ui.txt", "WAVE CK04 click sounds/ck04.tone\n");
+    Put("sounds/ck04.tone", "tone 1320 35\n");
+    Put("sounds/loop.tone", "wave triangle\nnotes 100 392 440 -\n");
+  }
+};
+
+TEST_F(KitToneBuildTest, WritesTheWaveAndRefusesFaultyTones) {
+  const Run first = RunKitc();
+  ASSERT_EQ(first.status, 0) << first.output;
+  const auto before = Snapshot(mOut);
+  ASSERT_EQ(before.count("music/kit.wav"), 1u);
+  EXPECT_EQ(before.at("music/kit.wav").size(), 44u + 3u * 2205u * 2u);
+  EXPECT_EQ(before.at("music/kit.wav").substr(0, 4), "RIFF");
+
+  const struct {
+    const char* file;
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"sounds/ck04.tone", "tone 440 100\ntone 440 0\n", "sounds/ck04.tone:2: "},     // 0 ms
+      {"sounds/loop.tone", "# tune\nnotes 100 440 11026\n", "sounds/loop.tone:2: "},  // above 11025 Hz
+  };
+  for (const auto& c : cases) {
+    const std::string saved = GetFile(mKit + "/" + c.file);
+    Put(c.file, c.text);
+    const Run run = RunKitc();
+    EXPECT_EQ(run.status, 1) << c.text;
+    EXPECT_EQ(run.output.rfind(c.where, 0), 0u) << c.text << " gave " << run.output;
+    EXPECT_EQ(Snapshot(mOut), before) << c.text;  // no staging left either
+    Put(c.file, saved);
+  }
 }
 
 }  // namespace
