@@ -71,7 +71,8 @@ class Encoder {
   bool Run() {
     // The tokenizer takes a 00 for the end of the text.
     const size_t nul = mText.find('\0');
-    if (nul != std::string::npos) return Fail(LineAt(mText, static_cast<int32_t>(nul)), "a 00 byte in the dialog text");
+    if (nul != std::string::npos)
+      return Fail(LineAt(mText, static_cast<int32_t>(nul)), "a 00 byte in the dialog text");
     if (!Header()) return false;
     for (int32_t index = 0;; ++index) {
       const int32_t at = mIn.tellg();
@@ -130,7 +131,8 @@ class Encoder {
           ZVLRect r;
           if (!t.ParseRECTArgs(&r)) return bad();
           // The binary form reads (-1, -1) as "centred at (0, 0)".
-          if (r.left == -1 && r.top == -1) return Fail(line, "a dialog RECT at (-1, -1): a binary template would centre the dialog");
+          if (r.left == -1 && r.top == -1)
+            return Fail(line, "a dialog RECT at (-1, -1): a binary template would centre the dialog");
           Put({SMNU_RECT, r.left, r.top, r.right, r.bottom});
           break;
         }

@@ -14,10 +14,11 @@
 // reader numbers them; ID names have no binary form and are dropped.
 //
 // The template is then checked: the dialog it makes, written back as text,
-// must equal what the text reader makes of the source (ID names aside).
-// Both need the dialog toolkit set up as for a headless run (a memory
-// offport on the offport stack); the dialogs made for the check are
-// deleted again.
+// must equal what the text reader makes of the source (ID names aside), so
+// a source whose readers disagree (a dialog ART_ID, which only the text
+// reader takes as the default image) is refused at its block. The check
+// needs no screen; the dialogs, and the dialog and tooltip managers it had
+// to make, are deleted again.
 
 #include <cstdint>
 #include <string>
@@ -41,8 +42,8 @@ bool KitDlgEncode(const std::string& path, const std::string& text, KitDlgTempla
 std::string KitDlgSmnuBytes(const std::vector<int32_t>& words);
 std::string KitDlgStrtBytes(const std::vector<std::string>& texts);
 
-// The text form of a dialog as SerializeToText writes it, without ID
-// names.
+// The text form of a dialog as SerializeToText writes it, after clearing
+// the items' ID names (a binary template has none).
 std::string KitDlgText(ZVDialog& dialog);
 // The dialog the text reader makes of the source (null when it refuses the
 // dialog block), and the one a binary template makes with the string table

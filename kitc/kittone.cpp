@@ -2,8 +2,7 @@
 
 #include <SDL_mixer.h>
 
-#include <cstring>
-#include <memory>
+#include <istream>
 #include <string>
 
 #include "bstream.h"
