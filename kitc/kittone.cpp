@@ -170,7 +170,11 @@ bool Verify(const KitResource& res, const KitLookup&, KitDiag& diag) {
   const bool ok = chunk && b->GetFrequency(&rate) && rate == static_cast<int32_t>(kKitToneRate) &&
                   DeviceFrames(res.bytes.substr(44)) ==
                       std::string(reinterpret_cast<const char*>(chunk->abuf), chunk->alen);
-  if (b) b->DeallocBuffer();
+  if (b) {
+    // Given back for good: freed once the cache lets go of it.
+    b->Free();
+    b->DeallocBuffer();
+  }
   if (!ok) diag.what = what + ": the WAVE translator does not load it as written";
   return ok;
 }

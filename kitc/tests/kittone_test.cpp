@@ -227,6 +227,7 @@ TEST_F(KitToneLibTest, TranslatorLoadsTheResourceAsWritten) {
   const Mix_Chunk* chunk = dynamic_cast<ZVLinuxSndBuffer*>(b)->GetChunk();
   ASSERT_NE(chunk, nullptr);
   EXPECT_EQ(chunk->alen, 4u * 2205u);  // device frames: stereo
+  b->Free();
   b->DeallocBuffer();
 
   EXPECT_TRUE(kKitFormTone.verify(res[0], none, diag)) << diag.what;
@@ -254,6 +255,7 @@ TEST_F(KitToneLibTest, SilentSoundInstallsOnceAndPlaysNothing) {
   ASSERT_NE(b, nullptr);
   EXPECT_FALSE(b->Play(false));
   EXPECT_FALSE(b->IsPlaying());
+  b->Free();
   b->DeallocBuffer();
 }
 
@@ -269,7 +271,8 @@ TEST_F(KitToneLibTest, TreeSoundsLoad) {
     EXPECT_TRUE(b->GetFrequency(&rate));
     EXPECT_EQ(rate, 22050) << id;
     EXPECT_GT(b->GetSize(), 0) << id;
-    b->DeallocBuffer();
+    b->Free();
+  b->DeallocBuffer();
   }
   const std::string path = std::string(KITC_TREE) + "/music/kit.wav";
   tWAVEFORMATEX* f = nullptr;
