@@ -24,6 +24,16 @@ const KitForm* KitFindForm(const std::string& ending) {
   return nullptr;
 }
 
-int32_t KitFormCount() { return static_cast<int32_t>(sizeof kForms / sizeof kForms[0]) - 1; }
+// Positions count the forms only: a null anywhere in the table is passed
+// over, so the table's order may change without losing a form.
+int32_t KitFormCount() {
+  int32_t n = 0;
+  for (const KitForm* f : kForms) n += f ? 1 : 0;
+  return n;
+}
 
-const KitForm* KitFormAt(int32_t index) { return index >= 0 && index < KitFormCount() ? kForms[index] : nullptr; }
+const KitForm* KitFormAt(int32_t index) {
+  for (const KitForm* f : kForms)
+    if (f && index-- == 0) return f;
+  return nullptr;
+}

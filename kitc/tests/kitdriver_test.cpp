@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "kit_fixture.h"
 #include "zvfourcc.h"
 
@@ -63,6 +65,18 @@ TEST(KitPaths, LowerCaseRelativeInside) {
     std::string why;
     EXPECT_EQ(KitCheckOutputPath(c.path, why), c.ok) << c.path << ": " << why;
   }
+}
+
+TEST(KitForms, EveryFormIsReachableByPositionAndEnding) {
+  std::set<std::string> endings;
+  for (int32_t i = 0; i < KitFormCount(); ++i) {
+    const KitForm* f = KitFormAt(i);
+    ASSERT_NE(f, nullptr) << i;
+    EXPECT_EQ(KitFindForm(f->ending), f) << f->ending;
+    EXPECT_TRUE(endings.insert(f->ending).second) << f->ending << " twice";
+  }
+  EXPECT_EQ(KitFormAt(KitFormCount()), nullptr);
+  for (const char* e : {".pal", ".str", ".ini", ".xml"}) EXPECT_EQ(endings.count(e), 1u) << e;
 }
 
 // A small kit with every form of this file's family and a copy.
