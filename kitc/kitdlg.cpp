@@ -345,6 +345,10 @@ class Encoder {
           Put({code, v});
           break;
         case SMNU_ENTRY_START:
+          // The text reader gives a combo box the rows, which a binary
+          // record cannot hold (nor the text writer write, so the check
+          // below would not see them go).
+          if (type == DLGITEM_COMBOBOX) return Fail(line, "a COMBOBOX's list entries have no binary form");
           if (!Entry(type, line)) return false;
           break;
         case SMNU_BUTTONMASK:

@@ -9,7 +9,9 @@
 // reads as the binary part that has the same effect. TEXT and HELPTEXT
 // become string numbers in order of first use (equal texts share one).
 // Where the text reader would fail a block, end the item list early, or
-// stop, the source is refused at that line instead. Items whose ID is
+// stop, the source is refused at that line instead; so is what a binary
+// template cannot hold: a dialog RECT at (-1, -1), which it reads as
+// centred, and a combo box's list entries. Items whose ID is
 // still -1 at the block's end (a name alone) get their index, as the text
 // reader numbers them; ID names have no binary form and are dropped.
 //

@@ -269,6 +269,7 @@ TEST_F(KitDlgTest, LinesTheTextReaderRefusesAreRefusedAtTheirLine) {
       {head + "LIST\n\tENTRY_START\n\t\tPART top\n\tENTRY_END\nEND\n", 7, "PART"},
       {head + "BUTTON\n\tRECT 1, 2, 3, 4\n\tHOTKEY_HIGHLIGHT LOUD\nEND\n", 7, "HOTKEY_HIGHLIGHT"},
       {head + "BUTTON\n\tSUB_WIDTH wide\nEND\n", 6, "SUB_WIDTH"},
+      {head + "COMBOBOX\n\tRECT 1, 2, 60, 20\n\tENTRY_START\n\t\tTEXT \"a\"\n\tENTRY_END\nEND\n", 7, "COMBOBOX"},
       {head + "BUTTON\n\tRECT 1, 2, 3, 4\n", 6, "no END"},
       {head + "BUTTON\nEND\n\nBUTON\nEND\n", 8, "no item type"},
       {head + "BUTTON\nEND\n\nDIALOG\nEND\n", 8, "second DIALOG"},
