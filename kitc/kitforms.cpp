@@ -7,6 +7,8 @@ extern const KitForm kKitFormXml;
 extern const KitForm kKitFormShape;
 extern const KitForm kKitFormImage;
 extern const KitForm kKitFormGlyphs;
+extern const KitForm kKitFormTone;
+extern const KitForm kKitFormDlg;
 
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
@@ -17,6 +19,8 @@ static const KitForm* const kForms[] = {
     &kKitFormShape,
     &kKitFormImage,
     &kKitFormGlyphs,
+    &kKitFormTone,
+    &kKitFormDlg,
     nullptr,
 };
 

@@ -1,0 +1,356 @@
+// Dialog sources: the template and string table the kit makes of them give,
+// through the dialog manager, the dialog the text reader makes of the
+// source; the lines the text reader refuses are refused at their line.
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "bstream.h"
+#include "kit_fixture.h"
+#include "kitdlg.h"
+#include "tempfolder_fixture.h"
+#include "zvdialog.h"
+#include "zvdialogdefs.h"
+#include "zvdialogitem.h"
+#include "zvdialogmanager.h"
+#include "zvdialogstream.h"
+#include "zvlib.h"
+#include "zvlibmanager.h"
+#include "zvstrtbl.h"
+#include "zvttipmanager.h"
+
+namespace {
+
+const uint32_t kSMNU = ZVMakeID("SMNU");
+const uint32_t kSTRT = ZVMakeID("STRT");
+
+// One item of each kind the game's dialogs use, with the parts that need
+// encoding care: hot keys with modifiers, texts used twice, counted colour
+// lists, list entries, IDs by name, number and name = number.
+const char kSample[] =
+    "# every kind of item\n"
+    "DIALOG\n"
+    "\tRECT 40, 30, 400, 300\n"
+    "\tSTYLE FRAME_NONE\n"
+    "\tSTYLE STYLE_BEVELED\n"
+    "\tFLAG FLAG_DEFAULT_TOOLTIPS\n"
+    "\tSND_HIGHLIGHT CK04\n"
+    "\tSND_PART_UNHIGHLIGHT LIST\n"
+    "\t\t2\n"
+    "\t\tCK05\n"
+    "\tHOTKEY_HIGHLIGHT MATCH_TEXT\n"
+    "END\n"
+    "\n"
+    "BUTTON\n"
+    "\tRECT 10, 10, 80, 20\n"
+    "\tTEXT \"Accept\"\n"
+    "\tHELPTEXT \"Takes \\\"all\\\" of it\"\n"
+    "\tKEY A + CONTROL\n"
+    "\tKEY_GERMAN F2\n"
+    "\tFLAG FLAG_LEAVE\n"
+    "\tFLAG FLAG_DEFAULT\n"
+    "\tOPTION TEXTBOX_V_CENTERED\n"
+    "\tIFORE_COLOR RGB_WHITE, RGB_BLACK\n"
+    "\tSND_PART_HIGHLIGHT 3 CK07\n"
+    "\tID okButton = 42\n"
+    "END\n"
+    "\n"
+    "CHECK\n"
+    "\tRECT 10, 40, 16, 16\n"
+    "\tTEXT \"Sound\"\n"
+    "\tFLAG FLAG_CHECKED\n"
+    "\tFORE_COLOR RGB_GRAY\n"
+    "\tID IDC_YES\n"
+    "END\n"
+    "\n"
+    "RADIO\n"
+    "\tRECT 10, 60, 15, 15\n"
+    "\tFAMILY 2\n"
+    "\tTEXT \"Accept\"\n"
+    "\tID second\n"
+    "END\n"
+    "\n"
+    "LIST\n"
+    "\tRECT 100, 10, 200, 90\n"
+    "\tSUB_HEIGHT 18\n"
+    "\tFFORE_COLOR RGB_WHITE RGB_LIGHT_GRAY RGB_DARK_GRAY\n"
+    "\tFBACK_SELECTION_COLOR -2146426832\n"
+    "\tENTRY_START\n"
+    "\t\tTEXT \"North\"\n"
+    "\t\tHELPTEXT \"Up the valley\"\n"
+    "\tENTRY_END\n"
+    "\tENTRY_START\n"
+    "\t\tTEXT \"South\"\n"
+    "\t\tHELPTEXT \"Down to the sea\"\n"
+    "\t\tART_ID 7\n"
+    "\t\tPART 1\n"
+    "\tENTRY_END\n"
+    "\tENTRY_START\n"
+    "\t\tTEXT \"Sound\"\n"
+    "\t\tHELPTEXT \"Up the valley\"\n"
+    "\tENTRY_END\n"
+    "\tID 7\n"
+    "END\n"
+    "\n"
+    "SCROLLBAR\n"
+    "\tRECT 300, 10, 16, 90\n"
+    "\tRANGE_LOW 0\n"
+    "\tRANGE_HIGH 40\n"
+    "\tVALUE 12\n"
+    "\tSTYLE STYLE_NO_THUMB\n"
+    "END\n"
+    "\n"
+    "TEXTBOX\n"
+    "\tRECT 10, 120, 300, 60\n"
+    "\tTEXTRECT 4, 4, 292, 52\n"
+    "\tTEXT \"Name\\tLevel\\tScore\"\n"
+    "\tTABSTOP 10\n"
+    "\tTABSTOP 30\n"
+    "\tOPTION TEXTBOX_BACKFILL\n"
+    "\tOPTION TEXTBOX_SHADOW_TEXT\n"
+    "\tBACK_COLOR COLOR_DEFAULT_BLACK\n"
+    "\tID -1\n"
+    "END\n";
+
+// Dialogs as a headless kit run makes them: a home folder of the test's
+// own and the resource manager, no screen.
+class KitDlgTest : public TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    ZVLibManager_InitCommonProcessing();
+  }
+  void TearDown() override {
+    ZVDialogManager::SetInstance(nullptr);
+    ZVTTipManager::SetInstance(static_cast<ZVTTipManager*>(nullptr));
+    ZVLibManager::SetInstance(nullptr);
+    TempHomeTest::TearDown();
+  }
+
+  KitSource Source(const std::string& text, uint32_t id = 900) {
+    KitSource src;
+    src.path = "dialogs/t.dlg";
+    src.text = text;
+    src.type = kSMNU;
+    src.id = id;
+    src.name = "test";
+    return src;
+  }
+  // The resources, in a library opened through the resource manager.
+  ZVLibHeader* Open(const std::vector<KitResource>& resources) {
+    ZVLibBuilder b;
+    for (const KitResource& r : resources) b.AddEntry(r.type, r.id, r.name.c_str(), r.bytes);
+    EXPECT_EQ(b.WriteFile("dlg.vrk"), 0);
+    return ZVLibManager::Instance()->AddLibrary("dlg.vrk");
+  }
+  static std::string Text(ZVDialog* d) { return d ? KitDlgText(*d) : "(no dialog)"; }
+
+  // Compiles the source, then: CreateFromTemplate on the written library,
+  // written back as text, against the text reader's dialog of the source.
+  void ExpectSameDialog(const std::string& text, uint32_t id) {
+    std::vector<KitResource> res;
+    KitDiag diag;
+    ASSERT_TRUE(kKitFormDlg.compile(Source(text, id), res, diag)) << diag.Text();
+    ZVLibHeader* lib = Open(res);
+    ASSERT_NE(lib, nullptr);
+    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(lib, id, true, true);
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<ZVDialog> read(KitDlgFromText(text));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Text(made), Text(read.get()));
+    EXPECT_EQ(made->CountItems(), read->CountItems());
+    ZVDialogManager::Instance()->Remove(made);
+    delete made;
+
+    // Stored templates carry texts by number only.
+    ZVDialogStream s = ZVDialogStream::FromBytes(res[0].bytes.data(), res[0].bytes.size());
+    while (s.Peek() != SMNU_END && !s.Failed()) {
+      const int32_t type = s.Next();
+      while (s.Peek() != SMNU_END && !s.Failed()) {
+        EXPECT_NE(s.Peek(), SMNU_PTEXT);
+        EXPECT_NE(s.Peek(), SMNU_PZVSTRTEXT);
+        s.SkipPart(type);
+      }
+      s.Next();
+    }
+    EXPECT_FALSE(s.Failed()) << s.Error();
+    EXPECT_EQ(s.Position() * 4, res[0].bytes.size() - 4);
+  }
+
+};
+
+TEST_F(KitDlgTest, EveryKindOfItemMakesTheSameDialogFromItsTemplate) {
+  ExpectSameDialog(kSample, 900);
+
+  // The texts in order of first use, a text used again sharing its number.
+  std::vector<KitResource> res;
+  KitDiag diag;
+  ASSERT_TRUE(kKitFormDlg.compile(Source(kSample), res, diag)) << diag.Text();
+  ASSERT_EQ(res.size(), 2u);
+  EXPECT_EQ(res[0].type, kSMNU);
+  EXPECT_EQ(res[1].type, kSTRT);
+  EXPECT_EQ(res[1].id, 900u);
+  EXPECT_EQ(res[1].name, "test");
+  ZVStringStrTbl table(res[1].bytes.data(), static_cast<int32_t>(res[1].bytes.size()));
+  const char* const texts[] = {"Accept",        "Takes \"all\" of it", "Sound", "North", "Up the valley", "South",
+                               "Down to the sea", "Name\tLevel\tScore"};
+  ASSERT_EQ(table.GetCount(), 8);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(*table.GetIndexed(i), ZVString(texts[i])) << i;
+
+  // The IDs as the text reader gives them: by number, by a common name,
+  // name = number, and the index for a name alone or -1.
+  ZVLibHeader* lib = Open(res);
+  ZVDialog* d = ZVDialogManager::Instance()->CreateFromTemplate(lib, 900, true, true);
+  ASSERT_NE(d, nullptr);
+  const int32_t ids[] = {42, 9004, 2, 7, 0, 5};
+  int32_t i = 0;
+  for (ZVDialogItem* item = d->FirstItem(); item; item = d->NextItem(item), ++i) EXPECT_EQ(item->GetID(), ids[i]) << i;
+  EXPECT_EQ(i, 6);
+  EXPECT_EQ(d->FirstItem()->GetSubItemCount(), 0);
+  EXPECT_EQ(d->FindID(7)->GetSubItemCount(), 3);
+}
+
+TEST_F(KitDlgTest, DialogWithoutTextsHasNoStringTable) {
+  std::vector<KitResource> res;
+  KitDiag diag;
+  const std::string text = "DIALOG\nRECT 0 0 100 50\nEND\nPIC\nRECT 1 2 3 4\nART_ID 'CUR1'\nEND\n";
+  ASSERT_TRUE(kKitFormDlg.compile(Source(text), res, diag)) << diag.Text();
+  ASSERT_EQ(res.size(), 1u);
+  ExpectSameDialog(text, 901);
+}
+
+TEST_F(KitDlgTest, VerifyMakesTheDialogFromTheWrittenLibrary) {
+  std::vector<KitResource> res;
+  KitDiag diag;
+  ASSERT_TRUE(kKitFormDlg.compile(Source(kSample), res, diag)) << diag.Text();
+  struct Lookup : KitLookup {
+    std::vector<KitResource> all;
+    const std::string* Find(uint32_t type, uint32_t id) const override {
+      for (const KitResource& r : all)
+        if (r.type == type && r.id == id) return &r.bytes;
+      return nullptr;
+    }
+  } kit;
+  kit.all = res;
+  // Nothing open yet: no dialog to make.
+  EXPECT_FALSE(kKitFormDlg.verify(res[0], kit, diag));
+  // The library holds another string table than the kit made.
+  std::vector<KitResource> tampered = res;
+  tampered[1].bytes = KitDlgStrtBytes({"Accept", "x", "Sound", "North", "Up the valley", "South", "Down", "Name"});
+  ZVLibHeader* lib = Open(tampered);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_FALSE(kKitFormDlg.verify(res[0], kit, diag));
+  EXPECT_NE(diag.what.find("another dialog"), std::string::npos) << diag.what;
+  ZVLibManager::Instance()->RemoveLibrary(lib);
+  ASSERT_NE(Open(res), nullptr);
+  EXPECT_TRUE(kKitFormDlg.verify(res[0], kit, diag)) << diag.what;
+  EXPECT_TRUE(kKitFormDlg.verify(res[1], kit, diag)) << diag.what;
+  EXPECT_EQ(ZVDialogManager::Instance()->Count(), 0);
+}
+
+TEST_F(KitDlgTest, LinesTheTextReaderRefusesAreRefusedAtTheirLine) {
+  static const char kNul[] = "BUTTON\n\tTEXT \"a\0b\"\nEND\n";
+  const std::string head = "DIALOG\n\tRECT 0, 0, 200, 100\nEND\n\n";  // three lines and an empty one
+  const struct {
+    std::string text;
+    int32_t line;
+    const char* what;
+  } cases[] = {
+      {"# no block\nBUTTON\nEND\n", 2, "DIALOG block"},
+      {"DIALOG\n\tRECT 0, 0, 200, 100\n\tOPTION TEXTBOX_BACKFILL\nEND\n", 3, "no part of the DIALOG block"},
+      {"DIALOG\n\tSTYLE STYLE_WOBBLY\nEND\n", 2, "STYLE"},
+      {"DIALOG\n\tRECT 0, 0, 200, 100\n", 2, "no END"},
+      {"DIALOG\n\tRECT -1, -1, 300, 200\nEND\n", 2, "centre"},
+      {head + "BUTTON\n\tRECT 1, 2, 3\nEND\n", 6, "RECT"},
+      {head + "BUTTON\n\tRECT 1, 2, 3, 4\n\tOPTION BOGUS\nEND\n", 7, "OPTION"},
+      {head + "BUTTON\n\tWIBBLE 3\nEND\n", 6, "\"WIBBLE\""},
+      {head + "BUTTON\n\tRECT 1, 2, 3, 4\n\tPTEXT 1\nEND\n", 7, "PTEXT"},
+      {head + "LIST\n\tENTRY_START\n\t\tPART top\n\tENTRY_END\nEND\n", 7, "PART"},
+      {head + "BUTTON\n\tRECT 1, 2, 3, 4\n\tHOTKEY_HIGHLIGHT LOUD\nEND\n", 7, "HOTKEY_HIGHLIGHT"},
+      {head + "BUTTON\n\tSUB_WIDTH wide\nEND\n", 6, "SUB_WIDTH"},
+      {head + "COMBOBOX\n\tRECT 1, 2, 60, 20\n\tENTRY_START\n\t\tTEXT \"a\"\n\tENTRY_END\nEND\n", 7, "COMBOBOX"},
+      {head + "BUTTON\n\tRECT 1, 2, 3, 4\n", 6, "no END"},
+      {head + "BUTTON\nEND\n\nBUTON\nEND\n", 8, "no item type"},
+      {head + "BUTTON\nEND\n\nDIALOG\nEND\n", 8, "second DIALOG"},
+      {head + std::string(kNul, sizeof(kNul) - 1), 6, "00 byte"},
+      // Readers that disagree: the check catches what has no binary form.
+      {"DIALOG\n\tRECT 0, 0, 200, 100\n\tART_ID 5\nEND\n", 1, "reads back otherwise"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<KitResource> res;
+    KitDiag diag;
+    ASSERT_FALSE(kKitFormDlg.compile(Source(c.text), res, diag));
+    EXPECT_EQ(diag.file, "dialogs/t.dlg");
+    EXPECT_EQ(diag.line, c.line);
+    EXPECT_NE(diag.what.find(c.what), std::string::npos) << diag.what;
+    EXPECT_TRUE(res.empty());
+  }
+  EXPECT_EQ(ZVDialogManager::Instance()->Count(), 0);
+}
+
+// The leave dialog of the built kit: CreateFromTemplate on the tree's
+// library gives the dialog the text reader makes of its source.
+TEST_F(KitDlgTest, TreeLeaveDialogIsItsSource) {
+  std::ifstream in(std::string(KITC_SOURCES) + "/dialogs/kq04.dlg", std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(source.empty());
+  ZVLibHeader* lib = ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk"));
+  ASSERT_NE(lib, nullptr);
+  ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(lib, ZVMakeID("KQ04"), true, true);
+  ASSERT_NE(made, nullptr);
+  std::unique_ptr<ZVDialog> read(KitDlgFromText(source));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(Text(made), Text(read.get()));
+  // The two buttons leave the dialog and carry their texts.
+  for (int32_t id : {5501, 9001}) {
+    ZVDialogItem* button = made->FindID(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(button->GetType(), 0);
+    EXPECT_NE(button->GetFlags() & FLAG_LEAVE, 0u);
+    ZVString text;
+    button->GetText(&text);
+    EXPECT_EQ(text, ZVString(id == 5501 ? "Leave" : "Stay"));
+  }
+  ZVDialogManager::Instance()->Remove(made);
+  delete made;
+}
+
+// kitc itself: a dialog line the text reader refuses is refused at its
+// line, and a dialog with texts owns the STRT of its id.
+class KitDlgBuildTest : public KitFolderTest {
+ protected:
+  void SetUp() override {
+    KitFolderTest::SetUp();
+    Put("kit.txt", "library data/ui.vrk libs/ui.txt\n");
+    Put("libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\n");
+    Put("dialogs/d.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nBUTTON\n\tTEXT \"Go\"\n\tFLAG FLAG_LEAVE\nEND\n");
+    Put("strings/s.str", "LABEL=TEXT, other\n");
+  }
+};
+
+TEST_F(KitDlgBuildTest, RefusesWhatTheTextReaderRefusesAndAStringTableTwice) {
+  const Run first = RunKitc();
+  ASSERT_EQ(first.status, 0) << first.output;
+  const auto before = Snapshot(mOut);
+  const struct {
+    const char* file;
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"dialogs/d.dlg", "DIALOG\nEND\n\nBUTTON\n\tRECT 1, 2, 3, 4\n\tOPTION BOGUS\nEND\n", "dialogs/d.dlg:6: "},
+      {"libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\nSTRT KQ04 - strings/s.str\n", "libs/ui.txt:2: "},
+  };
+  for (const auto& c : cases) {
+    const std::string saved = GetFile(mKit + "/" + c.file);
+    Put(c.file, c.text);
+    const Run run = RunKitc();
+    EXPECT_EQ(run.status, 1) << c.text;
+    EXPECT_EQ(run.output.rfind(c.where, 0), 0u) << c.text << " gave " << run.output;
+    EXPECT_EQ(Snapshot(mOut), before) << c.text;
+    Put(c.file, saved);
+  }
+}
+
+}  // namespace
