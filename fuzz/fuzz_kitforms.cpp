@@ -6,6 +6,7 @@
 // runs the line reader alone.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,29 @@ const std::string& KitFolder() {
   return folder;
 }
 
+// Keeps each run cheap under the sanitizers: the forms allow pictures of
+// 2048 x 2048 and sounds of ten minutes, which a few hundred lines of input
+// turn into minutes of drawing or synthesis without reaching new code.
+bool TooCostly(const std::string& ending, const std::string& text) {
+  if (ending != ".shape" && ending != ".tone") return false;
+  std::vector<KitLine> lines;
+  KitDiag diag;
+  if (!KitReadLines("f", text, lines, diag)) return false;
+  if (lines.size() > 64) return true;
+  uint64_t sum = 0;
+  for (const KitLine& line : lines) {
+    const bool size = !line.words.empty() && line.words[0].text == "size";
+    uint64_t area = 1;
+    for (const KitWord& w : line.words) {
+      const uint64_t n = std::strtoull(w.text.c_str(), nullptr, 0);
+      sum += std::min<uint64_t>(n, 1u << 30);
+      if (size) area *= std::min<uint64_t>(n, 1u << 16);
+    }
+    if (size && area > 256 * 256) return true;
+  }
+  return ending == ".tone" && sum > 20000;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const KitForm* form = KitFindForm(head);
-  if (!form) return 0;
+  if (!form || TooCostly(head, rest)) return 0;
   KitResourceSet none;
   KitSource src;
   src.path = "f" + head;
