@@ -226,9 +226,7 @@ namespace {
 enum LightArray {
   kAboveFirst,  // x, y, z, then the second normal's x, y, z
   kBelowFirst = kAboveFirst + 6,
-  kSumF = kBelowFirst + 6,  // all four triangles of the column's two cells
-  kSumG = kSumF + 3,        // the column's triangles an odd vertex touches
-  kHeightA = kSumG + 3,
+  kHeightA = kBelowFirst + 6,
   kHeightB,
   kLightArrayCount
 };
@@ -251,23 +249,29 @@ inline __m128 OddLanes(int32_t c, int32_t row) {
 //   even cell: N(P00, P10, P11) = (-d, d - e, 1), N(P00, P11, P01) = (f - e, -f, 1)
 //   odd cell:  N(P10, P01, P00) = (k, k - g, 1),  N(P10, P11, P01) = (g - m, -m, 1)
 // with d = h10 - h00, e = h11 - h00, f = h01 - h00, g = h01 - h10, k = h00 - h10
-// and m = h11 - h10.
+// and m = h11 - h10. Both parities share one form once the corners they
+// subtract from are swapped into place lane by lane.
 void CellRowNormals(float* const* out, const float* top, const float* bottom, int32_t c0, int32_t c1,
                     int32_t row) {
   const __m128 one = _mm_set1_ps(1.0f);
-  const __m128 sign = _mm_set1_ps(-0.0f);
   const __m128 odd = OddLanes(c0, row);
   for (int32_t c = c0; c <= c1; c += 4) {
     const __m128 h00 = _mm_loadu_ps(top + c);
     const __m128 h10 = _mm_loadu_ps(top + c + 1);
     const __m128 h01 = _mm_loadu_ps(bottom + c);
     const __m128 h11 = _mm_loadu_ps(bottom + c + 1);
-    const __m128 d = _mm_sub_ps(h10, h00), e = _mm_sub_ps(h11, h00), f = _mm_sub_ps(h01, h00);
-    const __m128 g = _mm_sub_ps(h01, h10), k = _mm_sub_ps(h00, h10), m = _mm_sub_ps(h11, h10);
-    const __m128 x1 = Select(odd, k, _mm_xor_ps(d, sign));
-    const __m128 y1 = Select(odd, _mm_sub_ps(k, g), _mm_sub_ps(d, e));
-    const __m128 x2 = Select(odd, _mm_sub_ps(g, m), _mm_sub_ps(f, e));
-    const __m128 y2 = _mm_xor_ps(Select(odd, m, f), sign);
+    // base is h00 in even lanes and h10 in odd ones, other the remaining
+    // one of the pair; far and near the same for h11 and h01.
+    const __m128 swapTop = _mm_and_ps(_mm_xor_ps(h00, h10), odd);
+    const __m128 swapBottom = _mm_and_ps(_mm_xor_ps(h01, h11), odd);
+    const __m128 base = _mm_xor_ps(h00, swapTop);
+    const __m128 other = _mm_xor_ps(h10, swapTop);
+    const __m128 far = _mm_xor_ps(h11, swapBottom);
+    const __m128 near = _mm_xor_ps(h01, swapBottom);
+    const __m128 x1 = _mm_sub_ps(h00, h10);  // -d and k alike: h00 - h10 = -(h10 - h00) exactly
+    const __m128 y1 = _mm_sub_ps(_mm_sub_ps(other, base), _mm_sub_ps(far, base));
+    const __m128 x2 = _mm_sub_ps(_mm_sub_ps(h01, base), _mm_sub_ps(h11, base));
+    const __m128 y2 = _mm_sub_ps(base, near);
     const __m128 r1 =
         _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x1, x1), _mm_mul_ps(y1, y1)), one)));
     const __m128 r2 =
@@ -283,10 +287,20 @@ void CellRowNormals(float* const* out, const float* top, const float* bottom, in
   for (int i = 0; i < 6; ++i) out[i][c1 + 1] = 0.0f;
 }
 
+// (last[3], next[0], next[1], next[2]): the columns one to the left.
+inline __m128 ShiftInLast(__m128 last, __m128 next) {
+  const __m128 t = _mm_shuffle_ps(last, next, _MM_SHUFFLE(0, 0, 3, 3));
+  return _mm_shuffle_ps(t, next, _MM_SHUFFLE(2, 1, 2, 0));
+}
+
 // The normal and light of a vertex are written with one 16-byte store: the
 // light byte and the padding after it fill the fourth lane.
 static_assert(offsetof(MapVertexData, light) == offsetof(MapVertexData, normal) + 12);
 static_assert(sizeof(MapVertexData) == offsetof(MapVertexData, normal) + 16);
+inline void StoreNormalAndLight(MapVertexData* v, __m128 normalAndLight) {
+  _mm_storeu_ps(reinterpret_cast<float*>(reinterpret_cast<char*>(v) + offsetof(MapVertexData, normal)),
+                normalAndLight);
+}
 
 }  // namespace
 
@@ -300,7 +314,7 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
   ClipVertexRectToMap(&r);
   if (r.left > r.right || r.top > r.bottom) return;
 
-  // Columns -1 to W + 6, rounded to whole groups.
+  // Columns -1 to W + 6: room for groups of four past the last column.
   const size_t stride = (static_cast<size_t>(mCellsX) + 8 + 3) & ~static_cast<size_t>(3);
   if (mLightBuffers == nullptr) {
     const size_t bytes = stride * kLightArrayCount * sizeof(float);
@@ -326,7 +340,13 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
   float* bottom = a[kHeightB];
   auto loadHeights = [&](float* h, int32_t vy) {
     const MapVertexData* v = Vertex(0, vy);
-    for (int32_t c = c0; c <= c1 + 1; ++c) h[c] = static_cast<float>(v[c].height.v) / 65536.0f;
+    const __m128 scale = _mm_set1_ps(1.0f / 65536.0f);  // exact: the same as dividing
+    int32_t c = c0;
+    for (; c + 3 <= c1 + 1; c += 4)
+      _mm_storeu_ps(h + c, _mm_mul_ps(_mm_cvtepi32_ps(_mm_set_epi32(v[c + 3].height.v, v[c + 2].height.v,
+                                                                    v[c + 1].height.v, v[c].height.v)),
+                                      scale));
+    for (; c <= c1 + 1; ++c) h[c] = static_cast<float>(v[c].height.v) / 65536.0f;
   };
   auto clearRow = [&](float* const* row) {
     for (int i = 0; i < 6; ++i) std::fill(row[i] + c0, row[i] + c1 + 1, 0.0f);
@@ -350,8 +370,6 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
   const __m128 by256 = _mm_set1_ps(256.0f);
   const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
   const __m128i lastColumn = _mm_set1_epi32(mCellsX);
-  float* const f[3] = {a[kSumF], a[kSumF + 1], a[kSumF + 2]};
-  float* const g[3] = {a[kSumG], a[kSumG + 1], a[kSumG + 2]};
 
   for (int32_t vy = r.top; vy <= r.bottom; ++vy) {
     // The row below the previous vertex row is the row above this one.
@@ -363,37 +381,42 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
     } else {
       clearRow(below);
     }
-    // F: both triangles of both cells of a column; G: the second triangle of
-    // the cell above and the first of the cell below, the two an odd vertex
-    // touches. Each cell's pair is added first, then above and below.
-    for (int32_t c = c0 - 1; c <= c1 + 1; c += 4) {
-      for (int i = 0; i < 3; ++i) {
-        const __m128 a1 = _mm_loadu_ps(above[i] + c), a2 = _mm_loadu_ps(above[i + 3] + c);
-        const __m128 b1 = _mm_loadu_ps(below[i] + c), b2 = _mm_loadu_ps(below[i + 3] + c);
-        _mm_storeu_ps(f[i] + c, _mm_add_ps(_mm_add_ps(a1, a2), _mm_add_ps(b1, b2)));
-        _mm_storeu_ps(g[i] + c, _mm_add_ps(a2, b1));
-      }
-    }
-
-    // An even vertex touches every triangle of its cells, an odd one half of
-    // them; the left and right columns are added last. The counts are 1, 2,
-    // 4 or 8, so multiplying by their reciprocals divides exactly.
+    // Per column c: F(c), both triangles of both its cells, and G(c), the
+    // second triangle of the cell above and the first of the cell below (the
+    // two an odd vertex touches); each cell's pair is added first, then above
+    // and below. An even vertex v gets F(v - 1) + F(v), an odd one
+    // G(v - 1) + G(v). The counts are 1, 2, 4 or 8, so multiplying by their
+    // reciprocals divides exactly.
     const float rows = static_cast<float>((vy > 0) + (vy < mCellsY));
     const __m128 odd = OddLanes(r.left, vy);
     const __m128 recip = Select(odd, _mm_set1_ps(0.5f / rows), _mm_set1_ps(0.25f / rows));
+    // F and G of the column left of each group, in the last lane.
+    __m128 lastF[3], lastG[3];
+    for (int i = 0; i < 3; ++i) {
+      const int32_t c = r.left - 1;
+      lastF[i] = _mm_set_ps((above[i][c] + above[i + 3][c]) + (below[i][c] + below[i + 3][c]), 0.0f, 0.0f, 0.0f);
+      lastG[i] = _mm_set_ps(above[i + 3][c] + below[i][c], 0.0f, 0.0f, 0.0f);
+    }
     MapVertexData* v = Vertex(0, vy);
     for (int32_t vx = r.left; vx <= r.right; vx += 4) {
       __m128 n[3];
       for (int i = 0; i < 3; ++i) {
-        const __m128 sf = _mm_add_ps(_mm_loadu_ps(f[i] + vx - 1), _mm_loadu_ps(f[i] + vx));
-        const __m128 sg = _mm_add_ps(_mm_loadu_ps(g[i] + vx - 1), _mm_loadu_ps(g[i] + vx));
-        n[i] = Select(odd, sg, sf);
+        const __m128 a1 = _mm_loadu_ps(above[i] + vx), a2 = _mm_loadu_ps(above[i + 3] + vx);
+        const __m128 b1 = _mm_loadu_ps(below[i] + vx), b2 = _mm_loadu_ps(below[i + 3] + vx);
+        const __m128 f = _mm_add_ps(_mm_add_ps(a1, a2), _mm_add_ps(b1, b2));
+        const __m128 g = _mm_add_ps(a2, b1);
+        n[i] = Select(odd, _mm_add_ps(ShiftInLast(lastG[i], g), g), _mm_add_ps(ShiftInLast(lastF[i], f), f));
+        lastF[i] = f;
+        lastG[i] = g;
       }
       // The first and last vertex columns have cells on one side only.
-      const __m128i column = _mm_add_epi32(_mm_set1_epi32(vx), lanes);
-      const __m128 edge = _mm_castsi128_ps(
-          _mm_or_si128(_mm_cmpeq_epi32(column, _mm_setzero_si128()), _mm_cmpeq_epi32(column, lastColumn)));
-      const __m128 k = _mm_add_ps(recip, _mm_and_ps(edge, recip));
+      __m128 k = recip;
+      if (vx == 0 || vx + 3 >= mCellsX) {
+        const __m128i column = _mm_add_epi32(_mm_set1_epi32(vx), lanes);
+        const __m128 edge = _mm_castsi128_ps(
+            _mm_or_si128(_mm_cmpeq_epi32(column, _mm_setzero_si128()), _mm_cmpeq_epi32(column, lastColumn)));
+        k = _mm_add_ps(recip, _mm_and_ps(edge, recip));
+      }
       __m128 nx = _mm_mul_ps(n[0], k);
       __m128 ny = _mm_mul_ps(n[1], k);
       __m128 nz = _mm_mul_ps(n[2], k);
@@ -402,11 +425,16 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
       // 255 for 1.0 exactly, else d * 256 truncated.
       __m128 lightLane = _mm_castsi128_ps(_mm_cvttps_epi32(_mm_min_ps(_mm_mul_ps(d, by256), top255)));
       _MM_TRANSPOSE4_PS(nx, ny, nz, lightLane);
-      const __m128 out[4] = {nx, ny, nz, lightLane};
-      const int32_t count = std::min(4, r.right - vx + 1);
-      for (int32_t i = 0; i < count; ++i)
-        _mm_storeu_ps(reinterpret_cast<float*>(reinterpret_cast<char*>(&v[vx + i]) + offsetof(MapVertexData, normal)),
-                      out[i]);
+      MapVertexData* out = v + vx;
+      if (vx + 3 <= r.right) {
+        StoreNormalAndLight(out, nx);
+        StoreNormalAndLight(out + 1, ny);
+        StoreNormalAndLight(out + 2, nz);
+        StoreNormalAndLight(out + 3, lightLane);
+      } else {
+        const __m128 rest[3] = {nx, ny, nz};
+        for (int32_t i = 0; vx + i <= r.right; ++i) StoreNormalAndLight(out + i, rest[i]);
+      }
     }
   }
 }
