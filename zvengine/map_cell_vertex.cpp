@@ -390,12 +390,17 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
     const float rows = static_cast<float>((vy > 0) + (vy < mCellsY));
     const __m128 odd = OddLanes(r.left, vy);
     const __m128 recip = Select(odd, _mm_set1_ps(0.5f / rows), _mm_set1_ps(0.25f / rows));
-    // F and G of the column left of each group, in the last lane.
-    __m128 lastF[3], lastG[3];
+    // Per lane, "mine" is the sum the lane's own vertex takes from its
+    // column (F for even vertices, G for odd ones) and "right" the one the
+    // vertex to its right takes from it; the right sums of the column left
+    // of each group wait in the last lane of lastRight.
+    __m128 lastRight[3];
     for (int i = 0; i < 3; ++i) {
       const int32_t c = r.left - 1;
-      lastF[i] = _mm_set_ps((above[i][c] + above[i + 3][c]) + (below[i][c] + below[i + 3][c]), 0.0f, 0.0f, 0.0f);
-      lastG[i] = _mm_set_ps(above[i + 3][c] + below[i][c], 0.0f, 0.0f, 0.0f);
+      // Column r.left - 1 is left of an odd vertex: G; of an even one: F.
+      const float right = ((r.left + vy) & 1) != 0 ? above[i + 3][c] + below[i][c]
+                                                   : (above[i][c] + above[i + 3][c]) + (below[i][c] + below[i + 3][c]);
+      lastRight[i] = _mm_set_ps(right, 0.0f, 0.0f, 0.0f);
     }
     MapVertexData* v = Vertex(0, vy);
     for (int32_t vx = r.left; vx <= r.right; vx += 4) {
@@ -405,9 +410,11 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
         const __m128 b1 = _mm_loadu_ps(below[i] + vx), b2 = _mm_loadu_ps(below[i + 3] + vx);
         const __m128 f = _mm_add_ps(_mm_add_ps(a1, a2), _mm_add_ps(b1, b2));
         const __m128 g = _mm_add_ps(a2, b1);
-        n[i] = Select(odd, _mm_add_ps(ShiftInLast(lastG[i], g), g), _mm_add_ps(ShiftInLast(lastF[i], f), f));
-        lastF[i] = f;
-        lastG[i] = g;
+        const __m128 swap = _mm_and_ps(_mm_xor_ps(f, g), odd);
+        const __m128 mine = _mm_xor_ps(f, swap);
+        const __m128 right = _mm_xor_ps(g, swap);
+        n[i] = _mm_add_ps(ShiftInLast(lastRight[i], right), mine);
+        lastRight[i] = right;
       }
       // The first and last vertex columns have cells on one side only.
       __m128 k = recip;
