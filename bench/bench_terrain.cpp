@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
-#include <cstdlib>
 
 #include "map_support.h"
 #include "ratio.h"
@@ -62,7 +61,6 @@ void PlainLight(Map& map, const GLLight& light, std::vector<uint8_t>& out) {
 }
 
 bool Agree() {
-  if (getenv("SKIP")) return true;
   const GLLight light = Light();
   Map& map = Terrain();
   map.CalculateIntensities(&light, nullptr);

@@ -403,19 +403,22 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
       lastRight[i] = _mm_set_ps(right, 0.0f, 0.0f, 0.0f);
     }
     MapVertexData* v = Vertex(0, vy);
+    // One component of four vertex normals (before the division), written
+    // out three times so that the compiler keeps everything in registers.
+    auto sums = [&](int i, int32_t vx) {
+      const __m128 a1 = _mm_loadu_ps(above[i] + vx), a2 = _mm_loadu_ps(above[i + 3] + vx);
+      const __m128 b1 = _mm_loadu_ps(below[i] + vx), b2 = _mm_loadu_ps(below[i + 3] + vx);
+      const __m128 f = _mm_add_ps(_mm_add_ps(a1, a2), _mm_add_ps(b1, b2));
+      const __m128 g = _mm_add_ps(a2, b1);
+      const __m128 swap = _mm_and_ps(_mm_xor_ps(f, g), odd);
+      const __m128 mine = _mm_xor_ps(f, swap);
+      const __m128 right = _mm_xor_ps(g, swap);
+      const __m128 n = _mm_add_ps(ShiftInLast(lastRight[i], right), mine);
+      lastRight[i] = right;
+      return n;
+    };
     for (int32_t vx = r.left; vx <= r.right; vx += 4) {
-      __m128 n[3];
-      for (int i = 0; i < 3; ++i) {
-        const __m128 a1 = _mm_loadu_ps(above[i] + vx), a2 = _mm_loadu_ps(above[i + 3] + vx);
-        const __m128 b1 = _mm_loadu_ps(below[i] + vx), b2 = _mm_loadu_ps(below[i + 3] + vx);
-        const __m128 f = _mm_add_ps(_mm_add_ps(a1, a2), _mm_add_ps(b1, b2));
-        const __m128 g = _mm_add_ps(a2, b1);
-        const __m128 swap = _mm_and_ps(_mm_xor_ps(f, g), odd);
-        const __m128 mine = _mm_xor_ps(f, swap);
-        const __m128 right = _mm_xor_ps(g, swap);
-        n[i] = _mm_add_ps(ShiftInLast(lastRight[i], right), mine);
-        lastRight[i] = right;
-      }
+      const __m128 n[3] = {sums(0, vx), sums(1, vx), sums(2, vx)};
       // The first and last vertex columns have cells on one side only.
       __m128 k = recip;
       if (vx == 0 || vx + 3 >= mCellsX) {
