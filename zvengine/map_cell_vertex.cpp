@@ -216,11 +216,11 @@ void Map::GetNormalInterpolated(gmVector3* out, float x, float y) const {
 // cells or vertices to an SSE register (every x86-64 machine has SSE2).
 // Per cell column c (stored at index c + 1, so that column -1 exists): the
 // first and second normal (x, y, z) of the cell row above the vertex row and
-// of the row below it, the column sums F and G, and the float heights of two
-// vertex rows. Zero normals stand in for cells outside the map, so the edges
-// need no branches. Groups of four may run up to three columns past the
-// last one needed; the arrays have room for that and start zeroed, so the
-// extra lanes only ever see finite numbers and are never stored.
+// of the row below it, and the float heights of two vertex rows. Zero
+// normals stand in for cells outside the map, so the sums need no branches.
+// Groups of four may run up to three columns past the last one needed; the
+// arrays have room for that and start zeroed, so the extra lanes only ever
+// see finite numbers, and they are never stored.
 namespace {
 
 enum LightArray {
@@ -260,18 +260,18 @@ void CellRowNormals(float* const* out, const float* top, const float* bottom, in
     const __m128 h10 = _mm_loadu_ps(top + c + 1);
     const __m128 h01 = _mm_loadu_ps(bottom + c);
     const __m128 h11 = _mm_loadu_ps(bottom + c + 1);
-    // base is h00 in even lanes and h10 in odd ones, other the remaining
-    // one of the pair; far and near the same for h11 and h01.
+    // Even lanes keep (base, other, across, under) = (h00, h10, h11, h01),
+    // odd lanes take (h10, h00, h01, h11).
     const __m128 swapTop = _mm_and_ps(_mm_xor_ps(h00, h10), odd);
     const __m128 swapBottom = _mm_and_ps(_mm_xor_ps(h01, h11), odd);
     const __m128 base = _mm_xor_ps(h00, swapTop);
     const __m128 other = _mm_xor_ps(h10, swapTop);
-    const __m128 far = _mm_xor_ps(h11, swapBottom);
-    const __m128 near = _mm_xor_ps(h01, swapBottom);
+    const __m128 across = _mm_xor_ps(h11, swapBottom);
+    const __m128 under = _mm_xor_ps(h01, swapBottom);
     const __m128 x1 = _mm_sub_ps(h00, h10);  // -d and k alike: h00 - h10 = -(h10 - h00) exactly
-    const __m128 y1 = _mm_sub_ps(_mm_sub_ps(other, base), _mm_sub_ps(far, base));
+    const __m128 y1 = _mm_sub_ps(_mm_sub_ps(other, base), _mm_sub_ps(across, base));
     const __m128 x2 = _mm_sub_ps(_mm_sub_ps(h01, base), _mm_sub_ps(h11, base));
-    const __m128 y2 = _mm_sub_ps(base, near);
+    const __m128 y2 = _mm_sub_ps(base, under);
     const __m128 r1 =
         _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x1, x1), _mm_mul_ps(y1, y1)), one)));
     const __m128 r2 =
