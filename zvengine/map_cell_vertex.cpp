@@ -215,18 +215,22 @@ void Map::GetNormalInterpolated(gmVector3* out, float x, float y) const {
 // CalculateIntensities works on rows of structure-of-arrays buffers, four
 // cells or vertices to an SSE register (every x86-64 machine has SSE2).
 // Per cell column c (stored at index c + 1, so that column -1 exists): the
-// first and second normal (x, y, z) of the cell row above the vertex row and
-// of the row below it, and the float heights of two vertex rows. Zero
+// first and second normal (x, y, z) and their sum, of the cell row above the
+// vertex row and of the row below it, and the float heights of two vertex
+// rows. Zero
 // normals stand in for cells outside the map, so the sums need no branches.
 // Groups of four may run up to three columns past the last one needed; the
 // arrays have room for that and start zeroed, so the extra lanes only ever
 // see finite numbers, and they are never stored.
 namespace {
 
+// Per cell row: the first normal's x, y, z, the second's, then their sum.
+constexpr int kRowArrays = 9;
+
 enum LightArray {
-  kAboveFirst,  // x, y, z, then the second normal's x, y, z
-  kBelowFirst = kAboveFirst + 6,
-  kHeightA = kBelowFirst + 6,
+  kAboveFirst,
+  kBelowFirst = kAboveFirst + kRowArrays,
+  kHeightA = kBelowFirst + kRowArrays,
   kHeightB,
   kLightArrayCount
 };
@@ -276,15 +280,20 @@ void CellRowNormals(float* const* out, const float* top, const float* bottom, in
         _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x1, x1), _mm_mul_ps(y1, y1)), one)));
     const __m128 r2 =
         _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x2, x2), _mm_mul_ps(y2, y2)), one)));
-    _mm_storeu_ps(out[0] + c, _mm_mul_ps(x1, r1));
-    _mm_storeu_ps(out[1] + c, _mm_mul_ps(y1, r1));
+    const __m128 n1x = _mm_mul_ps(x1, r1), n1y = _mm_mul_ps(y1, r1);
+    const __m128 n2x = _mm_mul_ps(x2, r2), n2y = _mm_mul_ps(y2, r2);
+    _mm_storeu_ps(out[0] + c, n1x);
+    _mm_storeu_ps(out[1] + c, n1y);
     _mm_storeu_ps(out[2] + c, r1);
-    _mm_storeu_ps(out[3] + c, _mm_mul_ps(x2, r2));
-    _mm_storeu_ps(out[4] + c, _mm_mul_ps(y2, r2));
+    _mm_storeu_ps(out[3] + c, n2x);
+    _mm_storeu_ps(out[4] + c, n2y);
     _mm_storeu_ps(out[5] + c, r2);
+    _mm_storeu_ps(out[6] + c, _mm_add_ps(n1x, n2x));
+    _mm_storeu_ps(out[7] + c, _mm_add_ps(n1y, n2y));
+    _mm_storeu_ps(out[8] + c, _mm_add_ps(r1, r2));
   }
   // The group may have run past c1; the column after it must read as no cell.
-  for (int i = 0; i < 6; ++i) out[i][c1 + 1] = 0.0f;
+  for (int i = 0; i < kRowArrays; ++i) out[i][c1 + 1] = 0.0f;
 }
 
 // (last[3], next[0], next[1], next[2]): the columns one to the left.
@@ -327,9 +336,9 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
 
   const int32_t c0 = std::max(r.left - 1, 0);
   const int32_t c1 = std::min(mCellsX - 1, r.right);
-  float* above[6];
-  float* below[6];
-  for (int i = 0; i < 6; ++i) {
+  float* above[kRowArrays];
+  float* below[kRowArrays];
+  for (int i = 0; i < kRowArrays; ++i) {
     above[i] = a[kAboveFirst + i];
     below[i] = a[kBelowFirst + i];
     // Cells outside the map.
@@ -349,7 +358,7 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
     for (; c <= c1 + 1; ++c) h[c] = static_cast<float>(v[c].height.v) / 65536.0f;
   };
   auto clearRow = [&](float* const* row) {
-    for (int i = 0; i < 6; ++i) std::fill(row[i] + c0, row[i] + c1 + 1, 0.0f);
+    for (int i = 0; i < kRowArrays; ++i) std::fill(row[i] + c0, row[i] + c1 + 1, 0.0f);
   };
 
   // The cell row above the first vertex row.
@@ -398,18 +407,15 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
     for (int i = 0; i < 3; ++i) {
       const int32_t c = r.left - 1;
       // Column r.left - 1 is left of an odd vertex: G; of an even one: F.
-      const float right = ((r.left + vy) & 1) != 0 ? above[i + 3][c] + below[i][c]
-                                                   : (above[i][c] + above[i + 3][c]) + (below[i][c] + below[i + 3][c]);
+      const float right = ((r.left + vy) & 1) != 0 ? above[i + 3][c] + below[i][c] : above[i + 6][c] + below[i + 6][c];
       lastRight[i] = _mm_set_ps(right, 0.0f, 0.0f, 0.0f);
     }
     MapVertexData* v = Vertex(0, vy);
     // One component of four vertex normals (before the division), written
     // out three times so that the compiler keeps everything in registers.
     auto sums = [&](int i, int32_t vx) {
-      const __m128 a1 = _mm_loadu_ps(above[i] + vx), a2 = _mm_loadu_ps(above[i + 3] + vx);
-      const __m128 b1 = _mm_loadu_ps(below[i] + vx), b2 = _mm_loadu_ps(below[i + 3] + vx);
-      const __m128 f = _mm_add_ps(_mm_add_ps(a1, a2), _mm_add_ps(b1, b2));
-      const __m128 g = _mm_add_ps(a2, b1);
+      const __m128 f = _mm_add_ps(_mm_loadu_ps(above[i + 6] + vx), _mm_loadu_ps(below[i + 6] + vx));
+      const __m128 g = _mm_add_ps(_mm_loadu_ps(above[i + 3] + vx), _mm_loadu_ps(below[i] + vx));
       const __m128 swap = _mm_and_ps(_mm_xor_ps(f, g), odd);
       const __m128 mine = _mm_xor_ps(f, swap);
       const __m128 right = _mm_xor_ps(g, swap);
