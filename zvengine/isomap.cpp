@@ -23,24 +23,23 @@ gmVector2 ViewPoint(int32_t x, int32_t y, zvFixed height, const IsoProjection* p
 
 }  // namespace
 
-IsoMap::IsoMap(int32_t w, int32_t h, ZVExID* textureSet) : Map(w, h, textureSet) {}
+IsoMap::IsoMap(int32_t width, int32_t height, const ZVExID* textureSet) : Map(width, height, textureSet) {}
 
-IsoMap::IsoMap(Map* other) : Map(other) {}
+IsoMap::IsoMap(const Map* other) : Map(other) {}
 
 IsoMap::~IsoMap() = default;
 
 // ---------------------------------------------------------------- heights
 
-void IsoMap::SmoothMap(LongPoint start, ZVLRect* grow, bool propagateAll) {
+void IsoMap::SmoothMap(const LongPoint& start, ZVLRect* grow, bool propagateAll) {
   if (!gpIsoCamera) NoCamera(__LINE__);
   SmoothMap(start, gpIsoCamera->maxSlopeTangent, grow, propagateAll);
 }
 
 void IsoMap::AdjustVertexHeight(const LongPoint& vertex, int32_t pixels, const IsoProjection* projection) {
-  LongPoint v = vertex;
   zvFixed h;
-  h = HeightF(GetVertexHeight(v)) - static_cast<float>(pixels) / projection->sz;
-  SetVertexHeight(v, h);
+  h = HeightF(GetVertexHeight(vertex)) - static_cast<float>(pixels) / projection->sz;
+  SetVertexHeight(vertex, h);
 }
 
 zvFixed IsoMap::LimitHeight(const ZVLRect* rows, zvFixed height) {

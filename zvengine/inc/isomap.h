@@ -16,20 +16,20 @@
 #include <cstdint>
 
 #include "isocamera.h"
-#include "map.h"
+#include "map_support.h"
 #include "zvrect.h"
 
 class IsoMap : public Map {
  public:
-  IsoMap(int32_t w, int32_t h, ZVExID* textureSet);
-  explicit IsoMap(Map* other);
+  IsoMap(int32_t width, int32_t height, const ZVExID* textureSet);
+  explicit IsoMap(const Map* other);
   ~IsoMap() override;
 
   // ---- camera-dependent height operations
   using Map::SmoothMap;
   // Map::SmoothMap with the camera's steepest slope as the largest height
   // step between neighbours.
-  void SmoothMap(LongPoint start, ZVLRect* grow, bool propagateAll) override;
+  void SmoothMap(const LongPoint& start, ZVLRect* grow, bool propagateAll) override;
   using Map::AdjustVertexHeight;
   // Moves the vertex pixels down the view (up when negative).
   virtual void AdjustVertexHeight(const LongPoint& vertex, int32_t pixels, const IsoProjection* projection);
