@@ -125,6 +125,21 @@ TEST_F(IsoMapTest, SelectVertexTakesTheNearestAllowedCorner) {
     }
   }
   EXPECT_GT(picked, 1000);
+
+  // Ties keep the first corner in the order top-left, top-right,
+  // bottom-left, bottom-right.
+  RaiseAll(map, 0.0);
+  const struct {
+    int32_t px, py, mode, corner;
+  } ties[] = {
+      {48, 30, 0, 1}, {48, 30, 1, 3}, {48, 30, 2, 1},  // midway between the left and right corners
+      {60, 50, 0, 4}, {60, 50, 1, 4}, {60, 50, 2, 2},
+  };
+  for (const auto& c : ties) {
+    const LongPoint p{c.px, c.py};
+    LongPoint v;
+    EXPECT_EQ(map.SelectVertex(&v, &p, c.mode, &kFlat), c.corner) << c.px << "," << c.py << " mode " << c.mode;
+  }
 }
 
 TEST_F(IsoMapTest, RowBoundsAndVisibility) {
