@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "map_support.h"
 #include "zv3dview.h"
@@ -209,63 +212,94 @@ void Map::GetNormalInterpolated(gmVector3* out, float x, float y) const {
   *out = n.normalize();
 }
 
-// CalculateIntensities works on rows of structure-of-arrays buffers so that
-// the compiler can keep four cells in one register. Per cell column c
-// (index c + 1, so that column -1 and column W exist and stay zero):
-//   first and second normal of the cell row above the vertex row and of the
-//   row below it (x, y, z each), the float heights of two vertex rows, and
-//   the column sums F and G below. Zero normals stand in for cells outside
-//   the map, so the edges need no branches.
+// CalculateIntensities works on rows of structure-of-arrays buffers, four
+// cells or vertices to an SSE register (every x86-64 machine has SSE2).
+// Per cell column c (stored at index c + 1, so that column -1 exists): the
+// first and second normal (x, y, z) of the cell row above the vertex row and
+// of the row below it, the column sums F and G, and the float heights of two
+// vertex rows. Zero normals stand in for cells outside the map, so the edges
+// need no branches. Groups of four may run up to three columns past the
+// last one needed; the arrays have room for that and start zeroed, so the
+// extra lanes only ever see finite numbers and are never stored.
 namespace {
 
 enum LightArray {
-  kAboveFirst,  // x, y, z follow
-  kAboveSecond = kAboveFirst + 3,
-  kBelowFirst = kAboveSecond + 3,
-  kBelowSecond = kBelowFirst + 3,
-  kSumF = kBelowSecond + 3,  // all four triangles of the column's two cells
-  kSumG = kSumF + 3,         // the column's triangles on the odd diagonal
-  kHeightA = kSumG + 3,
+  kAboveFirst,  // x, y, z, then the second normal's x, y, z
+  kBelowFirst = kAboveFirst + 6,
+  kHeightA = kBelowFirst + 6,
   kHeightB,
   kLightArrayCount
 };
 
-// The two normals (x, y, 1) / |(x, y, 1)| of one cell row's cells from
-// c0 to c1 (inclusive), the cell row between vertex rows top and bottom.
-// Written as the cross products GMNormalFrom3Pts takes for the corner
-// points with the x and y coordinate differences (0 or +-1) folded in, so
-// every component rounds the same as there: the sums below rely on it.
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) {
+  return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// Lanes whose column (from c) has c + row odd: the pattern of a group of four
+// depends only on where the first group starts.
+inline __m128 OddLanes(int32_t c, int32_t row) {
+  return _mm_castsi128_ps(((c + row) & 1) != 0 ? _mm_set_epi32(0, -1, 0, -1) : _mm_set_epi32(-1, 0, -1, 0));
+}
+
+// The two unit normals of the cells c0 to c1 of a cell row, from the heights
+// of the vertex rows above (top) and below (bottom) it. Each is the cross
+// product GMNormalFrom3Pts takes for the corner points, with the coordinate
+// differences (0 or +-1) folded in: (x, y, 1) / |(x, y, 1)|. The components
+// round the same as there, so the normals are the same to the bit.
+//   even cell: N(P00, P10, P11) = (-d, d - e, 1), N(P00, P11, P01) = (f - e, -f, 1)
+//   odd cell:  N(P10, P01, P00) = (k, k - g, 1),  N(P10, P11, P01) = (g - m, -m, 1)
+// with d = h10 - h00, e = h11 - h00, f = h01 - h00, g = h01 - h10, k = h00 - h10
+// and m = h11 - h10. Both parities share one form once the corners they
+// subtract from are swapped into place lane by lane.
 void CellRowNormals(float* const* out, const float* top, const float* bottom, int32_t c0, int32_t c1,
                     int32_t row) {
-  float* ax = out[0];
-  float* ay = out[1];
-  float* az = out[2];
-  float* bx = out[3];
-  float* by = out[4];
-  float* bz = out[5];
-  for (int32_t c = c0; c <= c1; ++c) {
-    const float h00 = top[c];
-    const float h10 = top[c + 1];
-    const float h01 = bottom[c];
-    const float h11 = bottom[c + 1];
-    // Even cell: N(P00, P10, P11) and N(P00, P11, P01); odd cell:
-    // N(P10, P01, P00) and N(P10, P11, P01).
-    const float d = h10 - h00, e = h11 - h00, f = h01 - h00;
-    const float g = h01 - h10, k = h00 - h10, m = h11 - h10;
-    const bool odd = ((c + row) & 1) != 0;
-    const float x1 = odd ? k : -d;
-    const float y1 = odd ? k - g : d - e;
-    const float x2 = odd ? g - m : f - e;
-    const float y2 = odd ? -m : -f;
-    const float r1 = 1.0f / std::sqrt(x1 * x1 + y1 * y1 + 1.0f);
-    const float r2 = 1.0f / std::sqrt(x2 * x2 + y2 * y2 + 1.0f);
-    ax[c] = x1 * r1;
-    ay[c] = y1 * r1;
-    az[c] = r1;
-    bx[c] = x2 * r2;
-    by[c] = y2 * r2;
-    bz[c] = r2;
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 odd = OddLanes(c0, row);
+  for (int32_t c = c0; c <= c1; c += 4) {
+    const __m128 h00 = _mm_loadu_ps(top + c);
+    const __m128 h10 = _mm_loadu_ps(top + c + 1);
+    const __m128 h01 = _mm_loadu_ps(bottom + c);
+    const __m128 h11 = _mm_loadu_ps(bottom + c + 1);
+    // base is h00 in even lanes and h10 in odd ones, other the remaining
+    // one of the pair; far and near the same for h11 and h01.
+    const __m128 swapTop = _mm_and_ps(_mm_xor_ps(h00, h10), odd);
+    const __m128 swapBottom = _mm_and_ps(_mm_xor_ps(h01, h11), odd);
+    const __m128 base = _mm_xor_ps(h00, swapTop);
+    const __m128 other = _mm_xor_ps(h10, swapTop);
+    const __m128 far = _mm_xor_ps(h11, swapBottom);
+    const __m128 near = _mm_xor_ps(h01, swapBottom);
+    const __m128 x1 = _mm_sub_ps(h00, h10);  // -d and k alike: h00 - h10 = -(h10 - h00) exactly
+    const __m128 y1 = _mm_sub_ps(_mm_sub_ps(other, base), _mm_sub_ps(far, base));
+    const __m128 x2 = _mm_sub_ps(_mm_sub_ps(h01, base), _mm_sub_ps(h11, base));
+    const __m128 y2 = _mm_sub_ps(base, near);
+    const __m128 r1 =
+        _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x1, x1), _mm_mul_ps(y1, y1)), one)));
+    const __m128 r2 =
+        _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x2, x2), _mm_mul_ps(y2, y2)), one)));
+    _mm_storeu_ps(out[0] + c, _mm_mul_ps(x1, r1));
+    _mm_storeu_ps(out[1] + c, _mm_mul_ps(y1, r1));
+    _mm_storeu_ps(out[2] + c, r1);
+    _mm_storeu_ps(out[3] + c, _mm_mul_ps(x2, r2));
+    _mm_storeu_ps(out[4] + c, _mm_mul_ps(y2, r2));
+    _mm_storeu_ps(out[5] + c, r2);
   }
+  // The group may have run past c1; the column after it must read as no cell.
+  for (int i = 0; i < 6; ++i) out[i][c1 + 1] = 0.0f;
+}
+
+// (last[3], next[0], next[1], next[2]): the columns one to the left.
+inline __m128 ShiftInLast(__m128 last, __m128 next) {
+  const __m128 t = _mm_shuffle_ps(last, next, _MM_SHUFFLE(0, 0, 3, 3));
+  return _mm_shuffle_ps(t, next, _MM_SHUFFLE(2, 1, 2, 0));
+}
+
+// The normal and light of a vertex are written with one 16-byte store: the
+// light byte and the padding after it fill the fourth lane.
+static_assert(offsetof(MapVertexData, light) == offsetof(MapVertexData, normal) + 12);
+static_assert(sizeof(MapVertexData) == offsetof(MapVertexData, normal) + 16);
+inline void StoreNormalAndLight(MapVertexData* v, __m128 normalAndLight) {
+  _mm_storeu_ps(reinterpret_cast<float*>(reinterpret_cast<char*>(v) + offsetof(MapVertexData, normal)),
+                normalAndLight);
 }
 
 }  // namespace
@@ -280,33 +314,40 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
   ClipVertexRectToMap(&r);
   if (r.left > r.right || r.top > r.bottom) return;
 
-  // Columns -1 to W, padded to four floats so that rows stay aligned.
-  const size_t stride = (static_cast<size_t>(mCellsX) + 2 + 3) & ~static_cast<size_t>(3);
+  // Columns -1 to W + 6: room for groups of four past the last column.
+  const size_t stride = (static_cast<size_t>(mCellsX) + 8 + 3) & ~static_cast<size_t>(3);
   if (mLightBuffers == nullptr) {
-    mLightBuffers = static_cast<float*>(AllocMPPtr(stride * kLightArrayCount * sizeof(float)));
+    const size_t bytes = stride * kLightArrayCount * sizeof(float);
+    mLightBuffers = static_cast<float*>(AllocMPPtr(bytes));
     if (mLightBuffers == nullptr) debugfail(__LINE__, "map_cell_vertex");
+    std::memset(mLightBuffers, 0, bytes);
   }
   float* a[kLightArrayCount];
   for (int i = 0; i < kLightArrayCount; ++i) a[i] = mLightBuffers + static_cast<size_t>(i) * stride + 1;
 
   const int32_t c0 = std::max(r.left - 1, 0);
   const int32_t c1 = std::min(mCellsX - 1, r.right);
-  // Cells outside the map stay zero: clear the rows' edge columns once.
-  for (int i = kAboveFirst; i < kSumF; ++i) {
-    a[i][c0 - 1] = 0.0f;
-    a[i][c1 + 1] = 0.0f;
+  float* above[6];
+  float* below[6];
+  for (int i = 0; i < 6; ++i) {
+    above[i] = a[kAboveFirst + i];
+    below[i] = a[kBelowFirst + i];
+    // Cells outside the map.
+    above[i][c0 - 1] = below[i][c0 - 1] = 0.0f;
+    above[i][c1 + 1] = below[i][c1 + 1] = 0.0f;
   }
-
   float* top = a[kHeightA];
   float* bottom = a[kHeightB];
   auto loadHeights = [&](float* h, int32_t vy) {
     const MapVertexData* v = Vertex(0, vy);
-    for (int32_t c = c0; c <= c1 + 1; ++c) h[c] = static_cast<float>(v[c].height.v) / 65536.0f;
+    const __m128 scale = _mm_set1_ps(1.0f / 65536.0f);  // exact: the same as dividing
+    int32_t c = c0;
+    for (; c + 3 <= c1 + 1; c += 4)
+      _mm_storeu_ps(h + c, _mm_mul_ps(_mm_cvtepi32_ps(_mm_set_epi32(v[c + 3].height.v, v[c + 2].height.v,
+                                                                    v[c + 1].height.v, v[c].height.v)),
+                                      scale));
+    for (; c <= c1 + 1; ++c) h[c] = static_cast<float>(v[c].height.v) / 65536.0f;
   };
-  float* above[6] = {a[kAboveFirst], a[kAboveFirst + 1], a[kAboveFirst + 2],
-                     a[kAboveSecond], a[kAboveSecond + 1], a[kAboveSecond + 2]};
-  float* below[6] = {a[kBelowFirst], a[kBelowFirst + 1], a[kBelowFirst + 2],
-                     a[kBelowSecond], a[kBelowSecond + 1], a[kBelowSecond + 2]};
   auto clearRow = [&](float* const* row) {
     for (int i = 0; i < 6; ++i) std::fill(row[i] + c0, row[i] + c1 + 1, 0.0f);
   };
@@ -320,17 +361,15 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
     clearRow(below);
   }
 
-  const float lx = light->scaledVector.x;
-  const float ly = light->scaledVector.y;
-  const float lz = light->scaledVector.z;
-  float* fx = a[kSumF];
-  float* fy = a[kSumF + 1];
-  float* fz = a[kSumF + 2];
-  float* gx = a[kSumG];
-  float* gy = a[kSumG + 1];
-  float* gz = a[kSumG + 2];
-  // 1 / count of the triangles at a vertex: 1, 2, 4 or 8, so these are exact.
-  static constexpr float kRecip[9] = {0.0f, 1.0f, 0.5f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f, 0.125f};
+  const __m128 lx = _mm_set1_ps(light->scaledVector.x);
+  const __m128 ly = _mm_set1_ps(light->scaledVector.y);
+  const __m128 lz = _mm_set1_ps(light->scaledVector.z);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 top255 = _mm_set1_ps(255.0f);
+  const __m128 by256 = _mm_set1_ps(256.0f);
+  const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+  const __m128i lastColumn = _mm_set1_epi32(mCellsX);
 
   for (int32_t vy = r.top; vy <= r.bottom; ++vy) {
     // The row below the previous vertex row is the row above this one.
@@ -342,35 +381,70 @@ void Map::CalculateIntensities(const GLLight* light, const ZVLRect* vertices) {
     } else {
       clearRow(below);
     }
-    // F: both triangles of both cells of the column; G: the second triangle
-    // of the cell above and the first of the cell below, the two an odd
-    // vertex touches. Each cell's pair is added first, then above and below.
-    for (int32_t c = c0 - 1; c <= c1 + 1; ++c) {
-      fx[c] = (above[0][c] + above[3][c]) + (below[0][c] + below[3][c]);
-      fy[c] = (above[1][c] + above[4][c]) + (below[1][c] + below[4][c]);
-      fz[c] = (above[2][c] + above[5][c]) + (below[2][c] + below[5][c]);
-      gx[c] = above[3][c] + below[0][c];
-      gy[c] = above[4][c] + below[1][c];
-      gz[c] = above[5][c] + below[2][c];
+    // Per column c: F(c), both triangles of both its cells, and G(c), the
+    // second triangle of the cell above and the first of the cell below (the
+    // two an odd vertex touches); each cell's pair is added first, then above
+    // and below. An even vertex v gets F(v - 1) + F(v), an odd one
+    // G(v - 1) + G(v). The counts are 1, 2, 4 or 8, so multiplying by their
+    // reciprocals divides exactly.
+    const float rows = static_cast<float>((vy > 0) + (vy < mCellsY));
+    const __m128 odd = OddLanes(r.left, vy);
+    const __m128 recip = Select(odd, _mm_set1_ps(0.5f / rows), _mm_set1_ps(0.25f / rows));
+    // Per lane, "mine" is the sum the lane's own vertex takes from its
+    // column (F for even vertices, G for odd ones) and "right" the one the
+    // vertex to its right takes from it; the right sums of the column left
+    // of each group wait in the last lane of lastRight.
+    __m128 lastRight[3];
+    for (int i = 0; i < 3; ++i) {
+      const int32_t c = r.left - 1;
+      // Column r.left - 1 is left of an odd vertex: G; of an even one: F.
+      const float right = ((r.left + vy) & 1) != 0 ? above[i + 3][c] + below[i][c]
+                                                   : (above[i][c] + above[i + 3][c]) + (below[i][c] + below[i + 3][c]);
+      lastRight[i] = _mm_set_ps(right, 0.0f, 0.0f, 0.0f);
     }
-    const int32_t rows = (vy > 0) + (vy < mCellsY);
     MapVertexData* v = Vertex(0, vy);
-    for (int32_t vx = r.left; vx <= r.right; ++vx) {
-      // An even vertex touches every triangle of its four cells, an odd one
-      // two of each; the left and right columns are added last.
-      const bool even = ((vx + vy) & 1) == 0;
-      const float* sx = even ? fx : gx;
-      const float* sy = even ? fy : gy;
-      const float* sz = even ? fz : gz;
-      const int32_t count = (even ? 2 : 1) * rows * ((vx > 0) + (vx < mCellsX));
-      const float k = kRecip[count];
-      const float nx = (sx[vx - 1] + sx[vx]) * k;
-      const float ny = (sy[vx - 1] + sy[vx]) * k;
-      const float nz = (sz[vx - 1] + sz[vx]) * k;
-      const float d = std::min(std::max(lx * nx + ly * ny + lz * nz, 0.0f), 1.0f);
-      MapVertexData& out = v[vx];
-      out.normal.assign(nx, ny, nz);
-      out.light = d == 1.0f ? 255 : static_cast<uint8_t>(static_cast<int32_t>(d * 256.0f));
+    // One component of four vertex normals (before the division), written
+    // out three times so that the compiler keeps everything in registers.
+    auto sums = [&](int i, int32_t vx) {
+      const __m128 a1 = _mm_loadu_ps(above[i] + vx), a2 = _mm_loadu_ps(above[i + 3] + vx);
+      const __m128 b1 = _mm_loadu_ps(below[i] + vx), b2 = _mm_loadu_ps(below[i + 3] + vx);
+      const __m128 f = _mm_add_ps(_mm_add_ps(a1, a2), _mm_add_ps(b1, b2));
+      const __m128 g = _mm_add_ps(a2, b1);
+      const __m128 swap = _mm_and_ps(_mm_xor_ps(f, g), odd);
+      const __m128 mine = _mm_xor_ps(f, swap);
+      const __m128 right = _mm_xor_ps(g, swap);
+      const __m128 n = _mm_add_ps(ShiftInLast(lastRight[i], right), mine);
+      lastRight[i] = right;
+      return n;
+    };
+    for (int32_t vx = r.left; vx <= r.right; vx += 4) {
+      const __m128 n[3] = {sums(0, vx), sums(1, vx), sums(2, vx)};
+      // The first and last vertex columns have cells on one side only.
+      __m128 k = recip;
+      if (vx == 0 || vx + 3 >= mCellsX) {
+        const __m128i column = _mm_add_epi32(_mm_set1_epi32(vx), lanes);
+        const __m128 edge = _mm_castsi128_ps(
+            _mm_or_si128(_mm_cmpeq_epi32(column, _mm_setzero_si128()), _mm_cmpeq_epi32(column, lastColumn)));
+        k = _mm_add_ps(recip, _mm_and_ps(edge, recip));
+      }
+      __m128 nx = _mm_mul_ps(n[0], k);
+      __m128 ny = _mm_mul_ps(n[1], k);
+      __m128 nz = _mm_mul_ps(n[2], k);
+      __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, nx), _mm_mul_ps(ly, ny)), _mm_mul_ps(lz, nz));
+      d = _mm_min_ps(_mm_max_ps(d, zero), one);
+      // 255 for 1.0 exactly, else d * 256 truncated.
+      __m128 lightLane = _mm_castsi128_ps(_mm_cvttps_epi32(_mm_min_ps(_mm_mul_ps(d, by256), top255)));
+      _MM_TRANSPOSE4_PS(nx, ny, nz, lightLane);
+      MapVertexData* out = v + vx;
+      if (vx + 3 <= r.right) {
+        StoreNormalAndLight(out, nx);
+        StoreNormalAndLight(out + 1, ny);
+        StoreNormalAndLight(out + 2, nz);
+        StoreNormalAndLight(out + 3, lightLane);
+      } else {
+        const __m128 rest[3] = {nx, ny, nz};
+        for (int32_t i = 0; vx + i <= r.right; ++i) StoreNormalAndLight(out + i, rest[i]);
+      }
     }
   }
 }
