@@ -40,6 +40,11 @@ struct netVec3 {
 extern float cosLook[257];
 extern float sinLook[257];
 void BuildTrigTables();
+// Entry k is the sine (cosine) of k/256 of a turn as a 16.16 word, truncated
+// toward zero: sinTable[64] is 65536. The engine's fixed-point view factors
+// and slopes read them.
+extern const int32_t sinTable[256];
+extern const int32_t cosTable[256];
 
 // ---- records -------------------------------------------------------------------
 

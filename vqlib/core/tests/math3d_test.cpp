@@ -65,6 +65,20 @@ TEST(Math3d, TrigTables) {
   EXPECT_NEAR(cosLook[256], 1.0f, 1e-6);
 }
 
+TEST(Math3d, FixedTrigTables) {
+  // The definition in long double: truncated toward zero, so the negative
+  // half mirrors the positive one.
+  for (int k = 0; k < 256; ++k) {
+    const long double a = 2.0L * 3.14159265358979323846264338327950288L * k / 256.0L;
+    EXPECT_EQ(sinTable[k], static_cast<int32_t>(std::sin(a) * 65536.0L)) << k;
+    EXPECT_EQ(cosTable[k], static_cast<int32_t>(std::cos(a) * 65536.0L)) << k;
+    EXPECT_EQ(sinTable[(k + 128) % 256], -sinTable[k]) << k;
+  }
+  EXPECT_EQ(sinTable[39], 53581);
+  EXPECT_EQ(sinTable[64], 65536);
+  EXPECT_EQ(cosTable[192], 0);
+}
+
 TEST(Math3d, CubeAgainstFrustum) {
   // Two planes: x > 0 and x < 10.
   frustrum f = Frustum({{{0, 0, 0}, {1, 0, 0}}, {{10, 0, 0}, {-1, 0, 0}}});
