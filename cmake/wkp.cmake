@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY ${WKP_TEST_HOME})
 # points HOME into the build tree and selects the dummy SDL drivers, so no
 # test can reach the real home folder or a display.
 function(wkp_add_tests)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT WKP_TESTS OR NOT T_SOURCES)
     return()
   endif()
@@ -17,7 +17,11 @@ function(wkp_add_tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} wkp_testmain GTest::gtest)
   target_precompile_headers(${T_NAME} PRIVATE
     <gtest/gtest.h> <string> <vector> <cstdint> <cstring> <memory>)
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST)
+  if(T_PROPERTIES)
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 # A libFuzzer target: fuzz/fuzz_<name>.cpp with its seed corpus in fuzz/corpus/<name>/.
