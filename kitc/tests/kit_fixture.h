@@ -95,5 +95,19 @@ class KitFolderTest : public ::testing::Test {
   }
   Run RunKitc(rlim_t fileSizeLimit = 0) const { return RunKitc(mKit, mOut, fileSizeLimit); }
 
+  // Puts the text in place of the kit file, runs kitc and expects a refusal
+  // whose message begins with `where`, with the output folder as it was
+  // before (no staging left either); then puts the file back.
+  void ExpectRefused(const std::string& file, const std::string& text, const std::string& where,
+                     const std::map<std::string, std::string>& before) {
+    const std::string saved = GetFile(mKit + "/" + file);
+    Put(file, text);
+    const Run run = RunKitc();
+    EXPECT_EQ(run.status, 1) << file << ": " << text;
+    EXPECT_EQ(run.output.rfind(where, 0), 0u) << text << " gave " << run.output;
+    EXPECT_EQ(Snapshot(mOut), before) << text;
+    Put(file, saved);
+  }
+
   std::string mRoot, mKit, mOut;
 };

@@ -342,15 +342,7 @@ TEST_F(KitDlgBuildTest, RefusesWhatTheTextReaderRefusesAndAStringTableTwice) {
       {"dialogs/d.dlg", "DIALOG\nEND\n\nBUTTON\n\tRECT 1, 2, 3, 4\n\tOPTION BOGUS\nEND\n", "dialogs/d.dlg:6: "},
       {"libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\nSTRT KQ04 - strings/s.str\n", "libs/ui.txt:2: "},
   };
-  for (const auto& c : cases) {
-    const std::string saved = GetFile(mKit + "/" + c.file);
-    Put(c.file, c.text);
-    const Run run = RunKitc();
-    EXPECT_EQ(run.status, 1) << c.text;
-    EXPECT_EQ(run.output.rfind(c.where, 0), 0u) << c.text << " gave " << run.output;
-    EXPECT_EQ(Snapshot(mOut), before) << c.text;
-    Put(c.file, saved);
-  }
+  for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
 }
 
 }  // namespace

@@ -53,15 +53,7 @@ TEST_F(KitDrawingTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"p/title.shape", "size 64 48\ndepth 16\nkind transparent 0\n", "p/title.shape:3: "},
       {"p/icon.shape", "size 32 32\ndepth 8 palette PAL1\nnoise 0 0 4 4 0 1 2\n", "p/icon.shape:3: "},
   };
-  for (const auto& c : cases) {
-    const std::string saved = GetFile(mKit + "/" + c.file);
-    Put(c.file, c.text);
-    const Run run = RunKitc();
-    EXPECT_EQ(run.status, 1) << c.file << ": " << c.text;
-    EXPECT_EQ(run.output.rfind(c.where, 0), 0u) << c.text << " gave " << run.output;
-    EXPECT_EQ(Snapshot(mOut), before) << c.text;  // no staging left either
-    Put(c.file, saved);
-  }
+  for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
 }
 
 }  // namespace

@@ -132,15 +132,7 @@ TEST_F(KitBuildTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"s/strings.str", "LABEL=TEXT, one\nplain\n", "s/strings.str:2: "},                      // mixed forms
       {"s/strings.str", "LABEL=TEXT, one\nLABEL=TWO,\n", "s/strings.str:2: "},                 // no text
   };
-  for (const auto& c : cases) {
-    const std::string saved = GetFile(mKit + "/" + c.file);
-    Put(c.file, c.text);
-    const Run run = RunKitc();
-    EXPECT_EQ(run.status, 1) << c.file << ": " << c.text;
-    EXPECT_EQ(run.output.rfind(c.where, 0), 0u) << c.text << " gave " << run.output;
-    EXPECT_EQ(Snapshot(mOut), before) << c.text;  // no staging left either
-    Put(c.file, saved);
-  }
+  for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
 }
 
 TEST_F(KitBuildTest, WritesTheListedTreeAndRemovesWhatIsNoLongerNamed) {

@@ -317,15 +317,7 @@ TEST_F(KitToneBuildTest, WritesTheWaveAndRefusesFaultyTones) {
       {"sounds/ck04.tone", "tone 440 100\ntone 440 0\n", "sounds/ck04.tone:2: "},     // 0 ms
       {"sounds/loop.tone", "# tune\nnotes 100 440 11026\n", "sounds/loop.tone:2: "},  // above 11025 Hz
   };
-  for (const auto& c : cases) {
-    const std::string saved = GetFile(mKit + "/" + c.file);
-    Put(c.file, c.text);
-    const Run run = RunKitc();
-    EXPECT_EQ(run.status, 1) << c.text;
-    EXPECT_EQ(run.output.rfind(c.where, 0), 0u) << c.text << " gave " << run.output;
-    EXPECT_EQ(Snapshot(mOut), before) << c.text;  // no staging left either
-    Put(c.file, saved);
-  }
+  for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
 }
 
 }  // namespace
