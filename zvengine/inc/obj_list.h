@@ -1,0 +1,137 @@
+#pragma once
+// Object lists: a level keeps its units in many overlapping lists (all
+// units, buildings, vehicles, the units each player sees, the game's own).
+// An ObjList is an identified set of objects keyed by their identifiers
+// that also remembers the order in which they joined; its Filter decides
+// what it accepts, so the level offers every unit to every list.
+// GEUnitList is the list of GenUnits, with selection, deallocation,
+// enumeration and snapshots. ObjListList holds a level's lists in the order
+// they were added and owns them.
+//
+// An identifier occurs at most once: adding it again keeps the first
+// object; a unit taken out and offered again goes to the end of the
+// insertion order. Lists never own their objects. The game's logic thread
+// only.
+
+#include <cstdint>
+#include <list>
+#include <map>
+
+#include "rw/tvordvec.h"
+
+class GenUnit;
+
+class ObjList {
+ public:
+  struct Pair {
+    uint32_t id;
+    void* object;
+  };
+  using Incremental = std::list<Pair>;
+  using iterator = Incremental::iterator;
+  using SearchMap = std::map<uint32_t, iterator>;
+  using search_iterator = SearchMap::const_iterator;
+
+  ObjList();
+  ObjList(uint32_t id, uint32_t subType, ObjList* source);
+  virtual ~ObjList();
+  ObjList(const ObjList&) = delete;
+  ObjList& operator=(const ObjList&) = delete;
+
+  // ---- the virtual interface, in slot order
+  // Filter first; false (nothing changed) when refused.
+  virtual bool Add(uint32_t id, void* object);
+  // True whether or not the identifier was there.
+  virtual bool Remove(uint32_t id);
+  // Offers every pair of the source list, in its order, to Add.
+  virtual void Build();
+  // Accepts everything.
+  virtual bool Filter(uint32_t id, void* object);
+
+  uint32_t GetID() const { return mID; }
+  uint32_t GetSubType() const { return mSubType; }
+  int32_t Size() const { return mCount; }
+  ObjList* GetSource() const { return mpSource; }
+
+  // Adds without asking the filter; an identifier already present keeps
+  // its object. True either way.
+  bool _Add(uint32_t id, void* object);
+  void* FindID(uint32_t id) const;
+  // The position of the first pair with that identifier, End() when none.
+  iterator FindID_InIncrementalList(uint32_t id);
+  // The element of that index (0 first); End() for a negative index or
+  // one at or past the end.
+  iterator GetIndexed(int32_t index);
+  iterator Begin() { return mIncremental.begin(); }
+  iterator End() { return mIncremental.end(); }
+  search_iterator _searchListBegin() const { return mSearch.begin(); }
+  search_iterator _searchListEnd() const { return mSearch.end(); }
+
+ private:
+  uint32_t mID = 0;
+  uint32_t mSubType = 0;
+  Incremental mIncremental;  // insertion order
+  int32_t mCount = 0;
+  SearchMap mSearch;         // ascending identifier, to the element of mIncremental
+  ObjList* mpSource = nullptr;
+};
+
+// Callback of Enumerate: (unit, two values); non-zero stops the walk.
+using GEUnitListProc = int32_t (*)(GenUnit*, uint32_t, uint32_t);
+
+class GEUnitList : public ObjList {
+ public:
+  GEUnitList() = default;
+  GEUnitList(uint32_t id, uint32_t subType, ObjList* source) : ObjList(id, subType, source) {}
+
+  // ---- slots added after ObjList's, in order
+  virtual void RecalcRects();
+  virtual void DeallocAll();
+  virtual void DeallocSelected();
+  // The first selected unit after the given one (from the start for null);
+  // null when none, or when the given unit is not in the list.
+  virtual GenUnit* GetSelected(GenUnit* after);
+  virtual void Select();
+  virtual void Deselect(bool redraw);
+  virtual GenUnit* FindID_Deref(int32_t id);
+  virtual GenUnit* GetIndexed_Deref(int32_t index);
+  // 1 when a callback stopped the walk, 0 when every unit was visited.
+  virtual int32_t Enumerate(GEUnitListProc proc, uint32_t a, uint32_t b);
+  // A new snapshot in insertion order; the caller deletes it.
+  virtual RWTValOrderedVector<GenUnit*>* GetUnitListVector();
+  virtual void MoveSelected(int32_t dx, int32_t dy, bool redraw);
+};
+
+class ObjListList {
+ public:
+  using Lists = std::list<ObjList*>;
+  using iterator = Lists::iterator;
+
+  ObjListList() = default;
+  ~ObjListList();
+  ObjListList(const ObjListList&) = delete;
+  ObjListList& operator=(const ObjListList&) = delete;
+
+  bool Add(ObjList* list);
+  // Takes every occurrence out and deletes the list.
+  void Remove(ObjList* list);
+  // From the start (inclusive; the beginning for null): the first list with
+  // that identifier, End() when none.
+  iterator FindID(uint32_t id, iterator* start = nullptr);
+  ObjList* FindID_Deref(uint32_t id, iterator* start = nullptr);
+  // Sub-type 0 matches the first list from the start.
+  iterator FindSubType(uint32_t subType, iterator* start = nullptr);
+  iterator Begin() { return mLists.begin(); }
+  iterator End() { return mLists.end(); }
+  int32_t Count() const { return static_cast<int32_t>(mLists.size()); }
+
+  void AddToAllLists(uint32_t id, void* object);
+  // The list with the first identifier and the lists after it, (last -
+  // first + 1) in all (none when last < first, unsigned).
+  void AddToLists(uint32_t first, uint32_t last, uint32_t id, void* object);
+  void RemoveFromAllLists(uint32_t id);
+  void RemoveFromLists(uint32_t first, uint32_t last, uint32_t id);
+
+ private:
+  Lists mLists;
+};
