@@ -7,12 +7,15 @@
 // The pool is abstract: a derived pool decides how a block is made and
 // freed (AllocBlock, DeallocBlock; the draw list's entry pool and the path
 // pools). Since a destructor cannot reach the derived class's DeallocBlock,
-// every derived pool calls DeallocAllBlocks in its own destructor.
+// every derived pool calls DeallocAllBlocks in its own destructor (a
+// block still listed when the base is destroyed is a fatal check).
 //
-// Sizes come from the caller: a pool made with a count or size below 1, or
-// whose block would not fit in memory, makes no block and answers null.
-// Arrays are spaced so each one keeps the block's alignment.
-// Returning an array twice, or one not from the pool, is a fatal check
+// Arrays lie array size apart in a block; a type's alignment divides its
+// size, so an array of one type keeps the alignment of a block aligned as
+// operator new aligns. Sizes come from the caller: a pool made with a count
+// or size below 1 makes no block and answers null, and no block grows the
+// pool past 2^31 - 1 arrays. Returning more arrays than the pool holds
+// (one returned twice, or one from elsewhere) is a fatal check
 // ("arraypoolstack"). One thread at a time.
 
 #include <cstddef>
@@ -36,8 +39,6 @@ class ArrayPool {
 
   int32_t GetArraysPerBlock() const { return mArraysPerBlock; }
   int32_t GetArrayBytes() const { return mArrayBytes; }
-  // The distance between two arrays of a block (the size rounded up for alignment).
-  size_t GetStride() const { return mStride; }
   // Bytes of one block; 0 when the sizes are unusable.
   size_t GetBlockBytes() const { return mBlockBytes; }
   size_t GetBlockCount() const { return mBlocks.size(); }
@@ -54,8 +55,8 @@ class ArrayPool {
  private:
   int32_t mArrayBytes;
   int32_t mArraysPerBlock;
-  size_t mStride = 0;
   size_t mBlockBytes = 0;
   std::vector<void*> mBlocks;  // in allocation order
-  std::vector<void*> mFree;    // the free stack; capacity kept at arrays per block x blocks
+  std::vector<void*> mFree;    // the free stack
+  size_t mCapacity = 0;        // arrays the free stack can take back: all the pool's arrays
 };
