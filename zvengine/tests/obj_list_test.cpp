@@ -200,19 +200,22 @@ TEST(ObjListTest, PositionsSurviveRemovalsAdditionsAndCompactionUnderAWalk) {
     const uint32_t id = it->id;
     if (it->object == nullptr) continue;
     visited.push_back(id);
-    if (id == 10) {
-      // Everything from 11 to 189 goes: the holes outnumber the rest.
-      for (uint32_t gone = 11; gone < 190; ++gone) list.Remove(gone);
+    if (id == 120) {
+      // Everything before it and from 121 to 160 goes: the holes outnumber
+      // the rest and the arrays are squeezed under the walk.
+      for (uint32_t gone = 0; gone < 120; ++gone) list.Remove(gone);
+      for (uint32_t gone = 121; gone <= 160; ++gone) list.Remove(gone);
       list.Add(300, &things[300]);
     }
     if (id == 195) list.Remove(195);  // the element the walk stands on
   }
   std::vector<uint32_t> expected;
-  for (uint32_t id = 0; id <= 10; ++id) expected.push_back(id);
-  for (uint32_t id = 190; id < 200; ++id) expected.push_back(id);
+  for (uint32_t id = 0; id <= 120; ++id) expected.push_back(id);
+  for (uint32_t id = 161; id < 200; ++id) expected.push_back(id);
   expected.push_back(300);
   EXPECT_EQ(visited, expected);
-  EXPECT_EQ(list.Size(), 11 + 10 - 1 + 1);
+  EXPECT_EQ(list.Size(), 1 + 39 - 1 + 1);
+  EXPECT_EQ(InsertionIDs(list).front(), 120u);
 
   // A position whose element was removed reads as null and steps on.
   ObjList::iterator at = list.FindID_InIncrementalList(192);
