@@ -12,10 +12,27 @@
 // object; a unit taken out and offered again goes to the end of the
 // insertion order. Lists never own their objects. The game's logic thread
 // only.
+//
+// Representation: the level re-offers units to the per-player lists every
+// tick and snapshots lists of thousands of units, so the insertion order is
+// kept in arrays rather than a linked list. Each element carries a stamp
+// that grows with every append; a removed element leaves a hole that a
+// later compaction squeezes out. The search map gives an identifier's
+// object and stamp, and the stamp finds the element by binary search, so
+// neither Remove nor FindID walks the list.
+//
+// Positions (iterator) remember the stamp of their element, so they stay
+// usable while the list changes under them, as a walk whose callback adds
+// or removes units needs: stepping on goes to the first element that joined
+// after the current one and is still present; an element removed under a
+// position reads as a null object.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "rw/tvordvec.h"
 
@@ -27,10 +44,52 @@ class ObjList {
     uint32_t id;
     void* object;
   };
-  using Incremental = std::list<Pair>;
-  using iterator = Incremental::iterator;
-  using SearchMap = std::map<uint32_t, iterator>;
+  // The search map's value: the object and the stamp of its element.
+  struct Entry {
+    void* object;
+    uint64_t stamp;
+  };
+  using SearchMap = std::map<uint32_t, Entry>;
+  // ->first the identifier, ->second.object the object.
   using search_iterator = SearchMap::const_iterator;
+
+  // A position in the insertion order (see the opening block).
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Pair;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Pair*;
+    using reference = Pair;
+    struct Arrow {
+      Pair pair;
+      const Pair* operator->() const { return &pair; }
+    };
+
+    iterator() = default;
+    Pair operator*() const;
+    Arrow operator->() const { return Arrow{**this}; }
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& o) const { return mpList == o.mpList && mStamp == o.mStamp; }
+    bool operator!=(const iterator& o) const { return !(*this == o); }
+
+   private:
+    friend class ObjList;
+    static constexpr uint64_t kEndStamp = UINT64_MAX;
+    iterator(const ObjList* list, size_t index);
+    // The element's index now (its old index unless the list was compacted).
+    size_t Index() const;
+
+    const ObjList* mpList = nullptr;
+    uint64_t mStamp = kEndStamp;
+    mutable size_t mIndex = 0;
+    mutable uint32_t mGeneration = 0;
+  };
 
   ObjList();
   ObjList(uint32_t id, uint32_t subType, ObjList* source);
@@ -50,7 +109,7 @@ class ObjList {
 
   uint32_t GetID() const { return mID; }
   uint32_t GetSubType() const { return mSubType; }
-  int32_t Size() const { return mCount; }
+  int32_t Size() const { return static_cast<int32_t>(mSearch.size()); }
   ObjList* GetSource() const { return mpSource; }
 
   // Adds without asking the filter; an identifier already present keeps
@@ -62,17 +121,38 @@ class ObjList {
   // The element of that index (0 first); End() for a negative index or
   // one at or past the end.
   iterator GetIndexed(int32_t index);
-  iterator Begin() { return mIncremental.begin(); }
-  iterator End() { return mIncremental.end(); }
+  iterator Begin() { return iterator(this, 0); }
+  iterator End() { return iterator(this, mIDs.size()); }
   search_iterator _searchListBegin() const { return mSearch.begin(); }
   search_iterator _searchListEnd() const { return mSearch.end(); }
 
+ protected:
+  // The objects in insertion order, appended to out (GEUnitList's
+  // snapshot; defined beside it).
+  template <class T>
+  void AppendObjectsAs(std::vector<T*>& out) const;
+
  private:
+  // The index of the element with that stamp (it must be there).
+  size_t IndexOfStamp(uint64_t stamp) const;
+  // The first index at or after i whose element is present (size when none).
+  size_t NextPresent(size_t i) const;
+  void Compact();
+  // Its address marks a removed element; no caller can hold it.
+  static char sHole;
+  static void* Hole() { return &sHole; }
+
   uint32_t mID = 0;
   uint32_t mSubType = 0;
-  Incremental mIncremental;  // insertion order
-  int32_t mCount = 0;
-  SearchMap mSearch;         // ascending identifier, to the element of mIncremental
+  // The insertion order, one element per index across the three arrays;
+  // a removed element keeps its stamp and identifier, its object is Hole().
+  std::vector<uint64_t> mStamps;  // ascending
+  std::vector<uint32_t> mIDs;
+  std::vector<void*> mObjects;
+  size_t mHoles = 0;
+  uint64_t mNextStamp = 0;
+  uint32_t mGeneration = 0;  // counts compactions, which move elements
+  SearchMap mSearch;
   ObjList* mpSource = nullptr;
 };
 
@@ -86,6 +166,8 @@ class GEUnitList : public ObjList {
 
   // ---- slots added after ObjList's, in order
   virtual void RecalcRects();
+  // Both deallocate one unit at a time and start again from the front,
+  // since a deallocated unit leaves every list of its level.
   virtual void DeallocAll();
   virtual void DeallocSelected();
   // The first selected unit after the given one (from the start for null);
@@ -104,6 +186,8 @@ class GEUnitList : public ObjList {
 
 class ObjListList {
  public:
+  // A linked list, so that positions held by callers of FindID survive
+  // lists being added or removed.
   using Lists = std::list<ObjList*>;
   using iterator = Lists::iterator;
 
