@@ -1,5 +1,6 @@
 #include "obj_container.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -129,8 +130,10 @@ void UnitContainer::RemoveIndexedEntry(int32_t index) {
 void UnitContainer::RemoveIndexedEntries(int32_t first, int32_t last) {
   if (last == -1) last = Count() - 1;
   if (first > last) std::swap(first, last);
-  // From the top down, so the indexes still to go keep their place.
-  for (int32_t i = last; i >= first; --i) RemoveIndexedEntry(i);
+  first = std::max(first, 0);
+  last = std::min(last, Count() - 1);
+  // In order from the smaller index: each removal moves the next entry there.
+  for (int32_t n = last - first + 1; n > 0; --n) RemoveIndexedEntry(first);
 }
 
 void UnitContainer::RemoveAll() {
