@@ -3,6 +3,7 @@
 #include "obj_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ge_level.h"
 #include "ge_unit.h"
@@ -147,16 +148,31 @@ void ObjList::Compact() {
 
 template <class T>
 void ObjList::AppendObjectsAs(std::vector<T*>& out) const {
+  // The objects were stored from T* and a cast from void* keeps the
+  // address, so their bytes are already the T* values: runs of present
+  // elements are copied as blocks, which is what makes a snapshot of
+  // thousands of units cost about as much as copying a plain vector.
+  static_assert(sizeof(T*) == sizeof(void*));
   const size_t base = out.size();
+  const size_t n = mObjects.size();
   out.resize(base + mSearch.size());
   T** dst = out.data() + base;
+  const void* const* src = mObjects.data();
   if (mHoles == 0) {
-    for (void* object : mObjects) *dst++ = static_cast<T*>(object);
+    if (n > 0) std::memcpy(dst, src, n * sizeof(void*));
     return;
   }
-  void* const hole = Hole();
-  for (void* object : mObjects)
-    if (object != hole) *dst++ = static_cast<T*>(object);
+  const void* const hole = Hole();
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && src[i] == hole) ++i;
+    const size_t runStart = i;
+    while (i < n && src[i] != hole) ++i;
+    if (i > runStart) {
+      std::memcpy(dst, src + runStart, (i - runStart) * sizeof(void*));
+      dst += i - runStart;
+    }
+  }
 }
 
 // ---- GEUnitList
