@@ -100,10 +100,23 @@ class FakeUnitIMG : public UnitIMG {
 
 class FakeUnit : public GenUnit {
  public:
+  FakeUnit() : GenUnit(nullptr, GEUNIT_KIND_VEHICLE) {}
+  // Never in play: it leaves as a unit the level removed, and its image
+  // belongs to the test.
+  ~FakeUnit() override {
+    _ForceRemovedFlag();
+    mpUnitIMG = nullptr;
+  }
+
   bool IsDead() override { return dead; }
   void MarkForRemoval() override { ++removalMarks; }
-  void RecalcRects(int32_t) override { ++rectRecalcs; }
+  void RecalcRects(bool) override { ++rectRecalcs; }
   void Invalidate() override { ++invalidations; }
+  int32_t IMG_Zscale_Hotspot(int32_t, int32_t, int32_t) override { return 0; }
+  bool IMG_GetHotSpots(int32_t, IMGHotSpots*, uint32_t) override { return false; }
+  bool IMG_GetHotSpot(int32_t, ZVPoint*) override { return false; }
+  bool IMG_GetHotSpot(int32_t, netVec3*) override { return false; }
+  GenUnit* Copy() override { return nullptr; }
 
   bool dead = false;
   int32_t removalMarks = 0;
@@ -151,18 +164,19 @@ struct UnitParticleWorld {
     p.particle.lifetime = 10000;
     p.boundingBox.min.assign(-100, -100, -100);
     p.boundingBox.max.assign(100, 100, 100);
+    descData.mSubType = GEDESC_PARTICLE_SYSTEM;  // placed relative to its parent
     descData.mpParticleSystemDesc = &desc;
 
-    unit.mUniqueID = 1;
-    unit.mpLevel = &level;
-    unit.mpDesc = &descData;
+    unit.Object().mUniqueID = 1;
+    unit.Object().mpLevel = &level;
+    unit.Object().mpDesc = &descData;
     unit.mpUnitIMG = &image;
-    unit.mParentID = 2;
+    unit.Object().mParentID = 2;
     image.mpIMAG = &picture;
     image.mpUnit = &unit;
 
-    parent.mUniqueID = 2;
-    parent.mpLevel = &level;
+    parent.Object().mUniqueID = 2;
+    parent.Object().mpLevel = &level;
     parent.mpUnitIMG = &parentImage;
     parentImage.mpUnit = &parent;
     parentImage.ResizePartList(1);

@@ -13,14 +13,6 @@ int32_t gUIMGParticle_HidePerformanceHogs = 0;
 int32_t gUIMGParticle_InvalidatePartOnly = 0;
 int32_t gUIMGParticle_CanDrawTransparent = 1;
 
-ParticleSystemDesc_Engine::ParticleSystemDesc_Engine() : mProperties(ZV3D_PS_Properties_t::Defaults()) {}
-
-GenUnit* GE_Level::FindUnitID(uint32_t) { return nullptr; }
-
-GenUnit* GenUnit::GetParentID_Deref() const {
-  return mParentID != 0 && mpLevel ? mpLevel->FindUnitID(mParentID) : nullptr;
-}
-
 namespace {
 
 // A description's capacity as slots: a negative one would reach the
@@ -120,8 +112,9 @@ void UnitIMGParticle::InvalidateImage(int32_t slot, bool after) {
   if (after) {
     mpUnitIMG->RecalcPartData(part);
     if (unit) {
-      unit->RecalcRects(0);
-      if (unit->mpLevel && unit->mpLevel->mpPartListener) unit->mpLevel->mpPartListener->PartChanged(unit, slot);
+      unit->RecalcRects(false);
+      GE_Level* level = unit->GetLevel();
+      if (level && level->mpPartListener) level->mpPartListener->PartChanged(unit, slot);
     }
   }
   if (HidesHogs(mpUnitIMG->mpParticleSystem)) {
@@ -195,7 +188,7 @@ void UnitIMGParticleSystem::FillSlots(UnitIMG* image) {
 
 ParticleSystemDesc_Engine* UnitIMGParticleSystem::DescOf(UnitIMG* image) {
   GenUnit* unit = image ? image->mpUnit : nullptr;
-  return unit && unit->mpDesc ? unit->mpDesc->mpParticleSystemDesc : nullptr;
+  return unit && unit->GetDescPtr() ? unit->GetDescPtr()->mpParticleSystemDesc : nullptr;
 }
 
 GLRandom& UnitIMGParticleSystem::_GetRandomNumberGenerator() { return SharedRandom(); }

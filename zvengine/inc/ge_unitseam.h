@@ -1,18 +1,17 @@
 #pragma once
-// The engine classes unit image particles use, with only the members they
-// use: the unit (GenUnit), its image (UnitIMG) and the image's parts
-// (UnitIMGPartEntry), the level (GE_Level) with its unit lookup and its
-// optional part listener, the unit's description data (GameDescData) and
-// the particle-system description (ParticleSystemDesc_Engine). The world
-// model and the game data grow these same classes later without changing
-// these members; until then tests derive fakes from them.
+// The unit image (UnitIMG) and its parts (UnitIMGPartEntry) as unit image
+// particles use them, with the unit (ge_unit.h), its level (ge_level.h) and
+// its description (gamedesc.h). The unit image grows into the full class
+// later without changing these members; until then tests derive fakes.
 //
-// Ownership: a unit does not own its level, description or image here; an
-// image does not own its unit or its particle system (the particle-system
-// manager does). Game thread only.
+// Ownership: an image does not own its unit or its particle system (the
+// particle-system manager does). Game thread only.
 
 #include <cstdint>
 
+#include "gamedesc.h"
+#include "ge_level.h"
+#include "ge_unit.h"
 #include "gm/gmVec3.h"
 #include "math3d.h"
 #include "zv3dparticles.h"
@@ -34,67 +33,6 @@ extern int32_t gUIMGParticle_HidePerformanceHogs;
 extern int32_t gUIMGParticle_InvalidatePartOnly;
 // Particles are drawn translucent by their alpha; 1 at start.
 extern int32_t gUIMGParticle_CanDrawTransparent;
-
-// The particle-system description of a unit description (kind 5).
-class ParticleSystemDesc_Engine {
- public:
-  // No particles; the default properties.
-  ParticleSystemDesc_Engine();
-  virtual ~ParticleSystemDesc_Engine() = default;
-
-  int32_t mInitialParticleCount = 0;  // spawned at the system's first update
-  int32_t mMaxParticleCount = 0;      // the slots a system is made with
-  ZV3D_PS_Properties_t mProperties;   // taken over by the system as it is
-};
-
-// A unit's description data: what the particles read of it.
-class GameDescData {
- public:
-  virtual ~GameDescData() = default;
-
-  // The particle-system description; null for other kinds of unit.
-  ParticleSystemDesc_Engine* mpParticleSystemDesc = nullptr;
-};
-
-// Told (unit, part index) after a part of a unit changed.
-class GE_PartListener {
- public:
-  virtual ~GE_PartListener() = default;
-  virtual void PartChanged(GenUnit* unit, int32_t partIndex) = 0;
-};
-
-class GE_Level {
- public:
-  virtual ~GE_Level() = default;
-
-  // The level's unit with that identifier; null for 0 or an unknown one.
-  virtual GenUnit* FindUnitID(uint32_t id);
-
-  GE_PartListener* mpPartListener = nullptr;  // optional, not owned
-};
-
-class GenUnit {
- public:
-  virtual ~GenUnit() = default;
-
-  // The position in cell units, 16.16.
-  netVec3 GetPos() const { return mPos; }
-  // The parent unit on the unit's level, or null.
-  GenUnit* GetParentID_Deref() const;
-
-  virtual bool IsDead() = 0;
-  virtual void MarkForRemoval() = 0;
-  virtual void RecalcRects(int32_t how) = 0;
-  // Redraws the unit.
-  virtual void Invalidate() = 0;
-
-  uint32_t mUniqueID = 0;
-  GE_Level* mpLevel = nullptr;
-  GameDescData* mpDesc = nullptr;
-  UnitIMG* mpUnitIMG = nullptr;
-  netVec3 mPos;
-  uint32_t mParentID = 0;  // 0: none
-};
 
 // One part of a unit image.
 class UnitIMGPartEntry {
@@ -141,6 +79,16 @@ class UnitIMG {
   virtual void InvalidatePart(UnitIMGPartEntry* part) = 0;
   // Clears the particle attachment of every part.
   virtual void DetachParticles() = 0;
+  // What the unit asks of its image through its life: set up from the
+  // image identifier (non-zero on success), release the loaded data,
+  // rebuild what a load does not store (non-zero on success). The image
+  // code proper supplies them; here they succeed doing nothing.
+  virtual int32_t Initialize(uint32_t imageID) {
+    (void)imageID;
+    return 1;
+  }
+  virtual void DeallocData() {}
+  virtual int32_t _RestoreCalculatedData() { return 1; }
 
   ZVImage* mpIMAG = nullptr;  // the picture
   GenUnit* mpUnit = nullptr;  // the owning unit

@@ -189,7 +189,7 @@ TEST_F(UnitParticlesTest, ReleaseEndsOnlyEndlessOrExhaustedEffects) {
 }
 
 TEST_F(UnitParticlesTest, EmitterSitsAtTheParentsAttachmentVertex) {
-  w.unit.mPos = netVec3(gmVector3(5, 6, 7));
+  w.unit.Object().mPos = netVec3(gmVector3(5, 6, 7));
   w.desc.mProperties.emission.emitterPosition.assign(0.5f, 0, 0);
   const struct {
     uint32_t attachment;
@@ -206,7 +206,7 @@ TEST_F(UnitParticlesTest, EmitterSitsAtTheParentsAttachmentVertex) {
     EXPECT_EQ(s->GetPos(), c.pos);
     delete s;
   }
-  w.unit.mParentID = 0;  // no parent: the emitter offset whatever the identifier
+  w.unit.Object().mParentID = 0;  // no parent: the emitter offset whatever the identifier
   UnitIMGParticleSystem* s = w.Make();
   s->SetAttachmentID(3);
   EXPECT_EQ(s->GetPos(), gmVector3(5.5f, 6, 7));
@@ -293,7 +293,7 @@ class UnitRecordTest : public UnitParticlesTest {
   }
   // A second unit with the same description whose image has two parts.
   void SecondUnit() {
-    other.mpDesc = &w.descData;
+    other.Object().mpDesc = &w.descData;
     other.mpUnitIMG = &otherImage;
     otherImage.mpUnit = &other;
     otherImage.mpIMAG = &w.picture;

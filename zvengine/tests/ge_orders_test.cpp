@@ -1,0 +1,130 @@
+// The order stand-ins: the processor singleton and its replacement by a
+// recording one, the recording animate and effector functions, and the
+// tuning values path following and missiles read.
+
+#include "ge_orders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "orders_fake.h"
+
+namespace {
+
+// Made-up unit addresses: the stand-ins only pass them on.
+GenUnit* Unit(int n) { return reinterpret_cast<GenUnit*>(static_cast<uintptr_t>(0x1000 + 16 * n)); }
+
+class GEOrdersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    GE_OrderProcessor::DeleteInstance();
+    GE_ClearOrderCallLog();
+  }
+  void TearDown() override {
+    GE_OrderProcessor::DeleteInstance();
+    GE_ClearOrderCallLog();
+  }
+};
+
+TEST_F(GEOrdersTest, TheSingletonIsMadeOnFirstUseAndGivesNoOrder) {
+  GE_OrderProcessor* p = GE_OrderProcessor::Instance();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(GE_OrderProcessor::Instance(), p);
+  const ZVPoint at{64, 96};
+  EXPECT_EQ(p->GiveOrder_Action(Unit(1), 0, 7, Unit(2), at, 0, 0), 0);
+  EXPECT_EQ(p->GiveOrder_EnterBuilding(Unit(1), Unit(2), 0, 0), 0);
+  EXPECT_EQ(p->GiveOrder_ExitBuilding(Unit(1), 0, 0), 0);
+  EXPECT_EQ(p->GiveOrder_FollowPath(Unit(1), at, 0, 0, 0), 0);
+  EXPECT_EQ(p->GiveOrder_FollowUnit(Unit(1), Unit(2), 0, 5, 0, 0), 0);
+  EXPECT_EQ(p->GiveOrder_FollowUnitWithAction(Unit(1), 1, 7, Unit(2), 0, 0), 0);
+  EXPECT_EQ(p->GiveOrder_MoveMissile(Unit(3), Unit(1), Unit(2), 0, 0), 0);
+  EXPECT_EQ(p->GiveOrder_MoveMissile(Unit(3), Unit(1), at, 0, 0), 0);
+  EXPECT_TRUE(GE_OrderCallLog().empty());
+}
+
+TEST_F(GEOrdersTest, ARecordingProcessorReplacesTheSingleton) {
+  bool firstDeleted = false;
+  bool secondDeleted = false;
+  std::vector<RecordedOrder> first;
+  std::vector<RecordedOrder> second;
+  auto* recorder = new RecordingOrderProcessor(&first, &firstDeleted);
+  GE_OrderProcessor::Instance();  // a plain one exists: replaced
+  GE_OrderProcessor::SetInstance(recorder);
+  ASSERT_EQ(GE_OrderProcessor::Instance(), recorder);
+  // Installing the same one again keeps it.
+  GE_OrderProcessor::SetInstance(recorder);
+  EXPECT_FALSE(firstDeleted);
+
+  // Each call reaches the override with its arguments in order.
+  const ZVPoint at{64, 96};
+  GE_OrderProcessor* p = GE_OrderProcessor::Instance();
+  EXPECT_EQ(p->GiveOrder_Action(Unit(1), 0, 7, Unit(2), at, 9, 5), 1);
+  p->GiveOrder_FollowUnitWithAction(Unit(1), 3, 7, Unit(2), 9, 0x10);
+  p->GiveOrder_MoveMissile(Unit(3), Unit(1), Unit(2), 0, 0);
+  p->GiveOrder_MoveMissile(Unit(3), Unit(1), at, 0, 2);
+  const std::vector<RecordedOrder> expected = {
+      {"GiveOrder_Action", Unit(1), Unit(2), nullptr, at, {0, 7, 9, 5}},
+      {"GiveOrder_FollowUnitWithAction", Unit(1), Unit(2), nullptr, {}, {3, 7, 9, 0x10}},
+      {"GiveOrder_MoveMissile(unit)", Unit(3), Unit(2), Unit(1), {}, {0, 0}},
+      {"GiveOrder_MoveMissile(point)", Unit(3), nullptr, Unit(1), at, {0, 2}},
+  };
+  EXPECT_EQ(first, expected);
+
+  // Replacing deletes the old one; DeleteInstance deletes the last, and
+  // the next use makes a plain processor again.
+  GE_OrderProcessor::SetInstance(new RecordingOrderProcessor(&second, &secondDeleted));
+  EXPECT_TRUE(firstDeleted);
+  GE_OrderProcessor::Instance()->GiveOrder_ExitBuilding(Unit(4), 0, 0);
+  EXPECT_EQ(first.size(), 4u);
+  ASSERT_EQ(second.size(), 1u);
+  GE_OrderProcessor::DeleteInstance();
+  EXPECT_TRUE(secondDeleted);
+  EXPECT_EQ(GE_OrderProcessor::Instance()->GiveOrder_ExitBuilding(Unit(4), 0, 0), 0);
+  EXPECT_EQ(second.size(), 1u);
+}
+
+TEST_F(GEOrdersTest, AnimateAndEffectorFunctionsRecordTheirCalls) {
+  EXPECT_EQ(GiveAnimateOrder(Unit(1), 0x50, 0x100C, -1, 0, 2), 1);
+  EXPECT_EQ(GiveAnimatePartOrder(Unit(2), 1000, 0xFFFFFFFFu, true, 0, 0, true, 17, 0, 0, 0), 1);
+  EXPECT_EQ(GiveEffectorAnimationOrder(Unit(3)), 1);
+  EXPECT_EQ(GiveTimeoutEffectorOrder(Unit(3), 120, 0x4), 1);
+  ExtendEffectorOrder(Unit(3), 240, 0);
+  EndEffectorChoice(Unit(3), 0, true);
+  OrderEntry order(kOrderWait, 0);
+  OrderStack().NormalComplete(&order);
+
+  struct Expected {
+    const char* function;
+    GenUnit* unit;
+    std::vector<int64_t> args;
+  };
+  const Expected expected[] = {
+      {"GiveAnimateOrder", Unit(1), {0x50, 0x100C, -1, 0, 2}},
+      {"GiveAnimatePartOrder", Unit(2), {1000, 0xFFFFFFFFll, 1, 0, 0, 1, 17, 0, 0, 0}},
+      {"GiveEffectorAnimationOrder", Unit(3), {}},
+      {"GiveTimeoutEffectorOrder", Unit(3), {120, 4}},
+      {"ExtendEffectorOrder", Unit(3), {240, 0}},
+      {"EndEffectorChoice", Unit(3), {0, 1}},
+      {"NormalComplete", nullptr, {9, 0}},
+  };
+  const std::vector<GEOrderCall>& log = GE_OrderCallLog();
+  ASSERT_EQ(log.size(), std::size(expected));
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].function, expected[i].function) << i;
+    EXPECT_EQ(log[i].unit, expected[i].unit) << i;
+    EXPECT_EQ(log[i].args, expected[i].args) << i;
+  }
+  GE_ClearOrderCallLog();
+  EXPECT_TRUE(GE_OrderCallLog().empty());
+}
+
+TEST_F(GEOrdersTest, TuningValues) {
+  EXPECT_EQ(gCollisionDelay, 1000);
+  EXPECT_EQ(gExpandCount, 4);
+  EXPECT_EQ(gParabolaGravity, 8);
+  EXPECT_EQ(gParabolaAngle, 60);
+}
+
+}  // namespace

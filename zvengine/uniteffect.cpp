@@ -1,0 +1,22 @@
+// Effectors, missiles and sounds of a unit. Their code comes with the
+// effector and sound code; until then a unit has none.
+
+#include "ge_unit.h"
+
+void GenUnit::SetOverlayPos(uint32_t, netVec3*) {}
+GenUnit* GenUnit::AddEffector(uint32_t, int32_t, int32_t, uint32_t, YNDEFAULT, netVec3*) { return nullptr; }
+GenUnit* GenUnit::AddEffectorWithNumber(uint32_t, int32_t, int32_t, uint32_t, int32_t, YNDEFAULT, netVec3*) {
+  return nullptr;
+}
+void GenUnit::RemoveEffector(uint32_t) {}
+bool GenUnit::HasEffector(uint32_t) { return false; }
+void GenUnit::CleanupEffector() {}
+GenUnit* GenUnit::FindEffector(uint32_t) { return nullptr; }
+GenUnit* GenUnit::FireMissile(uint32_t, GenUnit*, ZVPoint) { return nullptr; }
+netVec3 GenUnit::GetIncomingMissileOffset(GameDescData*) { return netVec3(); }
+bool GenUnit::GetIncomingMissileTarget(GameDescData*, netVec3*) { return false; }
+bool GenUnit::GetOutgingMissileOrigin(netVec3*, uint32_t) { return false; }
+bool GenUnit::PlaySnd(uint32_t, uint32_t, float) { return false; }
+bool GenUnit::PlayAmbientSnd(uint32_t) { return false; }
+void GenUnit::ClearAmbientSnds() {}
+bool GenUnit::IsSndPhasePlaying(uint32_t, uint32_t) { return false; }
