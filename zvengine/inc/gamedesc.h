@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "gm/gmVec3.h"
+#include "scriptcallentry.h"
 #include "zv3dparticles.h"
 #include "zvfixedlp.h"
 #include "zvlib.h"
@@ -126,6 +127,7 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   std::vector<ZVPoint> mFootprintPoly;
   FlagBitmap* mpFootprintBitmap = nullptr;  // owned
   uint32_t mDefaultSoundID = 0;
+  ScriptCallEntry mCleanup;  // run when the unit's effects are cleaned up
 };
 
 // A movement or weapon entry of a unit description: its type (movement) or
@@ -252,6 +254,7 @@ struct TerrainPartEntry {
 
 struct TerrainDesc_Engine : public GameDescEngine {
   ZVExID mTextureImage;  // zero when not set
+  ScriptCallEntry mScriptCall;
   TerrainPartEntry mParts[16];
 };
 
