@@ -3,7 +3,6 @@
 #include "obj_list.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "ge_level.h"
 #include "ge_unit.h"
@@ -148,30 +147,26 @@ void ObjList::Compact() {
 
 template <class T>
 void ObjList::AppendObjectsAs(std::vector<T*>& out) const {
-  // The objects were stored from T* and a cast from void* keeps the
-  // address, so their bytes are already the T* values: runs of present
-  // elements are copied as blocks, which is what makes a snapshot of
-  // thousands of units cost about as much as copying a plain vector.
-  static_assert(sizeof(T*) == sizeof(void*));
-  const size_t base = out.size();
+  // The objects were stored from T* and the cast between void* and T*
+  // keeps the address, so the stored words already are the T* values: runs
+  // of present elements go into the vector as block copies, without the
+  // vector first zeroing what it then overwrites. That is what keeps the
+  // snapshot of thousands of units as cheap as copying a plain vector.
+  static_assert(sizeof(T*) == sizeof(void*) && alignof(T*) == alignof(void*));
   const size_t n = mObjects.size();
-  out.resize(base + mSearch.size());
-  T** dst = out.data() + base;
-  const void* const* src = mObjects.data();
+  T* const* objects = reinterpret_cast<T* const*>(mObjects.data());
+  out.reserve(out.size() + mSearch.size());
   if (mHoles == 0) {
-    if (n > 0) std::memcpy(dst, src, n * sizeof(void*));
+    out.insert(out.end(), objects, objects + n);
     return;
   }
   const void* const hole = Hole();
   size_t i = 0;
   while (i < n) {
-    while (i < n && src[i] == hole) ++i;
+    while (i < n && mObjects[i] == hole) ++i;
     const size_t runStart = i;
-    while (i < n && src[i] != hole) ++i;
-    if (i > runStart) {
-      std::memcpy(dst, src + runStart, (i - runStart) * sizeof(void*));
-      dst += i - runStart;
-    }
+    while (i < n && mObjects[i] != hole) ++i;
+    out.insert(out.end(), objects + runStart, objects + i);
   }
 }
 
