@@ -147,16 +147,27 @@ void ObjList::Compact() {
 
 template <class T>
 void ObjList::AppendObjectsAs(std::vector<T*>& out) const {
-  const size_t base = out.size();
-  out.resize(base + mSearch.size());
-  T** dst = out.data() + base;
+  // The objects were stored from T* and the cast between void* and T*
+  // keeps the address, so the stored words already are the T* values: runs
+  // of present elements go into the vector as block copies, without the
+  // vector first zeroing what it then overwrites. That is what keeps the
+  // snapshot of thousands of units as cheap as copying a plain vector.
+  static_assert(sizeof(T*) == sizeof(void*) && alignof(T*) == alignof(void*));
+  const size_t n = mObjects.size();
+  T* const* objects = reinterpret_cast<T* const*>(mObjects.data());
+  out.reserve(out.size() + mSearch.size());
   if (mHoles == 0) {
-    for (void* object : mObjects) *dst++ = static_cast<T*>(object);
+    out.insert(out.end(), objects, objects + n);
     return;
   }
-  void* const hole = Hole();
-  for (void* object : mObjects)
-    if (object != hole) *dst++ = static_cast<T*>(object);
+  const void* const hole = Hole();
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && mObjects[i] == hole) ++i;
+    const size_t runStart = i;
+    while (i < n && mObjects[i] != hole) ++i;
+    out.insert(out.end(), objects + runStart, objects + i);
+  }
 }
 
 // ---- GEUnitList
@@ -176,18 +187,15 @@ int32_t RecalcRectsProc(GenUnit* unit, uint32_t, uint32_t) {
 }
 
 // A world point on the map: x and y over 32 in 16.16, z the terrain height
-// there (0 off the map or without one), raised for movement type 4 as the
-// unit's own placement does.
+// when the point's cell lies on the map (0 otherwise, or without a map),
+// raised for movement type 4 as the unit's own placement does.
 netVec3 GEWorldPointToMap(GenUnit* unit, const ZVPoint& point) {
   netVec3 pos;
+  pos.x = Map::World2DToWorld_Static(point.x);
+  pos.y = Map::World2DToWorld_Static(point.y);
   GE_Level* level = unit->GetLevel();
   Map* map = level != nullptr ? level->GetMap() : nullptr;
-  if (map != nullptr) {
-    pos = map->World2DToWorld(point);
-  } else {
-    pos.x = Map::World2DToWorld_Static(point.x);
-    pos.y = Map::World2DToWorld_Static(point.y);
-  }
+  if (map != nullptr && map->PointInMap(&pos)) pos.z = map->GetWorldHeightInterpolated(pos.x, pos.y);
   if (unit->GetMovementType() == 4) unit->ResetZPos(&pos);
   return pos;
 }

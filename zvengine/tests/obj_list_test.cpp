@@ -9,8 +9,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "map_support.h"
+#include "unit_fixture.h"
+#include "zvfourcc.h"
 
 namespace {
 
@@ -334,6 +339,253 @@ TEST(ObjListListTest, RunsOfListsCountFromTheFirstByPosition) {
     }
     EXPECT_EQ(without, k.offered) << k.first << ".." << k.last;
   }
+}
+
+// ---- GEUnitList, over the units of a test level
+
+class UnitListTest : public UnitLevelTest {
+ protected:
+  void SetUp() override {
+    UnitLevelTest::SetUp();
+    DescBuilder::Unit(kDesc, "Peasant");
+  }
+
+  // n units; their identifiers are 1 to n.
+  std::vector<TestUnit*> Units(int32_t n) {
+    std::vector<TestUnit*> units;
+    for (int32_t i = 0; i < n; ++i) units.push_back(Alloc(kDesc));
+    return units;
+  }
+  static std::vector<GenUnit*> Members(GEUnitList& list) {
+    std::unique_ptr<RWTValOrderedVector<GenUnit*>> snapshot(list.GetUnitListVector());
+    return snapshot->std();
+  }
+  GEUnitList& All() { return *level->UnitList(); }
+  GEUnitList& Seen(int32_t player) { return *level->UnitList(8 + static_cast<uint32_t>(player)); }
+
+  static constexpr uint32_t kDesc = ZVMakeID("PEAS");
+};
+
+TEST_F(UnitListTest, IndexingFindingAndSnapshots) {
+  GEUnitList empty;
+  EXPECT_EQ(empty.GetIndexed_Deref(0), nullptr);
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> none(empty.GetUnitListVector());
+  EXPECT_TRUE(none->isEmpty());
+
+  const std::vector<TestUnit*> u = Units(3);
+  EXPECT_EQ(All().GetIndexed_Deref(0), u[0]);
+  EXPECT_EQ(All().GetIndexed_Deref(2), u[2]);
+  EXPECT_EQ(All().GetIndexed_Deref(3), nullptr);
+  EXPECT_EQ(All().GetIndexed_Deref(-1), nullptr);
+  EXPECT_EQ(All().FindID_Deref(static_cast<int32_t>(u[1]->GetID())), u[1]);
+  EXPECT_EQ(All().FindID_Deref(99), nullptr);
+
+  // The snapshot stays as it was while the list changes.
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> snapshot(All().GetUnitListVector());
+  u[0]->Dealloc();
+  EXPECT_EQ(snapshot->std(), (std::vector<GenUnit*>{u[0], u[1], u[2]}));
+  EXPECT_EQ(Members(All()), (std::vector<GenUnit*>{u[1], u[2]}));
+  EXPECT_EQ(All().GetIndexed_Deref(0), u[1]);
+}
+
+// A change of what a filter looks at, then the unit taken out of the run
+// and offered again: the filters decide anew and it joins at the end.
+TEST_F(UnitListTest, ReofferingAUnitLetsThePlayerListsDecideAgain) {
+  std::vector<TestUnit*> u = Units(3);
+  for (TestUnit* unit : u) {
+    unit->SetVisibility(2, 50);
+    level->ObjLists()->RemoveFromLists(8, 15, unit->GetID());
+    level->ObjLists()->AddToLists(8, 15, unit->GetID(), unit);
+  }
+  EXPECT_EQ(Members(Seen(2)), (std::vector<GenUnit*>{u[0], u[1], u[2]}));
+  EXPECT_EQ(Seen(3).Size(), 0);
+
+  u[0]->SetVisibility(2, 0);
+  u[0]->SetVisibility(7, 1);
+  u[1]->SetVisibility(7, 100);
+  for (TestUnit* unit : {u[1], u[0]}) {
+    level->ObjLists()->RemoveFromLists(8, 15, unit->GetID());
+    level->ObjLists()->AddToLists(8, 15, unit->GetID(), unit);
+  }
+  EXPECT_EQ(Members(Seen(2)), (std::vector<GenUnit*>{u[2], u[1]}));
+  EXPECT_EQ(Members(Seen(7)), (std::vector<GenUnit*>{u[1], u[0]}));
+  // Lists outside the run keep their order.
+  EXPECT_EQ(Members(All()), (std::vector<GenUnit*>{u[0], u[1], u[2]}));
+}
+
+// Stops at the first callback answering non-zero.
+TEST_F(UnitListTest, EnumerateStopsWhereTheCallbackSays) {
+  const std::vector<TestUnit*> u = Units(3);
+  static std::vector<GenUnit*> visited;
+  static uint32_t values;
+  struct Case {
+    uint32_t stopAt;  // the identifier whose call answers 1; 0 for none
+    int32_t result;
+    size_t visits;
+  };
+  for (const Case& k : {Case{2, 1, 2}, Case{1, 1, 1}, Case{0, 0, 3}}) {
+    visited.clear();
+    const int32_t result = All().Enumerate(
+        [](GenUnit* unit, uint32_t stopAt, uint32_t b) -> int32_t {
+          visited.push_back(unit);
+          values = b;
+          return unit->GetID() == stopAt ? 1 : 0;
+        },
+        k.stopAt, 0xABCD);
+    EXPECT_EQ(result, k.result) << k.stopAt;
+    EXPECT_EQ(visited.size(), k.visits) << k.stopAt;
+    EXPECT_EQ(visited[0], u[0]);
+    EXPECT_EQ(values, 0xABCDu);
+  }
+}
+
+// A callback that deallocates units, its own and the next one, leaves a
+// walk that goes on with the units still there.
+TEST_F(UnitListTest, EnumerateGoesOnWhenTheCallbackDeallocatesUnits) {
+  const std::vector<TestUnit*> u = Units(5);
+  static std::vector<uint32_t> visited;
+  visited.clear();
+  All().Enumerate(
+      [](GenUnit* unit, uint32_t, uint32_t) -> int32_t {
+        const uint32_t id = unit->GetID();
+        visited.push_back(id);
+        if (id == 2) {
+          unit->GetLevel()->FindUnitID(3)->Dealloc();
+          unit->Dealloc();
+        }
+        return 0;
+      },
+      0, 0);
+  EXPECT_EQ(visited, (std::vector<uint32_t>{1, 2, 4, 5}));
+  EXPECT_EQ(Members(All()), (std::vector<GenUnit*>{u[0], u[3], u[4]}));
+}
+
+TEST_F(UnitListTest, SelectionWalks) {
+  const std::vector<TestUnit*> u = Units(4);
+  EXPECT_EQ(All().GetSelected(nullptr), nullptr);
+  u[1]->Select(true, false);
+  u[3]->Select(true, false);
+  EXPECT_EQ(All().GetSelected(nullptr), u[1]);
+  EXPECT_EQ(All().GetSelected(u[1]), u[3]);
+  EXPECT_EQ(All().GetSelected(u[0]), u[1]);
+  EXPECT_EQ(All().GetSelected(u[3]), nullptr);  // the last unit
+  GEUnitList other;
+  other._Add(u[1]->GetID(), u[1]);
+  EXPECT_EQ(other.GetSelected(u[3]), nullptr);  // not a member
+
+  // A unit of the same kind's own Select, for the invalidations it makes.
+  TestUnit* control = Alloc(kDesc);
+  const int32_t before = control->invalidations;
+  control->Select(true, true);
+  const int32_t bySelect = control->invalidations - before;
+  control->Dealloc();
+
+  // Select touches only the units not yet selected: one invalidation of its
+  // own before the unit's Select, then the display rectangle.
+  std::vector<int32_t> inv, refresh;
+  for (TestUnit* t : u) inv.push_back(t->invalidations), refresh.push_back(t->displayRefreshes);
+  All().Select();
+  for (size_t i = 0; i < u.size(); ++i) {
+    EXPECT_TRUE(u[i]->IsSelected()) << i;
+    const bool wasSelected = i == 1 || i == 3;
+    EXPECT_EQ(u[i]->invalidations - inv[i], wasSelected ? 0 : 1 + bySelect) << i;
+    EXPECT_EQ(u[i]->displayRefreshes - refresh[i], wasSelected ? 0 : 1) << i;
+  }
+
+  // Deselect without redraw: the units' own Select only.
+  u[2]->Select(false, false);
+  for (size_t i = 0; i < u.size(); ++i) inv[i] = u[i]->invalidations, refresh[i] = u[i]->displayRefreshes;
+  All().Deselect(false);
+  for (size_t i = 0; i < u.size(); ++i) {
+    EXPECT_FALSE(u[i]->IsSelected()) << i;
+    EXPECT_EQ(u[i]->invalidations - inv[i], i == 2 ? 0 : bySelect) << i;
+    EXPECT_EQ(u[i]->displayRefreshes, refresh[i]) << i;
+  }
+  // With redraw: one more invalidation and the display rectangle.
+  u[0]->Select(true, false);
+  inv[0] = u[0]->invalidations, refresh[0] = u[0]->displayRefreshes;
+  All().Deselect(true);
+  EXPECT_FALSE(u[0]->IsSelected());
+  EXPECT_EQ(u[0]->invalidations - inv[0], 1 + bySelect);
+  EXPECT_EQ(u[0]->displayRefreshes - refresh[0], 1);
+}
+
+TEST_F(UnitListTest, RecalcRectsInvalidatesAroundEachUnit) {
+  const std::vector<TestUnit*> u = Units(2);
+  for (TestUnit* t : u) t->invalidations = t->rectRecalcs = 0;
+  All().RecalcRects();
+  for (TestUnit* t : u) {
+    EXPECT_EQ(t->invalidations, 2);
+    EXPECT_EQ(t->rectRecalcs, 1);
+  }
+}
+
+// Moving selected units by a world offset: x and y follow, the height is
+// the terrain's on the map and 0 off it; unselected units stay.
+TEST_F(UnitListTest, MoveSelectedTakesTheTerrainHeightWhereTheUnitsLand) {
+  level->GetMap()->SetAllHeight(3);
+  const std::vector<TestUnit*> u = Units(3);  // all at (48, 48)
+  u[0]->Select(true, false);
+  u[2]->Select(true, false);
+  for (TestUnit* t : u) t->invalidations = t->displayRefreshes = 0;
+  All().MoveSelected(64, -16, true);
+  EXPECT_EQ(u[0]->GetPos2D(), (ZVPoint{112, 32}));
+  EXPECT_EQ(u[0]->GetPos().z.v, 3 << 16);
+  EXPECT_EQ(u[1]->GetPos2D(), (ZVPoint{48, 48}));
+  EXPECT_EQ(u[1]->invalidations, 0);
+  EXPECT_GE(u[2]->invalidations, 1);
+  EXPECT_EQ(u[2]->displayRefreshes, 1);
+
+  // Off the map (west of it), without redraw.
+  u[2]->invalidations = 0;
+  All().MoveSelected(-200, 0, false);
+  EXPECT_EQ(u[2]->GetPos2D(), (ZVPoint{-88, 32}));
+  EXPECT_EQ(u[2]->GetPos().z.v, 0);
+  EXPECT_EQ(u[2]->displayRefreshes, 1);
+}
+
+// Units whose Dealloc takes others with them: both walks start again from
+// the front after every Dealloc.
+TEST_F(UnitListTest, DeallocationWalksSurviveUnitsDeallocatingEachOther) {
+  std::vector<TestUnit*> u = Units(6);
+  // 1 takes 4 with it, 5 takes 2.
+  u[0]->onDealloc = [this](TestUnit*) {
+    if (GenUnit* other = level->FindUnitID(4)) other->Dealloc();
+  };
+  u[4]->onDealloc = [this](TestUnit*) {
+    if (GenUnit* other = level->FindUnitID(2)) other->Dealloc();
+  };
+  u[0]->Select(true, false);
+  u[4]->Select(true, false);
+  All().DeallocSelected();
+  EXPECT_EQ(TestUnit::sDestroyed, (std::vector<uint32_t>{4, 1, 2, 5}));
+  EXPECT_EQ(Members(All()), (std::vector<GenUnit*>{u[2], u[5]}));
+
+  u[2]->onDealloc = [this](TestUnit*) {
+    if (GenUnit* other = level->FindUnitID(6)) other->Dealloc();
+  };
+  All().DeallocAll();
+  EXPECT_EQ(All().Size(), 0);
+  EXPECT_EQ(TestUnit::sDestroyed, (std::vector<uint32_t>{4, 1, 2, 5, 6, 3}));
+  for (ObjListList::iterator it = level->ObjLists()->Begin(); it != level->ObjLists()->End(); ++it) {
+    EXPECT_EQ((*it)->Size(), 0) << (*it)->GetID();
+  }
+}
+
+// A list the level does not hold still empties: the deallocated unit is
+// taken out of it, so the walk never meets it again.
+TEST_F(UnitListTest, DeallocAllEmptiesAListTheLevelDoesNotHold) {
+  const std::vector<TestUnit*> u = Units(3);
+  GEUnitList group(0x47525031u, 1, nullptr);
+  group.Add(u[2]->GetID(), u[2]);
+  group.Add(u[0]->GetID(), u[0]);
+  u[0]->Select(true, false);
+  group.DeallocSelected();
+  EXPECT_EQ(Members(group), (std::vector<GenUnit*>{u[2]}));
+  group.DeallocAll();
+  EXPECT_EQ(group.Size(), 0);
+  EXPECT_EQ(TestUnit::sDestroyed, (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(Members(All()), (std::vector<GenUnit*>{u[1]}));
 }
 
 }  // namespace
