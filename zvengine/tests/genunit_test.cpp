@@ -273,6 +273,22 @@ TEST_F(UnitAllocTest, AgentsFollowTheNoAgentFlagUnlessForced) {
   GplAI::classState &= ~GplAI::AI_AGENTS_DISABLED;
 }
 
+// When a level starts, units that may have an agent and have none get one
+// and are greeted; the others are left alone.
+TEST_F(UnitAllocTest, StartingTheLevelGivesAgentsToUnitsWithout) {
+  DescBuilder::Unit(kPeasant, "Peasant");
+  GplAI::classState |= GplAI::AI_AGENTS_DISABLED;
+  TestUnit* free = Alloc(kPeasant);
+  TestUnit* barred = Alloc(kPeasant, GEUNIT_KIND_VEHICLE, GEUNIT_NO_AI);
+  GplAI::classState &= ~GplAI::AI_AGENTS_DISABLED;
+  TestUnit* greeted = Alloc(kPeasant);
+  ASSERT_EQ(sBirths.size(), 1u);
+  level->SetupUnitAI(false);
+  EXPECT_NE(free->GetAgentID(), 0);
+  EXPECT_EQ(barred->GetAgentID(), 0);
+  EXPECT_EQ(sBirths, (std::vector<int32_t>{greeted->GetAgentID(), free->GetAgentID()}));
+}
+
 // ---- the way out
 
 using UnitDeallocTest = UnitScriptTest;

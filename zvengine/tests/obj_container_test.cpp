@@ -22,15 +22,31 @@ constexpr uint32_t kTree = 0x54524545u;  // "TREE"
 constexpr uint32_t kRock = 0x524F434Bu;  // "ROCK"
 constexpr uint32_t kPlain = 0x50524F50u; // a game type without side effects
 
-// ---- adapter over the shared unit fixture
-
-class ContainerTest : public ::testing::Test {
+// Units of the test level, each alone in its path-grid cell.
+class ContainerTest : public UnitLevelTest {
  protected:
-  GenUnit* Unit(uint32_t id, uint32_t desc = kTree);
+  void SetUp() override {
+    UnitLevelTest::SetUp();
+    DescBuilder::Unit(kTree, "Tree").SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
+    DescBuilder::Unit(kRock, "Rock").SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
+    mLevel = level.get();
+  }
+
+  GenUnit* Unit(uint32_t id, uint32_t desc = kTree) {
+    const ZVPoint at{16 * (mMade % 40) + 4, 16 * (mMade / 40) + 4};
+    ++mMade;
+    GenUnit* unit = Alloc(desc, GEUNIT_KIND_VEHICLE, 0, at, 0, id);
+    EXPECT_TRUE(unit && unit->GetID() == id);
+    return unit;
+  }
   bool Alive(uint32_t id) { return mLevel->FindUnitID(id) != nullptr; }
-  bool OnGrid(GenUnit* unit);
+  bool OnGrid(GenUnit* unit) {
+    const ZVPoint cell = unit->GetGridPos();
+    return mLevel->GetPathGrid()->GetGridUnit(cell.x, cell.y) == unit;
+  }
 
   GE_Level* mLevel = nullptr;
+  int32_t mMade = 0;
 };
 
 // Identifiers of the members of a container, in entry order.
@@ -310,9 +326,8 @@ std::string Record(int32_t listVersion, int32_t listCount, const std::vector<Sto
       out.WriteDWORD(UnitContainerEntry::kIdentifierForm);
     }
   }
-  std::string bytes = os.str();
-  bytes.resize(bytes.size() - cut);
-  return bytes;
+  const std::string bytes = os.str();
+  return bytes.substr(0, bytes.size() - cut);
 }
 
 TEST_F(ContainerTest, WritesTheStoredBytes) {
