@@ -5,6 +5,7 @@
 
 #include "gamedesc.h"
 #include "ge_unit.h"
+#include "gplai.h"
 #include "isomap.h"
 #include "pathgrid.h"
 
@@ -68,6 +69,9 @@ GE_Level::GE_Level(int32_t width, int32_t height, uint32_t textureSetID, const G
 }
 
 GE_Level::~GE_Level() {
+  // No agent script runs while the units go: their agents are cut off
+  // rather than deleted one by one.
+  GplAI::classState &= ~GplAI::AI_ACTIVE;
   mRemoveList.clear();
   if (GEUnitList* all = UnitList()) all->DeallocAll();
   delete mpObjLists;

@@ -347,14 +347,18 @@ TEST_F(UnitDeallocTest, TheRemoveListDeallocatesAtTheEndOfTheTick) {
   EXPECT_EQ(level->UnitList()->Size(), 0);
 }
 
+// The agents are cut off, not deleted: no script runs while the level goes.
 TEST_F(UnitDeallocTest, TheLevelTakesItsUnitsAlongWhenItGoes) {
   DescBuilder::Unit(kPeasant, "Peasant");
-  Alloc(kPeasant);
+  const int32_t agent = Alloc(kPeasant)->GetAgentID();
   TestUnit* queued = Alloc(kPeasant);
   queued->MarkForRemoval();
   level.reset();
   EXPECT_EQ(TestUnit::sDestroyed.size(), 2u);
-  EXPECT_EQ(sDeletes.size(), 2u);
+  EXPECT_TRUE(sDeletes.empty());
+  ASSERT_NE(Agent(agent), nullptr);
+  EXPECT_EQ(Agent(agent)->GameObjectID(), 0);
+  EXPECT_FALSE(GplAI::GetState(GplAI::AI_ACTIVE));
 }
 
 // ---- copies
