@@ -62,9 +62,7 @@ bool ObjList::Add(uint32_t id, void* object) {
 }
 
 bool ObjList::_Add(uint32_t id, void* object) {
-  auto [where, inserted] = mSearch.try_emplace(id, Entry{object, mNextStamp});
-  (void)where;
-  if (inserted) {
+  if (mSearch.try_emplace(id, Entry{object, mNextStamp}).second) {
     mStamps.push_back(mNextStamp++);
     mIDs.push_back(id);
     mObjects.push_back(object);
@@ -292,9 +290,10 @@ void GEUnitList::MoveSelected(int32_t dx, int32_t dy, bool redraw) {
     GenUnit* unit = AsUnit(*it);
     if (unit == nullptr || !unit->IsSelected()) continue;
     if (redraw) unit->Invalidate();
+    // Wraps like the 32-bit words the positions are kept in, never overflows.
     ZVPoint point = unit->GetPos2D();
-    point.x += dx;
-    point.y += dy;
+    point.x = static_cast<int32_t>(static_cast<uint32_t>(point.x) + static_cast<uint32_t>(dx));
+    point.y = static_cast<int32_t>(static_cast<uint32_t>(point.y) + static_cast<uint32_t>(dy));
     unit->SetPos(GEWorldPointToMap(unit, point));
     if (redraw) unit->RefreshDisplayRect();
   }
