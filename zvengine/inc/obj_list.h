@@ -18,9 +18,9 @@
 // kept in arrays rather than a linked list. Each element carries a stamp
 // that grows with every append; a removed element leaves a hole that a
 // later compaction squeezes out (once holes outnumber the elements, and
-// before a snapshot, which then is one block copy). The search map gives an identifier's
-// object and stamp, and the stamp finds the element by binary search, so
-// neither Remove nor FindID walks the list.
+// before a snapshot, which then is one block copy). The search map gives
+// an identifier's object and stamp, and the stamp finds the element by
+// binary search, so neither Remove nor FindID walks the list.
 //
 // Positions (iterator) remember the stamp of their element, so they stay
 // usable while the list changes under them, as a walk whose callback adds
