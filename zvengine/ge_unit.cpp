@@ -50,6 +50,12 @@ ZVLRect GenUnit::GetFootprintPathGridRect() const {
   return e ? e->GetFootprintPathGridRect() : ZVLRect{};
 }
 
+const std::vector<ZVPoint>& GenUnit::GetFootprintPoly() const {
+  static const std::vector<ZVPoint> kNone;
+  CommonUnitDesc_Engine* e = GetEngineDescPtr();
+  return e ? e->GetFootprintPoly() : kNone;
+}
+
 const FlagBitmap* GenUnit::GetFootprintPolyBitmap(int32_t) {
   CommonUnitDesc_Engine* e = GetEngineDescPtr();
   return e ? e->GetFootprintPolyBitmap() : nullptr;

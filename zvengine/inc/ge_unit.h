@@ -16,6 +16,7 @@
 // (fatal checks naming "unitalloc"). The game's logic thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "math3d.h"
 #include "obj_container.h"
@@ -253,6 +254,8 @@ class GenUnit {
   ZVLRect GetFootprintRect() const;
   ZVLRect GetBaseAreaRect() const { return GetFootprintRect(); }
   ZVLRect GetFootprintPathGridRect() const;
+  // The footprint outline; empty without a unit description.
+  const std::vector<ZVPoint>& GetFootprintPoly() const;
 
   // ---- attributes and agent
   ZVAttribList& Attributes() { return mAttributes; }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "flagbitmap.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -133,6 +134,29 @@ TEST_F(LevelTest, SizedLevelMakesMapAndGridAndSetsUpTheLight) {
   EXPECT_EQ(empty.GetMap(), nullptr);
   EXPECT_EQ(empty.GetPathGrid(), nullptr);
   EXPECT_EQ(empty.ObjLists()->Count(), 12);
+}
+
+TEST_F(LevelTest, FootprintAccessorsAnswerTheDescriptionsFootprint) {
+  DescBuilder::Unit(kHut, "Hut").SetFootprint({-16, 0, 16, 48}, {-1, 0, 1, 3});
+  TestUnit* u = Alloc(kHut, GEUNIT_KIND_BUILDING);
+  EXPECT_EQ(u->GetBaseAreaRect().bottom, 48);
+  EXPECT_EQ(u->GetFootprintPathGridRect().left, -1);
+  EXPECT_EQ(u->GetFootprintPoly().size(), 4u);
+  const FlagBitmap* bits = u->GetFootprintPolyBitmap(0);
+  ASSERT_NE(bits, nullptr);
+  EXPECT_EQ(bits->width, 2);
+  EXPECT_EQ(bits->height, 3);
+  EXPECT_EQ(bits->originX, -1);
+  int32_t x = 0, y = 0;
+  EXPECT_TRUE(bits->FindNearestON(1, 2, &x, &y));
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(y, 2);
+  // A unit without a description has no footprint.
+  TestUnit bare(level.get(), GEUNIT_KIND_BUILDING);
+  bare._ForceRemovedFlag();
+  EXPECT_TRUE(ZVRect_IsEmpty(bare.GetFootprintRect()));
+  EXPECT_TRUE(bare.GetFootprintPoly().empty());
+  EXPECT_EQ(bare.GetFootprintPolyBitmap(0), nullptr);
 }
 
 // ---- the script host
