@@ -5,7 +5,9 @@
 //     out of lists 8 to 15, offered again, each filter asking the unit's
 //     visibility percentage for its player, as the level's lists do);
 //   - the snapshot of a list of 5,000 units (GetUnitListVector) beside a
-//     copy of the vector.
+//     copy of the vector;
+//   - both in one tick: the re-offering, then a snapshot of each player
+//     list, so the squeezing of the gaps the re-offering leaves is paid.
 // Both sides hold the same members in the same order, checked before
 // anything is timed. The goal is to stay within 2x of the peer.
 #include <benchmark/benchmark.h>
@@ -214,15 +216,55 @@ void BM_PlainVectorCopy(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUnits);
 }
 
+// A whole tick: the re-offering, then a snapshot of each player list (the
+// lists squeeze out the gaps the re-offering left, the plain vectors are
+// kept without gaps by their erasing).
+void BM_ObjListTick(benchmark::State& state) {
+  if (!Checked()) {
+    state.SkipWithError("the lists and the plain structures differ");
+    return;
+  }
+  World& w = TheWorld();
+  for (auto _ : state) {
+    w.Reoffer();
+    for (int32_t p = 0; p < kPlayers; ++p) {
+      RWTValOrderedVector<GenUnit*>* snapshot = w.PlayerListOf(p)->GetUnitListVector();
+      benchmark::DoNotOptimize(snapshot->data());
+      delete snapshot;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kReoffered);
+}
+
+void BM_PlainTick(benchmark::State& state) {
+  if (!Checked()) {
+    state.SkipWithError("the lists and the plain structures differ");
+    return;
+  }
+  World& w = TheWorld();
+  for (auto _ : state) {
+    w.PlainReoffer();
+    for (int32_t p = 0; p < kPlayers; ++p) {
+      auto* snapshot = new std::vector<GenUnit*>(w.plain[p].order);
+      benchmark::DoNotOptimize(snapshot->data());
+      delete snapshot;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kReoffered);
+}
+
 BENCHMARK(BM_ObjListReoffer);
 BENCHMARK(BM_PlainReoffer);
 BENCHMARK(BM_GetUnitListVector);
 BENCHMARK(BM_PlainVectorCopy);
+BENCHMARK(BM_ObjListTick);
+BENCHMARK(BM_PlainTick);
 
 const BenchRatio kRows[] = {
     {"1,000 of 5,000 units re-offered to lists 8-15 vs unordered_map + vector", "BM_ObjListReoffer",
      "BM_PlainReoffer", 0.5},
     {"GetUnitListVector of 5,000 units vs vector copy", "BM_GetUnitListVector", "BM_PlainVectorCopy", 0.5},
+    {"a tick: the re-offering, then snapshots of lists 8-15", "BM_ObjListTick", "BM_PlainTick", 0.5},
 };
 
 }  // namespace

@@ -62,9 +62,7 @@ bool ObjList::Add(uint32_t id, void* object) {
 }
 
 bool ObjList::_Add(uint32_t id, void* object) {
-  auto [where, inserted] = mSearch.try_emplace(id, Entry{object, mNextStamp});
-  (void)where;
-  if (inserted) {
+  if (mSearch.try_emplace(id, Entry{object, mNextStamp}).second) {
     mStamps.push_back(mNextStamp++);
     mIDs.push_back(id);
     mObjects.push_back(object);
@@ -129,14 +127,20 @@ size_t ObjList::NextPresent(size_t i) const {
 }
 
 void ObjList::Compact() {
+  // Without branches on the holes: every element is written to the next
+  // free place, which only advances past one that is present.
   void* const hole = Hole();
+  const size_t n = mObjects.size();
+  uint64_t* stamps = mStamps.data();
+  uint32_t* ids = mIDs.data();
+  void** objects = mObjects.data();
   size_t out = 0;
-  for (size_t i = 0; i < mObjects.size(); ++i) {
-    if (mObjects[i] == hole) continue;
-    mStamps[out] = mStamps[i];
-    mIDs[out] = mIDs[i];
-    mObjects[out] = mObjects[i];
-    ++out;
+  for (size_t i = 0; i < n; ++i) {
+    void* const object = objects[i];
+    stamps[out] = stamps[i];
+    ids[out] = ids[i];
+    objects[out] = object;
+    out += object != hole ? 1 : 0;
   }
   mStamps.resize(out);
   mIDs.resize(out);
@@ -146,28 +150,16 @@ void ObjList::Compact() {
 }
 
 template <class T>
-void ObjList::AppendObjectsAs(std::vector<T*>& out) const {
+void ObjList::AppendObjectsAs(std::vector<T*>& out) {
+  if (mHoles != 0) Compact();
   // The objects were stored from T* and the cast between void* and T*
-  // keeps the address, so the stored words already are the T* values: runs
-  // of present elements go into the vector as block copies, without the
-  // vector first zeroing what it then overwrites. That is what keeps the
-  // snapshot of thousands of units as cheap as copying a plain vector.
+  // keeps the address, so the stored words already are the T* values: they
+  // go into the vector as one block copy, without the vector first zeroing
+  // what it then overwrites. That is what keeps the snapshot of thousands
+  // of units as cheap as copying a plain vector.
   static_assert(sizeof(T*) == sizeof(void*) && alignof(T*) == alignof(void*));
-  const size_t n = mObjects.size();
   T* const* objects = reinterpret_cast<T* const*>(mObjects.data());
-  out.reserve(out.size() + mSearch.size());
-  if (mHoles == 0) {
-    out.insert(out.end(), objects, objects + n);
-    return;
-  }
-  const void* const hole = Hole();
-  size_t i = 0;
-  while (i < n) {
-    while (i < n && mObjects[i] == hole) ++i;
-    const size_t runStart = i;
-    while (i < n && mObjects[i] != hole) ++i;
-    out.insert(out.end(), objects + runStart, objects + i);
-  }
+  out.insert(out.end(), objects, objects + mObjects.size());
 }
 
 // ---- GEUnitList
@@ -298,9 +290,10 @@ void GEUnitList::MoveSelected(int32_t dx, int32_t dy, bool redraw) {
     GenUnit* unit = AsUnit(*it);
     if (unit == nullptr || !unit->IsSelected()) continue;
     if (redraw) unit->Invalidate();
+    // Wraps like the 32-bit words the positions are kept in, never overflows.
     ZVPoint point = unit->GetPos2D();
-    point.x += dx;
-    point.y += dy;
+    point.x = static_cast<int32_t>(static_cast<uint32_t>(point.x) + static_cast<uint32_t>(dx));
+    point.y = static_cast<int32_t>(static_cast<uint32_t>(point.y) + static_cast<uint32_t>(dy));
     unit->SetPos(GEWorldPointToMap(unit, point));
     if (redraw) unit->RefreshDisplayRect();
   }

@@ -17,9 +17,10 @@
 // tick and snapshots lists of thousands of units, so the insertion order is
 // kept in arrays rather than a linked list. Each element carries a stamp
 // that grows with every append; a removed element leaves a hole that a
-// later compaction squeezes out. The search map gives an identifier's
-// object and stamp, and the stamp finds the element by binary search, so
-// neither Remove nor FindID walks the list.
+// later compaction squeezes out (once holes outnumber the elements, and
+// before a snapshot, which then is one block copy). The search map gives
+// an identifier's object and stamp, and the stamp finds the element by
+// binary search, so neither Remove nor FindID walks the list.
 //
 // Positions (iterator) remember the stamp of their element, so they stay
 // usable while the list changes under them, as a walk whose callback adds
@@ -128,9 +129,9 @@ class ObjList {
 
  protected:
   // The objects in insertion order, appended to out (GEUnitList's
-  // snapshot; defined beside it).
+  // snapshot; defined beside it). Squeezes the holes out first.
   template <class T>
-  void AppendObjectsAs(std::vector<T*>& out) const;
+  void AppendObjectsAs(std::vector<T*>& out);
 
  private:
   // The index of the element with that stamp (it must be there).
