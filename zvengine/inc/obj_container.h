@@ -77,6 +77,8 @@ class UnitContainer {
   UnitContainerEntry* Begin();
   UnitContainerEntry* End();
 
+  // Null does nothing (false). In an ownerless container (one made by
+  // identifier alone) a child gets parent 0.
   bool Add(GenUnit* unit);
   bool Add(uint32_t id);
   void Remove(UnitContainerEntry* entry);
@@ -138,8 +140,11 @@ class UnitContainerList {
   void ConvertToIDs();
   void ConvertToPointers(GE_Level* level);
   // Read answers non-zero (with a log line) for a stream error, a count
-  // the stream cannot hold or an identifier the level does not know; the
-  // bad entry or container is dropped.
+  // below 0 or beyond what the stream holds (the stream's error is then
+  // set, so later reads stop too), or an identifier the level does not
+  // know: an unknown member is dropped, an unknown owner drops its
+  // container, and the rest is read. A container whose reading failed is
+  // not added. Entries read are always taken as identifiers.
   int32_t Read(GE_Level* level, ibstream& in);
   int32_t Write(GE_Level* level, obstream& out);
 

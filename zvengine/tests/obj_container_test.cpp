@@ -142,6 +142,23 @@ TEST_F(ContainerTest, PlainTypeHasNoSideEffects) {
   EXPECT_EQ(a->UnitContainers().Count(), 1);
 }
 
+// A container first made by identifier alone has no owner: a unit added
+// to it later gets no parent (and so stays alive when taken out).
+TEST_F(ContainerTest, OwnerlessContainerGivesNoParent) {
+  GenUnit* a = Unit(0x10);
+  GenUnit* k = Unit(0x20);
+  UnitContainerList& list = a->UnitContainers();
+  EXPECT_TRUE(list.Add(0x77, 1));
+  list.Add(k, a, 1);
+  EXPECT_EQ(list.FindListPtr(1)->GetOwner(), nullptr);
+  EXPECT_EQ(Members(a, 1), (std::vector<uint32_t>{0x77, 0x20}));
+  EXPECT_EQ(k->GetParentID(), 0u);
+  list.Remove(0x20, 0);
+  list.Remove(0x77, 1);
+  EXPECT_TRUE(Alive(0x20));
+  EXPECT_TRUE(Members(a, 1).empty());
+}
+
 TEST_F(ContainerTest, UnitInItsOwnOwnerContainerIsFatal) {
   GenUnit* a = Unit(0x10);
   EXPECT_DEATH(a->UnitContainers().Add(a, a, 1), "ge_unit");
