@@ -3,6 +3,7 @@
 #include "obj_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ge_level.h"
 #include "ge_unit.h"
@@ -152,14 +153,13 @@ void ObjList::Compact() {
 template <class T>
 void ObjList::AppendObjectsAs(std::vector<T*>& out) {
   if (mHoles != 0) Compact();
-  // The objects were stored from T* and the cast between void* and T*
-  // keeps the address, so the stored words already are the T* values: they
-  // go into the vector as one block copy, without the vector first zeroing
-  // what it then overwrites. That is what keeps the snapshot of thousands
-  // of units as cheap as copying a plain vector.
+  // Thousands of units per snapshot: one block copy of the stored words.
+  // A void* and a T* of the same object have the same representation here
+  // (checked below), so copying the bytes gives the T* values.
   static_assert(sizeof(T*) == sizeof(void*) && alignof(T*) == alignof(void*));
-  T* const* objects = reinterpret_cast<T* const*>(mObjects.data());
-  out.insert(out.end(), objects, objects + mObjects.size());
+  const size_t start = out.size();
+  out.resize(start + mObjects.size());
+  if (!mObjects.empty()) std::memcpy(out.data() + start, mObjects.data(), mObjects.size() * sizeof(void*));
 }
 
 // ---- GEUnitList
