@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bareunit.h"
 #include "ge_unit.h"
 #include "obj_list.h"
 #include "ratio.h"
@@ -31,9 +32,9 @@ constexpr int32_t kPlayers = 8;
 
 // A unit whose visibility percentages the benchmark sets; the drawing
 // slots do nothing.
-class BenchUnit : public GenUnit {
+class BenchUnit : public BareUnit {
  public:
-  BenchUnit(uint32_t id, uint32_t seed) : GenUnit(nullptr, GEUNIT_KIND_VEHICLE) {
+  BenchUnit(uint32_t id, uint32_t seed) : BareUnit(nullptr, GEUNIT_KIND_VEHICLE) {
     Object().mUniqueID = id;
     // About half of the players see each unit.
     for (int32_t p = 0; p < kPlayers; ++p) {
@@ -43,13 +44,6 @@ class BenchUnit : public GenUnit {
   }
   ~BenchUnit() override { _ForceRemovedFlag(); }
   int32_t GetVisibilityPercentage(int32_t player) override { return mVisibility[player]; }
-  void Invalidate() override {}
-  void RecalcRects(bool) override {}
-  int32_t IMG_Zscale_Hotspot(int32_t, int32_t, int32_t) override { return 0; }
-  bool IMG_GetHotSpots(int32_t, IMGHotSpots*, uint32_t) override { return false; }
-  bool IMG_GetHotSpot(int32_t, ZVPoint*) override { return false; }
-  bool IMG_GetHotSpot(int32_t, netVec3*) override { return false; }
-  GenUnit* Copy() override { return nullptr; }
 };
 
 // The level's per-player list: the units the player sees.
@@ -162,11 +156,15 @@ bool Checked() {
   return agree;
 }
 
+// Skips a benchmark whose two sides do not hold the same.
+bool Ready(benchmark::State& state) {
+  if (Checked()) return true;
+  state.SkipWithError("the lists and the plain structures differ");
+  return false;
+}
+
 void BM_ObjListReoffer(benchmark::State& state) {
-  if (!Checked()) {
-    state.SkipWithError("the lists and the plain structures differ");
-    return;
-  }
+  if (!Ready(state)) return;
   World& w = TheWorld();
   for (auto _ : state) {
     w.Reoffer();
@@ -176,10 +174,7 @@ void BM_ObjListReoffer(benchmark::State& state) {
 }
 
 void BM_PlainReoffer(benchmark::State& state) {
-  if (!Checked()) {
-    state.SkipWithError("the lists and the plain structures differ");
-    return;
-  }
+  if (!Ready(state)) return;
   World& w = TheWorld();
   for (auto _ : state) {
     w.PlainReoffer();
@@ -189,10 +184,7 @@ void BM_PlainReoffer(benchmark::State& state) {
 }
 
 void BM_GetUnitListVector(benchmark::State& state) {
-  if (!Checked()) {
-    state.SkipWithError("the lists and the plain structures differ");
-    return;
-  }
+  if (!Ready(state)) return;
   World& w = TheWorld();
   for (auto _ : state) {
     RWTValOrderedVector<GenUnit*>* snapshot = w.all->GetUnitListVector();
@@ -203,10 +195,7 @@ void BM_GetUnitListVector(benchmark::State& state) {
 }
 
 void BM_PlainVectorCopy(benchmark::State& state) {
-  if (!Checked()) {
-    state.SkipWithError("the lists and the plain structures differ");
-    return;
-  }
+  if (!Ready(state)) return;
   World& w = TheWorld();
   for (auto _ : state) {
     auto* snapshot = new std::vector<GenUnit*>(w.plainAll.order);
@@ -220,10 +209,7 @@ void BM_PlainVectorCopy(benchmark::State& state) {
 // lists squeeze out the gaps the re-offering left, the plain vectors are
 // kept without gaps by their erasing).
 void BM_ObjListTick(benchmark::State& state) {
-  if (!Checked()) {
-    state.SkipWithError("the lists and the plain structures differ");
-    return;
-  }
+  if (!Ready(state)) return;
   World& w = TheWorld();
   for (auto _ : state) {
     w.Reoffer();
@@ -237,10 +223,7 @@ void BM_ObjListTick(benchmark::State& state) {
 }
 
 void BM_PlainTick(benchmark::State& state) {
-  if (!Checked()) {
-    state.SkipWithError("the lists and the plain structures differ");
-    return;
-  }
+  if (!Ready(state)) return;
   World& w = TheWorld();
   for (auto _ : state) {
     w.PlainReoffer();

@@ -8,25 +8,19 @@
 #include <initializer_list>
 #include <vector>
 
+#include "bareunit.h"
 #include "ge_level.h"
 #include "ge_unit.h"
 
 namespace unitcontainers_fuzz {
 
-class PlainUnit : public GenUnit {
+class PlainUnit : public BareUnit {
  public:
-  PlainUnit(GE_Level* level, uint32_t id, uint32_t descID) : GenUnit(level, GEUNIT_KIND_VEHICLE) {
+  PlainUnit(GE_Level* level, uint32_t id, uint32_t descID) : BareUnit(level, GEUNIT_KIND_VEHICLE) {
     Object().mUniqueID = id;
     Object().mDescID = descID;
   }
 
-  void Invalidate() override {}
-  void RecalcRects(bool) override {}
-  int32_t IMG_Zscale_Hotspot(int32_t, int32_t, int32_t) override { return 0; }
-  bool IMG_GetHotSpots(int32_t, IMGHotSpots*, uint32_t) override { return false; }
-  bool IMG_GetHotSpot(int32_t, ZVPoint*) override { return false; }
-  bool IMG_GetHotSpot(int32_t, netVec3*) override { return false; }
-  GenUnit* Copy() override { return nullptr; }
 };
 
 // Units 0x7, 0x101, 0x205, 0x206 and the local 0x80000000; the first two

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bareunit.h"
 #include "ge_unitseam.h"
 #include "unitimgparticlesystem.h"
 #include "zv3dobj.h"
@@ -98,9 +99,9 @@ class FakeUnitIMG : public UnitIMG {
   int32_t detaches = 0;
 };
 
-class FakeUnit : public GenUnit {
+class FakeUnit : public BareUnit {
  public:
-  FakeUnit() : GenUnit(nullptr, GEUNIT_KIND_VEHICLE) {}
+  FakeUnit() : BareUnit(nullptr, GEUNIT_KIND_VEHICLE) {}
   // Never in play: it leaves as a unit the level removed, and its image
   // belongs to the test.
   ~FakeUnit() override {
@@ -112,11 +113,6 @@ class FakeUnit : public GenUnit {
   void MarkForRemoval() override { ++removalMarks; }
   void RecalcRects(bool) override { ++rectRecalcs; }
   void Invalidate() override { ++invalidations; }
-  int32_t IMG_Zscale_Hotspot(int32_t, int32_t, int32_t) override { return 0; }
-  bool IMG_GetHotSpots(int32_t, IMGHotSpots*, uint32_t) override { return false; }
-  bool IMG_GetHotSpot(int32_t, ZVPoint*) override { return false; }
-  bool IMG_GetHotSpot(int32_t, netVec3*) override { return false; }
-  GenUnit* Copy() override { return nullptr; }
 
   bool dead = false;
   int32_t removalMarks = 0;

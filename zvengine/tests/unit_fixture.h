@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bareunit.h"
 #include "gamedesc.h"
 #include "ge_gplhost.h"
 #include "ge_level.h"
@@ -28,18 +29,14 @@
 #include "pathgrid.h"
 #include "zvfourcc.h"
 
-class TestUnit : public GenUnit {
+class TestUnit : public BareUnit {
  public:
-  TestUnit(GE_Level* level, int32_t kind) : GenUnit(level, kind) {}
+  TestUnit(GE_Level* level, int32_t kind) : BareUnit(level, kind) {}
   ~TestUnit() override { sDestroyed.push_back(GetID()); }
 
   void Invalidate() override { ++invalidations; }
   void RecalcRects(bool) override { ++rectRecalcs; }
   void RefreshDisplayRect() override { ++displayRefreshes; }
-  int32_t IMG_Zscale_Hotspot(int32_t, int32_t, int32_t) override { return 0; }
-  bool IMG_GetHotSpots(int32_t, IMGHotSpots*, uint32_t) override { return false; }
-  bool IMG_GetHotSpot(int32_t, ZVPoint*) override { return false; }
-  bool IMG_GetHotSpot(int32_t, netVec3*) override { return false; }
   // A unit of the same kind, without a level, given this unit's data.
   GenUnit* Copy() override {
     auto* copy = new TestUnit(nullptr, GetType());
