@@ -106,32 +106,47 @@ struct DescBuilder {
   }
 };
 
-// The world without scripts.
-class UnitLevelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The level of a test with the engine's script host installed over it;
+// Close takes the units, the host's level and the descriptions away.
+struct UnitWorld {
+  void Open() {
     TestUnit::sDestroyed.clear();
     GE_GplHost_Install();
     level = std::make_unique<TestLevel>();
     GE_GplHost::SetServerLevel(level.get());
   }
-  void TearDown() override {
+  void Close() {
     level.reset();
     GE_GplHost::SetServerLevel(nullptr);
-    GplHost::SetInstance(nullptr);
     GE_DescManagers_Release();
     GplAI::DeleteInstance();
     TestUnit::sDestroyed.clear();
   }
-
- public:
   // A unit made by the level (null when it makes none) at a world point.
-  TestUnit* Alloc(uint32_t descID, int32_t kind = GEUNIT_KIND_VEHICLE, int32_t flags = 0, ZVPoint at = {48, 48},
-                  int32_t player = 0, uint32_t unitID = 0) {
+  TestUnit* Alloc(uint32_t descID, int32_t kind, int32_t flags, ZVPoint at, int32_t player, uint32_t unitID) {
     return static_cast<TestUnit*>(level->AllocUnit(kind, descID, unitID, 0, at, player, flags));
   }
 
   std::unique_ptr<TestLevel> level;
+};
+
+// The world without scripts.
+class UnitLevelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { world.Open(); }
+  void TearDown() override {
+    world.Close();
+    GplHost::SetInstance(nullptr);
+  }
+
+ public:
+  TestUnit* Alloc(uint32_t descID, int32_t kind = GEUNIT_KIND_VEHICLE, int32_t flags = 0, ZVPoint at = {48, 48},
+                  int32_t player = 0, uint32_t unitID = 0) {
+    return world.Alloc(descID, kind, flags, at, player, unitID);
+  }
+
+  UnitWorld world;
+  std::unique_ptr<TestLevel>& level = world.level;
 };
 
 // "Peasant" and "Knight" (data sets of the prototype Mobile) name the unit
@@ -160,34 +175,28 @@ class UnitScriptTest : public GplRunTest {
     GplRunTest::SetUp();
     sBirths.clear();
     sDeletes.clear();
-    TestUnit::sDestroyed.clear();
     Functions().RegisterFunction(ZVString("NoteBirth"), NoteBirth, NULLTYPE, nullptr, nullptr);
     Functions().RegisterFunction(ZVString("NoteDelete"), NoteDelete, NULLTYPE, nullptr, nullptr);
     Prepare(kUnitSource);
     GplAI::classState |= GplAI::AI_BYTECODE_LOADED;
     host = nullptr;  // the engine's host replaces the fake
-    GE_GplHost_Install();
-    level = std::make_unique<TestLevel>();
-    GE_GplHost::SetServerLevel(level.get());
+    world.Open();
   }
   void TearDown() override {
-    level.reset();
-    GE_GplHost::SetServerLevel(nullptr);
-    GE_DescManagers_Release();
-    GplAI::DeleteInstance();
-    TestUnit::sDestroyed.clear();
+    world.Close();
     GplRunTest::TearDown();
   }
 
  public:
   TestUnit* Alloc(uint32_t descID, int32_t kind = GEUNIT_KIND_VEHICLE, int32_t flags = 0, ZVPoint at = {48, 48},
                   int32_t player = 0, uint32_t unitID = 0) {
-    return static_cast<TestUnit*>(level->AllocUnit(kind, descID, unitID, 0, at, player, flags));
+    return world.Alloc(descID, kind, flags, at, player, unitID);
   }
   // The agent of that identifier, or null.
   static GplAgent* Agent(int32_t id) { return Engine().AccessAgentCatalog()->RetrieveAgent(id); }
 
-  std::unique_ptr<TestLevel> level;
+  UnitWorld world;
+  std::unique_ptr<TestLevel>& level = world.level;
   static inline std::vector<int32_t> sBirths;   // the agent each "NewUnitInit" was given
   static inline std::vector<int32_t> sDeletes;  // the identifier each "UnitDelete" was given
 
