@@ -308,6 +308,15 @@ class GenUnit {
   uint32_t GetMovementType() const { return mObject.mMovementType; }
   uint32_t GetDirtyBits() const { return mDirtyBits; }
 
+  // ---- visibility (computed once per tick through UpdateState)
+  // Recomputes the eight percentages when dirty bit 0 is set; true when
+  // the map gave other values (the unit is then re-offered to lists 8-15).
+  bool UpdateVisibilityPercentage();
+  // The largest percentage of the mask's players (bit p: player p) at the
+  // top-level ancestor; player 0's value (even -1) when bit 0 is set, else
+  // at least 0.
+  int32_t GetMaxVisibilityPercentage(uint32_t mask);
+
  protected:
   ZVAttribList mAttributes;
   GEDrawEffect mDrawEffectOverride;
