@@ -37,6 +37,10 @@ class TestUnit : public BareUnit {
   void Invalidate() override { ++invalidations; }
   void RecalcRects(bool) override { ++rectRecalcs; }
   void RefreshDisplayRect() override { ++displayRefreshes; }
+  bool PlayAmbientSnd(uint32_t phase) override {
+    ambientPhases.push_back(phase);
+    return false;
+  }
   // A unit of the same kind, without a level, given this unit's data.
   GenUnit* Copy() override {
     auto* copy = new TestUnit(nullptr, GetType());
@@ -55,6 +59,7 @@ class TestUnit : public BareUnit {
   int32_t invalidations = 0;
   int32_t rectRecalcs = 0;
   int32_t displayRefreshes = 0;
+  std::vector<uint32_t> ambientPhases;  // every PlayAmbientSnd, in order
   std::function<void(TestUnit*)> onDealloc;
   // The identifiers of the destroyed test units, in order.
   static inline std::vector<uint32_t> sDestroyed;
