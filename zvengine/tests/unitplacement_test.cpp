@@ -13,6 +13,7 @@ constexpr uint32_t kMan = ZVMakeID("MAN_");
 constexpr uint32_t kFlyer = ZVMakeID("FLY_");
 constexpr uint32_t kFlag = ZVMakeID("FLAG");     // an overlay
 constexpr uint32_t kRider = ZVMakeID("RIDE");    // attached, not an overlay
+constexpr uint32_t kSmoke = ZVMakeID("SMOK");    // a particle system
 constexpr uint32_t kHall = ZVMakeID("HALL");     // 2 by 2 path cells from the unit's cell
 constexpr uint32_t kTent = ZVMakeID("TENT");     // 2 by 2 path cells around the unit's cell
 constexpr uint32_t kPost = ZVMakeID("POST");     // 1 path cell
@@ -40,6 +41,7 @@ class PlacementTest : public UnitLevelTest {
     DescBuilder::Movement(DescBuilder::Unit(kFlyer, "Flyer"), 0, 4, 2.0, 0.5);
     DescBuilder::Unit(kFlag, "Flag", GEDESC_OVERLAY);
     DescBuilder::Unit(kRider, "Rider");
+    DescBuilder::Unit(kSmoke, "Smoke", GEDESC_PARTICLE_SYSTEM);
     DescBuilder::Unit(kHall, "Hall").SetFootprint({0, 0, 32, 32}, {0, 0, 2, 2});
     DescBuilder::Unit(kTent, "Tent").SetFootprint({-16, -16, 16, 16}, {-1, -1, 1, 1});
     DescBuilder::Unit(kPost, "Post").SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
@@ -153,15 +155,19 @@ TEST_F(PlacementTest, AttachedUnitsStandWithTheirParent) {
   TestUnit* flag = Alloc(kFlag);
   TestUnit* rider = Alloc(kRider);
   TestUnit* pennant = Alloc(kFlag);
+  TestUnit* smoke = Alloc(kSmoke);
   Attach(parent, flag);
   Attach(parent, rider);
   Attach(flag, pennant);
+  Attach(rider, smoke);
   parent->SetPos(V(10, 10, 0));
+  smoke->SetRelativePos(V(0, -1, 0));
   flag->SetRelativePos(V(0, 0, 1.5));
   rider->SetRelativePos(V(3, 3, 3));
   pennant->SetRelativePos(V(0.5, 0, 1));
   EXPECT_EQ(flag->GetPos(), V(10, 10, 1.5));
   EXPECT_EQ(rider->GetPos(), V(10, 10, 0));
+  EXPECT_EQ(smoke->GetPos(), V(10, 9, 0));
   EXPECT_EQ(pennant->GetPos(), V(10.5, 10, 2.5));
   EXPECT_EQ(pennant->GetRelativePos(), V(0.5, 0, 1));
   EXPECT_EQ(pennant->GetPos2D(), (ZVPoint{336, 320}));
