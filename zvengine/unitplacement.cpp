@@ -1,13 +1,26 @@
 // Where a unit stands: its map position (relative to its parent when
-// attached), its path-grid cell, and the attached units that follow it.
+// attached), its path-grid cell, the attached units that follow it, the
+// fog of war it uncovers and the distance between two footprints.
+
+#include <climits>
 
 #include "gamedesc.h"
 #include "ge_level.h"
 #include "ge_unit.h"
+#include "map_support.h"
 #include "pathgrid.h"
 #include "zverror.h"
+#include "zvfixedlp.h"
 
 namespace {
+
+constexpr int32_t kRevealRadius = 5;  // map cells
+
+Unit_RevealMapProc sRevealMap = Unit_DefaultRevealMap;
+
+// A parent without flag 0x80: the unit follows its parent and owns neither
+// its position nor its grid cell.
+bool IsAttached(const GenObject& o) { return o.mParentID != 0 && (o.mFlags & GEUNIT_DETACHED) == 0; }
 
 // Calls the procedure for every unit in pointer form in the unit's
 // container of type 1 (its attached children); the number of them.
@@ -24,12 +37,31 @@ int32_t ForEachAttached(UnitContainerList& containers, Proc proc) {
   return n;
 }
 
+// The map position of a world point: x and y divided by 32, z the terrain
+// height where the cell lies on the map, else 0.
+netVec3 WorldPointToMap(GE_Level* level, const ZVPoint& p) {
+  netVec3 pos;
+  pos.x = Map::World2DToWorld_Static(p.x);
+  pos.y = Map::World2DToWorld_Static(p.y);
+  Map* map = level ? level->GetMap() : nullptr;
+  if (map && map->PointInMap(&pos)) pos.z = map->GetWorldHeightInterpolated(pos.x, pos.y);
+  return pos;
+}
+
+// The facing edges' difference of the inclusive ranges [a0, a1] and
+// [b0, b1]; 0 when they overlap.
+int64_t Gap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+  if (b0 > a1) return b0 - a1;
+  if (b1 < a0) return a0 - b1;
+  return 0;
+}
+
 }  // namespace
 
-// A unit with a parent and without flag 0x80 follows its parent, as long
-// as the parent exists.
+// ---- reading
+
 netVec3 GenUnit::GetPos() const {
-  if (mObject.mParentID != 0 && (mObject.mFlags & GEUNIT_DETACHED) == 0) {
+  if (IsAttached(mObject)) {
     if (GenUnit* parent = GetParentID_Deref()) {
       const int32_t sub = mObject.mpDesc ? mObject.mpDesc->GetSubType() : 0;
       if (sub == GEDESC_OVERLAY || sub == GEDESC_PARTICLE_SYSTEM) return parent->GetPos() + mObject.mPos;
@@ -45,13 +77,15 @@ ZVPoint GenUnit::GetPos2D() const {
 }
 
 ZVPoint GenUnit::GetGridPos() const {
-  if (mObject.mParentID != 0 && (mObject.mFlags & GEUNIT_DETACHED) == 0)
+  if (IsAttached(mObject))
     if (GenUnit* parent = GetParentID_Deref()) return parent->GetGridPos();
   return {mObject.mGridX, mObject.mGridY};
 }
 
+// ---- setting
+
 void GenUnit::SetPos(const netVec3& pos) {
-  if (mObject.mParentID != 0 && (mObject.mFlags & GEUNIT_DETACHED) == 0) return;
+  if (IsAttached(mObject)) return;
   Invalidate();
   InvalidateChildren();
   mObject.mPos = pos;
@@ -61,6 +95,45 @@ void GenUnit::SetPos(const netVec3& pos) {
   UpdatePosition();
   Invalidate();
   InvalidateChildren();
+}
+
+void GenUnit::SetPos(const ZVPoint& point) {
+  netVec3 pos = WorldPointToMap(mObject.mpLevel, point);
+  ResetZPos(&pos);
+  SetPos(pos);
+}
+
+void GenUnit::SetRelativePos(const netVec3& pos) {
+  if (!IsAttached(mObject)) return;
+  Invalidate();
+  InvalidateChildren();
+  mObject.mPos = pos;
+  UpdatePosition();
+  Invalidate();
+  InvalidateChildren();
+}
+
+void GenUnit::SetRelativePos_NoUpdate(const netVec3& pos) {
+  if (IsAttached(mObject)) mObject.mPos = pos;
+}
+
+void GenUnit::SetDetachedPos(const netVec3& pos) {
+  if (mObject.mParentID != 0) return;
+  Invalidate();
+  InvalidateChildren();
+  mObject.mPos = pos;
+  mDirtyBits |= 1;
+  UpdatePosition();
+  Invalidate();
+  InvalidateChildren();
+}
+
+void GenUnit::SetDetachedPos(const ZVPoint& point) { SetDetachedPos(WorldPointToMap(mObject.mpLevel, point)); }
+
+void GenUnit::SetDetachedPos_NoUpdate(const netVec3& pos) {
+  if (mObject.mParentID != 0) return;
+  mObject.mPos = pos;
+  mDirtyBits |= 1;
 }
 
 void GenUnit::UpdatePosition() {
@@ -81,11 +154,12 @@ void GenUnit::ResetZPos(netVec3* pos) {
 // ---- path grid
 
 void GenUnit::SetGridPos(const ZVPoint& cell) {
-  if (mObject.mParentID != 0 && (mObject.mFlags & GEUNIT_DETACHED) == 0) return;
+  if (IsAttached(mObject)) return;
   RemoveFromGrid();
   mObject.mGridX = cell.x;
   mObject.mGridY = cell.y;
   AddToGrid();
+  sRevealMap(this);
 }
 
 void GenUnit::AddToGrid() {
@@ -100,6 +174,63 @@ void GenUnit::RemoveFromGrid() {
 
 bool GenUnit::InvalidateChildren() {
   return ForEachAttached(mContainers, [](GenUnit* child) { child->Invalidate(); }) > 0;
+}
+
+// ---- distances
+
+// Footprints and points come from description and level files: the sums
+// are taken in 64 bits and the result saturates rather than wrapping.
+int32_t GenUnit::Get2DSqrDistanceToUnit(const ZVPoint& p, GenUnit* other, const ZVPoint& q) const {
+  const ZVLRect a = GetFootprintPathGridRect();
+  // This footprint grown by one cell, right and bottom inclusive.
+  const int64_t aLeft = int64_t{a.left} + p.x - 1, aRight = int64_t{a.right} + p.x;
+  const int64_t aTop = int64_t{a.top} + p.y - 1, aBottom = int64_t{a.bottom} + p.y;
+  int64_t bLeft = q.x, bRight = q.x, bTop = q.y, bBottom = q.y;
+  if (other) {
+    const ZVLRect b = other->GetFootprintPathGridRect();
+    bLeft += b.left, bRight += int64_t{b.right} - 1;
+    bTop += b.top, bBottom += int64_t{b.bottom} - 1;
+  }
+  const int64_t dx = Gap(aLeft, aRight, bLeft, bRight);
+  const int64_t dy = Gap(aTop, aBottom, bTop, bBottom);
+  constexpr int64_t kRoot = 46341;  // its square is past INT32_MAX
+  if (dx >= kRoot || dy >= kRoot) return INT32_MAX;
+  const int64_t sum = dx * dx + dy * dy;
+  return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+}
+
+int32_t GenUnit::Get2DSqrDistanceToUnit(GenUnit* other) const {
+  if (other == nullptr) return 0;
+  return Get2DSqrDistanceToUnit(GetGridPos(), other, other->GetGridPos());
+}
+
+int32_t GenUnit::Get2DDistanceToUnit(GenUnit* other) const {
+  return FixedSqrt(static_cast<uint32_t>(Get2DSqrDistanceToUnit(other)), 0);
+}
+
+int32_t GenUnit::Get2DDistanceToUnit(const ZVPoint& p, GenUnit* other, const ZVPoint& q) const {
+  return FixedSqrt(static_cast<uint32_t>(Get2DSqrDistanceToUnit(p, other, q)), 0);
+}
+
+// ---- fog of war
+
+void Unit_DefaultRevealMap(GenUnit* unit) {
+  GE_Level* level = unit ? unit->GetLevel() : nullptr;
+  Map* map = level ? level->GetMap() : nullptr;
+  if (map == nullptr) return;
+  // A unit without a player (or with one a file or script gave out of
+  // range) reveals with an empty mask: nothing.
+  const int32_t player = unit->GetPlayer();
+  if (player < 0 || player > 7) return;
+  const netVec3 pos = unit->GetPos();
+  const LongPoint cell = Map::WorldToMap(&pos);
+  map->RevealCells(&cell, 1u << player, kRevealRadius);
+}
+
+Unit_RevealMapProc Unit_SetRevealMapCallback(Unit_RevealMapProc proc) {
+  const Unit_RevealMapProc previous = sRevealMap;
+  sRevealMap = proc ? proc : Unit_DefaultRevealMap;
+  return previous;
 }
 
 // ---- image placement; the code comes with the unit image

@@ -271,19 +271,44 @@ class GenUnit {
   GenUnit* GetParentID_Deref() const;
   void DetachFromParent();
 
-  // ---- positions (the rest of the placement operations come with the
-  // placement code)
+  // ---- positions
+  // An attached unit (a parent, no flag 0x80) stands where its parent
+  // does, plus its own stored offset for an overlay or particle system.
   netVec3 GetPos() const;
   void GetPos(netVec3* pos) const { *pos = GetPos(); }
   netVec3 GetRelativePos() const { return mObject.mPos; }
+  // World units: the map position shifted right by 11 (32 per cell).
   ZVPoint GetPos2D() const;
+  void GetPos2D(ZVPoint* pos) const { *pos = GetPos2D(); }
   ZVPoint GetGridPos() const;
+  // Only for a unit that owns its position (no parent, or flag 0x80):
+  // moves it on the path grid, reveals the map around it, marks its
+  // visibility for recomputing and redraws it and its attached units.
   void SetPos(const netVec3& pos);
+  // A world point; z is the terrain height (0 off the map), raised for
+  // movement type 4.
+  void SetPos(const ZVPoint& pos);
+  // Only for an attached unit: the offset from the parent.
+  void SetRelativePos(const netVec3& pos);
+  void SetRelativePos_NoUpdate(const netVec3& pos);
+  // Only for a unit without a parent; the grid cell stays.
+  void SetDetachedPos(const netVec3& pos);
+  void SetDetachedPos(const ZVPoint& pos);
+  void SetDetachedPos_NoUpdate(const netVec3& pos);
   void UpdatePosition();
   void ForcePos(const netVec3& pos) { mObject.mPos = pos; }
   void ForceGridPos(const ZVPoint& cell) { mObject.mGridX = cell.x, mObject.mGridY = cell.y; }
   // Raises z for movement type 4 (fatal "ge_unit" without a movement description).
   void ResetZPos(netVec3* pos);
+  // Path cells strictly between the two footprints, squared per axis and
+  // summed, given this unit's grid point, the other unit (null: the single
+  // cell q) and its grid point. Saturates at INT32_MAX.
+  int32_t Get2DSqrDistanceToUnit(const ZVPoint& p, GenUnit* other, const ZVPoint& q) const;
+  // With both units' grid cells; a null unit is at no distance.
+  int32_t Get2DSqrDistanceToUnit(GenUnit* other) const;
+  // The square roots of those, rounded down.
+  int32_t Get2DDistanceToUnit(GenUnit* other) const;
+  int32_t Get2DDistanceToUnit(const ZVPoint& p, GenUnit* other, const ZVPoint& q) const;
 
   // ---- flags, lists and image
   uint32_t GetFlags() const { return mObject.mFlags; }
@@ -331,3 +356,13 @@ class GenUnit {
   OrderStack* mpOrderStacks[3] = {nullptr, nullptr, nullptr};
   UnitContainerList mContainers;
 };
+
+// The procedure that uncovers the fog of war around a unit, called each
+// time a unit that owns its grid cell is put on a cell. One for the
+// process; the game installs its own at start-up.
+using Unit_RevealMapProc = void (*)(GenUnit*);
+// Reveals radius 5 around the unit's map cell for its player (none for a
+// player outside 0 to 7).
+void Unit_DefaultRevealMap(GenUnit* unit);
+// Installs the procedure (null: the default); answers the previous one.
+Unit_RevealMapProc Unit_SetRevealMapCallback(Unit_RevealMapProc proc);

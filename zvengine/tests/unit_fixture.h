@@ -55,6 +55,7 @@ class TestUnit : public BareUnit {
 
   void SetVisibility(int32_t player, int32_t percent) { mVisibility[player] = percent; }
   int32_t Visibility(int32_t player) const { return mVisibility[player]; }
+  void ClearDirtyBits() { mDirtyBits = 0; }
 
   int32_t invalidations = 0;
   int32_t rectRecalcs = 0;
