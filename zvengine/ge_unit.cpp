@@ -33,7 +33,8 @@ bool GenUnit::AttachDesc(uint32_t descID) {
 }
 
 CommonUnitDesc_Engine* GenUnit::GetEngineDescPtr() const {
-  return mObject.mpDesc ? dynamic_cast<CommonUnitDesc_Engine*>(mObject.mpDesc->GetEnginePart()) : nullptr;
+  GameDescEngine* part = mObject.mpDesc ? mObject.mpDesc->GetEnginePart() : nullptr;
+  return part ? part->AsUnitPart() : nullptr;
 }
 
 void* GenUnit::GetUserDescPtr() const { return mObject.mpDesc ? mObject.mpDesc->mpUser : nullptr; }

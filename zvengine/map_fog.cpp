@@ -138,16 +138,19 @@ void Map::ShareRevealRect(const ZVLRect* vertices, uint32_t a, uint32_t b, bool 
 void Map::RevealCells(const LongPoint* cell, uint32_t mask, int32_t radius) {
   if (radius <= 0) return;
   const DiscBounds d = Disc(cell, radius);
-  for (int64_t y = d.top; y < d.bottom; ++y)
+  if (d.left >= d.right) return;
+  for (int64_t y = d.top; y < d.bottom; ++y) {
+    // Units reveal every tick: a row at a time, skipping what the players
+    // already have before any distance is computed.
+    MapVertexData* row = Vertex(static_cast<int32_t>(d.left), static_cast<int32_t>(y)) - d.left;
     for (int64_t x = d.left; x < d.right; ++x) {
-      MapVertexData* v = Vertex(static_cast<int32_t>(x), static_cast<int32_t>(y));
-      // Units reveal every tick: skip what the players already have before
-      // any distance is computed.
+      MapVertexData* v = row + x;
       if ((v->visibility & mask) == mask || !d.Contains(x, y)) continue;
       v->visibility |= mask;
       QueueVertex(static_cast<int32_t>(x), static_cast<int32_t>(y), v);
       mFlags |= kVisibilityDirty;
     }
+  }
 }
 
 int32_t Map::GetCellVisibilityPercentage(const LongPoint* cell, uint32_t mask, int32_t radius) const {

@@ -130,8 +130,8 @@ bool GenUnit::IsTerrainFeature() { return mObject.mType == GEUNIT_KIND_TERRAIN_F
 // No unit is hostile to a unit that is not there.
 bool GenUnit::IsHostile(GenUnit* other) { return other != nullptr && GetPlayer() != other->GetPlayer(); }
 
-// The description accessors answer this.
-bool GenUnit::CanMove() { return false; }
+// A unit can move when it has a movement description.
+bool GenUnit::CanMove() { return mpMovementDesc != nullptr; }
 
 int32_t GenUnit::GetHealthState() {
   if (IsRemoved()) return 4;

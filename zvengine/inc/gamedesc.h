@@ -34,6 +34,7 @@
 
 class FlagBitmap;
 class ParticleSystemDesc_Engine;
+struct CommonUnitDesc_Engine;
 
 // The base of every engine part.
 class GameDescEngine {
@@ -42,6 +43,9 @@ class GameDescEngine {
   virtual ~GameDescEngine() = default;
   GameDescEngine(const GameDescEngine&) = delete;
   GameDescEngine& operator=(const GameDescEngine&) = delete;
+  // The part as a unit part, null for any other: units ask for it every
+  // tick, and a virtual call costs a fraction of a dynamic_cast.
+  virtual CommonUnitDesc_Engine* AsUnitPart() { return nullptr; }
 };
 
 // Unit description subtypes.
@@ -105,6 +109,7 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   static constexpr uint32_t kFootprintBitmapComputed = 0x4;
 
   ~CommonUnitDesc_Engine() override;
+  CommonUnitDesc_Engine* AsUnitPart() override { return this; }
 
   // Each recomputes its value first when its computed bit is clear.
   ZVLRect GetFootprintRect();

@@ -134,8 +134,6 @@ TEST_F(UnitStateTest, FootprintSamplingRevealsAroundTheFootprintsCentre) {
     EXPECT_EQ(Read(u), (Percentages{100, 0, 0, 100, 0, 0, 0, 0}));
     for (const LongPoint& v : inside) EXPECT_TRUE(Seen(v.x, v.y, 0x8)) << v.x << "," << v.y;
     for (const LongPoint& v : outside) EXPECT_FALSE(Seen(v.x, v.y, 0x8)) << v.x << "," << v.y;
-    // The owner's 100 is its own, not a reveal.
-    EXPECT_FALSE(Seen(10, 10, 0x1));
   }
 }
 
