@@ -13,7 +13,8 @@
 // measured is that of a settled game (the discs mostly uncover nothing
 // new); the visibility words and all percentages of both sides are checked
 // equal before anything is timed. The goals: the engine's tick under
-// 2.5 ms of CPU and within 2x of the straight loop.
+// 2.5 ms of CPU and within 2x of the straight loop. A third run takes the
+// level's path grid away, to show what moving units on it costs.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -84,7 +85,10 @@ struct EngineWorld {
   std::vector<GenUnit*> units;
   std::vector<int32_t> cellX;  // each unit's current cell column
 
-  EngineWorld() {
+  // Without the grid the level's path grid is taken away: the share of the
+  // stand-in grid (a vector of occupants per path cell) shows apart.
+  explicit EngineWorld(bool withGrid) {
+    if (!withGrid) level.SetPathGrid(nullptr);
     GE_UnitDescManager_Init();
     if (gpUnitTypeList->Find(kDescID) == nullptr) {
       auto* desc = new GameDescData(kDescID, GEDESC_UNIT, "Walker");
@@ -113,7 +117,7 @@ struct EngineWorld {
     }
     level.UpdateState();
     // The stand-in grid keeps a record of its calls for tests.
-    level.GetPathGrid()->ClearCalls();
+    if (PathGrid* grid = level.GetPathGrid()) grid->ClearCalls();
   }
 
   uint32_t Word(int32_t x, int32_t y) { return level.GetMap()->Vertex(x, y)->visibility & 0xFFu; }
@@ -182,7 +186,12 @@ struct PlainWorld {
 };
 
 EngineWorld& Engine() {
-  static EngineWorld* world = new EngineWorld;
+  static EngineWorld* world = new EngineWorld(true);
+  return *world;
+}
+
+EngineWorld& EngineWithoutGrid() {
+  static EngineWorld* world = new EngineWorld(false);
   return *world;
 }
 
@@ -194,18 +203,20 @@ PlainWorld& Plain() {
 // One sweep of the map on both sides, then the same words and values.
 bool Checked() {
   static const bool agree = [] {
-    EngineWorld& e = Engine();
+    EngineWorld* engines[] = {&Engine(), &EngineWithoutGrid()};
     PlainWorld& p = Plain();
     for (int32_t t = 0; t < kCells; ++t) {
-      e.Tick();
+      for (EngineWorld* e : engines) e->Tick();
       p.Tick();
     }
-    for (int32_t y = 0; y < kVertices; ++y)
-      for (int32_t x = 0; x < kVertices; ++x)
-        if (e.Word(x, y) != p.words[y * kVertices + x]) return false;
-    for (int32_t i = 0; i < kUnits; ++i)
-      for (int32_t q = 0; q < kPlayers; ++q)
-        if (e.units[i]->GetVisibilityPercentage(q) != p.units[i].percent[q]) return false;
+    for (EngineWorld* e : engines) {
+      for (int32_t y = 0; y < kVertices; ++y)
+        for (int32_t x = 0; x < kVertices; ++x)
+          if (e->Word(x, y) != p.words[y * kVertices + x]) return false;
+      for (int32_t i = 0; i < kUnits; ++i)
+        for (int32_t q = 0; q < kPlayers; ++q)
+          if (e->units[i]->GetVisibilityPercentage(q) != p.units[i].percent[q]) return false;
+    }
     return true;
   }();
   return agree;
@@ -227,6 +238,16 @@ void BM_EngineUnitTick(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUnits);
 }
 
+void BM_EngineUnitTickWithoutGrid(benchmark::State& state) {
+  if (!Ready(state)) return;
+  EngineWorld& w = EngineWithoutGrid();
+  for (auto _ : state) {
+    w.Tick();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUnits);
+}
+
 void BM_PlainUnitTick(benchmark::State& state) {
   if (!Ready(state)) return;
   PlainWorld& w = Plain();
@@ -239,11 +260,13 @@ void BM_PlainUnitTick(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EngineUnitTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineUnitTickWithoutGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainUnitTick)->Unit(benchmark::kMicrosecond);
 
 const BenchRatio kRows[] = {
     {"a tick of 500 units: SetPos (reveal radius 5) and UpdateState vs a straight loop on a bare array",
      "BM_EngineUnitTick", "BM_PlainUnitTick", 0.5},
+    {"the same without the level's path grid", "BM_EngineUnitTickWithoutGrid", "BM_PlainUnitTick", 0},
 };
 
 }  // namespace
