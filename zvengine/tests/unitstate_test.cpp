@@ -105,6 +105,14 @@ TEST_F(UnitStateTest, RecomputedOnlyWhenMovedOrTheFogChanged) {
   See({{15, 15}}, 0x10);
   EXPECT_FALSE(u->UpdateState());
   EXPECT_EQ(u->ambientPhases.size(), 2u);
+
+  // Moved away from what player 4 saw: it leaves that player's list.
+  TheMap().ClearVisibilityDirty();
+  u->SetPos(ZVPoint{176, 176});
+  EXPECT_TRUE(u->UpdateState());
+  EXPECT_EQ(Read(u), (Percentages{0, 0, 100, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(InList(8 + 4, u));
+  EXPECT_TRUE(InList(8 + 2, u));
 }
 
 // Footprint sampling: a building seen in part is seen whole, and the cells
