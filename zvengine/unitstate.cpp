@@ -18,5 +18,5 @@ bool GenUnit::IsTerrainFeature() { return mObject.mType == GEUNIT_KIND_TERRAIN_F
 
 // The code of these comes with the unit's state code.
 bool GenUnit::IsHostile(GenUnit*) { return false; }
-bool GenUnit::CanMove() { return false; }
+bool GenUnit::CanMove() { return mpMovementDesc != nullptr; }
 int32_t GenUnit::GetHealthState() { return 0; }

@@ -94,10 +94,10 @@ TEST_F(UnitDataTest, OnlySubtypesOneToThreeHaveMovement) {
     EXPECT_EQ(u->GetMovementDescIndexed(0, &type), moves ? walk : nullptr);
     EXPECT_EQ(type, moves ? 10u : 99u);
     EXPECT_EQ(u->SetMovementType(10), moves);
+    EXPECT_EQ(u->CanMove(), moves);
     if (moves) {
       EXPECT_EQ(u->HasMovementType(20), 2);
     } else {
-      EXPECT_FALSE(u->CanMove());
       EXPECT_EQ(u->GetMovementDesc(), nullptr);
       EXPECT_DEATH(u->HasMovementType(10), "unitdata");
       EXPECT_DEATH(u->GetMoveRate(), "unitdata");
