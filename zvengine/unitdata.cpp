@@ -1,19 +1,45 @@
-// A unit's movement and what it is told to do.
+// What a unit's description lets it do: its movement types and their
+// rates, its weapons, and the rates and image sets of its actions.
 
 #include "gamedesc.h"
 #include "ge_unit.h"
+#include "zverror.h"
 
 namespace {
 
-// The movement entries of a description of subtype 1 to 3; null otherwise.
-UnitDesc_Engine* MovementPart(GameDescData* desc) {
-  if (desc == nullptr) return nullptr;
+// Only projectiles and the two unit subtypes carry movement entries.
+bool HasMovementEntries(const GameDescData* desc) {
+  if (desc == nullptr) return false;
   const int32_t sub = desc->GetSubType();
-  if (sub < GEDESC_PROJECTILE || sub > GEDESC_UNIT_ALT) return nullptr;
+  return sub >= GEDESC_PROJECTILE && sub <= GEDESC_UNIT_ALT;
+}
+
+// Weapons only come with the two unit subtypes.
+bool HasWeaponEntries(const GameDescData* desc) {
+  if (desc == nullptr) return false;
+  const int32_t sub = desc->GetSubType();
+  return sub == GEDESC_UNIT || sub == GEDESC_UNIT_ALT;
+}
+
+// The entries of a description that has them; null also when a record of
+// the right subtype lacks its unit part, which then lists nothing.
+UnitDesc_Engine* Entries(GameDescData* desc) {
   return dynamic_cast<UnitDesc_Engine*>(desc->GetEnginePart());
 }
 
+UnitDesc_Engine* MovementPart(GameDescData* desc) { return HasMovementEntries(desc) ? Entries(desc) : nullptr; }
+
+// The rates of the cached movement description; a unit that cannot move
+// has no business asking for them.
+MovementDesc_Linear_Engine* CachedMovement(GameDescData* move) {
+  auto* e = move ? dynamic_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart()) : nullptr;
+  if (e == nullptr) debugfail(__LINE__, "unitdata");
+  return e;
+}
+
 }  // namespace
+
+// ---- movement
 
 GameDescData* GenUnit::GetMovementDesc(uint32_t type) {
   UnitDesc_Engine* e = MovementPart(mObject.mpDesc);
@@ -30,6 +56,15 @@ GameDescData* GenUnit::GetMovementDescIndexed(int32_t index, uint32_t* type) {
   return e->mMovement[index].mpDesc;
 }
 
+int32_t GenUnit::HasMovementType(uint32_t type) {
+  if (!HasMovementEntries(mObject.mpDesc)) debugfail(__LINE__, "unitdata");
+  UnitDesc_Engine* e = Entries(mObject.mpDesc);
+  if (e == nullptr) return 0;
+  for (int32_t i = 0; i < 8; ++i)
+    if (e->mMovement[i].mID == type) return i + 1;
+  return 0;
+}
+
 bool GenUnit::SetMovementType(uint32_t type) {
   GameDescData* move = GetMovementDesc(type);
   if (move == nullptr) return false;
@@ -38,22 +73,42 @@ bool GenUnit::SetMovementType(uint32_t type) {
   return true;
 }
 
-// The code of these comes with the unit's commands.
-int32_t GenUnit::HasMovementType(uint32_t) { return 0; }
-GameDescData* GenUnit::GetWeaponDesc(uint32_t, int32_t) { return nullptr; }
-void GenUnit::EnterBuilding(uint32_t, GenUnit*, int32_t) {}
-void GenUnit::ExitBuilding(uint32_t, int32_t) {}
-void GenUnit::Action(uint32_t, int32_t, GenUnit*, ZVPoint, int32_t) {}
+int32_t GenUnit::GetMoveRate() { return CachedMovement(mpMovementDesc)->mMoveRate; }
+int32_t GenUnit::GetTurnRate() { return CachedMovement(mpMovementDesc)->mTurnRate; }
+
+// ---- weapons
+
+GameDescData* GenUnit::GetWeaponDesc(uint32_t value, int32_t mode) {
+  if (!HasWeaponEntries(mObject.mpDesc)) debugfail(__LINE__, "unitdata");
+  UnitDesc_Engine* e = Entries(mObject.mpDesc);
+  if (e == nullptr) return nullptr;
+  if (mode == 1) {
+    for (const GEDescLink& w : e->mWeapons)
+      if (w.mID == value) return w.mpDesc;
+    return nullptr;
+  }
+  return value < 2 ? e->mWeapons[value].mpDesc : nullptr;
+}
+
+// ---- actions
+
+int32_t GenUnit::GetActionRate(ActionDesc* action) {
+  if (action == nullptr) debugfail(__LINE__, "unitdata");
+  return action->mRate;
+}
+
+// A lookup of an unknown action gives no description: no set then.
+bool GenUnit::GetActionIMAGID(ActionDesc* action, uint32_t* setID) {
+  if (action == nullptr) return false;
+  if (setID) *setID = action->mIMAGID;
+  return true;
+}
+
+// Action parts run on stack 2, whatever the action.
+int32_t GenUnit::GetActionPartOrderStackID(ActionDesc*, uint32_t) { return 2; }
+int32_t GenUnit::GetActionPartOrderStackID(uint32_t, uint32_t) { return 2; }
+
+// These read the unit image and come with it.
 void GenUnit::ActionComplete(OrderEntry*) {}
 bool GenUnit::SetupActionIMAG(ActionDesc*, uint32_t) { return false; }
-bool GenUnit::GetActionIMAGID(ActionDesc*, uint32_t*) { return false; }
-int32_t GenUnit::GetActionPartOrderStackID(ActionDesc*, uint32_t) { return 0; }
-int32_t GenUnit::GetActionPartOrderStackID(uint32_t, uint32_t) { return 0; }
-int32_t GenUnit::GetActionRate(ActionDesc*) { return 0; }
-void GenUnit::Halt(uint32_t, int32_t) {}
-void GenUnit::FollowPath(uint32_t, ZVPoint, int32_t, int32_t) {}
-void GenUnit::FollowUnit(uint32_t, GenUnit*, int32_t, int32_t, int32_t) {}
-void GenUnit::FollowUnitWithAction(uint32_t, GenUnit*, int32_t, int32_t, int32_t) {}
 int32_t GenUnit::GetAnimationRate(int32_t, uint32_t) { return 0; }
-int32_t GenUnit::GetMoveRate() { return 0; }
-int32_t GenUnit::GetTurnRate() { return 0; }

@@ -1,5 +1,7 @@
-// A unit's order stacks. The order machinery fills and runs them; until it
-// exists they stay empty.
+// A unit's order stacks and the commands that fill them. The order
+// machinery fills and runs the stacks; until it exists they stay empty.
+// The commands leave all the work to the order processor: the unit only
+// fixes which order is asked for and in which order its arguments go.
 
 #include "ge_orders.h"
 #include "ge_unit.h"
@@ -34,3 +36,42 @@ int32_t GenUnit::ReadOrderStacks(ibstream&) { return 0; }
 int32_t GenUnit::WriteOrderStacks(obstream&) { return 0; }
 void GenUnit::ChecksumOrderStacks(ZVCRC32*) {}
 void GenUnit::DumpDataOrderStacks(uint32_t) {}
+
+// ---- commands
+// The first argument of each is the script agent to wake when the order
+// ends (0: none), the last the order's flags. Everything that moves the
+// unit or makes it act first asks it to leave a building it is in, through
+// its own slot so that a derived unit sees the request.
+
+void GenUnit::EnterBuilding(uint32_t agentID, GenUnit* building, int32_t info) {
+  GE_OrderProcessor::Instance()->GiveOrder_EnterBuilding(this, building, agentID, info);
+}
+
+void GenUnit::ExitBuilding(uint32_t agentID, int32_t info) {
+  GE_OrderProcessor::Instance()->GiveOrder_ExitBuilding(this, agentID, info);
+}
+
+void GenUnit::Action(uint32_t agentID, int32_t actionID, GenUnit* target, ZVPoint point, int32_t info) {
+  ExitBuilding(0, 0);
+  GE_OrderProcessor::Instance()->GiveOrder_Action(this, 0, actionID, target, point, agentID, info);
+}
+
+void GenUnit::FollowPath(uint32_t agentID, ZVPoint point, int32_t minDistance, int32_t info) {
+  ExitBuilding(0, 0);
+  GE_OrderProcessor::Instance()->GiveOrder_FollowPath(this, point, minDistance, agentID, info);
+}
+
+void GenUnit::FollowUnit(uint32_t agentID, GenUnit* target, int32_t minDistance, int32_t maxDistance,
+                         int32_t info) {
+  ExitBuilding(0, 0);
+  GE_OrderProcessor::Instance()->GiveOrder_FollowUnit(this, target, minDistance, maxDistance, agentID, info);
+}
+
+void GenUnit::FollowUnitWithAction(uint32_t agentID, GenUnit* target, int32_t actionID, int32_t info,
+                                   int32_t partBits) {
+  ExitBuilding(0, 0);
+  GE_OrderProcessor::Instance()->GiveOrder_FollowUnitWithAction(this, partBits, actionID, target, agentID, info);
+}
+
+// Stops what the unit's scripts told it to do; its own reflexes stay.
+void GenUnit::Halt(uint32_t, int32_t) { ClearEventBodyOrders(); }

@@ -165,19 +165,23 @@ class GenUnit {
   virtual bool IMG_GetHotSpot(int32_t index, netVec3* point) = 0;  // 57
   virtual bool GetUnitEntryPoint(ZVPoint* point);                  // 58
   virtual bool GetUnitExitPoint(ZVPoint* point);                   // 59
-  virtual void EnterBuilding(uint32_t actionID, GenUnit* building, int32_t flags);  // 60
-  virtual void ExitBuilding(uint32_t actionID, int32_t flags);    // 61
-  virtual void Action(uint32_t actionID, int32_t part, GenUnit* target, ZVPoint point, int32_t flags);  // 62
+  // Commands (slots 60 to 62, 69 to 72): the first argument is the script
+  // agent woken when the order ends, `info` the order's flags.
+  virtual void EnterBuilding(uint32_t agentID, GenUnit* building, int32_t info);  // 60
+  virtual void ExitBuilding(uint32_t agentID, int32_t info);      // 61
+  virtual void Action(uint32_t agentID, int32_t actionID, GenUnit* target, ZVPoint point, int32_t info);  // 62
   virtual void ActionComplete(OrderEntry* order);                  // 63
   virtual bool SetupActionIMAG(ActionDesc* action, uint32_t part);  // 64
   virtual bool GetActionIMAGID(ActionDesc* action, uint32_t* setID);  // 65
   virtual int32_t GetActionPartOrderStackID(ActionDesc* action, uint32_t part);  // 66
   virtual int32_t GetActionPartOrderStackID(uint32_t actionID, uint32_t part);  // 67
   virtual int32_t GetActionRate(ActionDesc* action);               // 68
-  virtual void Halt(uint32_t a, int32_t b);                        // 69
-  virtual void FollowPath(uint32_t actionID, ZVPoint point, int32_t a, int32_t b);  // 70
-  virtual void FollowUnit(uint32_t actionID, GenUnit* target, int32_t a, int32_t b, int32_t c);  // 71
-  virtual void FollowUnitWithAction(uint32_t actionID, GenUnit* target, int32_t part, int32_t a, int32_t b);  // 72
+  virtual void Halt(uint32_t agentID, int32_t info);               // 69
+  virtual void FollowPath(uint32_t agentID, ZVPoint point, int32_t minDistance, int32_t info);  // 70
+  virtual void FollowUnit(uint32_t agentID, GenUnit* target, int32_t minDistance, int32_t maxDistance,
+                          int32_t info);                           // 71
+  virtual void FollowUnitWithAction(uint32_t agentID, GenUnit* target, int32_t actionID, int32_t info,
+                                    int32_t partBits);             // 72
   virtual void AlterAttribute(uint32_t id, int32_t value);         // 73
   virtual void AlterAttribute(ZVAttribList attributes);            // 74
   virtual void SetOverlayPos(uint32_t hotSpot, netVec3* relative);  // 75
