@@ -13,7 +13,9 @@
 // Ownership: the level owns its grid; the grid never owns units. The
 // game's logic thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "zvpoint.h"
@@ -53,6 +55,14 @@ class PathGrid {
 
   int32_t mWidth;
   int32_t mHeight;
-  std::vector<std::vector<GenUnit*>> mCells;  // row-major, occupants in arrival order
+  size_t Index(int32_t x, int32_t y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x);
+  }
+
+  // Occupants in arrival order: the first of each cell in a flat row-major
+  // array (cells rarely hold more than one unit, and every move touches
+  // this), the later ones by cell index.
+  std::vector<GenUnit*> mFirst;
+  std::unordered_map<size_t, std::vector<GenUnit*>> mMore;
   std::vector<Call> mCalls;
 };

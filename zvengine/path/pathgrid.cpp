@@ -9,7 +9,7 @@
 PathGrid::PathGrid(int32_t width, int32_t height)
     : mWidth(std::max(width, 0)),
       mHeight(std::max(height, 0)),
-      mCells(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight)) {}
+      mFirst(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), nullptr) {}
 
 bool PathGrid::Leaves(GenUnit* unit) const {
   const uint32_t flags = unit->GetFlags();
@@ -36,8 +36,15 @@ void PathGrid::PutUnitOnGrid(ZVPoint at, GenUnit* unit) {
   if (unit == nullptr || Leaves(unit) || !CellsOf(at, unit, &x0, &y0, &x1, &y1)) return;
   for (int32_t y = y0; y < y1; ++y)
     for (int32_t x = x0; x < x1; ++x) {
-      std::vector<GenUnit*>& cell = mCells[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
-      if (std::find(cell.begin(), cell.end(), unit) == cell.end()) cell.push_back(unit);
+      const size_t i = Index(x, y);
+      GenUnit*& first = mFirst[i];
+      if (first == nullptr) {
+        first = unit;
+        continue;
+      }
+      if (first == unit) continue;
+      std::vector<GenUnit*>& more = mMore[i];
+      if (std::find(more.begin(), more.end(), unit) == more.end()) more.push_back(unit);
     }
 }
 
@@ -49,13 +56,25 @@ void PathGrid::RemoveUnitFromGrid(ZVPoint at, GenUnit* unit) {
   if (unit == nullptr || !CellsOf(at, unit, &x0, &y0, &x1, &y1)) return;
   for (int32_t y = y0; y < y1; ++y)
     for (int32_t x = x0; x < x1; ++x) {
-      std::vector<GenUnit*>& cell = mCells[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
-      cell.erase(std::remove(cell.begin(), cell.end(), unit), cell.end());
+      const size_t i = Index(x, y);
+      GenUnit*& first = mFirst[i];
+      if (first == nullptr) continue;
+      const auto it = mMore.find(i);
+      if (first == unit) {
+        if (it == mMore.end()) {
+          first = nullptr;
+          continue;
+        }
+        first = it->second.front();
+        it->second.erase(it->second.begin());
+      } else if (it != mMore.end()) {
+        it->second.erase(std::remove(it->second.begin(), it->second.end(), unit), it->second.end());
+      }
+      if (it != mMore.end() && it->second.empty()) mMore.erase(it);
     }
 }
 
 GenUnit* PathGrid::GetGridUnit(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return nullptr;
-  const std::vector<GenUnit*>& cell = mCells[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
-  return cell.empty() ? nullptr : cell.front();
+  return mFirst[Index(x, y)];
 }

@@ -239,9 +239,14 @@ TEST_F(LevelTest, ACellAnswersItsFirstUnit) {
   DescBuilder::Unit(kHut, "Hut").SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
   TestUnit* a = Alloc(kHut, GEUNIT_KIND_BUILDING, 0, {40, 40});
   TestUnit* b = Alloc(kHut, GEUNIT_KIND_BUILDING, 0, {40, 40});
+  TestUnit* c = Alloc(kHut, GEUNIT_KIND_BUILDING, 0, {40, 40});
+  EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), a);
+  b->Dealloc();
   EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), a);
   a->Dealloc();
-  EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), b);
+  EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), c);
+  c->Dealloc();
+  EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), nullptr);
 }
 
 }  // namespace
