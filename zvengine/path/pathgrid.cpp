@@ -59,6 +59,10 @@ void PathGrid::RemoveUnitFromGrid(ZVPoint at, GenUnit* unit) {
       const size_t i = Index(x, y);
       GenUnit*& first = mFirst[i];
       if (first == nullptr) continue;
+      if (first == unit && mMore.empty()) {
+        first = nullptr;
+        continue;
+      }
       const auto it = mMore.find(i);
       if (first == unit) {
         if (it == mMore.end()) {
