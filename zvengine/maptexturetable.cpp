@@ -5,3 +5,5 @@
 MapTextureTable::MapTextureTable(const ZVExID* id) {
   if (id != nullptr) mID = *id;
 }
+
+MapTextureTable::~MapTextureTable() = default;
