@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "flagbitmap.h"
 #include "glrandom.h"
@@ -15,9 +16,131 @@
 
 namespace {
 
-bool SameTexture(const MapCellTexture& a, const MapCellTexture& b) {
-  return a.variation == b.variation && a.textureSet == b.textureSet && a.part == b.part && a.subIndex == b.subIndex;
-}
+// What painting asks of the texture image, again and again for the same few
+// subsets: the frames of a subset with their variation types and sizes, and
+// which types mix. The answers are the texture table's own, looked up once
+// per painting operation (a public call and everything it sets off), since
+// the image cannot change during one; a new operation starts afresh, so a
+// reloaded image is never answered from old facts. Game thread only, like
+// all painting.
+class PaintFacts {
+ public:
+  explicit PaintFacts(const MapTextureTable& table) : mTable(table) {
+    Store& s = St();
+    if (s.depth++ == 0) {
+      if (++s.stamp == 0) {  // wrapped: no old entry may look current
+        for (auto& row : s.subsets)
+          for (Subset& e : row) e.stamp = 0;
+        for (auto& row : s.mixStamp)
+          for (uint32_t& m : row) m = 0;
+        s.stamp = 1;
+      }
+    }
+  }
+  ~PaintFacts() { --St().depth; }
+  PaintFacts(const PaintFacts&) = delete;
+  PaintFacts& operator=(const PaintFacts&) = delete;
+
+  bool HaveMix(int32_t a, int32_t b) const {
+    if (a < 0 || b < 0 || a >= MapTextureTable::kTypeCount || b >= MapTextureTable::kTypeCount)
+      return mTable.HaveMix(a, b);
+    Store& s = St();
+    if (s.mixStamp[a][b] != s.stamp) {
+      s.mix[a][b] = mTable.HaveMix(a, b);
+      s.mixStamp[a][b] = s.stamp;
+    }
+    return s.mix[a][b];
+  }
+  int32_t GetVariationCount(int32_t setByte, int32_t part) const {
+    const Subset* e = Find(setByte, part);
+    return e ? e->frames : mTable.GetVariationCount(setByte, part);
+  }
+  int32_t GetVariationType(int32_t setByte, int32_t part, int32_t variation) const {
+    const Subset* e = Find(setByte, part);
+    if (!e) return mTable.GetVariationType(setByte, part, variation);
+    return variation >= 0 && variation < e->frames ? e->types[static_cast<size_t>(variation)] : 0;
+  }
+  uint32_t GetVariationTypeAvailableBitMask(int32_t setByte, int32_t part) const {
+    const Subset* e = Find(setByte, part);
+    return e ? e->available : mTable.GetVariationTypeAvailableBitMask(setByte, part);
+  }
+  int32_t GetVariationTypeCount(int32_t setByte, int32_t part, int32_t type) const {
+    const Subset* e = Find(setByte, part);
+    if (!e) return mTable.GetVariationTypeCount(setByte, part, type);
+    int32_t n = 0;
+    for (int32_t t : e->types) n += t == type ? 1 : 0;
+    return n;
+  }
+  int32_t GetVariationTypeIndexed(int32_t setByte, int32_t part, int32_t type, int32_t n) const {
+    const Subset* e = Find(setByte, part);
+    if (!e) return mTable.GetVariationTypeIndexed(setByte, part, type, n);
+    for (size_t v = 0; v < e->types.size(); ++v)
+      if (e->types[v] == type && n-- == 0) return static_cast<int32_t>(v);
+    return 0;
+  }
+  void GetVariationDim(int32_t setByte, int32_t part, int32_t variation, int32_t* width, int32_t* height) const {
+    Subset* e = Find(setByte, part);
+    if (!e || variation < 0 || variation >= e->frames) {
+      mTable.GetVariationDim(setByte, part, variation, width, height);
+      return;
+    }
+    Size& size = e->sizes[static_cast<size_t>(variation)];
+    if (size.width < 0) mTable.GetVariationDim(setByte, part, variation, &size.width, &size.height);
+    *width = size.width;
+    *height = size.height;
+  }
+  // A random ordinary (type 0) frame of the subset; the draw happens even
+  // when there is no choice, so the sequence does not depend on the image.
+  int32_t RandomOrdinaryFrame(int32_t setByte, int32_t part) const {
+    const int32_t n = GLRnd().RandomN(GetVariationTypeCount(setByte, part, 0));
+    return GetVariationTypeIndexed(setByte, part, 0, n);
+  }
+
+ private:
+  struct Size {
+    int32_t width, height;  // -1 until asked for
+  };
+  struct Subset {
+    uint32_t stamp = 0;
+    int32_t frames = 0;
+    uint32_t available = 0;
+    std::vector<int32_t> types;  // per frame
+    std::vector<Size> sizes;     // per frame
+  };
+  struct Store {
+    int32_t depth = 0;
+    uint32_t stamp = 0;
+    Subset subsets[256][MapTextureTable::kPartCount];
+    bool mix[MapTextureTable::kTypeCount][MapTextureTable::kTypeCount] = {};
+    uint32_t mixStamp[MapTextureTable::kTypeCount][MapTextureTable::kTypeCount] = {};
+  };
+  static Store& St() {
+    static Store store;
+    return store;
+  }
+
+  // The subset's entry, filled for this operation; none for numbers no
+  // cell byte can hold (those go to the table each time).
+  Subset* Find(int32_t setByte, int32_t part) const {
+    if (setByte < 0 || setByte > 255 || part < 0 || part >= MapTextureTable::kPartCount) return nullptr;
+    Store& s = St();
+    Subset& e = s.subsets[setByte][part];
+    if (e.stamp != s.stamp) {
+      e.stamp = s.stamp;
+      e.frames = mTable.GetVariationCount(setByte, part);
+      e.available = mTable.GetVariationTypeAvailableBitMask(setByte, part);
+      e.types.clear();
+      e.sizes.clear();
+      for (int32_t v = 0; v < e.frames; ++v) {
+        e.types.push_back(mTable.GetVariationType(setByte, part, v));
+        e.sizes.push_back({-1, -1});
+      }
+    }
+    return &e;
+  }
+
+  const MapTextureTable& mTable;
+};
 
 void AddCell(ZVLRect* dirty, int32_t x, int32_t y) {
   if (!dirty) return;
@@ -25,11 +148,8 @@ void AddCell(ZVLRect* dirty, int32_t x, int32_t y) {
   ZVRect_Add(&cell, dirty);
 }
 
-// A random ordinary (type 0) frame of the subset; the draw happens even
-// when there is no choice, so the sequence does not depend on the image.
-int32_t RandomOrdinaryFrame(const MapTextureTable& table, int32_t setByte, int32_t part) {
-  const int32_t n = GLRnd().RandomN(table.GetVariationTypeCount(setByte, part, 0));
-  return table.GetVariationTypeIndexed(setByte, part, 0, n);
+bool SameTexture(const MapCellTexture& a, const MapCellTexture& b) {
+  return a.variation == b.variation && a.textureSet == b.textureSet && a.part == b.part && a.subIndex == b.subIndex;
 }
 
 // Half-cell to cell, rounding down so that half-cells left of or above the
@@ -41,16 +161,19 @@ int64_t HalfToCell(int64_t v) { return v >= 0 ? v / 2 : (v - 1) / 2; }
 // ---------------------------------------------------------------- painting one cell
 
 void Map::SetCellTexture(int32_t x, int32_t y, int32_t type, int32_t variation, int32_t typeMask, ZVLRect* dirty) {
+  const PaintFacts facts(mTextureTable);
   PropagateCellTexture(x, y, type, 0, variation, 0, typeMask, dirty);
 }
 
 void Map::ForceCellTexture(int32_t x, int32_t y, int32_t type, int32_t variation, int32_t typeMask,
                            ZVLRect* dirty) {
+  const PaintFacts facts(mTextureTable);
   SetCellTextureEx(x, y, type, 0, variation, 0, typeMask, dirty);
 }
 
 void Map::PropagateCellTexture(int32_t x, int32_t y, int32_t type, int32_t part, int32_t variation, int32_t subIndex,
                                int32_t typeMask, ZVLRect* dirty) {
+  const PaintFacts facts(mTextureTable);
   if (SetCellTextureEx(x, y, type, part, variation, subIndex, typeMask, dirty))
     MergeCellNeighbors(x, y, type, typeMask, dirty);
 }
@@ -72,7 +195,7 @@ bool Map::GetCellSubPart(int32_t x, int32_t y, int32_t type, int32_t* setByte, i
     *side = 1;
     return true;
   }
-  const MapTextureTable& table = mTextureTable;
+  const PaintFacts table(mTextureTable);
   int32_t other = b;
   if (!table.HaveMix(type, b)) {
     // A third type that mixes with both keeps a transition on both sides.
@@ -102,7 +225,7 @@ bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int
   if (type < -1 || type >= MapTextureTable::kTypeCount) return false;
   MapCellTexture& cell = Cell(x, y)->texture;
   const MapCellTexture before = cell;
-  const MapTextureTable& table = mTextureTable;
+  const PaintFacts table(mTextureTable);
 
   int32_t setByte = cell.textureSet;
   int32_t newPart = cell.part;
@@ -147,12 +270,12 @@ bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int
           n -= count;
       }
     } else {
-      v = RandomOrdinaryFrame(table, setByte, newPart);
+      v = table.RandomOrdinaryFrame(setByte, newPart);
     }
     EraseTexture(x, y, dirty);
     k = 0;
   } else if (v == -1) {
-    v = RandomOrdinaryFrame(table, setByte, newPart);
+    v = table.RandomOrdinaryFrame(setByte, newPart);
     k = 0;
   }
   if (v < 0 || v >= table.GetVariationCount(setByte, newPart)) {
@@ -194,7 +317,7 @@ bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int
 void Map::MergeCellNeighbors(int32_t x, int32_t y, int32_t type, int32_t typeMask, ZVLRect* dirty) {
   if (!CellInMap({x, y})) return;
   const MapCellTexture cell = Cell(x, y)->texture;
-  const MapTextureTable& table = mTextureTable;
+  const PaintFacts table(mTextureTable);
   const int32_t m = cell.subIndex;
   const int32_t part = cell.part;
   const int32_t setByte = cell.textureSet;
@@ -261,6 +384,7 @@ void Map::MergeCellNeighbors(int32_t x, int32_t y, int32_t type, int32_t typeMas
 
 void Map::EraseTexture(int32_t x, int32_t y, ZVLRect* dirty) {
   if (!CellInMap({x, y})) return;
+  const PaintFacts table(mTextureTable);
   const MapCellTexture here = Cell(x, y)->texture;
   auto same = [&](int32_t cx, int32_t cy, int32_t sub) {
     const MapCellTexture& c = Cell(cx, cy)->texture;
@@ -289,12 +413,13 @@ void Map::EraseTexture(int32_t x, int32_t y, ZVLRect* dirty) {
     for (int32_t cx = x0; cx < x0 + width; ++cx) {
       MapCellTexture& c = Cell(cx, cy)->texture;
       c.subIndex = 0;
-      c.variation = static_cast<uint8_t>(RandomOrdinaryFrame(mTextureTable, here.textureSet, here.part));
+      c.variation = static_cast<uint8_t>(table.RandomOrdinaryFrame(here.textureSet, here.part));
     }
 }
 
 int32_t Map::GetCellTextureVariationMax(int32_t x, int32_t y, int32_t direction, int32_t* typeMask) const {
   if (!CellInMap({x, y})) return 0;
+  const PaintFacts table(mTextureTable);
   const MapCellTexture& cell = Cell(x, y)->texture;
   if (cell.part == 0 || cell.part == 17) {
     // Beside a transition only plain tiles fit: the north and east
@@ -309,12 +434,13 @@ int32_t Map::GetCellTextureVariationMax(int32_t x, int32_t y, int32_t direction,
       *typeMask = 1;
     }
   }
-  return mTextureTable.GetVariationCount(cell.textureSet, cell.part);
+  return table.GetVariationCount(cell.textureSet, cell.part);
 }
 
 // ---------------------------------------------------------------- areas
 
 void Map::SetAreaToTexture(int32_t px, int32_t py, const FlagBitmap* area, int32_t type, ZVLRect* dirty) {
+  const PaintFacts facts(mTextureTable);
   if (dirty) *dirty = ZVLRect{};
   if (!area || !area->bits) return;
   for (int32_t i = 0; i < area->height; ++i) {
@@ -330,6 +456,7 @@ void Map::SetAreaToTexture(int32_t px, int32_t py, const FlagBitmap* area, int32
 }
 
 void Map::SetAreaToTexture(const ZVLRect* halfCells, int32_t type, ZVLRect* dirty) {
+  const PaintFacts facts(mTextureTable);
   if (dirty) *dirty = ZVLRect{};
   if (!halfCells) return;
   // Half-cells outside the map would paint nothing (and draw nothing), so
@@ -344,6 +471,7 @@ void Map::SetAreaToTexture(const ZVLRect* halfCells, int32_t type, ZVLRect* dirt
 }
 
 void Map::RandomizeMap(int32_t typeMask) {
+  const PaintFacts facts(mTextureTable);
   for (int32_t y = 0; y < mCellsY; ++y)
     for (int32_t x = 0; x < mCellsX; ++x) {
       const MapCellTexture& cell = Cell(x, y)->texture;
