@@ -19,35 +19,23 @@ namespace {
 // What painting asks of the texture image, again and again for the same few
 // subsets: the frames of a subset with their variation types and sizes, and
 // which types mix. The answers are the texture table's own, looked up once
-// per painting operation (a public call and everything it sets off), since
-// the image cannot change during one; a new operation starts afresh, so a
-// reloaded image is never answered from old facts. Game thread only, like
-// all painting.
+// per loaded image: an entry is tied to the table's load serial, which no
+// other load shares, so a reloaded or another image is never answered from
+// old facts. Game thread only, like all painting.
 class PaintFacts {
  public:
-  explicit PaintFacts(const MapTextureTable& table) : mTable(table) {
-    Store& s = St();
-    if (s.depth++ == 0) {
-      if (++s.stamp == 0) {  // wrapped: no old entry may look current
-        for (auto& row : s.subsets)
-          for (Subset& e : row) e.stamp = 0;
-        for (auto& row : s.mixStamp)
-          for (uint32_t& m : row) m = 0;
-        s.stamp = 1;
-      }
-    }
-  }
-  ~PaintFacts() { --St().depth; }
+  explicit PaintFacts(const MapTextureTable& table) : mTable(table), mSerial(table.LoadSerial()) {}
   PaintFacts(const PaintFacts&) = delete;
   PaintFacts& operator=(const PaintFacts&) = delete;
 
   bool HaveMix(int32_t a, int32_t b) const {
     if (a < 0 || b < 0 || a >= MapTextureTable::kTypeCount || b >= MapTextureTable::kTypeCount)
       return mTable.HaveMix(a, b);
+    if (mSerial == 0) return false;  // no image
     Store& s = St();
-    if (s.mixStamp[a][b] != s.stamp) {
+    if (s.mixSerial[a][b] != mSerial) {
       s.mix[a][b] = mTable.HaveMix(a, b);
-      s.mixStamp[a][b] = s.stamp;
+      s.mixSerial[a][b] = mSerial;
     }
     return s.mix[a][b];
   }
@@ -101,32 +89,30 @@ class PaintFacts {
     int32_t width, height;  // -1 until asked for
   };
   struct Subset {
-    uint32_t stamp = 0;
+    uint64_t serial = 0;
     int32_t frames = 0;
     uint32_t available = 0;
     std::vector<int32_t> types;  // per frame
     std::vector<Size> sizes;     // per frame
   };
   struct Store {
-    int32_t depth = 0;
-    uint32_t stamp = 0;
     Subset subsets[256][MapTextureTable::kPartCount];
     bool mix[MapTextureTable::kTypeCount][MapTextureTable::kTypeCount] = {};
-    uint32_t mixStamp[MapTextureTable::kTypeCount][MapTextureTable::kTypeCount] = {};
+    uint64_t mixSerial[MapTextureTable::kTypeCount][MapTextureTable::kTypeCount] = {};
   };
   static Store& St() {
     static Store store;
     return store;
   }
 
-  // The subset's entry, filled for this operation; none for numbers no
-  // cell byte can hold (those go to the table each time).
+  // The subset's entry, filled for this image; none without an image or
+  // for numbers no cell byte holds (those go to the table each time).
   Subset* Find(int32_t setByte, int32_t part) const {
-    if (setByte < 0 || setByte > 255 || part < 0 || part >= MapTextureTable::kPartCount) return nullptr;
-    Store& s = St();
-    Subset& e = s.subsets[setByte][part];
-    if (e.stamp != s.stamp) {
-      e.stamp = s.stamp;
+    if (mSerial == 0 || setByte < 0 || setByte > 255 || part < 0 || part >= MapTextureTable::kPartCount)
+      return nullptr;
+    Subset& e = St().subsets[setByte][part];
+    if (e.serial != mSerial) {
+      e.serial = mSerial;
       e.frames = mTable.GetVariationCount(setByte, part);
       e.available = mTable.GetVariationTypeAvailableBitMask(setByte, part);
       e.types.clear();
@@ -140,6 +126,7 @@ class PaintFacts {
   }
 
   const MapTextureTable& mTable;
+  const uint64_t mSerial;
 };
 
 void AddCell(ZVLRect* dirty, int32_t x, int32_t y) {
@@ -161,19 +148,16 @@ int64_t HalfToCell(int64_t v) { return v >= 0 ? v / 2 : (v - 1) / 2; }
 // ---------------------------------------------------------------- painting one cell
 
 void Map::SetCellTexture(int32_t x, int32_t y, int32_t type, int32_t variation, int32_t typeMask, ZVLRect* dirty) {
-  const PaintFacts facts(mTextureTable);
   PropagateCellTexture(x, y, type, 0, variation, 0, typeMask, dirty);
 }
 
 void Map::ForceCellTexture(int32_t x, int32_t y, int32_t type, int32_t variation, int32_t typeMask,
                            ZVLRect* dirty) {
-  const PaintFacts facts(mTextureTable);
   SetCellTextureEx(x, y, type, 0, variation, 0, typeMask, dirty);
 }
 
 void Map::PropagateCellTexture(int32_t x, int32_t y, int32_t type, int32_t part, int32_t variation, int32_t subIndex,
                                int32_t typeMask, ZVLRect* dirty) {
-  const PaintFacts facts(mTextureTable);
   if (SetCellTextureEx(x, y, type, part, variation, subIndex, typeMask, dirty))
     MergeCellNeighbors(x, y, type, typeMask, dirty);
 }
@@ -440,7 +424,6 @@ int32_t Map::GetCellTextureVariationMax(int32_t x, int32_t y, int32_t direction,
 // ---------------------------------------------------------------- areas
 
 void Map::SetAreaToTexture(int32_t px, int32_t py, const FlagBitmap* area, int32_t type, ZVLRect* dirty) {
-  const PaintFacts facts(mTextureTable);
   if (dirty) *dirty = ZVLRect{};
   if (!area || !area->bits) return;
   for (int32_t i = 0; i < area->height; ++i) {
@@ -456,7 +439,6 @@ void Map::SetAreaToTexture(int32_t px, int32_t py, const FlagBitmap* area, int32
 }
 
 void Map::SetAreaToTexture(const ZVLRect* halfCells, int32_t type, ZVLRect* dirty) {
-  const PaintFacts facts(mTextureTable);
   if (dirty) *dirty = ZVLRect{};
   if (!halfCells) return;
   // Half-cells outside the map would paint nothing (and draw nothing), so
@@ -471,7 +453,6 @@ void Map::SetAreaToTexture(const ZVLRect* halfCells, int32_t type, ZVLRect* dirt
 }
 
 void Map::RandomizeMap(int32_t typeMask) {
-  const PaintFacts facts(mTextureTable);
   for (int32_t y = 0; y < mCellsY; ++y)
     for (int32_t x = 0; x < mCellsX; ++x) {
       const MapCellTexture& cell = Cell(x, y)->texture;

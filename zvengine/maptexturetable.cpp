@@ -33,6 +33,7 @@ void MapTextureTable::Release() {
   if (mImage == nullptr) return;
   mImage->Release(true);
   mImage = nullptr;
+  mLoadSerial = 0;
 }
 
 void MapTextureTable::SetID(const ZVExID* id) { mID = id != nullptr ? *id : ZVExID{}; }
@@ -41,6 +42,8 @@ bool MapTextureTable::Load(const ZVExID* id) {
   Release();
   if (id != nullptr) SetID(id);
   mImage = ZVImage::Load(mID.id);
+  static uint64_t sLoads = 0;
+  if (mImage != nullptr) mLoadSerial = ++sLoads;
   return mImage != nullptr;
 }
 

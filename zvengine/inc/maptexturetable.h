@@ -33,6 +33,9 @@ class MapTextureTable {
 
   const ZVExID& GetID() const { return mID; }
   ZVImage* GetImage() const { return mImage; }
+  // A number no other load of any table shares (0 without an image), so
+  // a caller may keep facts about the image for as long as it stays.
+  uint64_t LoadSerial() const { return mLoadSerial; }
 
   // Gives the image back to the resource manager and forgets it.
   void Release();
@@ -76,4 +79,5 @@ class MapTextureTable {
  private:
   ZVImage* mImage = nullptr;
   ZVExID mID;
+  uint64_t mLoadSerial = 0;
 };

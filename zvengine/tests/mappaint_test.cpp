@@ -168,6 +168,25 @@ TEST_F(MapPaint, NeighboursTakeTheMatchingTransitions) {
   }
 }
 
+// Painting keeps what it learnt about an image only while that image stays
+// loaded.
+TEST_F(MapPaint, AReloadedTableIsAskedAfresh) {
+  Map* map = MakeMap(3, 3, 1);
+  EXPECT_EQ(map->GetCellTextureVariationMax(1, 1, 0, nullptr), 3);
+  const ZVExID other = TerrainID(terrain::kOtherImage);
+  ASSERT_TRUE(map->TextureTable().Load(&other));  // pure type 1 with one frame
+  EXPECT_EQ(map->GetCellTextureVariationMax(1, 1, 0, nullptr), 1);
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    GLRnd().Seed(seed);
+    SetCell(map, 1, 1, PureSet(1), 0, 1);
+    map->SetCellTexture(1, 1, 1, -1, -1, nullptr);
+    EXPECT_EQ(map->Cell(1, 1)->texture.variation, 0);
+  }
+  const ZVExID first = TerrainID();
+  ASSERT_TRUE(map->TextureTable().Load(&first));
+  EXPECT_EQ(map->GetCellTextureVariationMax(1, 1, 0, nullptr), 3);
+}
+
 TEST_F(MapPaint, ForcingLeavesTheNeighboursAlone) {
   Map* map = MakeMap(5, 5, 1);
   ZVLRect dirty{};
