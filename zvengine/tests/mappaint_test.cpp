@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -504,6 +505,40 @@ TEST_F(MapPaint, RandomizeMap) {
   EXPECT_GT(repainted, 1800);
   EXPECT_LT(repainted, 2200);
   EXPECT_GT(differ, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Painting over whatever bytes a level file left in the cells (any set,
+// part, variation and sub-index) ends and keeps its dirty rectangle inside
+// the map; the sanitizer build watches the rest.
+TEST_F(MapPaint, AnyCellBytes) {
+  std::mt19937 rng(41);
+  for (int32_t round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    Map* map = MakeMap(12, 9, 1);
+    for (int32_t y = 0; y < 9; ++y)
+      for (int32_t x = 0; x < 12; ++x)
+        SetCell(map, x, y, static_cast<int32_t>(rng() % 256), static_cast<int32_t>(rng() % (round % 2 ? 256 : 18)),
+                static_cast<int32_t>(rng() % 8), static_cast<int32_t>(rng() % 4));
+    GLRnd().Seed(static_cast<uint32_t>(round + 1));
+    for (int32_t op = 0; op < 60; ++op) {
+      const int32_t x = static_cast<int32_t>(rng() % 14) - 1, y = static_cast<int32_t>(rng() % 11) - 1;
+      const int32_t type = static_cast<int32_t>(rng() % 6) - 1;
+      const int32_t variation = static_cast<int32_t>(rng() % 8) - 3;
+      ZVLRect dirty{};
+      switch (rng() % 5) {
+        case 0: map->SetCellTexture(x, y, type, variation, static_cast<int32_t>(rng()), &dirty); break;
+        case 1: map->PropagateCellTexture(x, y, type, static_cast<int32_t>(rng() % 18), variation, 0, -1, &dirty); break;
+        case 2: map->EraseTexture(x, y, &dirty); break;
+        case 3: map->ForceCellTexture(x, y, type, variation, -1, &dirty); break;
+        default: map->RandomizeMap(static_cast<int32_t>(rng())); break;
+      }
+      EXPECT_TRUE(dirty.left >= 0 && dirty.top >= 0 && dirty.right <= 12 && dirty.bottom <= 9) << Str(dirty);
+    }
+  }
 }
 
 }  // namespace
