@@ -88,18 +88,20 @@ void SetCell(Map* map, int32_t x, int32_t y, int32_t setByte, int32_t part, int3
 class MapPaint : public terrain::TerrainTest {};
 
 // Painting the centre of a 9 x 9 map of type 1: the neighbourhood settles
-// into consistent transitions, and the dirty rectangle is exactly what changed.
+// into consistent transitions, and the dirty rectangle holds what changed.
 TEST_F(MapPaint, NeighboursTakeTheMatchingTransitions) {
   const struct {
     const char* what;
     int32_t type, variation;
     ZVLRect reach;  // the cells the painting writes to
+    bool exact;     // every cell is written once: the dirty rectangle is exactly what changed
     std::vector<std::string> want;
   } cases[] = {
       {"ordinary tile: halves and corners of type 2 around it",
        2,
        0,
        {2, 2, 7, 7},
+       true,
        {"1 1 1 1 1 1 1 1 1",
         "1 1 1 1 1 1 1 1 1",
         "1 1 1 1 1 1 1 1 1",
@@ -113,6 +115,7 @@ TEST_F(MapPaint, NeighboursTakeTheMatchingTransitions) {
        2,
        2,
        {1, 1, 8, 8},
+       false,
        {"1 1 1 1 1 1 1 1 1",
         "1 1 1 1 1 1 1 1 1",
         "1 1 18.15 18.5 18.5 18.5 18.16 1 1",
@@ -126,6 +129,7 @@ TEST_F(MapPaint, NeighboursTakeTheMatchingTransitions) {
        4,
        0,
        {1, 1, 8, 8},
+       false,
        {"1 1 1 1 1 1 1 1 1",
         "1 1 1 1 1 1 1 1 1",
         "1 1 19.15 19.5 19.5 19.5 19.16 1 1",
@@ -156,6 +160,9 @@ TEST_F(MapPaint, NeighboursTakeTheMatchingTransitions) {
       EXPECT_TRUE(dirty.left >= c.reach.left && dirty.top >= c.reach.top && dirty.right <= c.reach.right &&
                   dirty.bottom <= c.reach.bottom)
           << Str(dirty);
+      if (c.exact) {
+        EXPECT_EQ(Str(dirty), Str(changed));
+      }
 
       // The same type again: set and part stay, so no neighbour is touched.
       std::vector<MapCellTexture> painted = Snapshot(*map);
