@@ -72,12 +72,23 @@ TEST_F(MapDebugTest, TileWithOccupiedQuarters) {
     for (int32_t x = 0; x < 32; ++x) ASSERT_EQ(Pixel(x, y), tile) << x << "," << y;
   level->GetPathGrid()->RemoveUnitFromGrid({1, 1}, post.get());
 
-  // A unit in the bottom-right path cell (3, 1) of cell (1, 0): that
-  // quarter alone turns green.
-  level->GetPathGrid()->PutUnitOnGrid({3, 1}, post.get());
-  EXPECT_TRUE(debug->FillTexture({1, 0}));
-  for (int32_t y = 0; y < 32; ++y)
-    for (int32_t x = 0; x < 32; ++x) ASSERT_EQ(Pixel(x, y), x >= 16 && y >= 16 ? green : tile) << x << "," << y;
+  // A unit in one path cell of cell (1, 0): that quarter alone turns green
+  // (the bottom-right one is the case the overlay exists for).
+  const struct {
+    ZVPoint pathCell;
+    int32_t qx, qy;
+  } quarters[] = {{{3, 1}, 16, 16}, {{3, 0}, 16, 0}, {{2, 1}, 0, 16}, {{2, 0}, 0, 0}};
+  for (const auto& q : quarters) {
+    SCOPED_TRACE(testing::Message() << "path cell " << q.pathCell.x << "," << q.pathCell.y);
+    level->GetPathGrid()->PutUnitOnGrid(q.pathCell, post.get());
+    EXPECT_TRUE(debug->FillTexture({1, 0}));
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 32; ++x) {
+        const bool inside = x >= q.qx && x < q.qx + 16 && y >= q.qy && y < q.qy + 16;
+        ASSERT_EQ(Pixel(x, y), inside ? green : tile) << x << "," << y;
+      }
+    level->GetPathGrid()->RemoveUnitFromGrid(q.pathCell, post.get());
+  }
 
   // Outside the map: nothing painted, false, though a path cell there
   // would be in the grid's range.
