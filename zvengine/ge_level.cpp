@@ -68,6 +68,16 @@ GE_Level::GE_Level(int32_t width, int32_t height, uint32_t textureSetID, const G
   SetPathGrid(new PathGrid(CeilDiv(width, 16), CeilDiv(height, 16)));
 }
 
+bool GE_Level::ChangeTerrain(uint32_t terrainID) {
+  GameDescData* desc = gpTerrainTypeList != nullptr ? gpTerrainTypeList->Find(terrainID) : nullptr;
+  // A record without a terrain engine part names no image: as good as missing.
+  auto* engine = desc != nullptr ? dynamic_cast<TerrainDesc_Engine*>(desc->GetEnginePart()) : nullptr;
+  if (engine == nullptr) return false;
+  mTerrainID = terrainID;
+  if (mpMap != nullptr) mpMap->TextureTable().Load(&engine->mTextureImage);
+  return true;
+}
+
 GE_Level::~GE_Level() {
   // No agent script runs while the units go: their agents are cut off
   // rather than deleted one by one.

@@ -50,9 +50,7 @@ Map::Map(const Map* other) : mTextureTable(&other->mTextureTable.GetID()) {
 }
 
 Map::~Map() {
-  // Debug data is never enabled without the map debug overlay, which frees
-  // its own.
-  mDebugData = nullptr;
+  Debug_Disable();
   FreeLightBuffers();
   DeallocMPPtr(mCells);
   DeallocMPPtr(mVertices);

@@ -93,6 +93,10 @@ class GE_Level {
   PathGrid* GetPathGrid() { return mpPathGrid; }
   void SetPathGrid(PathGrid* grid);  // owned; replaces the current one
   uint32_t GetTerrainID() const { return mTerrainID; }
+  // Switches to the terrain description's texture image (loaded into the
+  // map's texture table) and remembers the identifier; false, and nothing
+  // changes, when the terrain list has no such description.
+  bool ChangeTerrain(uint32_t terrainID);
   ObjDrawList* GetDrawList() { return nullptr; }  // none until the draw list exists
   GenUnit* GetDragUnit() { return mpDragUnit; }
   const GLLight& GetLight() const { return mLight; }

@@ -35,6 +35,8 @@
 #include "zvrect.h"
 
 struct GLLight;
+class FlagBitmap;
+class GE_Level;
 class MapDebugData;
 
 // The texture bytes of a cell, in stored order.
@@ -86,6 +88,9 @@ class Map {
   // Vertex normals and light bytes of an inclusive vertex rectangle (none:
   // the whole map) from the light's derived direction.
   virtual void CalculateIntensities(const GLLight* light, const ZVLRect* vertices);
+  // Every full cell, rows outer, two times in ten gets SetCellTexture of its
+  // own type A with a random variation of the allowed types.
+  virtual void RandomizeMap(int32_t typeMask);
   // Limits the height difference between neighbouring vertices to maxDiff,
   // spreading out from start; grows *grow by the inclusive vertex rectangle
   // it touched. With propagateAll every connected vertex is visited once,
@@ -189,6 +194,70 @@ class Map {
   static float GetVertexIntensityFloat(const MapVertexData* v, float addend) {
     return static_cast<float>(v->light) * 0.003921569f + addend;
   }
+
+  // ---- textures ------------------------------------------------------------
+  // Variation arguments: 0 or more a frame index; -1 a random ordinary
+  // variation (type 0); -3 a random variation of the types the type mask
+  // allows (bit t for type t, -1 all); -2 (SetCellTextureToVariation only)
+  // type 1 one time in six, else type 0. Cells outside the map are left
+  // alone everywhere below.
+
+  void SetCellTextureToVariation(int32_t x, int32_t y, int32_t variation);
+  void SetCellTextureToVariation(const LongPoint& c, int32_t variation) { SetCellTextureToVariation(c.x, c.y, variation); }
+  // Type A where the corners are low, B where they are high (above 1.0).
+  void SetCellTextureByHeight(int32_t x, int32_t y, int32_t setByte, int32_t variation);
+  void SetCellTextureByHeight(const LongPoint& c, int32_t setByte, int32_t variation) {
+    SetCellTextureByHeight(c.x, c.y, setByte, variation);
+  }
+  bool GetCellTextureTypesInUse(int32_t x, int32_t y, int32_t* a, int32_t* b) const;
+  bool GetCellTextureTypesInUse(const LongPoint& c, int32_t* a, int32_t* b) const {
+    return GetCellTextureTypesInUse(c.x, c.y, a, b);
+  }
+  void SetAllTexturesToSetID(uint32_t setNumber);
+  void SetAllTexturesToPart(int32_t part);
+  void SetAllTexturesToVariation(int32_t variation);
+  void SetAllTexturesByHeight(uint32_t setNumber, int32_t variation);
+  // Part 0 frames of the set laid out in order; the frame count (0: nothing
+  // changed).
+  int32_t SetAllTexturesToOrderedSolid(uint32_t setNumber);
+  static int32_t HeightTransitionIndex(int32_t a, int32_t kind, int32_t b1, int32_t b2, int32_t b3);
+
+  // ---- painting --------------------------------------------------------------
+  // The dirty rectangle (cells, right and bottom exclusive), when given,
+  // grows by every cell that changes.
+
+  void SetCellTexture(int32_t x, int32_t y, int32_t type, int32_t variation, int32_t typeMask, ZVLRect* dirty);
+  void SetCellTexture(const LongPoint& c, int32_t type, int32_t variation, int32_t typeMask, ZVLRect* dirty) {
+    SetCellTexture(c.x, c.y, type, variation, typeMask, dirty);
+  }
+  void ForceCellTexture(int32_t x, int32_t y, int32_t type, int32_t variation, int32_t typeMask, ZVLRect* dirty);
+  void ForceCellTexture(const LongPoint& c, int32_t type, int32_t variation, int32_t typeMask, ZVLRect* dirty) {
+    ForceCellTexture(c.x, c.y, type, variation, typeMask, dirty);
+  }
+  void PropagateCellTexture(int32_t x, int32_t y, int32_t type, int32_t part, int32_t variation, int32_t subIndex,
+                            int32_t typeMask, ZVLRect* dirty);
+  // True when the cell's set or part changed.
+  bool SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int32_t variation, int32_t subIndex,
+                        int32_t typeMask, ZVLRect* dirty);
+  void MergeCellNeighbors(int32_t x, int32_t y, int32_t type, int32_t typeMask, ZVLRect* dirty);
+  // The set for painting type onto the cell and the side (0: the type is A,
+  // 1: B); answers whether the cell's current part is 0.
+  bool GetCellSubPart(int32_t x, int32_t y, int32_t type, int32_t* setByte, int32_t part, int32_t* side) const;
+  // Dissolves the multi-cell texture the cell belongs to.
+  void EraseTexture(int32_t x, int32_t y, ZVLRect* dirty);
+  int32_t GetCellTextureVariationMax(int32_t x, int32_t y, int32_t direction, int32_t* typeMask) const;
+  // Position in half-cell units; the dirty rectangle is reset first.
+  void SetAreaToTexture(int32_t px, int32_t py, const FlagBitmap* area, int32_t type, ZVLRect* dirty);
+  // Half-cell rectangle, right and bottom inclusive; the dirty rectangle is
+  // reset first.
+  void SetAreaToTexture(const ZVLRect* halfCells, int32_t type, ZVLRect* dirty);
+
+  // ---- debug overlay ---------------------------------------------------------
+
+  // Creates the overlay for the level unless there is one.
+  void Debug_Enable(GE_Level* level);
+  // Deletes the overlay; nothing without one. The destructor calls it.
+  void Debug_Disable();
 
   // ---- fog of war ----------------------------------------------------------
 
