@@ -111,4 +111,5 @@ int32_t GenUnit::GetActionPartOrderStackID(uint32_t, uint32_t) { return 2; }
 // These read the unit image and come with it.
 void GenUnit::ActionComplete(OrderEntry*) {}
 bool GenUnit::SetupActionIMAG(ActionDesc*, uint32_t) { return false; }
-int32_t GenUnit::GetAnimationRate(int32_t, uint32_t) { return 0; }
+// Without an image the rate is the normal 100.
+int32_t GenUnit::GetAnimationRate(int32_t, uint32_t) { return 100; }
