@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <vector>
 
 #include "flagbitmap.h"
 #include "glrandom.h"
@@ -16,118 +15,12 @@
 
 namespace {
 
-// What painting asks of the texture image, again and again for the same few
-// subsets: the frames of a subset with their variation types and sizes, and
-// which types mix. The answers are the texture table's own, looked up once
-// per loaded image: an entry is tied to the table's load serial, which no
-// other load shares, so a reloaded or another image is never answered from
-// old facts. Game thread only, like all painting.
-class PaintFacts {
- public:
-  explicit PaintFacts(const MapTextureTable& table) : mTable(table), mSerial(table.LoadSerial()) {}
-  PaintFacts(const PaintFacts&) = delete;
-  PaintFacts& operator=(const PaintFacts&) = delete;
-
-  bool HaveMix(int32_t a, int32_t b) const {
-    if (a < 0 || b < 0 || a >= MapTextureTable::kTypeCount || b >= MapTextureTable::kTypeCount)
-      return mTable.HaveMix(a, b);
-    if (mSerial == 0) return false;  // no image
-    Store& s = St();
-    if (s.mixSerial[a][b] != mSerial) {
-      s.mix[a][b] = mTable.HaveMix(a, b);
-      s.mixSerial[a][b] = mSerial;
-    }
-    return s.mix[a][b];
-  }
-  int32_t GetVariationCount(int32_t setByte, int32_t part) const {
-    const Subset* e = Find(setByte, part);
-    return e ? e->frames : mTable.GetVariationCount(setByte, part);
-  }
-  int32_t GetVariationType(int32_t setByte, int32_t part, int32_t variation) const {
-    const Subset* e = Find(setByte, part);
-    if (!e) return mTable.GetVariationType(setByte, part, variation);
-    return variation >= 0 && variation < e->frames ? e->types[static_cast<size_t>(variation)] : 0;
-  }
-  uint32_t GetVariationTypeAvailableBitMask(int32_t setByte, int32_t part) const {
-    const Subset* e = Find(setByte, part);
-    return e ? e->available : mTable.GetVariationTypeAvailableBitMask(setByte, part);
-  }
-  int32_t GetVariationTypeCount(int32_t setByte, int32_t part, int32_t type) const {
-    const Subset* e = Find(setByte, part);
-    if (!e) return mTable.GetVariationTypeCount(setByte, part, type);
-    int32_t n = 0;
-    for (int32_t t : e->types) n += t == type ? 1 : 0;
-    return n;
-  }
-  int32_t GetVariationTypeIndexed(int32_t setByte, int32_t part, int32_t type, int32_t n) const {
-    const Subset* e = Find(setByte, part);
-    if (!e) return mTable.GetVariationTypeIndexed(setByte, part, type, n);
-    for (size_t v = 0; v < e->types.size(); ++v)
-      if (e->types[v] == type && n-- == 0) return static_cast<int32_t>(v);
-    return 0;
-  }
-  void GetVariationDim(int32_t setByte, int32_t part, int32_t variation, int32_t* width, int32_t* height) const {
-    Subset* e = Find(setByte, part);
-    if (!e || variation < 0 || variation >= e->frames) {
-      mTable.GetVariationDim(setByte, part, variation, width, height);
-      return;
-    }
-    Size& size = e->sizes[static_cast<size_t>(variation)];
-    if (size.width < 0) mTable.GetVariationDim(setByte, part, variation, &size.width, &size.height);
-    *width = size.width;
-    *height = size.height;
-  }
-  // A random ordinary (type 0) frame of the subset; the draw happens even
-  // when there is no choice, so the sequence does not depend on the image.
-  int32_t RandomOrdinaryFrame(int32_t setByte, int32_t part) const {
-    const int32_t n = GLRnd().RandomN(GetVariationTypeCount(setByte, part, 0));
-    return GetVariationTypeIndexed(setByte, part, 0, n);
-  }
-
- private:
-  struct Size {
-    int32_t width, height;  // -1 until asked for
-  };
-  struct Subset {
-    uint64_t serial = 0;
-    int32_t frames = 0;
-    uint32_t available = 0;
-    std::vector<int32_t> types;  // per frame
-    std::vector<Size> sizes;     // per frame
-  };
-  struct Store {
-    Subset subsets[256][MapTextureTable::kPartCount];
-    bool mix[MapTextureTable::kTypeCount][MapTextureTable::kTypeCount] = {};
-    uint64_t mixSerial[MapTextureTable::kTypeCount][MapTextureTable::kTypeCount] = {};
-  };
-  static Store& St() {
-    static Store store;
-    return store;
-  }
-
-  // The subset's entry, filled for this image; none without an image or
-  // for numbers no cell byte holds (those go to the table each time).
-  Subset* Find(int32_t setByte, int32_t part) const {
-    if (mSerial == 0 || setByte < 0 || setByte > 255 || part < 0 || part >= MapTextureTable::kPartCount)
-      return nullptr;
-    Subset& e = St().subsets[setByte][part];
-    if (e.serial != mSerial) {
-      e.serial = mSerial;
-      e.frames = mTable.GetVariationCount(setByte, part);
-      e.available = mTable.GetVariationTypeAvailableBitMask(setByte, part);
-      e.types.clear();
-      e.sizes.clear();
-      for (int32_t v = 0; v < e.frames; ++v) {
-        e.types.push_back(mTable.GetVariationType(setByte, part, v));
-        e.sizes.push_back({-1, -1});
-      }
-    }
-    return &e;
-  }
-
-  const MapTextureTable& mTable;
-  const uint64_t mSerial;
-};
+// A random ordinary (type 0) frame of the subset; the draw happens even
+// when there is no choice, so the sequence does not depend on the image.
+int32_t RandomOrdinaryFrame(const MapTextureTable& table, int32_t setByte, int32_t part) {
+  const int32_t n = GLRnd().RandomN(table.GetVariationTypeCount(setByte, part, 0));
+  return table.GetVariationTypeIndexed(setByte, part, 0, n);
+}
 
 void AddCell(ZVLRect* dirty, int32_t x, int32_t y) {
   if (!dirty) return;
@@ -179,7 +72,7 @@ bool Map::GetCellSubPart(int32_t x, int32_t y, int32_t type, int32_t* setByte, i
     *side = 1;
     return true;
   }
-  const PaintFacts table(mTextureTable);
+  const MapTextureTable& table = mTextureTable;
   int32_t other = b;
   if (!table.HaveMix(type, b)) {
     // A third type that mixes with both keeps a transition on both sides.
@@ -209,7 +102,7 @@ bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int
   if (type < -1 || type >= MapTextureTable::kTypeCount) return false;
   MapCellTexture& cell = Cell(x, y)->texture;
   const MapCellTexture before = cell;
-  const PaintFacts table(mTextureTable);
+  const MapTextureTable& table = mTextureTable;
 
   int32_t setByte = cell.textureSet;
   int32_t newPart = cell.part;
@@ -254,12 +147,12 @@ bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int
           n -= count;
       }
     } else {
-      v = table.RandomOrdinaryFrame(setByte, newPart);
+      v = RandomOrdinaryFrame(table, setByte, newPart);
     }
     EraseTexture(x, y, dirty);
     k = 0;
   } else if (v == -1) {
-    v = table.RandomOrdinaryFrame(setByte, newPart);
+    v = RandomOrdinaryFrame(table, setByte, newPart);
     k = 0;
   }
   if (v < 0 || v >= table.GetVariationCount(setByte, newPart)) {
@@ -301,7 +194,7 @@ bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int
 void Map::MergeCellNeighbors(int32_t x, int32_t y, int32_t type, int32_t typeMask, ZVLRect* dirty) {
   if (!CellInMap({x, y})) return;
   const MapCellTexture cell = Cell(x, y)->texture;
-  const PaintFacts table(mTextureTable);
+  const MapTextureTable& table = mTextureTable;
   const int32_t m = cell.subIndex;
   const int32_t part = cell.part;
   const int32_t setByte = cell.textureSet;
@@ -368,7 +261,7 @@ void Map::MergeCellNeighbors(int32_t x, int32_t y, int32_t type, int32_t typeMas
 
 void Map::EraseTexture(int32_t x, int32_t y, ZVLRect* dirty) {
   if (!CellInMap({x, y})) return;
-  const PaintFacts table(mTextureTable);
+  const MapTextureTable& table = mTextureTable;
   const MapCellTexture here = Cell(x, y)->texture;
   auto same = [&](int32_t cx, int32_t cy, int32_t sub) {
     const MapCellTexture& c = Cell(cx, cy)->texture;
@@ -397,13 +290,13 @@ void Map::EraseTexture(int32_t x, int32_t y, ZVLRect* dirty) {
     for (int32_t cx = x0; cx < x0 + width; ++cx) {
       MapCellTexture& c = Cell(cx, cy)->texture;
       c.subIndex = 0;
-      c.variation = static_cast<uint8_t>(table.RandomOrdinaryFrame(here.textureSet, here.part));
+      c.variation = static_cast<uint8_t>(RandomOrdinaryFrame(table, here.textureSet, here.part));
     }
 }
 
 int32_t Map::GetCellTextureVariationMax(int32_t x, int32_t y, int32_t direction, int32_t* typeMask) const {
   if (!CellInMap({x, y})) return 0;
-  const PaintFacts table(mTextureTable);
+  const MapTextureTable& table = mTextureTable;
   const MapCellTexture& cell = Cell(x, y)->texture;
   if (cell.part == 0 || cell.part == 17) {
     // Beside a transition only plain tiles fit: the north and east

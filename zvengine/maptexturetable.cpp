@@ -4,6 +4,7 @@
 #include "maptexturetable.h"
 
 #include <climits>
+#include <cstring>
 
 #include "map_support.h"
 #include "zvimage.h"
@@ -25,7 +26,10 @@ uint32_t SetNumber(int32_t setByte) { return MapTextureTable::kFirstSet + static
 
 }  // namespace
 
-MapTextureTable::MapTextureTable(const ZVExID* id) { SetID(id); }
+MapTextureTable::MapTextureTable(const ZVExID* id) {
+  SetID(id);
+  std::memset(mMix, -1, sizeof mMix);
+}
 
 MapTextureTable::~MapTextureTable() { Release(); }
 
@@ -33,7 +37,8 @@ void MapTextureTable::Release() {
   if (mImage == nullptr) return;
   mImage->Release(true);
   mImage = nullptr;
-  mLoadSerial = 0;
+  mFacts.clear();
+  std::memset(mMix, -1, sizeof mMix);
 }
 
 void MapTextureTable::SetID(const ZVExID* id) { mID = id != nullptr ? *id : ZVExID{}; }
@@ -42,8 +47,6 @@ bool MapTextureTable::Load(const ZVExID* id) {
   Release();
   if (id != nullptr) SetID(id);
   mImage = ZVImage::Load(mID.id);
-  static uint64_t sLoads = 0;
-  if (mImage != nullptr) mLoadSerial = ++sLoads;
   return mImage != nullptr;
 }
 
@@ -63,15 +66,38 @@ bool MapTextureTable::IsTextureTypeAvailable(int32_t type) const {
   return type >= 0 && type < kTypeCount && IsTextureSetIDAvailable(kFirstSet + 17 * static_cast<uint32_t>(type));
 }
 
+MapTextureTable::Subset* MapTextureTable::Facts(int32_t setByte, int32_t part) const {
+  if (mImage == nullptr || setByte < 0 || setByte > 255 || part < 0 || part >= kPartCount) return nullptr;
+  if (mFacts.empty()) mFacts.resize(256 * kPartCount);
+  Subset& e = mFacts[static_cast<size_t>(setByte) * kPartCount + static_cast<size_t>(part)];
+  if (!e.known) {
+    e.known = true;
+    const int32_t frames = mImage->GetSubSetFrameCount(SetNumber(setByte), part);
+    for (int32_t v = 0; v < frames; ++v) {
+      const int32_t t = RawVariationType(setByte, part, v);
+      e.types.push_back(t);
+      e.sizes.push_back({-1, -1});
+      if (t >= 0 && t < 32) e.available |= 1u << t;
+    }
+  }
+  return &e;
+}
+
+int32_t MapTextureTable::RawVariationType(int32_t setByte, int32_t part, int32_t variation) const {
+  int32_t x = 0;
+  if (mImage->GetFrameID(SetNumber(setByte), part, variation, 0, &x) == kNoFrame) return 0;
+  return x;
+}
+
 int32_t MapTextureTable::GetVariationCount(int32_t setByte, int32_t part) const {
+  if (const Subset* e = Facts(setByte, part)) return static_cast<int32_t>(e->types.size());
   return mImage != nullptr ? mImage->GetSubSetFrameCount(SetNumber(setByte), part) : 0;
 }
 
 int32_t MapTextureTable::GetVariationType(int32_t setByte, int32_t part, int32_t variation) const {
-  if (mImage == nullptr) return 0;
-  int32_t x = 0;
-  if (mImage->GetFrameID(SetNumber(setByte), part, variation, 0, &x) == kNoFrame) return 0;
-  return x;
+  if (const Subset* e = Facts(setByte, part))
+    return variation >= 0 && static_cast<size_t>(variation) < e->types.size() ? e->types[static_cast<size_t>(variation)] : 0;
+  return mImage != nullptr ? RawVariationType(setByte, part, variation) : 0;
 }
 
 int32_t MapTextureTable::GetVariationTypeCount(int32_t setByte, int32_t part, int32_t type) const {
@@ -89,6 +115,7 @@ int32_t MapTextureTable::GetVariationTypeIndexed(int32_t setByte, int32_t part, 
 }
 
 uint32_t MapTextureTable::GetVariationTypeAvailableBitMask(int32_t setByte, int32_t part) const {
+  if (const Subset* e = Facts(setByte, part)) return e->available;
   const int32_t frames = GetVariationCount(setByte, part);
   uint32_t mask = 0;
   for (int32_t v = 0; v < frames; ++v) {
@@ -107,6 +134,15 @@ void MapTextureTable::GetVariationDim(int32_t setByte, int32_t part, int32_t var
   *width = 0;
   *height = 0;
   if (mImage == nullptr) return;
+  Subset* e = Facts(setByte, part);
+  Size* known = e != nullptr && variation >= 0 && static_cast<size_t>(variation) < e->sizes.size()
+                    ? &e->sizes[static_cast<size_t>(variation)]
+                    : nullptr;
+  if (known != nullptr && known->width >= 0) {
+    *width = known->width;
+    *height = known->height;
+    return;
+  }
   const uint32_t set = SetNumber(setByte);
   const ZVImageFrameList* list = mImage->GetFrameList(set, part);
   if (list == nullptr || variation < 0 || variation >= list->GetFrameCount()) return;
@@ -118,12 +154,16 @@ void MapTextureTable::GetVariationDim(int32_t setByte, int32_t part, int32_t var
     if (x > maxX) maxX = x, ++*width;
     if (y > maxY) maxY = y, ++*height;
   }
+  if (known != nullptr) *known = {*width, *height};
 }
 
 bool MapTextureTable::HaveMix(int32_t a, int32_t b) const {
   if (a < 0 || b < 0 || a >= kTypeCount || b >= kTypeCount) return false;
   const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
-  return IsTextureSetIDAvailable(kFirstSet + static_cast<uint32_t>(lo * 16 + hi));
+  if (mImage == nullptr) return false;
+  int8_t& known = mMix[lo][hi];
+  if (known < 0) known = IsTextureSetIDAvailable(kFirstSet + static_cast<uint32_t>(lo * 16 + hi)) ? 1 : 0;
+  return known != 0;
 }
 
 // ---- tiles -------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // cells. A frame's variation type is the x offset of its first layer.
 
 #include <cstdint>
+#include <vector>
 
 #include "zvimageframe.h"
 #include "zvlib.h"
@@ -33,10 +34,6 @@ class MapTextureTable {
 
   const ZVExID& GetID() const { return mID; }
   ZVImage* GetImage() const { return mImage; }
-  // A number no other load of any table shares (0 without an image), so
-  // a caller may keep facts about the image for as long as it stays.
-  uint64_t LoadSerial() const { return mLoadSerial; }
-
   // Gives the image back to the resource manager and forgets it.
   void Release();
   void SetID(const ZVExID* id);
@@ -79,5 +76,24 @@ class MapTextureTable {
  private:
   ZVImage* mImage = nullptr;
   ZVExID mID;
-  uint64_t mLoadSerial = 0;
+
+  // What painting and the views ask of a subset again and again: its
+  // frames, their variation types and sizes. Learnt from the image on first
+  // use and forgotten with it.
+  struct Size {
+    int32_t width, height;  // -1 until asked for
+  };
+  struct Subset {
+    bool known = false;
+    uint32_t available = 0;
+    std::vector<int32_t> types;  // per frame
+    std::vector<Size> sizes;     // per frame
+  };
+  // The subset's facts; none without an image or outside set bytes 0 to
+  // 255 and parts 0 to 17.
+  Subset* Facts(int32_t setByte, int32_t part) const;
+  int32_t RawVariationType(int32_t setByte, int32_t part, int32_t variation) const;
+
+  mutable std::vector<Subset> mFacts;  // 256 x 18 once asked
+  mutable int8_t mMix[kTypeCount][kTypeCount];  // -1 not asked yet
 };
