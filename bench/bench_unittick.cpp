@@ -116,8 +116,6 @@ struct EngineWorld {
       units[i]->SetPos(CellCentre(cellX[i], at.y.v >> 16));
     }
     level.UpdateState();
-    // The stand-in grid keeps a record of its calls for tests.
-    if (PathGrid* grid = level.GetPathGrid()) grid->ClearCalls();
   }
 
   uint32_t Word(int32_t x, int32_t y) { return level.GetMap()->Vertex(x, y)->visibility & 0xFFu; }

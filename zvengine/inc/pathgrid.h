@@ -3,8 +3,8 @@
 // units standing on them, as the unit code uses it: a unit is put on the
 // cells of its footprint (in path-grid cells) placed at its grid point, and
 // taken off them again. The path search proper comes with the pathfinding
-// code; this grid keeps the occupants of each cell and a record of the
-// calls made (Calls), which tests read.
+// code; this grid keeps the occupants of each cell and, when a test asks
+// for it (RecordCalls), a record of the calls made (Calls).
 //
 // Units with flag 0x20 (off the path grid) and units that have a parent
 // without flag 0x80 (attached) are left out. Cells outside the grid are
@@ -44,6 +44,8 @@ class PathGrid {
   // The first unit recorded in the cell; null when none or outside.
   GenUnit* GetGridUnit(int32_t x, int32_t y) const;
 
+  // Off by default: every unit move makes two calls.
+  void RecordCalls(bool on) { mRecording = on; }
   const std::vector<Call>& Calls() const { return mCalls; }
   void ClearCalls() { mCalls.clear(); }
 
@@ -65,4 +67,5 @@ class PathGrid {
   std::vector<GenUnit*> mFirst;
   std::unordered_map<size_t, std::vector<GenUnit*>> mMore;
   std::vector<Call> mCalls;
+  bool mRecording = false;
 };

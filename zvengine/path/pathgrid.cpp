@@ -31,7 +31,7 @@ bool PathGrid::CellsOf(ZVPoint at, GenUnit* unit, int32_t* x0, int32_t* y0, int3
 }
 
 void PathGrid::PutUnitOnGrid(ZVPoint at, GenUnit* unit) {
-  mCalls.push_back({true, at, unit});
+  if (mRecording) mCalls.push_back({true, at, unit});
   int32_t x0, y0, x1, y1;
   if (unit == nullptr || Leaves(unit) || !CellsOf(at, unit, &x0, &y0, &x1, &y1)) return;
   for (int32_t y = y0; y < y1; ++y)
@@ -51,7 +51,7 @@ void PathGrid::PutUnitOnGrid(ZVPoint at, GenUnit* unit) {
 // Takes the unit off the cells of its footprint whether or not it would be
 // put there now, so a unit whose flags changed does not linger.
 void PathGrid::RemoveUnitFromGrid(ZVPoint at, GenUnit* unit) {
-  mCalls.push_back({false, at, unit});
+  if (mRecording) mCalls.push_back({false, at, unit});
   int32_t x0, y0, x1, y1;
   if (unit == nullptr || !CellsOf(at, unit, &x0, &y0, &x1, &y1)) return;
   for (int32_t y = y0; y < y1; ++y)

@@ -198,6 +198,7 @@ TEST_F(LevelTest, TheHostAnswersFromUnitsTheLevelAndTheUnitTypes) {
 TEST_F(LevelTest, TheGridHoldsFootprintsAndLeavesOutWhatItShould) {
   DescBuilder::Unit(kHut, "Hut").SetFootprint({-16, -16, 32, 32}, {-1, -1, 2, 2});
   PathGrid& grid = *level->GetPathGrid();
+  grid.RecordCalls(true);
   const struct {
     const char* name;
     uint32_t flags;
@@ -247,6 +248,8 @@ TEST_F(LevelTest, ACellAnswersItsFirstUnit) {
   EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), c);
   c->Dealloc();
   EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), nullptr);
+  // Only a test that asks for it gets the record of calls.
+  EXPECT_TRUE(level->GetPathGrid()->Calls().empty());
 }
 
 }  // namespace

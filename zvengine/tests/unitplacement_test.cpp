@@ -47,6 +47,7 @@ class PlacementTest : public UnitLevelTest {
     DescBuilder::Unit(kPost, "Post").SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
     sReveals.clear();
     sGrid = level->GetPathGrid();
+    sGrid->RecordCalls(true);
   }
   void TearDown() override {
     Unit_SetRevealMapCallback(nullptr);
