@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "benchhome.h"
 #include "prle_writer.h"
 #include "tile_writer.h"
 #include "zvapp.h"
@@ -46,13 +47,6 @@ struct Place {
 
 struct Scene {
   Scene() : screen(kWidth, kHeight, 3) {
-    char pattern[] = "/tmp/bench_imagesXXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    home = std::string(pattern) + "/";
-    pLinuxHomeDirectory = home.c_str();
-    pLinuxSavePath = home.c_str();
-    pLinuxDataDirectory = nullptr;
-    ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
     glUsePixFormat = 3;
     glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
@@ -109,15 +103,13 @@ struct Scene {
     image->Release(true);
     ZVLibManager::SetInstance(nullptr);
     ZVBlitter_Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
   }
 
   struct Part {
     ZVPixSprite* sprite;
     int32_t x, y;
   };
-  std::string home;
+  BenchHome home{"bench_images"};
   ZVOffport screen;
   ZVLibHeader* library = nullptr;
   ZVImage* image = nullptr;

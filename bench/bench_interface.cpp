@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "benchhome.h"
 #include "ge_cursor.h"
 #include "ge_interface.h"
 #include "ge_playdata.h"
@@ -51,14 +52,7 @@ std::string CursorTile() { return ZVTestTileBytes(ZVTestSolid565(16, 16, 0x3C3C)
 // The engine as the game sets it up, once for the program.
 struct Scene {
   Scene() : play(kWidth, kHeight, 3), screen(kWidth, kHeight, 3) {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/bench_interfaceXXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder = pattern + "/";
-    if (chdir(folder.c_str()) != 0) std::abort();
-    pLinuxHomeDirectory = folder.c_str();
-    pLinuxSavePath = folder.c_str();
-    pLinuxDataDirectory = nullptr;
-    ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+    if (chdir(folder.Path().c_str()) != 0) std::abort();
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
     ZVLibManager_InitCommonProcessing();
@@ -110,10 +104,8 @@ struct Scene {
     frame.assign(static_cast<size_t>(kWidth) * kHeight * 2, 0);
     frameCopy.assign(frame.size(), 0);
   }
-  ~Scene() { std::filesystem::remove_all(folder); }
-
   ZVOffport play, screen;
-  std::string folder;
+  BenchHome folder{"bench_interface"};
   ZVInputTestState input;
   GE_Interface* iface = nullptr;
   std::vector<ZVLRect> rects, stored;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "benchhome.h"
 #include "ratio.h"
 #include "tile_writer.h"
 #include "zv3dobjdescbuilder.h"
@@ -136,13 +137,6 @@ class RecordingShader : public ZVSoftwareShader_565 {
 
 struct Scene {
   Scene() {
-    char pattern[] = "/tmp/bench_objectsXXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    home = std::string(pattern) + "/";
-    pLinuxHomeDirectory = home.c_str();
-    pLinuxSavePath = home.c_str();
-    pLinuxDataDirectory = nullptr;
-    ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
     glUsePixFormat = 3;
     glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
@@ -196,7 +190,7 @@ struct Scene {
     for (ZvIso3DObj* o : objects) o->Draw(nullptr, view);
   }
 
-  std::string home;
+  BenchHome home{"bench_objects"};
   ZVOffport* screen = nullptr;
   Obj3dView* view = nullptr;
   std::vector<ZvIso3DObj*> objects;

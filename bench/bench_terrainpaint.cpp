@@ -22,6 +22,7 @@
 
 #include "glrandom.h"
 #include "map_support.h"
+#include "benchhome.h"
 #include "ratio.h"
 #include "zvfilesystem.h"
 #include "zvimagebuilder.h"
@@ -43,13 +44,6 @@ class BenchMap : public Map {
 
 struct Scene {
   Scene() {
-    char pattern[] = "/tmp/bench_terrainpaintXXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    home = std::string(pattern) + "/";
-    pLinuxHomeDirectory = home.c_str();
-    pLinuxSavePath = home.c_str();
-    pLinuxDataDirectory = nullptr;
-    ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
     ZVLibManager_InitCommonProcessing();
 
     using B = ZVImageBuilder;
@@ -83,11 +77,9 @@ struct Scene {
     delete painted;
     delete plain;
     ZVLibManager::SetInstance(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
   }
 
-  std::string home;
+  BenchHome home{"bench_terrainpaint"};
   BenchMap* painted = nullptr;
   BenchMap* plain = nullptr;
   std::vector<MapCellTexture> result;  // what the painting pass ends with

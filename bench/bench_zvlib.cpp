@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchhome.h"
 #include "ratio.h"
 #include "zvfilesystem.h"
 #include "zvlib.h"
@@ -27,22 +28,10 @@ constexpr uint32_t kQueries = 1000;
 uint32_t IDAt(int64_t pos) { return static_cast<uint32_t>(pos * 7 + 1); }
 std::string NameAt(int64_t pos) { return "Tile" + std::to_string(pos); }
 
-struct Home {
-  Home() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_zvlibXXXXXX";
-    path = mkdtemp(pattern.data());
-    path += "/";
-    pLinuxHomeDirectory = path.c_str();
-    pLinuxSavePath = path.c_str();
-    pLinuxDataDirectory = nullptr;
-    ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
-  }
-  ~Home() {
-    ZVLibManager::SetInstance(nullptr);
-    std::filesystem::remove_all(path);
-  }
-  std::string path;
+// The libraries go before their folder.
+struct Home : BenchHome {
+  Home() : BenchHome("bench_zvlib") {}
+  ~Home() { ZVLibManager::SetInstance(nullptr); }
 };
 
 // One open library of n entries, with the data of the queried entries loaded.
