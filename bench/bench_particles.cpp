@@ -96,7 +96,7 @@ void BM_Particles_UnitImage(benchmark::State& state) {
     w.desc.mMaxParticleCount = kParticles;
     w.desc.mInitialParticleCount = kParticles;
     w.desc.mProperties = SceneProperties();
-    w.level.mpPartListener = nullptr;  // the recording one would grow without end
+    w.level.SetDrawList(nullptr);  // the recording one would grow without end
     systems.push_back(w.Make());
   }
   for (auto _ : state) {

@@ -14,7 +14,7 @@ class BareUnit : public GenUnit {
 
   void Invalidate() override {}
   void RecalcRects(bool) override {}
-  int32_t IMG_Zscale_Hotspot(int32_t, int32_t, int32_t) override { return 0; }
+  netVec3 IMG_Zscale_Hotspot(int32_t, int32_t, int32_t) override { return netVec3(); }
   bool IMG_GetHotSpots(int32_t, IMGHotSpots*, uint32_t) override { return false; }
   bool IMG_GetHotSpot(int32_t, ZVPoint*) override { return false; }
   bool IMG_GetHotSpot(int32_t, netVec3*) override { return false; }

@@ -3,7 +3,7 @@
 // targets, seed writers and benchmarks): a part that remembers what it was
 // told, a unit image with a part list and a picture, a unit with position,
 // parent, dead flag and level, a level that finds units by identifier and
-// a part listener that records its notices. UnitParticleWorld wires one
+// records its draw list's calls. UnitParticleWorld wires one
 // unit (identifier 1) with its image, its description and a parent unit
 // (identifier 2) whose image part carries a 3D object.
 //
@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "bareunit.h"
-#include "ge_unitseam.h"
+#include "ge_level.h"
+#include "unitimg.h"
+#include "recording_drawlist.h"
 #include "unitimgparticlesystem.h"
 #include "zv3dobj.h"
 #include "zv3dobjdescbuilder.h"
@@ -27,16 +29,17 @@
 class FakeUnitPart : public UnitIMGPartEntry {
  public:
   void SetIMAG(ZVImage* p, uint32_t set) override {
-    picture = p;
-    setID = set;
+    mpIMAG = p;
+    mSet = set;
   }
+  ZVImageFrameList* GetIMAGFrameList() override { return mpIMAG ? mpIMAG->GetFrameList(mSet, mDisplayDir) : nullptr; }
   // Looked up again only when the shown frame list changed, as a part
   // keeps its frame list.
   int32_t GetMaxFrame() override {
-    if (picture != frameCountPicture || setID != frameCountSet || mDisplayDir != frameCountList) {
-      const ZVImageFrameList* list = picture ? picture->GetFrameList(setID, mDisplayDir) : nullptr;
+    if (mpIMAG != frameCountPicture || mSet != frameCountSet || mDisplayDir != frameCountList) {
+      const ZVImageFrameList* list = GetIMAGFrameList();
       frameCount = list ? list->GetFrameCount() : 0;
-      frameCountPicture = picture, frameCountSet = setID, frameCountList = mDisplayDir;
+      frameCountPicture = mpIMAG, frameCountSet = mSet, frameCountList = mDisplayDir;
     }
     return frameCount;
   }
@@ -45,16 +48,14 @@ class FakeUnitPart : public UnitIMGPartEntry {
   void Clear() override {
     mFlags = 0;
     mpAttachment = nullptr;
-    mFacing = mDisplayDir = mFrame = 0;
-    picture = nullptr;
-    setID = 0;
+    mFacingDir = mDisplayDir = mFrame = 0;
+    mpIMAG = nullptr;
+    mSet = 0;
   }
   Zv3DObj* GetCached3DData() override { return object; }
   // A quarter turn about z: (x, y, z) becomes (-y, x, z).
-  void TransformRelativeVectorToWorld(const gmVector3& v, gmVector3& out) override { out.assign(-v[1], v[0], v[2]); }
+  void TransformRelativeVectorToWorld(const gmVector3& v, gmVector3* out) override { out->assign(-v[1], v[0], v[2]); }
 
-  ZVImage* picture = nullptr;
-  uint32_t setID = 0;
   Zv3DObj* object = nullptr;
   int32_t frameCount = 0;
   const ZVImage* frameCountPicture = nullptr;
@@ -65,29 +66,33 @@ class FakeUnitPart : public UnitIMGPartEntry {
 
 class FakeUnitIMG : public UnitIMG {
  public:
-  int32_t LoadIMAG() override { return loads && mpIMAG ? 1 : 0; }
-  UnitIMGPartEntry* PartEntry(int32_t set, int32_t index) override {
-    return set == 0 ? PartEntryIndexed(index) : nullptr;
+  FakeUnitIMG() : UnitIMG(nullptr) {}
+  // The parts are the test's; the base must not release anything.
+  ~FakeUnitIMG() override { mpIMAG = nullptr; }
+
+  bool LoadIMAG() override { return loads && mpIMAG; }
+  UnitIMGPartEntry* PartEntry(uint32_t partID, int32_t n) override {
+    return partID == 0 ? PartEntryIndexed(n) : nullptr;
   }
   UnitIMGPartEntry* PartEntryIndexed(int32_t index) override {
     return index >= 0 && index < static_cast<int32_t>(parts.size()) ? parts[static_cast<size_t>(index)].get() : nullptr;
   }
-  int32_t ResizePartList(int32_t count) override {
-    if (count < 0 || count > maxParts) return 0;
+  bool AllocPartList(int32_t) override { return true; }
+  bool ResizePartList(int32_t count) override {
+    if (count < 0 || count > maxParts) return false;
     while (static_cast<int32_t>(parts.size()) < count) parts.push_back(std::make_unique<FakeUnitPart>());
     parts.resize(static_cast<size_t>(count));
-    mPartCount = count;
-    return 1;
+    mPartCount = mPartCapacity = count;
+    return true;
   }
+  void Update() override {}
   void RecalcPartData(UnitIMGPartEntry*) override { ++recalcs; }
   void InvalidatePart(UnitIMGPartEntry*) override { ++partInvalidations; }
+  void _DeallocPartList() override {}
   void DetachParticles() override {
     ++detaches;
     for (auto& p : parts)
-      if ((p->mFlags & UnitIMGPartEntry::kAttachMask) == UnitIMGPartEntry::kAttachParticle) {
-        p->mpAttachment = nullptr;
-        p->mFlags &= static_cast<uint16_t>(~UnitIMGPartEntry::kAttachMask);
-      }
+      if (p->IsParticleAttachment()) p->_ClearAttachment();
   }
   FakeUnitPart* Part(int32_t i) { return static_cast<FakeUnitPart*>(PartEntryIndexed(i)); }
 
@@ -127,12 +132,6 @@ class FakeLevel : public GE_Level {
     return id != 0 && it != units.end() ? it->second : nullptr;
   }
   std::map<uint32_t, GenUnit*> units;
-};
-
-class RecordingPartListener : public GE_PartListener {
- public:
-  void PartChanged(GenUnit* unit, int32_t part) override { notices.emplace_back(unit, part); }
-  std::vector<std::pair<GenUnit*, int32_t>> notices;
 };
 
 inline ZVImage MakeParticlePicture() {
@@ -184,7 +183,7 @@ struct UnitParticleWorld {
 
     level.units[1] = &unit;
     level.units[2] = &parent;
-    level.mpPartListener = &listener;
+    level.SetDrawList(drawList);
   }
 
   // A system made as the unit image makes it, showing set 0x10.
@@ -199,7 +198,7 @@ struct UnitParticleWorld {
   ParticleSystemDesc_Engine desc;
   GameDescData descData;
   FakeLevel level;
-  RecordingPartListener listener;
+  RecordingDrawList* drawList = new RecordingDrawList;  // the level's
   FakeUnitIMG image;
   FakeUnit unit;
   FakeUnitIMG parentImage;

@@ -7,6 +7,7 @@
 #include "ge_unit.h"
 #include "gplai.h"
 #include "isomap.h"
+#include "objdrawlist.h"
 #include "pathgrid.h"
 
 GLLight gPlayDefaultLighting = {{0.9f, 0.9f, 1.0f}, 1.5f, 0.4f, {0.0f, 0.0f, 0.0f}, 0.0f};
@@ -88,6 +89,7 @@ GE_Level::~GE_Level() {
   mpObjLists = nullptr;
   delete mpMap;
   delete mpPathGrid;
+  delete mpDrawList;  // after the units, whose parts leave it
 }
 
 // ---- units
@@ -244,6 +246,12 @@ void GE_Level::SetMap(Map* map) {
   if (map == mpMap) return;
   delete mpMap;
   mpMap = map;
+}
+
+void GE_Level::SetDrawList(ObjDrawList* list) {
+  if (list == mpDrawList) return;
+  delete mpDrawList;
+  mpDrawList = list;
 }
 
 void GE_Level::SetPathGrid(PathGrid* grid) {

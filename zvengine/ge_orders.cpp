@@ -28,6 +28,11 @@ void GE_ClearOrderCallLog() { CallLog().clear(); }
 
 // ---- OrderStack
 
+bool OrderAnimate::MatchProc_Part(OrderEntry* order, int32_t part, int32_t) {
+  if (!order || (order->mType != kOrderAnimate && order->mType != kOrderAnimateExtended)) return false;
+  return static_cast<OrderAnimate*>(order)->mPart == part;
+}
+
 void OrderStack::NormalComplete(OrderEntry* order) {
   if (order == nullptr) return Record("NormalComplete", nullptr, {});
   Record("NormalComplete", nullptr, {order->mType, order->mActionID});

@@ -6,7 +6,7 @@
 #include "ge_level.h"
 #include "ge_orders.h"
 #include "ge_unit.h"
-#include "ge_unitseam.h"
+#include "unitimg.h"
 #include "gplai.h"
 #include "gpldispatcherhandle.h"
 #include "zverror.h"

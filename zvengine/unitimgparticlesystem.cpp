@@ -4,14 +4,14 @@
 
 #include "bstream.h"
 #include "gamesynctick.h"
+#include "ge_level.h"
+#include "ge_unit.h"
+#include "gamedesc.h"
 #include "glrandom.h"
+#include "objdrawlist.h"
 #include "zv3dobj.h"
 #include "zverror.h"
 #include "zvimage.h"
-
-int32_t gUIMGParticle_HidePerformanceHogs = 0;
-int32_t gUIMGParticle_InvalidatePartOnly = 0;
-int32_t gUIMGParticle_CanDrawTransparent = 1;
 
 namespace {
 
@@ -47,7 +47,7 @@ bool UnitIMGParticle::CreateImage(int32_t slot) {
   // and parts went out of step.
   ZV_CHECK(part->mpAttachment == nullptr || part->mpAttachment == this);
   part->mFlags = UnitIMGParticleSystem::kPartFlagsMade;
-  part->mFacing = part->mDisplayDir = part->mFrame = 0;
+  part->mFacingDir = part->mDisplayDir = part->mFrame = 0;
   part->mpAttachment = this;
   ZVImage* picture = image->mpIMAG;
   const uint32_t set = system->GetDisplaySet();
@@ -59,8 +59,8 @@ bool UnitIMGParticle::CreateImage(int32_t slot) {
   int32_t list = 0;
   if (lists > 1) {
     list = system->_GetRandomNumberGenerator().RandomN(lists);
-    part->mFacing = part->mDisplayDir = static_cast<int16_t>(list);
-    part->mFlags &= static_cast<uint16_t>(~UnitIMGParticleSystem::kPartRandomList);
+    part->mFacingDir = part->mDisplayDir = static_cast<int16_t>(list);
+    part->mFlags &= ~UnitIMGParticleSystem::kPartRandomList;
   }
   const ZVImageFrameList* frames = picture ? picture->GetFrameList(set, list) : nullptr;
   if (frames && frames->GetFrameCount() > 1) {
@@ -72,8 +72,7 @@ bool UnitIMGParticle::CreateImage(int32_t slot) {
     else if (ofSet && ofSet->delay != 0)
       mFrameDelay = static_cast<uint32_t>(ofSet->delay);
   }
-  part->mFlags = static_cast<uint16_t>((part->mFlags & ~UnitIMGParticleSystem::kPartFlagBit3) |
-                                       UnitIMGParticleSystem::kPartFlagBit4);
+  part->mFlags = (part->mFlags & ~UnitIMGParticleSystem::kPartFlagBit3) | UnitIMGParticleSystem::kPartFlagBit4;
   if (HidesHogs(system)) part->mFlags |= UnitIMGPartEntry::kFlagHidden;
   return true;
 }
@@ -114,7 +113,7 @@ void UnitIMGParticle::InvalidateImage(int32_t slot, bool after) {
     if (unit) {
       unit->RecalcRects(false);
       GE_Level* level = unit->GetLevel();
-      if (level && level->mpPartListener) level->mpPartListener->PartChanged(unit, slot);
+      if (ObjDrawList* list = level ? level->GetDrawList() : nullptr) list->UpdatePart(unit, slot);
     }
   }
   if (HidesHogs(mpUnitIMG->mpParticleSystem)) {
@@ -213,7 +212,7 @@ gmVector3 UnitIMGParticleSystem::GetPos() {
     gmVector3 offset = emitter;
     if (index >= 0) {
       offset = gmVector3();
-      if (const Zv3DVertex* v = object->GetVertex(index)) part->TransformRelativeVectorToWorld(v->position, offset);
+      if (const Zv3DVertex* v = object->GetVertex(index)) part->TransformRelativeVectorToWorld(v->position, &offset);
     }
     return static_cast<gmVector3>(unit->GetPos()) + offset;
   }
@@ -288,9 +287,10 @@ bool UnitIMGParticleSystem::Unserialize(ibstream& in, UnitIMG* image, int32_t ve
     mSlots[static_cast<size_t>(slot)] = p;
     if (slot < parts) p->Unserialize_Ver1(in);
     if (UnitIMGPartEntry* part = PartOf(image, slot)) {
-      part->mpAttachment = p->alive ? p : nullptr;
-      part->mFlags = static_cast<uint16_t>((part->mFlags & ~UnitIMGPartEntry::kAttachMask) |
-                                           (p->alive ? UnitIMGPartEntry::kAttachParticle : 0));
+      if (p->alive)
+        part->_SetParticleAttachment(p);
+      else
+        part->_ClearAttachment();
     }
   }
   for (int32_t slot = mMaxParticles; slot < parts && in.GetError() == 0; ++slot) {

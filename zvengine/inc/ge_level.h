@@ -28,13 +28,6 @@ class Map;
 class ObjDrawList;
 class PathGrid;
 
-// Told (unit, part index) after a part of a unit changed.
-class GE_PartListener {
- public:
-  virtual ~GE_PartListener() = default;
-  virtual void PartChanged(GenUnit* unit, int32_t partIndex) = 0;
-};
-
 // The light the level uses when given none.
 extern GLLight gPlayDefaultLighting;
 
@@ -97,14 +90,15 @@ class GE_Level {
   // map's texture table) and remembers the identifier; false, and nothing
   // changes, when the terrain list has no such description.
   bool ChangeTerrain(uint32_t terrainID);
-  ObjDrawList* GetDrawList() { return nullptr; }  // none until the draw list exists
+  // The list the unit parts are drawn in order from; null for none.
+  ObjDrawList* GetDrawList() { return mpDrawList; }
+  // Owned; replaces (deletes) the current one.
+  void SetDrawList(ObjDrawList* list);
   GenUnit* GetDragUnit() { return mpDragUnit; }
   const GLLight& GetLight() const { return mLight; }
   virtual void SetupLighting(const GLLight* light);
   virtual int32_t GetLocalPlayerID() { return mLocalPlayerID; }
   virtual void SetLocalPlayerID(int32_t player) { mLocalPlayerID = player; }
-
-  GE_PartListener* mpPartListener = nullptr;  // optional, not owned
 
  protected:
   int32_t mLocalPlayerID = 0;
@@ -117,4 +111,5 @@ class GE_Level {
   ObjListList* mpObjLists = nullptr;
   PathGrid* mpPathGrid = nullptr;
   GenUnit* mpDragUnit = nullptr;
+  ObjDrawList* mpDrawList = nullptr;
 };

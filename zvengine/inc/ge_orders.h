@@ -33,6 +33,22 @@ class OrderEntry {
 
 // The order type that starts an action (its action identifier is mActionID).
 constexpr uint32_t kOrderInitAction = 11;
+constexpr uint32_t kOrderAnimate = 5;
+constexpr uint32_t kOrderAnimateExtended = 13;  // carries two parameters
+
+// An order that animates one part of the unit's image.
+class OrderAnimate : public OrderEntry {
+ public:
+  OrderAnimate(uint32_t type, int32_t part, int32_t param1 = 0, int32_t param2 = 0)
+      : OrderEntry(type, 0), mPart(part), mParam1(param1), mParam2(param2) {}
+  // For GenUnit::FindOrder: an animate order (type 5 or 13) of part `part`.
+  static bool MatchProc_Part(OrderEntry* order, int32_t part, int32_t unused);
+  bool IsExtended() const { return mType == kOrderAnimateExtended; }
+
+  int32_t mPart = 0;
+  int32_t mParam1 = 0;  // extended orders only
+  int32_t mParam2 = 0;
+};
 // The wait order that times an effector (on stack 1).
 constexpr uint32_t kOrderWait = 9;
 

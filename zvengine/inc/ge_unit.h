@@ -36,7 +36,14 @@ class OrderStack;
 class UnitIMG;
 class ZVCRC32;
 struct CommonUnitDesc_Engine;
-struct IMGHotSpots;
+
+// A pair of image hot spots in world units.
+struct IMGHotSpots {
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+  int32_t x2 = 0;
+  int32_t y2 = 0;
+};
 
 // How a unit is drawn: bits 0-7 the effect kind (0xFF none), 8-23 the
 // effect level, 24-31 the palette number.
@@ -159,10 +166,10 @@ class GenUnit {
   virtual void RefreshDisplayRect();                               // 51
   virtual bool GetUnderlayEnclosingRect(ZVLRect* rect);            // 52
   virtual bool GetOverlayEnclosingRect(ZVLRect* rect);             // 53
-  virtual int32_t IMG_Zscale_Hotspot(int32_t set, int32_t a, int32_t b) = 0;  // 54
-  virtual bool IMG_GetHotSpots(int32_t set, IMGHotSpots* spots, uint32_t mask) = 0;  // 55
-  virtual bool IMG_GetHotSpot(int32_t index, ZVPoint* point) = 0;  // 56
-  virtual bool IMG_GetHotSpot(int32_t index, netVec3* point) = 0;  // 57
+  virtual netVec3 IMG_Zscale_Hotspot(int32_t set, int32_t rectKind, int32_t corner) = 0;  // 54
+  virtual bool IMG_GetHotSpots(int32_t partID, IMGHotSpots* spots, uint32_t set) = 0;  // 55
+  virtual bool IMG_GetHotSpot(int32_t which, ZVPoint* point) = 0;  // 56
+  virtual bool IMG_GetHotSpot(int32_t which, netVec3* point) = 0;  // 57
   virtual bool GetUnitEntryPoint(ZVPoint* point);                  // 58
   virtual bool GetUnitExitPoint(ZVPoint* point);                   // 59
   // Commands (slots 60 to 62, 69 to 72): the first argument is the script

@@ -24,7 +24,8 @@
 
 #include <cstdint>
 
-#include "ge_unitseam.h"
+#include "gamedesc.h"
+#include "unitimg.h"
 #include "zv3dparticles.h"
 
 class UnitIMGParticle : public ZV3D_PS_Particle {
@@ -53,10 +54,10 @@ class UnitIMGParticleSystem : public ZV3D_ParticleSystem {
  public:
   static constexpr int32_t VERSION = 3;
   // Part flags a particle's part gets.
-  static constexpr uint16_t kPartFlagsMade = 0x1004;
-  static constexpr uint16_t kPartRandomList = 0x0002;  // cleared when a frame list is drawn
-  static constexpr uint16_t kPartFlagBit3 = 0x0008;
-  static constexpr uint16_t kPartFlagBit4 = 0x0010;
+  static constexpr uint32_t kPartFlagsMade = 0x1004;
+  static constexpr uint32_t kPartRandomList = 0x0002;  // cleared when a frame list is drawn
+  static constexpr uint32_t kPartFlagBit3 = 0x0008;
+  static constexpr uint32_t kPartFlagBit4 = 0x0010;
 
   // ---- construction
   // The one used in play: the description's slots (a capacity below 0

@@ -61,8 +61,8 @@ TEST_F(UnitParticlesTest, MadeFromTheDescriptionAndSpawnsTheInitialCountAtFirst)
   EXPECT_EQ(w.image.mPartCount, 8);
   for (int32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(w.image.Part(i)->mpAttachment, s->GetIndexedParticle(i));
-    EXPECT_EQ(w.image.Part(i)->setID, 0x10u);
-    EXPECT_EQ(w.image.Part(i)->picture, &w.picture);
+    EXPECT_EQ(w.image.Part(i)->mSet, 0x10u);
+    EXPECT_EQ(w.image.Part(i)->mpIMAG, &w.picture);
   }
   EXPECT_EQ(w.image.Part(3)->mpAttachment, nullptr);
   Frame(s);
@@ -151,7 +151,7 @@ TEST_F(UnitParticlesTest, SeveralFrameListsAreDrawnFromTheSharedGenerator) {
   for (int32_t i = 0; i < 3; ++i) {
     for (int k = 0; k < 4; ++k) check.RandomKnuthN(0x7FFFFFFF);  // the spawn
     const int32_t list = check.RandomN(2);
-    EXPECT_EQ(w.image.Part(i)->mFacing, list) << i;
+    EXPECT_EQ(w.image.Part(i)->mFacingDir, list) << i;
     EXPECT_EQ(w.image.Part(i)->mDisplayDir, list) << i;
     EXPECT_EQ(static_cast<UnitIMGParticle*>(s->GetIndexedParticle(i))->mFrameDelay, 50u);
   }
@@ -233,13 +233,14 @@ TEST_F(UnitParticlesTest, DestructionDetachesAndMarksADeadUnit) {
   }
 }
 
-TEST_F(UnitParticlesTest, LevelListenerHearsOfEachMovedPart) {
+TEST_F(UnitParticlesTest, LevelDrawListHearsOfEachMovedPart) {
   UnitIMGParticleSystem* s = w.Make();
   Frame(s);
-  ASSERT_EQ(w.listener.notices.size(), 3u);
-  for (const auto& n : w.listener.notices) EXPECT_EQ(n.first, &w.unit);
-  EXPECT_EQ(w.listener.notices[0].second, 2);  // from the last slot down
-  EXPECT_EQ(w.listener.notices[2].second, 0);
+  const std::vector<DrawListCall>& calls = w.drawList->calls;
+  ASSERT_EQ(calls.size(), 3u);
+  for (const auto& c : calls) EXPECT_EQ(c, (DrawListCall{"UpdatePart", &w.unit, c.part}));
+  EXPECT_EQ(calls[0].part, 2);  // from the last slot down
+  EXPECT_EQ(calls[2].part, 0);
   gUIMGParticle_InvalidatePartOnly = 1;
   const int32_t unitRedraws = w.unit.invalidations;
   Frame(s);
@@ -326,7 +327,7 @@ TEST_F(UnitRecordTest, WrittenAndReadBack) {
   EXPECT_EQ(b->mFrameDelay, 200u);
   EXPECT_FALSE(s.IsParticleAlive(1));
   EXPECT_EQ(otherImage.Part(0)->mpAttachment, b);
-  EXPECT_EQ(otherImage.Part(0)->mFlags & 0xF000, 0x1000);
+  EXPECT_EQ(otherImage.Part(0)->mFlags & 0xF000, 0x1000u);
   EXPECT_EQ(otherImage.Part(1)->mpAttachment, nullptr);
   EXPECT_EQ(Write(s), bytes);
 }
