@@ -41,9 +41,6 @@ bool UnitIMGPartEntry::Refresh() { return true; }
 void UnitIMGPartEntry::PreLoadFrames() {}
 Zv3DObj* UnitIMGPartEntry::GetCached3DData() { return nullptr; }
 void UnitIMGPartEntry::TransformRelativeVectorToWorld(const gmVector3& v, gmVector3* out) { *out = v; }
-bool UnitIMGPartEntry::Unserialize_Ver1(ibstream&) { return false; }
-bool UnitIMGPartEntry::Unserialize_Ver2(ibstream&) { return false; }
-bool UnitIMGPartEntry::Serialize(obstream&) { return false; }
 ZVImageSet* UnitIMGPartEntry::GetIMAGSet() const { return mpIMAG ? mpIMAG->FindSet(mSet) : nullptr; }
 UnitIMGParticle* UnitIMGPartEntry::GetParticleAttachment() const {
   return IsParticleAttachment() ? static_cast<UnitIMGParticle*>(mpAttachment) : nullptr;
@@ -69,7 +66,6 @@ void UnitIMGPartEntry::_ClearAttachment() {
 UnitIMG::UnitIMG(GenUnit* unit) : mpUnit(unit) {}
 UnitIMG::~UnitIMG() {}
 bool UnitIMG::Initialize(uint32_t) { return true; }
-bool UnitIMG::_RestoreCalculatedData() { return true; }
 bool UnitIMG::LoadIMAG() { return mpIMAG != nullptr; }
 bool UnitIMG::LoadIMAG(bool) { return LoadIMAG(); }
 bool UnitIMG::CopyFrom(UnitIMG&) { return true; }
