@@ -2,7 +2,10 @@
 // rates, its weapons, and the rates and image sets of its actions.
 
 #include "gamedesc.h"
+#include "ge_orders.h"
 #include "ge_unit.h"
+#include "unitimg.h"
+#include "zvimage.h"
 #include "zverror.h"
 
 namespace {
@@ -108,8 +111,40 @@ bool GenUnit::GetActionIMAGID(ActionDesc* action, uint32_t* setID) {
 int32_t GenUnit::GetActionPartOrderStackID(ActionDesc*, uint32_t) { return 2; }
 int32_t GenUnit::GetActionPartOrderStackID(uint32_t, uint32_t) { return 2; }
 
-// These read the unit image and come with it.
-void GenUnit::ActionComplete(OrderEntry*) {}
-bool GenUnit::SetupActionIMAG(ActionDesc*, uint32_t) { return false; }
-// Without an image the rate is the normal 100.
-int32_t GenUnit::GetAnimationRate(int32_t, uint32_t) { return 100; }
+// Shows the action's set. Part 0 carries on with its frame when the new
+// set is of a family the old one shares (a walk turning into a walk that
+// attacks); any other part starts its action from frame 0.
+bool GenUnit::SetupActionIMAG(ActionDesc* action, uint32_t part) {
+  if (action == nullptr) debugfail(__LINE__, "unitdata");
+  uint32_t set = 0;
+  if (!GetActionIMAGID(action, &set) || set == 0 || mpUnitIMG == nullptr) return false;
+  const uint32_t before = part == 0 ? mpUnitIMG->GetFamilyBits() : 0;
+  UnitIMGPartEntry* entry = mpUnitIMG->PartEntry(part, 0);
+  const int32_t frame = entry ? entry->GetFrame() : 0;
+  const bool shown = mpUnitIMG->SetDisplaySet(set, 0);
+  const uint32_t after = part == 0 ? mpUnitIMG->GetFamilyBits() : 0;
+  mpUnitIMG->SetFrame(part, (before & after) != 0 ? frame : 0);
+  return shown;
+}
+
+// The animations end with the action; an action that has a closing set
+// (a sword sheathed) plays it once from the direction the unit shows.
+void GenUnit::ActionComplete(OrderEntry* order) {
+  ClearAnimationOrders(0, 0xFFFFFFFFu, 1);
+  if (order == nullptr || order->mType != kOrderInitAction || gpActionTypeList == nullptr) return;
+  auto* action = dynamic_cast<ActionDesc*>(gpActionTypeList->Find(order->mActionID));
+  if (action == nullptr || action->GetCompletionIMAGID() == 0) return;
+  if (mpUnitIMG) mpUnitIMG->DisplayDirToFacingDir();
+  GiveAnimateOrder(this, action->GetCompletionIMAGID(), 0, 0, 0, -1);
+}
+
+// The rate is the delay of the shown set's animation record, in
+// milliseconds per frame; 100 wherever the image has none to give.
+int32_t GenUnit::GetAnimationRate(int32_t part, uint32_t) {
+  constexpr int32_t kNormalRate = 100;
+  if (mpUnitIMG == nullptr || part < 0 || part >= mpUnitIMG->GetPartCount()) return kNormalRate;
+  UnitIMGPartEntry* entry = mpUnitIMG->PartEntryIndexed(part);
+  const ZVImageSet* set = entry->GetIMAGSet();
+  const ZVImageAnimation* animation = set ? set->GetAnimation() : nullptr;
+  return animation && animation->delay != 0 ? animation->delay : kNormalRate;
+}
