@@ -133,7 +133,7 @@ bool UnitIMG::_RestoreCalculatedData() {
       continue;
     }
     part->SetIMAG(attached, part->GetSet());
-    attached->Release(false);  // the part holds its own reference now
+    attached->Release(true);  // the part holds its own reference now
     if (entry->GetFlags() & ZVImageAttachment::kFlagFixedFacing) part->mFlags &= ~UnitIMGPartEntry::kFlagFollowMain;
     attached->PreLoadFrames(part->GetSet(), gbUseDeferredUnitSpriteLoading);
     if (ZVImageSet* set = attached->FindSet(part->GetSet())) part->SetID(set->GetUserValue());
