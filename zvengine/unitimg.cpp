@@ -411,7 +411,9 @@ bool UnitIMG::SetDisplaySet(uint32_t set, int32_t reset) {
   UnitIMGPartEntry* main = HasParts() ? PartEntry(0, 0) : nullptr;
   if (set == kNoSet) {
     set = main ? main->GetSet() : mpIMAG->GetSetIDIndexed(0);
-  } else if (main && main->GetSet() == set) {
+  } else if (main && main->GetSet() == set && main->GetIMAG() == mpIMAG) {
+    // The image counts too: a unit that changed type shows the same set
+    // number of its new image, which must still be built.
     return true;
   }
 

@@ -105,6 +105,19 @@ TEST_F(UnitImgCoreTest, TheSetShownAgainChangesNothing) {
   EXPECT_EQ(img->GetFrame(0), 2);
 }
 
+TEST_F(UnitImgCoreTest, ANewTypeShowsItsOwnImageOfTheSameSet) {
+  AddSet(kImage, 64);
+  AddSet(kAttached, 64);
+  OpenWithSprite();
+  TestIsoUnit* u = MakeUnit();
+  UnitIMG* img = u->GetIMG();
+  u->GetEngineDescPtr()->mImageID = kAttached;
+  ASSERT_TRUE(img->Initialize(0));
+  ASSERT_NE(img->GetBaseIMAG(), nullptr);
+  EXPECT_EQ(img->GetBaseIMAG()->GetLibEntry()->ID(), kAttached);
+  EXPECT_EQ(Part(u, 0)->GetIMAG(), img->GetBaseIMAG());
+}
+
 TEST_F(UnitImgCoreTest, RelatedFamiliesKeepTheFrames) {
   // Display sets 64 (family 0b010), 65 (0b110), 66 (0b001), each of two
   // child sets of three frames.
