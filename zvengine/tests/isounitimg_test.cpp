@@ -77,13 +77,16 @@ TEST_F(IsoUnitImgTest, LayerOnePartIsMeasuredAtGroundHeight) {
 // A following part shows the main part's direction scaled to its own
 // subset count (flag 0x2), else its own display direction; each subset's
 // sprite sits 10 pixels further right, so the left edge tells the subset.
+// A main direction beyond its subset count wraps first.
 TEST_F(IsoUnitImgTest, FollowingPartDrawsTheMainDirectionScaled) {
   struct Case {
     int32_t subsets;
     bool followMain;
+    int32_t mainDir;
     int32_t subset;  // expected
   };
-  const Case cases[] = {{16, true, 6}, {4, true, 1}, {8, true, 3}, {3, true, 1}, {16, false, 5}};
+  const Case cases[] = {{16, true, 3, 6}, {4, true, 3, 1}, {8, true, 3, 3},
+                        {5, true, 3, 1},  {16, true, 11, 6}, {16, false, 3, 5}};
   uint32_t id = 10;
   for (const Case& c : cases) {
     ZVImageBuilder& b = Image(id++);
@@ -97,11 +100,11 @@ TEST_F(IsoUnitImgTest, FollowingPartDrawsTheMainDirectionScaled) {
   Open();
   id = 10;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.subsets << " subsets, follow " << c.followMain);
+    SCOPED_TRACE(testing::Message() << c.subsets << " subsets, follow " << c.followMain << ", main " << c.mainDir);
     TestIsoUnit* unit = Unit(id++, MapPos(3, 3, 0));
     ASSERT_NE(unit, nullptr);
     ASSERT_EQ(Img(unit)->GetPartCount(), 2);
-    Part(unit, 0).mDisplayDir = 3;
+    Part(unit, 0).mDisplayDir = static_cast<int16_t>(c.mainDir);
     Part(unit, 1).mDisplayDir = 5;
     if (!c.followMain) Part(unit, 1).mFlags &= ~UnitIMGPartEntry::kFlagFollowMain;
     ZVLRect r;
