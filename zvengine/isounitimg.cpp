@@ -45,19 +45,14 @@ void Project(const netVec3& p, int32_t* x, int32_t* y) {
   *y = IsoTruncate(static_cast<float>(p.y) * pr.sy - static_cast<float>(p.z) * pr.sz);
 }
 
-int32_t SubSetCount(const UnitIMGPartEntry* part) {
-  const ZVImageSet* set = part->GetIMAGSet();
-  return set ? set->GetSubSetCount() : 0;
-}
-
 // The direction a part shows when it follows `other`, scaled to its own
 // subset count, and the link offset of its own set there (plus its image
-// attachment's offset).
-int32_t FollowDirection(const UnitIMGPartEntry* part, UnitIMGPartEntry* other, int32_t* ox, int32_t* oy) {
+// attachment's offset). The sets are the parts' own (null for none).
+int32_t FollowDirection(const UnitIMGPartEntry* part, const ZVImageSet* set, UnitIMGPartEntry* other,
+                        const ZVImageSet* otherSet, int32_t* ox, int32_t* oy) {
   int64_t d = other->GetCached3DData() ? 0 : other->GetDisplayDir();
-  const int64_t m = SubSetCount(other);
+  const int64_t m = otherSet ? otherSet->GetSubSetCount() : 0;
   if (m > 0 && d >= m) d %= m;
-  const ZVImageSet* set = part->GetIMAGSet();
   const int64_t n = set ? set->GetSubSetCount() : 0;
   if (m != 0) {
     if (m < n)
@@ -119,6 +114,18 @@ void ReleaseUserPartFont(ZVFont* font) {
 
 ZVLRect CentredBox(int32_t w, int32_t h) { return ZVLRect{-(w / 2), -(h / 2), w - w / 2, h - h / 2}; }
 
+// ZVRect_Add, inline: it runs for every sprite of every moving unit.
+inline void AddRect(const ZVLRect& add, ZVLRect* target) {
+  if (ZVRect_IsEmpty(*target)) {
+    *target = add;
+    return;
+  }
+  target->left = std::min(target->left, add.left);
+  target->top = std::min(target->top, add.top);
+  target->right = std::max(target->right, add.right);
+  target->bottom = std::max(target->bottom, add.bottom);
+}
+
 // Offsets come from image files: sums are made wide and kept in range.
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -153,7 +160,7 @@ netVec3 IsoUnitIMGPartEntry::GetPosOffset() const {
     UnitIMGPartEntry* parent = part->GetParentPart();
     if (!parent || hops-- <= 0) return total;
     int32_t ox = 0, oy = 0;
-    FollowDirection(part, parent, &ox, &oy);
+    FollowDirection(part, part->GetIMAGSet(), parent, parent->GetIMAGSet(), &ox, &oy);
     if (gpIsoCamera) {
       netVec3 step;
       step.x = ViewToMap(ox, gpIsoCamera->projection.fixedX);
@@ -370,51 +377,34 @@ bool IsoUnitIMG::IMGPart_DrawUserPart(GameView*, int32_t part, ZVImageSet*, ZVIm
   return true;
 }
 
-bool IsoUnitIMG::CalculateEnclosingRect(ZVLRect* rect, bool recalc) {
-  ZVLRect r;
-  if (recalc) {
-    int32_t vx = 0, vy = 0;
-    if (mpUnit) Project(mpUnit->GetPos(), &vx, &vy);
-    if (auto* unit = dynamic_cast<IsoGenUnit*>(mpUnit)) unit->SetViewPos(vx, vy);
-    r = ZVLRect{vx, vy, vx, vy};
-    for (int32_t i = 0; i < mPartCount && mpParts; ++i) {
-      ZVLRect part;
-      if (CalculatePartEnclosingRect(i, &part, vx, vy)) ZVRect_Add(&part, &r);
-    }
-  } else {
-    int32_t vx = 0, vy = 0;
-    if (auto* unit = dynamic_cast<IsoGenUnit*>(mpUnit)) unit->GetViewPos(&vx, &vy);
-    r = ZVLRect{vx, vy, vx, vy};
-    // A released part (invalid) keeps no rectangle worth adding: a cleared
-    // one is all zero and would stretch the union to the view's origin.
-    for (int32_t i = 0; i < mPartCount && mpParts; ++i)
-      if (mpParts[i].IsVisible() && mpParts[i].IsValid()) ZVRect_Add(&mpParts[i].mEnclosingRect, &r);
-  }
-  if (rect) *rect = r;
-  return !ZVRect_IsEmpty(r);
-}
+namespace {
 
-bool IsoUnitIMG::CalculatePartEnclosingRect(int32_t index, ZVLRect* rect, int32_t x, int32_t y) {
-  IsoUnitIMGPartEntry& part = static_cast<IsoUnitIMGPartEntry&>(*PartEntryIndexed(index));
+// Measures part `index` (checked by the caller) from origin (x, y);
+// `loaded` is the image's LoadIMAG answer and mainSet part 0's set, both
+// taken once per unit.
+bool MeasurePart(IsoUnitIMG& img, int32_t index, ZVLRect* rect, int32_t x, int32_t y, bool loaded,
+                 const ZVImageSet* mainSet) {
+  GenUnit* const unit = img.GetParentUnit();
+  IsoUnitIMGPartEntry& part = img.GetParts()[index];
   if (part.mFlags & (UnitIMGPartEntry::kFlagHidden | UnitIMGPartEntry::kFlagInvalid)) return false;
-  GE_Level* level = mpUnit ? mpUnit->GetLevel() : nullptr;
-  Map* map = level ? level->GetMap() : nullptr;
+  GE_Level* const level = unit ? unit->GetLevel() : nullptr;
+  Map* const map = level ? level->GetMap() : nullptr;
   if (part.IsPosAbsolute()) {
     Project(part.GetPosOffset(), &x, &y);
-  } else if (part.GetDrawLayer() == 1 && mpUnit) {
+  } else if (part.GetDrawLayer() == 1 && unit) {
     // Shadows lie on the ground whatever the unit's own height.
-    netVec3 pos = mpUnit->GetPos();
+    netVec3 pos = unit->GetPos();
     pos.z = map ? map->GetWorldHeightInterpolated(pos.x, pos.y) : zvFixed::FromRaw(0);
     Project(pos, &x, &y);
   }
   ZVLRect r{x, y, x, y};
-  if (LoadIMAG() && part.mpIMAG) {
-    IsoUnitIMGPartEntry& main = mpParts[0];
-    ZVImageSet* set = part.mpIMAG->FindSet(part.mSet);
+  if (loaded && part.mpIMAG) {
+    IsoUnitIMGPartEntry& main = img.GetParts()[0];
+    ZVImageSet* set = index == 0 ? const_cast<ZVImageSet*>(mainSet) : part.mpIMAG->FindSet(part.mSet);
     const int32_t n = set ? set->GetSubSetCount() : 0;
     int32_t ox = 0, oy = 0, dir = 0;
     if (index != 0) {
-      const int32_t scaled = FollowDirection(&part, &main, &ox, &oy);
+      const int32_t scaled = FollowDirection(&part, set, &main, mainSet, &ox, &oy);
       dir = part.Is3D() ? 0 : (part.mFlags & UnitIMGPartEntry::kFlagFollowMain) ? scaled : part.mDisplayDir;
     } else if (set) {
       ZV_CHECK(n != 0);
@@ -434,32 +424,33 @@ bool IsoUnitIMG::CalculatePartEnclosingRect(int32_t index, ZVLRect* rect, int32_
             ZVPixSprite* sprite = ZVSpriteManager::LoadPix(part.mpIMAG->GetLibrary(), ZVImageFrameResID(entry->frameID),
                                                            gbUseDeferredUnitSpriteLoading);
             if (!sprite) break;
-            sprite->HFlip((entry->frameID & kZVImageFrameFlip) != 0);
+            const bool flip = (entry->frameID & kZVImageFrameFlip) != 0;
+            if (sprite->IsMirrored() != flip) sprite->HFlip(flip);
             const ZVLRect s = Moved(ZVLRect{0, 0, sprite->GetWidth(), sprite->GetHeight()},
                                     ex - sprite->GetHotSpotX(), ey - sprite->GetHotSpotY());
-            ZVRect_Add(&s, &r);
+            AddRect(s, &r);
             break;
           }
           case kZVImageFrame3D: {
             ZvIso3DObj* object = part.mp3DObj;
-            if (!object || !mpUnit) break;
+            if (!object || !unit) break;
             object->Dirty();
             const int32_t d = part.mDisplayDir + ((part.mFlags & UnitIMGPartEntry::kFlagFollowMain) ? main.mDisplayDir : 0);
             object->SetZRot(8 * d);
-            const gmVector3 pos = mpUnit->GetPos();
+            const gmVector3 pos = unit->GetPos();
             object->SetLocation(pos);
             if (index == 0 && map) map->GetNormalInterpolated(&object->GetUpVector(), pos[0], pos[1]);
             object->ProcessForDrawing(level ? &level->GetLight() : nullptr, gpIsoCamera ? &gpIsoCamera->view3d : nullptr);
             ZVLRect b;
             object->GetBoundingRect(&b);
-            ZVRect_Add(&b, &r);
+            AddRect(b, &r);
             break;
           }
           case kZVImageFrameUser: {
             ZVLRect u;
-            if (!IMGPart_GetUserBoundingRect(index, set, entry, &u)) break;
+            if (!img.IMGPart_GetUserBoundingRect(index, set, entry, &u)) break;
             u = Moved(u, ex, ey);
-            ZVRect_Add(&u, &r);
+            AddRect(u, &r);
             break;
           }
           default:
@@ -472,3 +463,43 @@ bool IsoUnitIMG::CalculatePartEnclosingRect(int32_t index, ZVLRect* rect, int32_
   if (rect) *rect = r;
   return !ZVRect_IsEmpty(r);
 }
+
+}  // namespace
+
+bool IsoUnitIMG::CalculateEnclosingRect(ZVLRect* rect, bool recalc) {
+  ZVLRect r;
+  if (recalc) {
+    int32_t vx = 0, vy = 0;
+    if (mpUnit) Project(mpUnit->GetPos(), &vx, &vy);
+    if (auto* unit = dynamic_cast<IsoGenUnit*>(mpUnit)) unit->SetViewPos(vx, vy);
+    r = ZVLRect{vx, vy, vx, vy};
+    if (mPartCount > 0 && mpParts) {
+      // One load (and time stamp) serves every part; the main part's set
+      // is looked up once.
+      const bool loaded = LoadIMAG();
+      const ZVImageSet* mainSet = mpParts[0].GetIMAGSet();
+      for (int32_t i = 0; i < mPartCount; ++i) {
+        ZVLRect part;
+        if (MeasurePart(*this, i, &part, vx, vy, loaded, mainSet)) AddRect(part, &r);
+      }
+    }
+  } else {
+    int32_t vx = 0, vy = 0;
+    if (auto* unit = dynamic_cast<IsoGenUnit*>(mpUnit)) unit->GetViewPos(&vx, &vy);
+    r = ZVLRect{vx, vy, vx, vy};
+    // A released part (invalid) keeps no rectangle worth adding: a cleared
+    // one is all zero and would stretch the union to the view's origin.
+    for (int32_t i = 0; i < mPartCount && mpParts; ++i)
+      if (mpParts[i].IsVisible() && mpParts[i].IsValid()) AddRect(mpParts[i].mEnclosingRect, &r);
+  }
+  if (rect) *rect = r;
+  return !ZVRect_IsEmpty(r);
+}
+
+bool IsoUnitIMG::CalculatePartEnclosingRect(int32_t index, ZVLRect* rect, int32_t x, int32_t y) {
+  const UnitIMGPartEntry* part = PartEntryIndexed(index);  // fatal outside the parts
+  if (part->mFlags & (UnitIMGPartEntry::kFlagHidden | UnitIMGPartEntry::kFlagInvalid)) return false;
+  const bool loaded = LoadIMAG();
+  return MeasurePart(*this, index, rect, x, y, loaded, mpParts[0].GetIMAGSet());
+}
+

@@ -13,8 +13,20 @@ bool GenUnit::HasEffector(uint32_t) { return false; }
 void GenUnit::CleanupEffector() {}
 GenUnit* GenUnit::FindEffector(uint32_t) { return nullptr; }
 GenUnit* GenUnit::FireMissile(uint32_t, GenUnit*, ZVPoint) { return nullptr; }
-netVec3 GenUnit::GetIncomingMissileOffset(GameDescData*) { return netVec3(); }
-bool GenUnit::GetIncomingMissileTarget(GameDescData*, netVec3*) { return false; }
+
+// Missiles strike the image's hot spot 2, or the standing image's
+// rectangle 1 when the image has none, whatever the missile.
+netVec3 GenUnit::GetIncomingMissileOffset(GameDescData*) {
+  netVec3 target;
+  if (!IMG_GetHotSpot(2, &target)) target = IMG_Zscale_Hotspot(8, 1, 2);
+  return target - GetPos();
+}
+
+bool GenUnit::GetIncomingMissileTarget(GameDescData* missile, netVec3* target) {
+  *target = GetPos() + GenUnit::GetIncomingMissileOffset(missile);
+  return true;
+}
+
 bool GenUnit::GetOutgingMissileOrigin(netVec3*, uint32_t) { return false; }
 bool GenUnit::PlaySnd(uint32_t, uint32_t, float) { return false; }
 bool GenUnit::PlayAmbientSnd(uint32_t) { return false; }

@@ -42,6 +42,13 @@ int32_t Wrap(int32_t value, int32_t n) {
   return r < 0 ? r + n : r;
 }
 
+// Rounds toward minus infinity, so a facing below 0 or above 31 shows the
+// subset of the same direction round the circle.
+int32_t FloorDiv(int32_t value, int32_t d) {
+  const int32_t q = value / d;
+  return value % d < 0 ? q - 1 : q;
+}
+
 uint32_t FamilyBitsOf(const ZVImageSet* set) {
   return set ? (set->GetFlags() & ZVImageSet::kFlagFamilyMask) >> ZVImageSet::kFamilyShift : 0;
 }
@@ -105,7 +112,7 @@ void UnitIMGPartEntry::RecalcDisplayDir() {
   }
   const int32_t n = max < 1 ? 1 : max;
   const int32_t step = kFacingSteps / n < 1 ? 1 : kFacingSteps / n;
-  mDisplayDir = static_cast<int16_t>(Wrap((mFacingDir + step / 2) / step, n));
+  mDisplayDir = static_cast<int16_t>(Wrap(FloorDiv(mFacingDir + step / 2, step), n));
 }
 
 void UnitIMGPartEntry::DisplayDirToFacingDir() {
@@ -291,8 +298,11 @@ bool UnitIMG::GetPartIndex(UnitIMGPartEntry* part, int32_t* index) {
 bool UnitIMG::ResizePartList(int32_t count) {
   if (count < 0) return false;
   if (!HasParts() || mPartCapacity < count) {
-    for (int32_t i = 0; i < mPartCount; ++i) PartEntryIndexed(i)->DeallocData();
+    // The new array first: when it cannot be had the parts stay as they
+    // were, valid, so the unit keeps showing them and the effectors its
+    // caller stopped can start again.
     if (!AllocPartList(count)) return false;
+    for (int32_t i = 0; i < mPartCount; ++i) PartEntryIndexed(i)->DeallocData();
   }
   for (int32_t i = count; i < mPartCount; ++i) PartEntryIndexed(i)->DeallocData();
   mPartCount = count;
@@ -401,7 +411,9 @@ bool UnitIMG::SetDisplaySet(uint32_t set, int32_t reset) {
   UnitIMGPartEntry* main = HasParts() ? PartEntry(0, 0) : nullptr;
   if (set == kNoSet) {
     set = main ? main->GetSet() : mpIMAG->GetSetIDIndexed(0);
-  } else if (main && main->GetSet() == set) {
+  } else if (main && main->GetSet() == set && main->GetIMAG() == mpIMAG) {
+    // The image counts too: a unit that changed type shows the same set
+    // number of its new image, which must still be built.
     return true;
   }
 

@@ -233,8 +233,25 @@ Unit_RevealMapProc Unit_SetRevealMapCallback(Unit_RevealMapProc proc) {
   return previous;
 }
 
-// ---- image placement; the code comes with the unit image
+// ---- the display rectangle and the entry and exit points
 
-void GenUnit::RefreshDisplayRect() {}
-bool GenUnit::GetUnitEntryPoint(ZVPoint*) { return false; }
-bool GenUnit::GetUnitExitPoint(ZVPoint*) { return false; }
+void GenUnit::RefreshDisplayRect() {
+  RecalcRects(true);
+  Invalidate();
+}
+
+// The second point of set 208's hot-spot pair; the unit's own 2D position
+// when the image lacks it.
+bool GenUnit::GetUnitEntryPoint(ZVPoint* point) {
+  IMGHotSpots spots;
+  IMG_GetHotSpots(0, &spots, 208);
+  *point = {spots.x2, spots.y2};
+  return true;
+}
+
+// An attached unit leaves where its parent does.
+bool GenUnit::GetUnitExitPoint(ZVPoint* point) {
+  if (IsAttached(mObject))
+    if (GenUnit* parent = GetParentID_Deref()) return parent->GetUnitExitPoint(point);
+  return GetUnitEntryPoint(point);
+}
