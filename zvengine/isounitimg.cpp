@@ -331,7 +331,7 @@ void IsoUnitIMG::Update() {
 }
 
 void IsoUnitIMG::RecalcPartData(UnitIMGPartEntry* part) {
-  if (!part || !part->IsVisible() || !part->IsValid()) return;
+  if (!part || !part->IsVisible() || !part->IsValid() || mPartCount <= 0) return;
   int32_t index = 0;
   if (!GetPartIndex(part, &index)) index = 0;
   int32_t x = 0, y = 0;

@@ -167,6 +167,22 @@ TEST_F(IsoUnitImgTest, StoredRectanglesSkipHiddenAndReleasedParts) {
   ExpectRect(Part(unit, 0).GetEnclosingRect(), ZVLRect{v.x, v.y, v.x + 4, v.y + 4});
 }
 
+// Update re-measures the unit and hands it to the level's draw list.
+TEST_F(IsoUnitImgTest, UpdateMeasuresAndTellsTheDrawList) {
+  Image(1).Set(kSet).Subset().Frame({ZVImageBuilder::Sprite(1)});
+  Tile(1, 4, 4);
+  Open();
+  TestIsoUnit* unit = Unit(1, MapPos(10, 10, 0));
+  ASSERT_NE(unit, nullptr);
+  unit->SetPos(MapPos(11, 9, 0));
+  drawList->calls.clear();
+  Img(unit)->Update();
+  const ZVPoint v = View(11, 9, 0);
+  ExpectRect(Part(unit, 0).GetEnclosingRect(), ZVLRect{v.x, v.y, v.x + 4, v.y + 4});
+  ASSERT_FALSE(drawList->calls.empty());
+  EXPECT_EQ(drawList->calls.back(), (DrawListCall{"Update", unit}));
+}
+
 // Link offsets (the followed subset's hot spot, in view pixels) add up
 // along a chain of parents, turned into map units; parents that name each
 // other (as a damaged saved game may) end the walk instead of looping.
@@ -244,8 +260,13 @@ TEST_F(IsoUnitImgTest, ThreeDPartsTurnAndAttachToTheirParent) {
   object->GetBoundingRect(&box);
   ExpectRect(r, box);
 
-  // A part without a 3D object has nothing to refresh.
+  // Releasing a listed part takes it out of the level's draw list; without
+  // its 3D object it has nothing to refresh.
+  main.SetYSort(reinterpret_cast<IsoObjYEntry*>(&main));
+  drawList->calls.clear();
   main.DeallocData();
+  EXPECT_EQ(drawList->calls, (std::vector<DrawListCall>{{"Remove", nullptr, -1, &main}}));
+  EXPECT_FALSE(main.IsValid());
   EXPECT_FALSE(main.Is3D());
   EXPECT_FALSE(main.Refresh());
 }
