@@ -77,6 +77,11 @@ void CheckReadsBack(World& world, UnitIMG* image) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeWorld();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;
   World& world = TheWorld();

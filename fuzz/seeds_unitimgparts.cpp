@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = argv[1];
-  World& world = TheWorld();
-  std::unique_ptr<FuzzUnit> unit(world.NewUnit());
+  MakeWorld();
+  std::unique_ptr<FuzzUnit> unit(TheWorld().NewUnit());
   UnitIMG* image = unit->GetIMG();
   Save(folder + "/facing0", StoredParts(image));
   image->SetFacingDir(0, 12);

@@ -109,8 +109,7 @@ inline void WriteLibrary(const char* name) {
   if (lib.WriteFile(name) != 0) std::abort();
 }
 
-// The process's world, made on first use and kept (the fuzzer never ends
-// a run cleanly).
+// The process's world: made once (MakeWorld), given back at exit.
 struct World {
   World() {
     FuzzMakeHome("unitimgparts");
@@ -130,6 +129,17 @@ struct World {
     desc->SetEnginePart(engine);
     gpUnitTypeList->Add(desc);
   }
+  ~World() {
+    GE_DescManagers_Release();
+    gpIsoCamera = nullptr;
+    ShutdownZv3D();
+    ZVImage_Set3DCountsProc(nullptr);
+    ZVLibManager::SetInstance(nullptr);
+    ZVOffportManager::Release();
+    ZVBlitter_Shutdown();
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
 
   // A unit showing display set 64, as a level would make it.
   FuzzUnit* NewUnit() {
@@ -142,9 +152,18 @@ struct World {
   GE_Level level{640, 640, 0, nullptr};
 };
 
-inline World& TheWorld() {
-  static World* world = new World;
-  return *world;
+inline World*& TheWorldPtr() {
+  static World* world = nullptr;
+  return world;
+}
+inline World& TheWorld() { return *TheWorldPtr(); }
+// Makes the world; it goes at exit, before the scratch home does.
+inline void MakeWorld() {
+  TheWorldPtr() = new World;
+  std::atexit([] {
+    delete TheWorldPtr();
+    TheWorldPtr() = nullptr;
+  });
 }
 
 // The input form of the unit's parts, written by the parts (version 2).

@@ -5,8 +5,8 @@
 #include "ge_orders.h"
 #include "ge_unit.h"
 #include "unitimg.h"
-#include "zvimage.h"
 #include "zverror.h"
+#include "zvimage.h"
 
 namespace {
 
