@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 
-#include "gltextbox.h"
 #include "isounitimg.h"
 #include "unitimg_fixture.h"
+#include "unitimgparticlesystem.h"
 #include "zviso3dobj.h"
 #include "zvlib.h"
 
@@ -300,6 +299,37 @@ TEST_F(IsoUnitImgTest, UserPartsNeedAnExtendedAnimateOrder) {
   // Another part's order does not count.
   unit->animateOrders.assign(1, OrderAnimate(kOrderAnimateExtended, 1, 7));
   EXPECT_FALSE(Img(unit)->CalculatePartEnclosingRect(0, &r, 40, 60));
+}
+
+// A particle part is drawn translucent by its opacity (kind 8, levels 0
+// to 9, the palette kept); with translucency switched off, or for any other
+// part, there is no effect.
+TEST_F(IsoUnitImgTest, ParticlePartsAreDrawnByTheirOpacity) {
+  struct Case {
+    float opacity;
+    int32_t canDrawTransparent;
+    bool answer;
+    uint32_t kind, level;
+  };
+  const Case cases[] = {{1.0f, 1, false, 0x12, 5}, {0.5f, 1, true, 8, 4},  {0.0f, 1, true, 8, 9},
+                        {-3.0f, 1, true, 8, 9},    {0.5f, 0, true, 0xFF, 0}, {NAN, 1, true, 8, 0}};
+  const int32_t saved = gUIMGParticle_CanDrawTransparent;
+  IsoUnitIMGPartEntry part;
+  GEDrawEffect effect;
+  EXPECT_FALSE(part.GetDrawEffect(&effect));
+  UnitIMGParticle particle(nullptr);
+  part._SetParticleAttachment(&particle);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.opacity << " " << c.canDrawTransparent);
+    gUIMGParticle_CanDrawTransparent = c.canDrawTransparent;
+    particle.colour[3] = c.opacity;
+    effect.value = 0x07000512u;  // palette 7, level 5, kind 0x12
+    EXPECT_EQ(part.GetDrawEffect(&effect), c.answer);
+    EXPECT_EQ(effect.GetKind(), c.kind);
+    EXPECT_EQ(effect.GetLevel(), c.level);
+    EXPECT_EQ(effect.GetPalette(), 7u);
+  }
+  gUIMGParticle_CanDrawTransparent = saved;
 }
 
 // Growing the part array moves the parts over: images keep their one
