@@ -142,7 +142,9 @@ bool Agree() {
   return true;
 }
 
-void BM_UnitImgEnclosingRect(benchmark::State& state) {
+// Every unit's rectangle, the way `measure` gives it (ours or the peer).
+template <class Measure>
+void MeasureAll(benchmark::State& state, Measure measure) {
   if (!Agree()) {
     state.SkipWithError("the unit image and the image's own rectangles differ");
     return;
@@ -151,7 +153,7 @@ void BM_UnitImgEnclosingRect(benchmark::State& state) {
   for (auto _ : state) {
     int64_t sum = 0;
     for (IsoGenUnit* unit : w.units) {
-      const ZVLRect r = Ours(unit);
+      const ZVLRect r = measure(w, unit);
       sum += r.left + r.bottom;
     }
     benchmark::DoNotOptimize(sum);
@@ -159,21 +161,12 @@ void BM_UnitImgEnclosingRect(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUnits);
 }
 
+void BM_UnitImgEnclosingRect(benchmark::State& state) {
+  MeasureAll(state, [](World&, IsoGenUnit* unit) { return Ours(unit); });
+}
+
 void BM_Image2DEnclosingRect(benchmark::State& state) {
-  if (!Agree()) {
-    state.SkipWithError("the unit image and the image's own rectangles differ");
-    return;
-  }
-  World& w = TheWorld();
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (IsoGenUnit* unit : w.units) {
-      const ZVLRect r = Peer(w.image, unit);
-      sum += r.left + r.bottom;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUnits);
+  MeasureAll(state, [](World& w, IsoGenUnit* unit) { return Peer(w.image, unit); });
 }
 
 BENCHMARK(BM_UnitImgEnclosingRect)->Unit(benchmark::kMicrosecond);

@@ -26,16 +26,11 @@
 #include <string>
 
 #include "dclip.h"
-#include "font_writer.h"
 #include "map_fixture.h"
+#include "resource_env.h"
 #include "tempfolder_fixture.h"
 #include "tile_writer.h"
-#include "zvapp.h"
-#include "zvblitter.h"
-#include "zvfont.h"
 #include "zvimagebuilder.h"
-#include "zvlibmanager.h"
-#include "zvoffportmanager.h"
 
 namespace terrain {
 
@@ -62,18 +57,11 @@ class TerrainTest : public TempHomeTest {
  protected:
   void SetUp() override {
     TempHomeTest::SetUp();
-    glUsePixFormat = 3, glUsePixDepth = 16;
-    ZVBlitter_Init(0, 0);
-    ZVLibManager_InitCommonProcessing();
-    ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("FONT"), ZVFontPixelmap::DataTranslator);
-    ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
-    ZVOffportManager::SetTextureType(ZVOffportManager::TYPE_MEMORY);
+    env.Open();
     ZVLibBuilder lib;
     AddTerrainImage(&lib);
     AddOtherImage(&lib);
-    ZVTestFontLayout font = ZVTestPatternFontLayout(4, 7, 2);
-    font.name = "SM09";
-    lib.AddEntry(ZVMakeID("FONT"), 9, "SM09", ZVTestFontBytes(font));
+    EngineResourceEnv::AddSM09(&lib);
     ASSERT_EQ(lib.WriteFile("terrain.vrk"), 0);
     library = ZVLibManager::Instance()->AddLibrary("terrain.vrk");
     ASSERT_NE(library, nullptr);
@@ -81,12 +69,7 @@ class TerrainTest : public TempHomeTest {
   void TearDown() override {
     // Maps give their images back to the manager, so they go first.
     maps.clear();
-    ZVLibManager::SetInstance(nullptr);
-    ZVOffportManager::Release();
-    ZVOffportManager::SetAllocationType(mSavedType);
-    ZVOffportManager::SetTextureType(mSavedTexture);
-    ZVBlitter_Shutdown();
-    glUsePixFormat = mFormat, glUsePixDepth = mDepth;
+    env.Close();
     TempHomeTest::TearDown();
   }
 
@@ -165,9 +148,7 @@ class TerrainTest : public TempHomeTest {
     lib->AddEntry(ZVMakeID("IMAG"), kOtherImage, "other", b.ToBytes());
   }
 
-  ZVOffportManager::TYPES mSavedType = ZVOffportManager::GetAllocationType();
-  ZVOffportManager::TYPES mSavedTexture = ZVOffportManager::GetTextureType();
-  int32_t mFormat = glUsePixFormat, mDepth = glUsePixDepth;
+  EngineResourceEnv env;
 };
 
 }  // namespace terrain

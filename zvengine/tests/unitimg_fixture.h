@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "font_writer.h"
 #include "gamedesc.h"
 #include "ge_gplhost.h"
 #include "ge_level.h"
@@ -32,18 +31,14 @@
 #include "isogenunit.h"
 #include "map_support.h"
 #include "recording_drawlist.h"
+#include "resource_env.h"
 #include "tempfolder_fixture.h"
 #include "tile_writer.h"
 #include "zv3dobj.h"
 #include "zv3dobjdesc.h"
 #include "zv3dobjdescbuilder.h"
-#include "zvapp.h"
-#include "zvblitter.h"
-#include "zvfont.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
-#include "zvlibmanager.h"
-#include "zvoffportmanager.h"
 
 namespace unitimg {
 
@@ -119,12 +114,7 @@ class UnitImgTest : public TempHomeTest {
  protected:
   void SetUp() override {
     TempHomeTest::SetUp();
-    glUsePixFormat = 3, glUsePixDepth = 16;
-    ZVBlitter_Init(0, 0);
-    ZVLibManager_InitCommonProcessing();
-    ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("FONT"), ZVFontPixelmap::DataTranslator);
-    ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
-    ZVOffportManager::SetTextureType(ZVOffportManager::TYPE_MEMORY);
+    env.Open();
     InitZv3D(0);
     camera = std::make_unique<IsoCamera>(30, 55, 1.0f);
     gpIsoCamera = camera.get();
@@ -147,12 +137,7 @@ class UnitImgTest : public TempHomeTest {
     camera.reset();
     ShutdownZv3D();
     ZVImage_Set3DCountsProc(nullptr);
-    ZVLibManager::SetInstance(nullptr);
-    ZVOffportManager::Release();
-    ZVOffportManager::SetAllocationType(mSavedType);
-    ZVOffportManager::SetTextureType(mSavedTexture);
-    ZVBlitter_Shutdown();
-    glUsePixFormat = mFormat, glUsePixDepth = mDepth;
+    env.Close();
     TempHomeTest::TearDown();
   }
 
@@ -176,9 +161,7 @@ class UnitImgTest : public TempHomeTest {
     ZVLibBuilder lib;
     for (auto& [id, b] : mImages) lib.AddEntry(ZVMakeID("IMAG"), id, "image", b->ToBytes());
     for (const Entry& e : mEntries) lib.AddEntry(e.type, e.id, "entry", e.bytes);
-    ZVTestFontLayout font = ZVTestPatternFontLayout(4, 7, 2);
-    font.name = "SM09";
-    lib.AddEntry(ZVMakeID("FONT"), 9, "SM09", ZVTestFontBytes(font));
+    EngineResourceEnv::AddSM09(&lib);
     ASSERT_EQ(lib.WriteFile("units.vrk"), 0);
     library = ZVLibManager::Instance()->AddLibrary("units.vrk");
     ASSERT_NE(library, nullptr);
@@ -227,9 +210,7 @@ class UnitImgTest : public TempHomeTest {
   std::map<uint32_t, std::unique_ptr<ZVImageBuilder>> mImages;
   std::vector<Entry> mEntries;
   uint32_t mNextDesc = 0;
-  ZVOffportManager::TYPES mSavedType = ZVOffportManager::GetAllocationType();
-  ZVOffportManager::TYPES mSavedTexture = ZVOffportManager::GetTextureType();
-  int32_t mFormat = glUsePixFormat, mDepth = glUsePixDepth;
+  EngineResourceEnv env;
 };
 
 }  // namespace unitimg
