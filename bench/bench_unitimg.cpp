@@ -122,10 +122,8 @@ ZVLRect Ours(IsoGenUnit* unit) {
 }
 
 ZVLRect Peer(ZVImage* image, IsoGenUnit* unit) {
-  const IsoProjection& p = gpIsoCamera->projection;
-  const netVec3 pos = unit->GetPos();
-  const int32_t x = IsoTruncate(static_cast<float>(pos.x) * p.sx);
-  const int32_t y = IsoTruncate(static_cast<float>(pos.y) * p.sy - static_cast<float>(pos.z) * p.sz);
+  const ZVPoint v = IsoProjectToView(gpIsoCamera->projection, unit->GetPos());
+  const int32_t x = v.x, y = v.y;
   UnitIMGPartEntry* main = unit->GetIMG()->PartEntryIndexed(0);
   ZVLRect r;
   image->Get2DEnclosingRect(kSet, main->GetDisplayDir(), main->GetFrame(), &r);

@@ -50,6 +50,11 @@ int32_t IsoTruncate(float f) {
   return static_cast<int32_t>(f);
 }
 
+ZVPoint IsoProjectToView(const IsoProjection& p, const netVec3& pos) {
+  return ZVPoint{IsoTruncate(static_cast<float>(pos.x) * p.sx),
+                 IsoTruncate(static_cast<float>(pos.y) * p.sy - static_cast<float>(pos.z) * p.sz)};
+}
+
 IsoCamera::IsoCamera(int32_t viewAngle, int32_t maxSlope, float viewScale) {
   SetViewAngle(viewAngle);
   SetViewScale(viewScale);

@@ -36,13 +36,9 @@ constexpr int32_t kUserPartMaxWidth = 0x7FFF;
 
 // The camera's view point of a map position, (0, 0) without a camera.
 void Project(const netVec3& p, int32_t* x, int32_t* y) {
-  if (!gpIsoCamera) {
-    *x = *y = 0;
-    return;
-  }
-  const IsoProjection& pr = gpIsoCamera->projection;
-  *x = IsoTruncate(static_cast<float>(p.x) * pr.sx);
-  *y = IsoTruncate(static_cast<float>(p.y) * pr.sy - static_cast<float>(p.z) * pr.sz);
+  const ZVPoint v = gpIsoCamera ? IsoProjectToView(gpIsoCamera->projection, p) : ZVPoint{};
+  *x = v.x;
+  *y = v.y;
 }
 
 // The direction a part shows when it follows `other`, scaled to its own

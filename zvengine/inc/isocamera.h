@@ -16,6 +16,7 @@
 #include "math3d.h"
 #include "zv3dview.h"
 #include "zvfixedlp.h"
+#include "zvpoint.h"
 
 class ZVImagePointArray;
 
@@ -45,6 +46,10 @@ void IsoProjection_SetScale(IsoProjection* p, int32_t degrees, float scale);
 // A float truncated toward zero into 32 bits; beyond the range it saturates
 // and NaN gives 0, where a plain conversion would be undefined.
 int32_t IsoTruncate(float f);
+
+// The view point of a map position: (x × sx, y × sy − z × sz) in float,
+// each truncated.
+ZVPoint IsoProjectToView(const IsoProjection& p, const netVec3& pos);
 
 class IsoCamera {
  public:
