@@ -66,3 +66,9 @@ class IsoGenUnit : public GenUnit {
   int32_t mViewX = 0;
   int32_t mViewY = 0;
 };
+
+// The views' pick test: whether view point (x, y) lies on an opaque pixel
+// of one of the unit's drawn image parts (layer 0 parts, placed from the
+// unit's stored view position). False for a unit that is not isometric or
+// whose image does not load.
+bool Unit_PtInVisiblePixel(GenUnit* unit, int32_t x, int32_t y);
