@@ -1,8 +1,9 @@
 // Unit image parts come with level and saved-game files. Any bytes, read
 // as stored parts of either version into a unit's image and restored, must
 // leave no valid part without an image and every chain of parents ending;
-// the unit is then measured, its attachments followed and its set rebuilt
-// without a fault, and the parts write a record that reads back the same.
+// the unit is then measured, picked at a few view points, its attachments
+// followed and its set rebuilt without a fault, and the parts write a
+// record that reads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,15 @@ void Exercise(FuzzUnit* unit) {
   unit->RecalcRects(true);
   ZVLRect rect;
   unit->GetIsoIMG()->CalculateEnclosingRect(&rect, true);
+  // The pick test at the view position, the rectangle's corners (right
+  // and bottom just outside) and its middle.
+  int32_t vx = 0, vy = 0;
+  unit->GetViewPos(&vx, &vy);
+  Unit_PtInVisiblePixel(unit, vx, vy);
+  Unit_PtInVisiblePixel(unit, rect.left, rect.top);
+  Unit_PtInVisiblePixel(unit, rect.right, rect.bottom);
+  Unit_PtInVisiblePixel(unit, static_cast<int32_t>((static_cast<int64_t>(rect.left) + rect.right) / 2),
+                        static_cast<int32_t>((static_cast<int64_t>(rect.top) + rect.bottom) / 2));
   image->UpdateAttachments();
   image->SetFacingDir(0, 9);
   image->DisplayDirToFacingDir();
