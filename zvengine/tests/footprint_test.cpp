@@ -318,11 +318,15 @@ TEST_F(FootprintTest, ArraysPerDirectionFollowTheSetsDirections) {
     // An array already there is deleted (the leak checker sees it if not).
     ZVImagePointArray* all = new ZVImagePointArray[3];
     ASSERT_EQ(Manager()->PointArrayFromIMAGID(c.image, &all, 8, ZVImageFrameList::RECT_0), c.count);
-    if (c.count == 0) EXPECT_EQ(all, nullptr);
+    if (c.count == 0) {
+      EXPECT_EQ(all, nullptr);
+    }
     std::vector<int32_t> counts;
     for (int32_t d = 0; d < c.count; ++d) counts.push_back(all[d].GetCount());
     EXPECT_EQ(counts, c.pointCounts);
-    if (c.image == 1) EXPECT_EQ(Points(all[0]), (Pts{{0, 4}, {6, 4}, {0, 16}}));
+    if (c.image == 1) {
+      EXPECT_EQ(Points(all[0]), (Pts{{0, 4}, {6, 4}, {0, 16}}));
+    }
     delete[] all;
   }
   // A missing image leaves the result alone.
