@@ -118,8 +118,9 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   // ---- footprints, computed on first use from the image mImageID through
   // FootprintRectManager::Instance() (image set 8, direction 0; point kind
   // 0 for the footprint, 1 for destinations) and kept until the part goes.
-  // World units (32 per cell) relative to the unit's position; right and
-  // bottom exclusive.
+  // World units (32 per cell) relative to the unit's position: the
+  // polygon's bounds when it has points, else the image's rectangle (kept
+  // as it was when the image is missing).
   ZVLRect GetFootprintRect();
   // The footprint rectangle in path cells (16 world units), rounded outward.
   ZVLRect GetFootprintPathGridRect();
