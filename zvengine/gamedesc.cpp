@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "flagbitmap.h"
+#include "footprintrectmanager.h"
 #include "zvclock.h"
+#include "zverror.h"
 
 GE_UnitDescList* gpUnitTypeList = nullptr;
 GameDescList* gpSoundTypeList = nullptr;
@@ -25,58 +27,109 @@ int32_t GameDescData::GetShortName(char* buffer) const {
 
 // ---- unit engine parts
 
-CommonUnitDesc_Engine::~CommonUnitDesc_Engine() { delete mpFootprintBitmap; }
+namespace {
+
+constexpr uint32_t kFootprintImageSet = 8;
+
+// World units to path cells (16 units), rounding down and up.
+int32_t CellDown(int32_t v) {
+  const int64_t w = v;
+  return static_cast<int32_t>(w >= 0 ? w / 16 : -((-w + 15) / 16));
+}
+int32_t CellUp(int32_t v) {
+  const int64_t w = v;
+  return static_cast<int32_t>(w >= 0 ? (w + 15) / 16 : -(-w / 16));
+}
+
+}  // namespace
+
+CommonUnitDesc_Engine::~CommonUnitDesc_Engine() {
+  delete mpFootprintBitmap;
+  delete[] mpDestinationPolys;
+}
 
 ZVLRect CommonUnitDesc_Engine::GetFootprintRect() {
-  if ((mComputed & kFootprintRectComputed) == 0) RecalcFootprintRect();
+  if (!FootprintRectValid()) RecalcFootprintRect();
   return mFootprintRect;
 }
 
 ZVLRect CommonUnitDesc_Engine::GetFootprintPathGridRect() {
-  if ((mComputed & kFootprintRectComputed) == 0) RecalcFootprintRect();
+  if (!FootprintRectValid()) RecalcFootprintRect();
   return mFootprintPathGridRect;
 }
 
-const std::vector<ZVPoint>& CommonUnitDesc_Engine::GetFootprintPoly() {
-  if ((mComputed & kFootprintPolyComputed) == 0) RecalcFootprintPoly();
+const ZVImagePointArray& CommonUnitDesc_Engine::GetFootprintPoly() {
+  if (!FootprintPolyValid()) RecalcFootprintPoly();
   return mFootprintPoly;
 }
 
 const FlagBitmap* CommonUnitDesc_Engine::GetFootprintPolyBitmap() {
-  if ((mComputed & kFootprintBitmapComputed) == 0) RecalcFootprintPolyBitmap();
+  if (!FootprintPolyBitmapValid()) RecalcFootprintPolyBitmap();
   return mpFootprintBitmap;
 }
 
-// The polygon is the footprint rectangle's outline, clockwise from the
-// top-left corner.
-void CommonUnitDesc_Engine::RecalcFootprintPoly() {
-  const ZVLRect r = GetFootprintRect();
-  mFootprintPoly = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
-  mComputed |= kFootprintPolyComputed;
+int32_t CommonUnitDesc_Engine::GetDestinationPolyCount() {
+  if (!DestinationPolyValid()) RecalcDestinationPoly();
+  return mDestinationPolyCount;
 }
 
-// Every path cell of the footprint is set.
+const ZVImagePointArray& CommonUnitDesc_Engine::GetDestinationPoly(int32_t index) {
+  if (!DestinationPolyValid()) RecalcDestinationPoly();
+  if ((mEngineFlags & IsDirectionless) == 0) return mpDestinationPolys[0];
+  if (index < 0 || index >= mDestinationPolyCount) debugfail(215, "commonunit_desc");
+  return mpDestinationPolys[index];
+}
+
+// The image stays the one source: with no point set the polygon is empty.
+void CommonUnitDesc_Engine::RecalcFootprintPoly() {
+  mFootprintPoly = ZVImagePointArray();
+  FootprintRectManager::Instance()->PointArrayFromIMAGID(mImageID, &mFootprintPoly, kFootprintImageSet, 0,
+                                                         ZVImageFrameList::RECT_0);
+  mValid |= kFootprintPolyValid;
+}
+
+void CommonUnitDesc_Engine::RecalcFootprintRect() {
+  if (!FootprintPolyValid()) RecalcFootprintPoly();
+  // A missing image leaves the rectangle as it was.
+  if (mFootprintPoly.GetCount() > 0)
+    mFootprintPoly.GetBounds(&mFootprintRect);
+  else
+    FootprintRectManager::Instance()->RectFromIMAGID(mImageID, &mFootprintRect, kFootprintImageSet, 0);
+  mFootprintPathGridRect = ZVLRect{CellDown(mFootprintRect.left), CellDown(mFootprintRect.top),
+                                   CellUp(mFootprintRect.right), CellUp(mFootprintRect.bottom)};
+  mValid |= kFootprintRectValid;
+}
+
 void CommonUnitDesc_Engine::RecalcFootprintPolyBitmap() {
-  const ZVLRect r = GetFootprintPathGridRect();
-  delete mpFootprintBitmap;
-  mpFootprintBitmap = nullptr;
-  mComputed |= kFootprintBitmapComputed;
-  if (ZVRect_IsEmpty(r)) return;
-  const int64_t w = static_cast<int64_t>(r.right) - r.left;
-  const int64_t h = static_cast<int64_t>(r.bottom) - r.top;
-  if (w > 4096 || h > 4096) return;  // no footprint is that large
-  mpFootprintBitmap = new FlagBitmap(static_cast<int32_t>(w), static_cast<int32_t>(h));
-  if (mpFootprintBitmap->bits == nullptr) return;
-  std::memset(mpFootprintBitmap->bits, 0xFF,
-              static_cast<size_t>(mpFootprintBitmap->rowBytes) * static_cast<size_t>(mpFootprintBitmap->height));
-  mpFootprintBitmap->originX = r.left;
-  mpFootprintBitmap->originY = r.top;
+  if (!FootprintPolyValid()) RecalcFootprintPoly();
+  if (mFootprintPoly.GetCount() > 0) {
+    FootprintRectManager::Instance()->BitmapFromPointArray(mFootprintPoly, mpFootprintBitmap);
+  } else {
+    delete mpFootprintBitmap;
+    mpFootprintBitmap = nullptr;
+  }
+  mValid |= kFootprintPolyBitmapValid;
+}
+
+void CommonUnitDesc_Engine::RecalcDestinationPoly() {
+  FootprintRectManager* manager = FootprintRectManager::Instance();
+  delete[] mpDestinationPolys;
+  mpDestinationPolys = nullptr;
+  if ((mEngineFlags & IsDirectionless) == 0) {
+    mpDestinationPolys = new ZVImagePointArray[1];
+    mDestinationPolyCount = 1;
+    manager->PointArrayFromIMAGID(mImageID, mpDestinationPolys, kFootprintImageSet, 0, ZVImageFrameList::RECT_1);
+  } else {
+    mDestinationPolyCount =
+        manager->PointArrayFromIMAGID(mImageID, &mpDestinationPolys, kFootprintImageSet, ZVImageFrameList::RECT_1);
+  }
+  mValid |= kDestinationPolyValid;
 }
 
 void CommonUnitDesc_Engine::SetFootprint(const ZVLRect& world, const ZVLRect& pathCells) {
   mFootprintRect = world;
   mFootprintPathGridRect = pathCells;
-  mComputed = kFootprintRectComputed;
+  mValid |= kFootprintRectValid;
 }
 
 ParticleSystemDesc_Engine::ParticleSystemDesc_Engine() : mProperties(ZV3D_PS_Properties_t::Defaults()) {}

@@ -51,8 +51,8 @@ ZVLRect GenUnit::GetFootprintPathGridRect() const {
   return e ? e->GetFootprintPathGridRect() : ZVLRect{};
 }
 
-const std::vector<ZVPoint>& GenUnit::GetFootprintPoly() const {
-  static const std::vector<ZVPoint> kNone;
+const ZVImagePointArray& GenUnit::GetFootprintPoly() const {
+  static const ZVImagePointArray kNone;
   CommonUnitDesc_Engine* e = GetEngineDescPtr();
   return e ? e->GetFootprintPoly() : kNone;
 }

@@ -27,6 +27,7 @@
 #include "scriptcallentry.h"
 #include "zv3dparticles.h"
 #include "zvfixedlp.h"
+#include "zvimageset.h"
 #include "zvlib.h"
 #include "zvpoint.h"
 #include "zvrect.h"
@@ -103,36 +104,69 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   static constexpr uint32_t FootprintVisibility = 0x20000;
   static constexpr uint32_t NoRandomTargetingOnDestination = 0x40000;
 
-  // Bits of mComputed: which footprint values are up to date.
-  static constexpr uint32_t kFootprintRectComputed = 0x1;
-  static constexpr uint32_t kFootprintPolyComputed = 0x2;
-  static constexpr uint32_t kFootprintBitmapComputed = 0x4;
+  // Bits of mValid: which footprint items are up to date. An item whose
+  // bit is clear is recomputed when next asked for.
+  static constexpr uint32_t kFootprintPolyBitmapValid = 0x1;
+  static constexpr uint32_t kFootprintPolyValid = 0x2;
+  static constexpr uint32_t kFootprintRectValid = 0x4;
+  static constexpr uint32_t kDestinationPolyValid = 0x10;
 
+  CommonUnitDesc_Engine() = default;
   ~CommonUnitDesc_Engine() override;
   CommonUnitDesc_Engine* AsUnitPart() override { return this; }
 
-  // Each recomputes its value first when its computed bit is clear.
+  // ---- footprints, computed on first use from the image mImageID through
+  // FootprintRectManager::Instance() (image set 8, direction 0; point kind
+  // 0 for the footprint, 1 for destinations) and kept until the part goes.
+  // World units (32 per cell) relative to the unit's position: the
+  // polygon's bounds when it has points, else the image's rectangle (kept
+  // as it was when the image is missing).
   ZVLRect GetFootprintRect();
+  // The footprint rectangle in path cells (16 world units), rounded outward.
   ZVLRect GetFootprintPathGridRect();
-  const std::vector<ZVPoint>& GetFootprintPoly();
+  // Empty, or at least 3 points as the image gives them.
+  const ZVImagePointArray& GetFootprintPoly();
+  // The polygon's path cells; none for an empty polygon.
   const FlagBitmap* GetFootprintPolyBitmap();
-  // Until the footprint manager exists the footprint is the one set here:
-  // these keep what they find (and mark it computed).
-  void RecalcFootprintRect() { mComputed |= kFootprintRectComputed; }
+  // A directionless description has one destination polygon per direction
+  // of its image: an index outside them is a fatal check. Any other has one,
+  // answered for every index.
+  const ZVImagePointArray& GetDestinationPoly(int32_t index);
+  int32_t GetDestinationPolyCount();
+
+  // Each recomputes its items whatever the valid bits say.
+  void RecalcFootprintRect();
   void RecalcFootprintPoly();
   void RecalcFootprintPolyBitmap();
-  // Sets the footprint in world units and in path-grid cells.
+  void RecalcDestinationPoly();
+
+  bool FootprintPolyBitmapValid() const { return (mValid & kFootprintPolyBitmapValid) != 0; }
+  void FootprintPolyBitmapValid(bool on) { SetValid(kFootprintPolyBitmapValid, on); }
+  bool FootprintPolyValid() const { return (mValid & kFootprintPolyValid) != 0; }
+  void FootprintPolyValid(bool on) { SetValid(kFootprintPolyValid, on); }
+  bool FootprintRectValid() const { return (mValid & kFootprintRectValid) != 0; }
+  void FootprintRectValid(bool on) { SetValid(kFootprintRectValid, on); }
+  bool DestinationPolyValid() const { return (mValid & kDestinationPolyValid) != 0; }
+  void DestinationPolyValid(bool on) { SetValid(kDestinationPolyValid, on); }
+
+  // Sets both rectangles and marks them valid, leaving the image out (the
+  // tests' way to give a unit a footprint without an image).
   void SetFootprint(const ZVLRect& world, const ZVLRect& pathCells);
 
   uint32_t mImageID = 0;
   uint32_t mEngineFlags = 0;
-  uint32_t mComputed = 0;
+  uint32_t mValid = 0;
   ZVLRect mFootprintRect;          // world units, relative to the unit's position
   ZVLRect mFootprintPathGridRect;  // path-grid cells, relative to the unit's cell
-  std::vector<ZVPoint> mFootprintPoly;
+  ZVImagePointArray mFootprintPoly;
   FlagBitmap* mpFootprintBitmap = nullptr;  // owned
+  int32_t mDestinationPolyCount = 0;
+  ZVImagePointArray* mpDestinationPolys = nullptr;  // owned, new[] of the count
   uint32_t mDefaultSoundID = 0;
   ScriptCallEntry mCleanup;  // run when the unit's effects are cleaned up
+
+ private:
+  void SetValid(uint32_t bit, bool on) { mValid = on ? (mValid | bit) : (mValid & ~bit); }
 };
 
 // A movement or weapon entry of a unit description: its type (movement) or

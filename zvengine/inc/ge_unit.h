@@ -35,6 +35,7 @@ class OrderEntry;
 class OrderStack;
 class UnitIMG;
 class ZVCRC32;
+class ZVImagePointArray;
 struct CommonUnitDesc_Engine;
 
 // A pair of image hot spots in world units.
@@ -266,7 +267,7 @@ class GenUnit {
   ZVLRect GetBaseAreaRect() const { return GetFootprintRect(); }
   ZVLRect GetFootprintPathGridRect() const;
   // The footprint outline; empty without a unit description.
-  const std::vector<ZVPoint>& GetFootprintPoly() const;
+  const ZVImagePointArray& GetFootprintPoly() const;
 
   // ---- attributes and agent
   ZVAttribList& Attributes() { return mAttributes; }

@@ -137,11 +137,16 @@ TEST_F(LevelTest, SizedLevelMakesMapAndGridAndSetsUpTheLight) {
 }
 
 TEST_F(LevelTest, FootprintAccessorsAnswerTheDescriptionsFootprint) {
-  DescBuilder::Unit(kHut, "Hut").SetFootprint({-16, 0, 16, 48}, {-1, 0, 1, 3});
+  UnitDesc_Engine& hut = DescBuilder::Unit(kHut, "Hut");
+  hut.SetFootprint({-16, 0, 16, 48}, {-1, 0, 1, 3});
+  // The outline as the image would give it, so no image is loaded.
+  for (ZVImagePoint p : {ZVImagePoint{-16, 0}, ZVImagePoint{16, 0}, ZVImagePoint{16, 48}, ZVImagePoint{-16, 48}})
+    hut.mFootprintPoly.Append(p);
+  hut.FootprintPolyValid(true);
   TestUnit* u = Alloc(kHut, GEUNIT_KIND_BUILDING);
   EXPECT_EQ(u->GetBaseAreaRect().bottom, 48);
   EXPECT_EQ(u->GetFootprintPathGridRect().left, -1);
-  EXPECT_EQ(u->GetFootprintPoly().size(), 4u);
+  EXPECT_EQ(u->GetFootprintPoly().GetCount(), 4);
   const FlagBitmap* bits = u->GetFootprintPolyBitmap(0);
   ASSERT_NE(bits, nullptr);
   EXPECT_EQ(bits->width, 2);
@@ -155,7 +160,7 @@ TEST_F(LevelTest, FootprintAccessorsAnswerTheDescriptionsFootprint) {
   TestUnit bare(level.get(), GEUNIT_KIND_BUILDING);
   bare._ForceRemovedFlag();
   EXPECT_TRUE(ZVRect_IsEmpty(bare.GetFootprintRect()));
-  EXPECT_TRUE(bare.GetFootprintPoly().empty());
+  EXPECT_EQ(bare.GetFootprintPoly().GetCount(), 0);
   EXPECT_EQ(bare.GetFootprintPolyBitmap(0), nullptr);
 }
 
