@@ -77,6 +77,7 @@ class IsoDrawListTest : public UnitImgTest {
 // Equal keys: an added entry goes after them; a moved one after them when
 // its key shrank and before them when it grew; an unchanged key moves
 // nothing (taking the entry out and adding it again would put A after C).
+// Units A to D are added at keys 5, 3, 5 and 4.
 TEST_F(IsoDrawListTest, EqualKeysOrderAddedAndMovedEntries) {
   OnePartImage();
   Open();
@@ -85,20 +86,21 @@ TEST_F(IsoDrawListTest, EqualKeysOrderAddedAndMovedEntries) {
     double y;
     const char* order;
   };
-  const Case cases[] = {{'B', 5, "BAC"},   {'C', 3, "BCA"}, {'A', 5, "BAC"}, {'A', 2, "ABC"},
-                        {'A', 5.5, "BCA"}, {'B', 6, "ACB"}, {'C', 4, "BCA"}, {'C', 5, "BAC"}};
+  const Case cases[] = {{'B', 5, "DBAC"},   {'C', 3, "BCDA"}, {'A', 5, "BDAC"}, {'A', 2, "ABDC"},
+                        {'A', 5.5, "BDCA"}, {'B', 6, "DACB"}, {'C', 4, "BDCA"}, {'D', 5, "BDAC"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.who << " to " << c.y);
-    TestIsoUnit* units[3] = {Unit(1, MapPos(1, 5, 0)), Unit(1, MapPos(2, 3, 0)), Unit(1, MapPos(3, 5, 0))};
+    TestIsoUnit* units[4] = {Unit(1, MapPos(1, 5, 0)), Unit(1, MapPos(2, 3, 0)), Unit(1, MapPos(3, 5, 0)),
+                             Unit(1, MapPos(4, 4, 0))};
     auto order = [&] {
       std::string s;
-      for (GenUnit* u : Units()) s += static_cast<char>('A' + (std::find(units, units + 3, u) - units));
+      for (GenUnit* u : Units()) s += static_cast<char>('A' + (std::find(units, units + 4, u) - units));
       return s;
     };
-    ASSERT_EQ(order(), "BAC");
+    ASSERT_EQ(order(), "BDAC");
     MoveTo(units[c.who - 'A'], c.y);
     EXPECT_EQ(order(), c.order);
-    EXPECT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->Count(), 4);
     list->Validate();
     for (TestIsoUnit* u : units) u->Dealloc();
     EXPECT_EQ(list->Count(), 0);
