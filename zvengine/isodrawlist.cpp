@@ -187,10 +187,13 @@ void IsoDrawList::Validate() {
 
 // ---------------------------------------------------------------- links
 
+// The entries of a greater key are the list's tail: walking it from the
+// back finds the same place as walking the rest from the front, and the
+// views, which copy the level's entries in order, find it at once.
 void IsoDrawList::InsertByKey(IsoObjYEntry* entry) {
-  IsoObjYEntry* next = mpFirst;
-  while (next && next->mYKey <= entry->mYKey) next = next->mpNext;
-  LinkBefore(entry, next);
+  IsoObjYEntry* prev = mpLast;
+  while (prev && prev->mYKey > entry->mYKey) prev = prev->mpPrev;
+  LinkAfter(entry, prev);
   ++mCount;
 }
 
