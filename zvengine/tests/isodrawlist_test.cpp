@@ -309,8 +309,17 @@ TEST_F(IsoDrawListTest, HiddenUnitsAndInvalidPartsChangeNothing) {
   EXPECT_EQ(entry->GetYKey(), Key(7));
 }
 
+// A unit that never joined the level's lists and goes without releasing
+// its data (as restored or copied units may).
+class LooseUnit : public IsoGenUnit {
+ public:
+  explicit LooseUnit(GE_Level* level) : IsoGenUnit(level, GEUNIT_KIND_VEHICLE) {}
+  ~LooseUnit() override { _ForceRemovedFlag(); }
+};
+
 // Releasing a part's data takes its entry out; a second Remove finds no
-// link and does nothing.
+// link and does nothing. A unit deleted without releasing its data takes
+// its entries with it, or the list would keep naming a deleted unit.
 TEST_F(IsoDrawListTest, ReleasedPartLeavesTheList) {
   OnePartImage();
   Open();
@@ -323,6 +332,14 @@ TEST_F(IsoDrawListTest, ReleasedPartLeavesTheList) {
   EXPECT_EQ(list->Count(), 1);
   list->Remove(&Part(a, 0));
   EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(Units(), (std::vector<GenUnit*>{b}));
+
+  Desc(ZVMakeID("LOOS"), 1);
+  auto* loose = new LooseUnit(level.get());
+  ASSERT_TRUE(loose->AttachDesc(ZVMakeID("LOOS")));
+  ASSERT_TRUE(loose->GetIMG()->Initialize(0));
+  EXPECT_EQ(list->Count(), 2);
+  delete loose;
   EXPECT_EQ(Units(), (std::vector<GenUnit*>{b}));
 }
 
