@@ -92,12 +92,13 @@ class IsoDrawList : public ObjDrawList {
   // Lists the part at its depth key after the entries of an equal key and
   // links the part to the entry. The key is the y of the unit's position
   // (of the part's own offset when it is placed absolutely) plus its set's
-  // depth offset, view pixels over the camera's depth factor sy; without a
-  // camera, or with sy still 0, the offset is left out. Not listed (nothing happens) are: a
-  // unit whose description is hidden from the isometric view, a part
-  // that is invalid or has no set; a part other than 0 is listed only
-  // when its set has a depth offset or it is already a separate layer,
-  // and otherwise its link is cleared.
+  // depth offset: view pixels over the camera's depth factor sy, left out
+  // without a camera or while sy is 0. A part other than 0 whose set has
+  // a non-zero offset becomes a separate layer. Nothing happens for a unit
+  // hidden from the isometric view or a part that is invalid, beyond the
+  // parts or without a set; a part other than 0 is listed only when its
+  // set has the depth-offset flag or it already is a separate layer, and
+  // otherwise its link is cleared.
   void AddPart(GenUnit* unit, int32_t partIndex) override;
   // AddPart for a part without a link; otherwise moves the entry to the
   // part's new key (nothing for an unchanged key).
@@ -115,7 +116,6 @@ class IsoDrawList : public ObjDrawList {
   // Lists a copy of the entry (key, part index, unit) after the entries of
   // an equal key; no part links to it.
   void Add(IsoObjYEntry* from);
-
 
  private:
   // What the depth key rules make of a part.
