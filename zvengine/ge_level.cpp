@@ -6,6 +6,7 @@
 #include "gamedesc.h"
 #include "ge_unit.h"
 #include "gplai.h"
+#include "isodrawlist.h"
 #include "isomap.h"
 #include "objdrawlist.h"
 #include "pathgrid.h"
@@ -54,6 +55,8 @@ GE_Level::GE_Level() {
   mpObjLists->Add(new GE_KindList(2, GEUNIT_KIND_TERRAIN_FEATURE));
   mpObjLists->Add(new GE_AllUnitsList);
   for (int32_t p = 0; p < 8; ++p) mpObjLists->Add(new GE_PlayerVisibleList(p));
+  // Room for 1,500 entries before the pool grows.
+  mpDrawList = new IsoDrawList(1500, 250);
 }
 
 GE_Level::GE_Level(int32_t width, int32_t height, uint32_t textureSetID, const GLLight* light) : GE_Level() {

@@ -134,9 +134,12 @@ ZVLRect Moved(const ZVLRect& r, int64_t dx, int64_t dy) {
 
 // ---------------------------------------------------------------- parts
 
+// A unit deleted without releasing its data (one that never joined the
+// level's lists) must not leave entries naming it in the draw list.
 IsoUnitIMGPartEntry::~IsoUnitIMGPartEntry() {
   if (mp3DObj) mp3DObj->Release();
   mp3DObj = nullptr;
+  LeaveDrawList();
 }
 
 ZVImageFrameList* IsoUnitIMGPartEntry::GetIMAGFrameList() {
@@ -194,10 +197,15 @@ void IsoUnitIMGPartEntry::Clear() {
 void IsoUnitIMGPartEntry::DeallocData() {
   if (mp3DObj) mp3DObj->Release();
   mp3DObj = nullptr;
+  LeaveDrawList();
+  mFlags |= kFlagInvalid;
+}
+
+void IsoUnitIMGPartEntry::LeaveDrawList() {
+  if (!mpYSort) return;
   GenUnit* unit = mpParentIMG ? mpParentIMG->GetParentUnit() : nullptr;
   GE_Level* level = unit ? unit->GetLevel() : nullptr;
-  if (mpYSort && level && level->GetDrawList()) level->GetDrawList()->Remove(this);
-  mFlags |= kFlagInvalid;
+  if (level && level->GetDrawList()) level->GetDrawList()->Remove(this);
 }
 
 void IsoUnitIMGPartEntry::SetIMAG(ZVImage* image, uint32_t set) {

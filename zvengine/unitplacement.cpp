@@ -8,6 +8,7 @@
 #include "ge_level.h"
 #include "ge_unit.h"
 #include "map_support.h"
+#include "objdrawlist.h"
 #include "pathgrid.h"
 #include "zverror.h"
 #include "zvfixedlp.h"
@@ -139,6 +140,7 @@ void GenUnit::SetDetachedPos_NoUpdate(const netVec3& pos) {
 void GenUnit::UpdatePosition() {
   RecalcRects(true);
   ForEachAttached(mContainers, [](GenUnit* child) { child->UpdatePosition(); });
+  if (ObjDrawList* list = mObject.mpLevel ? mObject.mpLevel->GetDrawList() : nullptr) list->Update(this);
 }
 
 void GenUnit::ResetZPos(netVec3* pos) {

@@ -12,7 +12,7 @@
 // visibility percentage above 0).
 //
 // Ownership: the level owns its units (deleted through DisposeObject), its
-// lists, map and path grid. The game's logic thread only.
+// lists, draw list, map and path grid. The game's logic thread only.
 
 #include <cstdint>
 
@@ -35,7 +35,8 @@ class GE_Level {
  public:
   enum UNIT_ID_TYPE : int32_t { GLOBAL_ID = 1, LOCAL_ID = 2 };
 
-  // An empty level: lists 0 to 3 and 8 to 15, no map, no path grid.
+  // An empty level: lists 0 to 3 and 8 to 15, an empty depth-sorted draw
+  // list (IsoDrawList), no map, no path grid.
   GE_Level();
   // A level of a world size (world units): the map of ceil(w / 32) by
   // ceil(h / 32) cells and the path grid of ceil(w / 16) by ceil(h / 16).

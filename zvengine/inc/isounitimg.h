@@ -24,7 +24,8 @@ struct ZVImageFrame;
 class IsoUnitIMGPartEntry : public UnitIMGPartEntry {
  public:
   IsoUnitIMGPartEntry() = default;
-  // Releases the 3D object, then the image.
+  // Releases the 3D object, leaves the level's draw list, then releases
+  // the image.
   ~IsoUnitIMGPartEntry() override;
 
   ZVImageFrameList* GetIMAGFrameList() override;
@@ -53,6 +54,8 @@ class IsoUnitIMGPartEntry : public UnitIMGPartEntry {
   // Moves every field of `from` into this part (the array grows); `from`
   // is left holding no image, 3D object or draw-list entry.
   void _TakeOver(IsoUnitIMGPartEntry& from);
+  // Takes the part's entry out of its unit's level's draw list, if listed.
+  void LeaveDrawList();
 
   // ---- data, in this order
   ZVLRect mEnclosingRect;                // view coordinates, as last measured
