@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "benchhome.h"
+#include "benchisolevel.h"
 #include "gamedesc.h"
 #include "ge_level.h"
 #include "isocamera.h"
@@ -45,12 +46,6 @@ constexpr int32_t kTicks = 2 * kHalfWalk;
 constexpr uint32_t kImage = 1;
 constexpr uint32_t kSet = IsoGenUnit::kSetDefault;
 constexpr uint32_t kDescID = ZVMakeID("MOVE");
-
-class BenchLevel : public GE_Level {
- public:
-  BenchLevel() : GE_Level(kCells * 32, kCells * 32, 0, nullptr) {}
-  GenUnit* AllocEmptyUnit(int32_t kind, uint32_t) override { return new IsoGenUnit(this, kind); }
-};
 
 void WriteLibrary() {
   ZVImageBuilder b;
@@ -77,15 +72,10 @@ struct World {
     ZVLibManager_InitCommonProcessing();
     WriteLibrary();
     gpIsoCamera = new IsoCamera(30, 55, 1.0f);
-    level = new BenchLevel;
+    level = new BenchIsoLevel(kCells);
     list = dynamic_cast<IsoDrawList*>(level->GetDrawList());
     if (!list) std::abort();
-    GE_UnitDescManager_Init();
-    auto* desc = new GameDescData(kDescID, GEDESC_UNIT, "Mover");
-    auto* engine = new UnitDesc_Engine;
-    engine->mImageID = kImage;
-    desc->SetEnginePart(engine);
-    gpUnitTypeList->Add(desc);
+    AddBenchUnitDesc(kDescID, "Mover", kImage);
     Rng rng{4242};
     for (int32_t i = 0; i < kUnits; ++i) {
       netVec3 pos;
@@ -114,7 +104,7 @@ struct World {
   }
 
   BenchHome home{"bench_drawlist"};
-  BenchLevel* level = nullptr;
+  BenchIsoLevel* level = nullptr;
   IsoDrawList* list = nullptr;  // the level's
   std::vector<GenUnit*> units;
   std::vector<GenUnit*> movers;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "benchhome.h"
+#include "benchisolevel.h"
 #include "gamedesc.h"
 #include "ge_level.h"
 #include "isocamera.h"
@@ -36,12 +37,6 @@ constexpr int32_t kDirections = 8;
 constexpr uint32_t kImage = 1;
 constexpr uint32_t kSet = IsoGenUnit::kSetDefault;
 constexpr uint32_t kDescID = ZVMakeID("MEAS");
-
-class BenchLevel : public GE_Level {
- public:
-  BenchLevel() : GE_Level(kCells * 32, kCells * 32, 0, nullptr) {}
-  GenUnit* AllocEmptyUnit(int32_t kind, uint32_t) override { return new IsoGenUnit(this, kind); }
-};
 
 // A hull, a turret on its link offset and a flag beside it.
 void WriteLibrary() {
@@ -84,13 +79,8 @@ struct World {
     ZVLibManager_InitCommonProcessing();
     WriteLibrary();
     gpIsoCamera = new IsoCamera(30, 55, 1.0f);
-    level = new BenchLevel;
-    GE_UnitDescManager_Init();
-    auto* desc = new GameDescData(kDescID, GEDESC_UNIT, "Tank");
-    auto* engine = new UnitDesc_Engine;
-    engine->mImageID = kImage;
-    desc->SetEnginePart(engine);
-    gpUnitTypeList->Add(desc);
+    level = new BenchIsoLevel(kCells);
+    AddBenchUnitDesc(kDescID, "Tank", kImage);
     image = ZVImage::Load(kImage);
     if (!image) std::abort();
     uint32_t seed = 4242;
@@ -105,7 +95,7 @@ struct World {
   }
 
   BenchHome home{"bench_unitimg"};
-  BenchLevel* level = nullptr;
+  BenchIsoLevel* level = nullptr;
   ZVImage* image = nullptr;  // the peer's, one reference
   std::vector<IsoGenUnit*> units;
 };

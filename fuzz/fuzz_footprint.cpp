@@ -14,8 +14,8 @@
 #include "footprintrectmanager.h"
 #include "fuzz_home.h"
 #include "gamedesc.h"
+#include "imag_fuzz_common.h"
 #include "isocamera.h"
-#include "tile_writer.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvimage.h"
@@ -24,8 +24,6 @@
 
 namespace {
 
-const uint32_t kIMAG = ZVMakeID("IMAG");
-const uint32_t kTILE = ZVMakeID("TILE");
 const uint32_t kDesc = ZVMakeID("FOOT");
 
 IsoCamera& Camera() {
@@ -49,12 +47,6 @@ void SetUpOnce() {
   ZVLibManager_InitCommonProcessing();
   FootprintRectManager::SetInstance(new IsoFootprintRectManager);
   std::atexit(TearDown);
-}
-
-std::string TileBytes(uint32_t id) {
-  ZVTestTileFields s = ZVTestSolid565(static_cast<int16_t>(3 + id), 2, 0x2121);
-  s.hotSpotX = static_cast<int16_t>(id), s.hotSpotY = 1;
-  return ZVTestTileBytes(s);
 }
 
 // The rasterising scans every cell of the bounds with four inside tests of
@@ -122,12 +114,8 @@ void Describe(uint32_t flags) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 14)) return 0;
   SetUpOnce();
-  ZVLibBuilder b;
-  for (uint32_t id = 0; id < 4; ++id) b.AddEntry(kTILE, id, "tile", TileBytes(id));
-  b.AddEntry(kIMAG, 1, "fuzz", data, size);
-  if (b.WriteFile("footprint.vrk") != 0) return 0;
+  ZVLibHeader* lib = FuzzImageLibrary("footprint.vrk", data, size);
   ZVLibManager* lm = ZVLibManager::Instance();
-  ZVLibHeader* lib = lm->AddLibrary("footprint.vrk");
   if (!lib) return 0;
   FootprintRectManager* m = FootprintRectManager::Instance();
   if (ZVImage* image = ZVImage::Load(lib, 1)) {

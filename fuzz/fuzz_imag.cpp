@@ -17,8 +17,8 @@
 #include <string>
 
 #include "fuzz_home.h"
+#include "imag_fuzz_common.h"
 #include "bstream.h"
-#include "tile_writer.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvfilesystem.h"
@@ -30,9 +30,6 @@
 
 namespace {
 
-const uint32_t kIMAG = ZVMakeID("IMAG");
-const uint32_t kTILE = ZVMakeID("TILE");
-
 ZVOffport*& Surface() {
   static ZVOffport* s = nullptr;
   return s;
@@ -42,16 +39,6 @@ void TearDown() {
   ZVLibManager::SetInstance(nullptr);
   delete Surface();
   ZVBlitter_Shutdown();
-}
-
-std::string TileBytes(uint32_t id) {
-  ZVTestTileFields s;
-  s.kind = ZVPixSprite::kSolid;
-  s.width = 3, s.height = 2, s.rowBytes = 6;
-  s.flags = 1 | 4;
-  s.hotSpotX = static_cast<int16_t>(id), s.hotSpotY = 1;
-  s.block.assign(12, static_cast<uint8_t>(0x21 * (id + 1)));
-  return ZVTestTileBytes(s);
 }
 
 void SetUpOnce() {
@@ -141,12 +128,8 @@ void Exercise(ZVImage* image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 14)) return 0;
   SetUpOnce();
-  ZVLibBuilder b;
-  for (uint32_t id = 0; id < 4; ++id) b.AddEntry(kTILE, id, "tile", TileBytes(id));
-  b.AddEntry(kIMAG, 1, "fuzz", data, size);
-  if (b.WriteFile("imag.vrk") != 0) return 0;
+  ZVLibHeader* lib = FuzzImageLibrary("imag.vrk", data, size);
   ZVLibManager* m = ZVLibManager::Instance();
-  ZVLibHeader* lib = m->AddLibrary("imag.vrk");
   if (!lib) return 0;
   if (ZVImage* image = ZVImage::Load(lib, 1)) {
     Exercise(image);
