@@ -3,7 +3,6 @@
 // through the manager.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,7 +15,6 @@
 #include "log_capture.h"
 #include "resource_env.h"
 #include "tempfolder_fixture.h"
-#include "tile_writer.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
 
@@ -74,20 +72,10 @@ class FootprintTest : public TempHomeTest {
     TempHomeTest::TearDown();
   }
 
-  B& Image(uint32_t id) {
-    std::unique_ptr<B>& b = mImages[id];
-    if (!b) b = std::make_unique<B>();
-    return *b;
-  }
+  B& Image(uint32_t id) { return mLibrary.Image(id); }
   // A w x h sprite with its hot spot at (0, 0).
-  void Tile(uint32_t id, int16_t w, int16_t h) { mTiles.push_back({id, ZVTestTileBytes(ZVTestSolid565(w, h, 0x1234))}); }
-  void Open() {
-    ZVLibBuilder lib;
-    for (auto& [id, b] : mImages) lib.AddEntry(ZVMakeID("IMAG"), id, "image", b->ToBytes());
-    for (auto& [id, bytes] : mTiles) lib.AddEntry(ZVMakeID("TILE"), id, "tile", bytes);
-    ASSERT_EQ(lib.WriteFile("footprints.vrk"), 0);
-    ASSERT_NE(ZVLibManager::Instance()->AddLibrary("footprints.vrk"), nullptr);
-  }
+  void Tile(uint32_t id, int16_t w, int16_t h) { mLibrary.Tile(id, w, h); }
+  void Open() { ASSERT_NE(mLibrary.Open("footprints.vrk"), nullptr); }
   // A subset of the current set with rectangle 0 and point arrays 0 and 1.
   static void Subset(B& b, ZVLRect rect, std::initializer_list<ZVImagePoint> kind0 = {},
                      std::initializer_list<ZVImagePoint> kind1 = {}) {
@@ -112,8 +100,7 @@ class FootprintTest : public TempHomeTest {
   std::unique_ptr<IsoCamera> camera;
 
  private:
-  std::map<uint32_t, std::unique_ptr<B>> mImages;
-  std::vector<std::pair<uint32_t, std::string>> mTiles;
+  EngineTestLibrary mLibrary;
 };
 
 // ---- rectangles

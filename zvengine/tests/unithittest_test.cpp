@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -41,18 +40,14 @@ class UnitHitTest : public UnitImgTest {
  protected:
   // A library of the images and the two sprites, opened.
   void OpenLibrary() {
-    ZVLibBuilder lib;
-    for (auto& [id, b] : mBuilders) lib.AddEntry(ZVMakeID("IMAG"), id, "image", b.ToBytes());
     ZVTestTileFields palette8;
     palette8.kind = ZVPixSprite::kSolid;
     palette8.width = 4, palette8.height = 2, palette8.rowBytes = 4;
     palette8.hotSpotX = 1, palette8.hotSpotY = 1;
     palette8.block = kBasePixels;
-    lib.AddEntry(ZVMakeID("TILE"), kPalette8, "palette8", ZVTestTileBytes(palette8));
-    lib.AddEntry(ZVMakeID("TILE"), kColour16, "colour16", ZVTestTileBytes(ZVTestSolid565(2, 2, 250)));
-    ASSERT_EQ(lib.WriteFile("hits.vrk"), 0);
-    library = ZVLibManager::Instance()->AddLibrary("hits.vrk");
-    ASSERT_NE(library, nullptr);
+    Entry(ZVMakeID("TILE"), kPalette8, ZVTestTileBytes(palette8));
+    Entry(ZVMakeID("TILE"), kColour16, ZVTestTileBytes(ZVTestSolid565(2, 2, 250)));
+    Open();
   }
 
   // Image id: set 64 of baseDirs directions, each showing kPalette8; with
@@ -60,7 +55,7 @@ class UnitHitTest : public UnitImgTest {
   // and shows kColour16; with attach, every base direction hangs set 500
   // of the carried image at (7, 5).
   void BaseImage(uint32_t id, int32_t baseDirs, int32_t followDirs, bool attach) {
-    ZVImageBuilder& b = mBuilders[id];
+    ZVImageBuilder& b = Image(id);
     b.Set(kSet);
     for (int32_t d = 0; d < baseDirs; ++d) {
       b.Subset(33, 44).Frame({ZVImageBuilder::Sprite(kPalette8, 2, 3)});
@@ -79,9 +74,9 @@ class UnitHitTest : public UnitImgTest {
         b.Subset(static_cast<int16_t>(kStep * d), 40).Frame({ZVImageBuilder::Sprite(kColour16)});
     }
   }
-  void EmptySet(uint32_t id, uint32_t set) { mBuilders[id].Set(set); }
+  void EmptySet(uint32_t id, uint32_t set) { Image(id).Set(set); }
   // Set 500 of one direction, offset (3, 4), showing kColour16.
-  void CarriedImage() { mBuilders[kCarriedImage].Set(kCarriedSet).Subset(3, 4).Frame({ZVImageBuilder::Sprite(kColour16)}); }
+  void CarriedImage() { Image(kCarriedImage).Set(kCarriedSet).Subset(3, 4).Frame({ZVImageBuilder::Sprite(kColour16)}); }
 
   // A unit showing image id at view position (kViewX, kViewY), every part
   // facing display direction 0.
@@ -98,9 +93,6 @@ class UnitHitTest : public UnitImgTest {
   static uint32_t& Word(TestIsoUnit* unit, int32_t i) {
     return Part(unit, i).GetIMAGSet()->GetFrameList(Part(unit, i).mDisplayDir)->GetFrame(0, 0)->frameID;
   }
-
- private:
-  std::map<uint32_t, ZVImageBuilder> mBuilders;
 };
 
 TEST_F(UnitHitTest, PointOnVisiblePixel) {

@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gamedesc.h"
@@ -143,27 +143,17 @@ class UnitImgTest : public TempHomeTest {
 
   // ---- the library
   // The builder of image id (made on first use); Open writes it.
-  ZVImageBuilder& Image(uint32_t id) {
-    std::unique_ptr<ZVImageBuilder>& b = mImages[id];
-    if (!b) b = std::make_unique<ZVImageBuilder>();
-    return *b;
-  }
+  ZVImageBuilder& Image(uint32_t id) { return mLibrary.Image(id); }
   // A w x h sprite with its hot spot at (hotX, hotY).
   void Tile(uint32_t id, int16_t w, int16_t h, int16_t hotX = 0, int16_t hotY = 0) {
-    ZVTestTileFields fields = ZVTestSolid565(w, h, static_cast<uint16_t>(id * 2654435761u >> 16 | 1));
-    fields.hotSpotX = hotX;
-    fields.hotSpotY = hotY;
-    mEntries.push_back({ZVMakeID("TILE"), id, ZVTestTileBytes(fields)});
+    mLibrary.Tile(id, w, h, hotX, hotY);
   }
-  void Object3D(uint32_t id, Zv3DObjDescBuilder& b) { mEntries.push_back({ZVMakeID("ZV3D"), id, b.ToBytes()}); }
-  // Writes the library and opens it.
+  void Object3D(uint32_t id, Zv3DObjDescBuilder& b) { mLibrary.Add(ZVMakeID("ZV3D"), id, b.ToBytes()); }
+  void Entry(uint32_t type, uint32_t id, std::string bytes) { mLibrary.Add(type, id, std::move(bytes)); }
+  // Writes the library, with the label font, and opens it.
   void Open() {
-    ZVLibBuilder lib;
-    for (auto& [id, b] : mImages) lib.AddEntry(ZVMakeID("IMAG"), id, "image", b->ToBytes());
-    for (const Entry& e : mEntries) lib.AddEntry(e.type, e.id, "entry", e.bytes);
-    EngineResourceEnv::AddSM09(&lib);
-    ASSERT_EQ(lib.WriteFile("units.vrk"), 0);
-    library = ZVLibManager::Instance()->AddLibrary("units.vrk");
+    mLibrary.AddSM09();
+    library = mLibrary.Open("units.vrk");
     ASSERT_NE(library, nullptr);
   }
 
@@ -202,13 +192,7 @@ class UnitImgTest : public TempHomeTest {
   ZVLibHeader* library = nullptr;
 
  private:
-  struct Entry {
-    uint32_t type;
-    uint32_t id;
-    std::string bytes;
-  };
-  std::map<uint32_t, std::unique_ptr<ZVImageBuilder>> mImages;
-  std::vector<Entry> mEntries;
+  EngineTestLibrary mLibrary;
   uint32_t mNextDesc = 0;
   EngineResourceEnv env;
 };
