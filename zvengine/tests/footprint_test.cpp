@@ -15,6 +15,7 @@
 #include "log_capture.h"
 #include "resource_env.h"
 #include "tempfolder_fixture.h"
+#include "unitdesc_builder.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
 
@@ -85,14 +86,7 @@ class FootprintTest : public TempHomeTest {
     for (ZVImagePoint p : kind1) b.CurrentSubset()->GetPointArray(1)->Append(p);
   }
   static UnitDesc_Engine& Desc(uint32_t id, uint32_t imageID, uint32_t engineFlags = 0) {
-    GE_UnitDescManager_Init();
-    auto* desc = new GameDescData(id, GEDESC_UNIT, "unit");
-    auto* engine = new UnitDesc_Engine;
-    engine->mImageID = imageID;
-    engine->mEngineFlags = engineFlags;
-    desc->SetEnginePart(engine);
-    gpUnitTypeList->Add(desc);
-    return *engine;
+    return AddTestUnitDesc(id, "unit", GEDESC_UNIT, engineFlags, imageID);
   }
   static FootprintRectManager* Manager() { return FootprintRectManager::Instance(); }
 

@@ -27,6 +27,7 @@
 #include "gplai.h"
 #include "gplrun_fixture.h"
 #include "pathgrid.h"
+#include "unitdesc_builder.h"
 #include "zvfourcc.h"
 
 class TestUnit : public BareUnit {
@@ -87,13 +88,7 @@ struct DescBuilder {
   // A unit description; its engine part (a UnitDesc_Engine) for more.
   static UnitDesc_Engine& Unit(uint32_t id, const char* shortName, int32_t subType = GEDESC_UNIT,
                                uint32_t engineFlags = 0) {
-    GE_UnitDescManager_Init();
-    auto* desc = new GameDescData(id, subType, shortName);
-    auto* engine = new UnitDesc_Engine;
-    engine->mEngineFlags = engineFlags;
-    desc->SetEnginePart(engine);
-    gpUnitTypeList->Add(desc);
-    return *engine;
+    return AddTestUnitDesc(id, shortName, subType, engineFlags);
   }
   // A movement description (cell units for the heights), linked as entry
   // index of the unit's with the movement type.

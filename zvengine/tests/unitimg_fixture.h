@@ -34,6 +34,7 @@
 #include "resource_env.h"
 #include "tempfolder_fixture.h"
 #include "tile_writer.h"
+#include "unitdesc_builder.h"
 #include "zv3dobj.h"
 #include "zv3dobjdesc.h"
 #include "zv3dobjdescbuilder.h"
@@ -162,14 +163,7 @@ class UnitImgTest : public TempHomeTest {
   // imageID; its engine part for more.
   static UnitDesc_Engine& Desc(uint32_t descID, uint32_t imageID, uint32_t engineFlags = 0,
                                int32_t subType = GEDESC_UNIT) {
-    GE_UnitDescManager_Init();
-    auto* desc = new GameDescData(descID, subType, "unit");
-    auto* engine = new UnitDesc_Engine;
-    engine->mImageID = imageID;
-    engine->mEngineFlags = engineFlags;
-    desc->SetEnginePart(engine);
-    gpUnitTypeList->Add(desc);
-    return *engine;
+    return AddTestUnitDesc(descID, "unit", subType, engineFlags, imageID);
   }
   // A unit of a new description showing imageID, allocated by the level
   // at map position pos (its image set up with display set `set`, 0: 64).
