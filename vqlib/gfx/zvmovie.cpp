@@ -36,6 +36,14 @@ int32_t WordValue(const char* word) {
   return static_cast<int32_t>(v);
 }
 
+// Sums with the band height of a subtitle file saturate rather than wrap.
+int32_t SaturatedSum(int32_t a, int32_t b) {
+  const long long v = static_cast<long long>(a) + b;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
 bool StartsNumber(const char* w) {
   if (*w == '-' || *w == '+') ++w;
   return std::isdigit(static_cast<unsigned char>(*w)) != 0;
@@ -146,8 +154,8 @@ void ZVMovie::BuildSubTitleTable() {
     mSubTitles.left = 0;
     mSubTitles.right = w;
     mSubTitles.top = placement == 1 ? 0 : h;
-    mSubTitles.bottom = mSubTitles.top + band;
-    mHeight += band;
+    mSubTitles.bottom = SaturatedSum(mSubTitles.top, band);
+    mHeight = SaturatedSum(mHeight, band);
   }
 
   const int32_t count = t->GetCount() > 0 ? (t->GetCount() - 1) / 2 : 0;

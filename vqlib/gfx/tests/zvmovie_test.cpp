@@ -135,6 +135,7 @@ class ZVSubTitleTest : public ZVMovieTest {
     ZVLibBuilder b;
     b.AddEntry(ZVMakeID("STRT"), 50, "subs", Table({"0, 0, 20, FNT", "10, 19, 1, 2, 3, 4", "Hello", "30,40", "Bye"}));
     b.AddEntry(ZVMakeID("STRT"), 51, "above", Table({"1,0,16,7", "5,6", "x"}));
+    b.AddEntry(ZVMakeID("STRT"), 52, "huge band", Table({"0,0,2147483647", "5,6", "x"}));
     ASSERT_EQ(b.WriteFile("subs.vrk"), 0);
     ZVLibManager_InitCommonProcessing();
     ASSERT_NE(ZVLibManager::Instance()->AddLibrary("subs.vrk"), nullptr);
@@ -191,6 +192,10 @@ TEST_F(ZVSubTitleTest, TableFromStringsAndTheCurrentSubtitle) {
   m.SetupSubTitles(51);
   EXPECT_EQ(m.GetSubTitleDisplay().top, 0);
   EXPECT_EQ(m.GetSubTitleDisplay().bottom, 16);
+  // A band height from the file too large to add stops at the largest value.
+  m.SetupSubTitles(52);
+  EXPECT_EQ(m.GetSubTitleDisplay().bottom, INT32_MAX);
+  EXPECT_EQ(m.GetHeight(), INT32_MAX);
   m.SetupSubTitles(99);
   EXPECT_EQ(m.GetSubTitleDisplay().table, nullptr);
   EXPECT_EQ(m.FindSubTitle(5), nullptr);
