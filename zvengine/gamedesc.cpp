@@ -3,9 +3,11 @@
 #include "gamedesc.h"
 
 #include <cstring>
+#include <utility>
 
 #include "flagbitmap.h"
 #include "footprintrectmanager.h"
+#include "ge_managers.h"
 #include "zvclock.h"
 #include "zverror.h"
 
@@ -224,7 +226,8 @@ GameDescData* GameDescList::FindName(const char* name) const {
 namespace {
 
 template <typename List>
-void MakeList(List*& list) {
+void MakeList(List*& list, const char* name) {
+  GE_LogManagerCall(name);
   if (list == nullptr) list = new List;
 }
 
@@ -236,14 +239,14 @@ void DropList(List*& list) {
 
 }  // namespace
 
-void GE_MoveDescManager_Init() { MakeList(gpMoveTypeList); }
-void GE_ExplosionDescManager_Init() { MakeList(gpExplosionTypeList); }
-void GE_WeaponDescManager_Init() { MakeList(gpWeaponTypeList); }
-void GE_ActionDescManager_Init() { MakeList(gpActionTypeList); }
-void GE_UnitDescManager_Init() { MakeList(gpUnitTypeList); }
-void GE_TerrainDescManager_Init() { MakeList(gpTerrainTypeList); }
-void GE_FactionDescManager_Init() { MakeList(gpFactionTypeList); }
-void GE_SoundDescManager_Init() { MakeList(gpSoundTypeList); }
+void GE_MoveDescManager_Init() { MakeList(gpMoveTypeList, "GE_MoveDescManager_Init"); }
+void GE_ExplosionDescManager_Init() { MakeList(gpExplosionTypeList, "GE_ExplosionDescManager_Init"); }
+void GE_WeaponDescManager_Init() { MakeList(gpWeaponTypeList, "GE_WeaponDescManager_Init"); }
+void GE_ActionDescManager_Init() { MakeList(gpActionTypeList, "GE_ActionDescManager_Init"); }
+void GE_UnitDescManager_Init() { MakeList(gpUnitTypeList, "GE_UnitDescManager_Init"); }
+void GE_TerrainDescManager_Init() { MakeList(gpTerrainTypeList, "GE_TerrainDescManager_Init"); }
+void GE_FactionDescManager_Init() { MakeList(gpFactionTypeList, "GE_FactionDescManager_Init"); }
+void GE_SoundDescManager_Init() { MakeList(gpSoundTypeList, "GE_SoundDescManager_Init"); }
 
 void GE_DescManagers_Release() {
   DropList(gpMoveTypeList);
@@ -255,4 +258,17 @@ void GE_DescManagers_Release() {
   DropList(gpFactionTypeList);
   DropList(gpSoundTypeList);
   GE_SoundGroupDescList::DeleteInstance();
+}
+
+GameDescManager* GameDescManager::Instance() {
+  if (sInstance == nullptr) {
+    GE_LogManagerCall("GameDescManager made");
+    sInstance = new GameDescManager;
+  }
+  return sInstance;
+}
+
+void GameDescManager::SetInstance(GameDescManager* manager) {
+  if (manager == sInstance) return;
+  delete std::exchange(sInstance, manager);
 }

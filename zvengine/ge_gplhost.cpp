@@ -3,6 +3,7 @@
 #include "ge_gplhost.h"
 
 #include "gamedesc.h"
+#include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_unit.h"
 
@@ -26,7 +27,8 @@ bool GE_GplHost::GetUnitDescription(const GenUnit* unit, GplUnitDescription& des
 }
 
 GenUnit* GE_GplHost::FindUnitID(uint32_t unitID) const {
-  return sServerLevel ? sServerLevel->FindUnitID(unitID) : nullptr;
+  GE_Level* level = gpRuntimeData ? gpRuntimeData->GetServerLevel() : sServerLevel;
+  return level ? level->FindUnitID(unitID) : nullptr;
 }
 
 bool GE_GplHost::FindUnitType(const ZVString& shortName, uint32_t& identifier) const {

@@ -4,6 +4,7 @@
 
 #include "dclip.h"
 #include "ge_cursor.h"
+#include "ge_globaldata.h"
 #include "ge_playdata.h"
 #include "urectlist.h"
 #include "zvapp.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-// Stands in for the engine's global data, which will own the interface.
+// The interface made last: the answer until the engine's global data
+// exists (and while it makes its own).
 GE_Interface* sLastInterface = nullptr;
 
 // The rectangles of one page of a list, taken before drawing: drawing may
@@ -28,7 +30,10 @@ void Snapshot(const URectList* list, int32_t page, std::vector<ZVLRect>* out) {
 
 }  // namespace
 
-GE_Interface* GE_GetInterface() { return sLastInterface; }
+GE_Interface* GE_GetInterface() {
+  if (gpZVEngineGlobalData && gpZVEngineGlobalData->Interface()) return gpZVEngineGlobalData->Interface();
+  return sLastInterface;
+}
 
 // ---- the interface
 

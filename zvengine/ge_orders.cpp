@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "ge_managers.h"
+
 int32_t gCollisionDelay = 1000;
 int32_t gExpandCount = 4;
 int32_t gParabolaGravity = 8;
@@ -41,7 +43,10 @@ void OrderStack::NormalComplete(OrderEntry* order) {
 // ---- GE_OrderProcessor
 
 GE_OrderProcessor* GE_OrderProcessor::Instance() {
-  if (gpOrderProcessor == nullptr) gpOrderProcessor = new GE_OrderProcessor;
+  if (gpOrderProcessor == nullptr) {
+    GE_LogManagerCall("GE_OrderProcessor made");
+    gpOrderProcessor = new GE_OrderProcessor;
+  }
   return gpOrderProcessor;
 }
 
@@ -53,7 +58,10 @@ void GE_OrderProcessor::SetInstance(GE_OrderProcessor* processor) {
   delete old;
 }
 
-void GE_OrderProcessor::DeleteInstance() { SetInstance(nullptr); }
+void GE_OrderProcessor::DeleteInstance() {
+  GE_LogManagerCall("GE_OrderProcessor::DeleteInstance");
+  SetInstance(nullptr);
+}
 
 int32_t GE_OrderProcessor::GiveOrder_Action(GenUnit*, uint32_t, uint32_t, GenUnit*, ZVPoint, uint32_t, uint32_t) {
   return 0;

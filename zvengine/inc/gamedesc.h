@@ -344,12 +344,15 @@ void GE_SoundDescManager_Init();
 // Deletes every list made above (and the sound groups).
 void GE_DescManagers_Release();
 
-// The description manager singleton; nothing deletes it.
+// The description manager singleton (the block tables come with the
+// description files). Its creation is logged (GE_ManagerCallLog).
 class GameDescManager {
  public:
   virtual ~GameDescManager() = default;
-  static GameDescManager* Instance() { return sInstance; }
-  static void SetInstance(GameDescManager* manager) { sInstance = manager; }
+  // Made on first use.
+  static GameDescManager* Instance();
+  // Deletes the current one and installs the given one (null: none).
+  static void SetInstance(GameDescManager* manager);
 
  private:
   static inline GameDescManager* sInstance = nullptr;

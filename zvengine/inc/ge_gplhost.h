@@ -4,8 +4,8 @@
 // identifiers and description records of GenUnit, units by identifier on
 // the server level, unit types by short name through gpUnitTypeList, and
 // unit attributes. The engine installs it at start-up
-// (GE_GplHost_Install); until the run-time data exists, the server level is
-// the one given to SetServerLevel.
+// (GE_GplHost_Install). The server level is the run-time data's; without
+// run-time data, the one given to SetServerLevel.
 //
 // Ownership: the installed host belongs to GplHost; the server level is
 // not owned. The game's logic thread only.

@@ -40,7 +40,7 @@ class GE_Interface {
   URectList* GetUpdateRects();
 };
 
-// The interface of the engine's global data. Until that data exists, the
+// The interface of the engine's global data; without one, the
 // GE_Interface constructed last (null when it is gone).
 GE_Interface* GE_GetInterface();
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "ge_timer.h"
 #include "map_support.h"
 #include "zv3dview.h"
 #include "math3d.h"
@@ -98,6 +99,8 @@ class GE_Level {
   GenUnit* GetDragUnit() { return mpDragUnit; }
   const GLLight& GetLight() const { return mLight; }
   virtual void SetupLighting(const GLLight* light);
+  // The level's game clock, advanced by the game shell.
+  GE_Timer& GetTimer() { return mTimer; }
   virtual int32_t GetLocalPlayerID() { return mLocalPlayerID; }
   virtual void SetLocalPlayerID(int32_t player) { mLocalPlayerID = player; }
 
@@ -108,6 +111,7 @@ class GE_Level {
   RWTValOrderedVector<GenUnit*> mRemoveList;
   uint32_t mTerrainID = 0;
   GLLight mLight;
+  GE_Timer mTimer;
   Map* mpMap = nullptr;
   ObjListList* mpObjLists = nullptr;
   PathGrid* mpPathGrid = nullptr;
