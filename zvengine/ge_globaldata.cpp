@@ -127,9 +127,14 @@ void GE_RuntimeData::DeleteInstance() { SetInstance(nullptr); }
 
 // ---- unit manager
 
-GE_UnitManager::GE_UnitManager() { gpParticleManager = new ZV3D_PS_Manager; }
+GE_UnitManager::GE_UnitManager() : mpParticleManager(new ZV3D_PS_Manager) { gpParticleManager = mpParticleManager; }
 
-GE_UnitManager::~GE_UnitManager() { delete std::exchange(gpParticleManager, nullptr); }
+GE_UnitManager::~GE_UnitManager() {
+  // A manager replacing this one has installed its own particle manager
+  // already: that one stays.
+  if (gpParticleManager == mpParticleManager) gpParticleManager = nullptr;
+  delete mpParticleManager;
+}
 
 GE_UnitManager* GE_UnitManager::Instance() {
   if (!sInstance) sInstance = new GE_UnitManager;

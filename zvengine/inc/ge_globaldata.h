@@ -21,6 +21,7 @@
 class GE_Interface;
 class GE_Level;
 class GameViewMasterList;
+class ZV3D_PS_Manager;
 
 // The camera settings of the isometric data view (INI "IsoCameraAngle"
 // and "MaxSlope"), in degrees.
@@ -107,9 +108,10 @@ extern GE_RuntimeData* gpRuntimeData;
 
 class GE_UnitManager {
  public:
-  // Creates gpParticleManager.
+  // Creates its particle manager as gpParticleManager.
   GE_UnitManager();
-  // Deletes gpParticleManager and clears it.
+  // Deletes its particle manager (and clears gpParticleManager when that
+  // is still the one).
   virtual ~GE_UnitManager();
   GE_UnitManager(const GE_UnitManager&) = delete;
   GE_UnitManager& operator=(const GE_UnitManager&) = delete;
@@ -123,5 +125,6 @@ class GE_UnitManager {
 
  private:
   bool mEffectorsHaveAgents = false;
+  ZV3D_PS_Manager* mpParticleManager;
   static inline GE_UnitManager* sInstance = nullptr;
 };

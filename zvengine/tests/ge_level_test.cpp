@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flagbitmap.h"
+#include "ge_globaldata.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -195,6 +196,12 @@ TEST_F(LevelTest, TheHostAnswersFromUnitsTheLevelAndTheUnitTypes) {
   EXPECT_EQ(gpUnitTypeList->FindName(nullptr), nullptr);
   GE_GplHost::SetServerLevel(nullptr);
   EXPECT_EQ(host.FindUnitID(u->GetID()), nullptr);
+  // Once the run-time data exists, its server level is the one.
+  GE_RuntimeData::CreateInstance()->SetServerLevel(level.get());
+  EXPECT_EQ(host.FindUnitID(u->GetID()), u);
+  gpRuntimeData->SetServerLevel(nullptr);  // the fixture owns the level
+  EXPECT_EQ(host.FindUnitID(u->GetID()), nullptr);
+  GE_RuntimeData::DeleteInstance();
   GE_GplHost::SetServerLevel(level.get());
 }
 
