@@ -59,6 +59,10 @@ class GameViewList {
   // The view after the first occurrence of view; null when view is null,
   // absent or last.
   GameView* Next(const GameView* view) const;
+  // The view at an index in list order; null outside 0 .. Count() - 1.
+  // Walks that must survive duplicates use it (Next stops at the first
+  // occurrence).
+  GameView* ViewAt(int32_t index) const;
   // Removes the first occurrence; null or absent changes nothing.
   void Remove(const GameView* view);
   bool IsInList(const GameView* view) const;
