@@ -4,6 +4,8 @@
 #include "isogenunit.h"
 
 #include "gamedesc.h"
+#include "gameview.h"
+#include "ge_globaldata.h"
 #include "gplai_imp.h"
 #include "isocamera.h"
 #include "zverror.h"
@@ -62,8 +64,11 @@ GenUnit* IsoGenUnit::Copy() {
   return copy;
 }
 
-// The views hear of it once they exist.
-void IsoGenUnit::Invalidate() {}
+// Every view redraws where the unit is, on the current page.
+void IsoGenUnit::Invalidate() {
+  if (GameViewMasterList* views = gpRuntimeData ? gpRuntimeData->GetGameViewList() : nullptr)
+    views->InvalidateUnit(this);
+}
 
 // ---- rectangles
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <new>
 
+#include "gameview.h"
+#include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_orders.h"
 #include "ge_unit.h"
@@ -343,8 +345,11 @@ void IsoUnitIMG::RecalcPartData(UnitIMGPartEntry* part) {
   CalculatePartEnclosingRect(index, nullptr, x, y);
 }
 
-// The views hear of it once they exist.
-void IsoUnitIMG::InvalidatePart(UnitIMGPartEntry*) {}
+// Without a loaded image the part has nothing on screen to redraw.
+void IsoUnitIMG::InvalidatePart(UnitIMGPartEntry* part) {
+  if (!LoadIMAG() || !gpRuntimeData) return;
+  if (GameViewMasterList* views = gpRuntimeData->GetGameViewList()) views->InvalidateUnitPart(part);
+}
 
 void IsoUnitIMG::_DeallocPartList() {
   mpParts.reset();  // destroys the parts from the last to the first

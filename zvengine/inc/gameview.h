@@ -50,7 +50,7 @@ class GameViewList {
   GameViewList(const GameViewList&) = delete;
   GameViewList& operator=(const GameViewList&) = delete;
 
-  virtual void Attach(GameView* view);  // appends
+  virtual void Attach(GameView* view);  // appends; null is ignored
   // InvalidateUnit / InvalidateUnitPart of every view on the current page.
   virtual void InvalidateUnit(GenUnit* unit);
   virtual void InvalidateUnitPart(UnitIMGPartEntry* part);
@@ -100,7 +100,8 @@ class GameViewMasterList : public GameViewList {
   // Answers the previous function.
   UserDrawFctn SetUserDrawFctn(UserDrawFctn fctn);
   UserDrawFctn GetUserDrawFctn() const { return mpUserDrawFctn; }
-  // Deletes views until none is left (each leaves the list as it goes).
+  // Deletes views until none is left. Each leaves the list before it is
+  // deleted, so a view attached twice is deleted once.
   void DeallocAll();
 
  private:
@@ -148,7 +149,8 @@ class GameView {
   virtual void Draw(ZVOffport* port, const ZVLRect* rect);
   virtual void DrawOverlay(ZVOffport* port, const ZVLRect* rect, URectList* list);
   virtual void Update(ZVOffport* port, URectList* list);
-  // A new view rectangle (the update list's bounds stay).
+  // A new view rectangle (the update list's bounds stay); null changes
+  // nothing.
   virtual void ViewArea(const ZVLRect* rect);
   // The visible area in world 2D coordinates.
   virtual ZVLRect Get2DWorldRect();
@@ -205,6 +207,7 @@ class GameView {
 
   // Shown, and left <= x < right, top <= y < bottom (display).
   bool IsPointInView(int32_t x, int32_t y);
+  // The shifts wrap as 32-bit words (positions far out cannot overflow).
   LongPoint DisplayPtToViewPt(int32_t x, int32_t y) const;
   void DisplayToView(ZVLRect* rect) const;
   LongPoint ViewToDisplay(int32_t x, int32_t y) const;

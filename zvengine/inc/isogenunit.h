@@ -34,7 +34,7 @@ class IsoGenUnit : public GenUnit {
 
   // A unit of the same kind without a level, given this unit's data.
   GenUnit* Copy() override;
-  // Hands the unit to the views once the run-time data exists.
+  // InvalidateUnit on every view of the run-time data (none without it).
   void Invalidate() override;
   void RecalcRects(bool recalc) override;
   netVec3 IMG_Zscale_Hotspot(int32_t set, int32_t rectKind, int32_t corner) override;

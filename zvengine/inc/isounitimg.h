@@ -76,6 +76,8 @@ class IsoUnitIMG : public UnitIMG {
   bool AllocPartList(int32_t count) override;
   void Update() override;
   void RecalcPartData(UnitIMGPartEntry* part) override;
+  // InvalidateUnitPart on every view of the run-time data, once the image
+  // loads.
   void InvalidatePart(UnitIMGPartEntry* part) override;
   void _DeallocPartList() override;
   // ---- slots 40 and 41
