@@ -20,6 +20,26 @@ int32_t gPlayDefaultMaxSlope = 55;
 GE_GlobalData* gpZVEngineGlobalData = nullptr;
 GE_RuntimeData* gpRuntimeData = nullptr;
 
+namespace {
+
+template <typename T>
+T* MadeOnFirstUse(T*& slot) {
+  if (!slot) slot = new T;
+  return slot;
+}
+
+// Deletes the current object (unless it is the one given) and installs the
+// given one. The slot is cleared before the delete, so a dying object is
+// never reached as the singleton from its own destructor.
+template <typename T>
+void Replace(T*& slot, T* with) {
+  if (with == slot) return;
+  delete std::exchange(slot, nullptr);
+  slot = with;
+}
+
+}  // namespace
+
 // ---- global data
 
 GE_GlobalData::GE_GlobalData() {
@@ -81,19 +101,8 @@ void GE_GlobalData::SetSovereignName(const ZVString& name) {
   mSovereignName = copy;
 }
 
-GE_GlobalData* GE_GlobalData::Instance() {
-  if (!gpZVEngineGlobalData) gpZVEngineGlobalData = new GE_GlobalData;
-  return gpZVEngineGlobalData;
-}
-
-void GE_GlobalData::SetInstance(GE_GlobalData* data) {
-  if (data == gpZVEngineGlobalData) return;
-  // Cleared before the delete, so the dying data is never reached as the
-  // singleton from its own destructor.
-  delete std::exchange(gpZVEngineGlobalData, nullptr);
-  gpZVEngineGlobalData = data;
-}
-
+GE_GlobalData* GE_GlobalData::Instance() { return MadeOnFirstUse(gpZVEngineGlobalData); }
+void GE_GlobalData::SetInstance(GE_GlobalData* data) { Replace(gpZVEngineGlobalData, data); }
 void GE_GlobalData::DeleteInstance() { SetInstance(nullptr); }
 
 // ---- run-time data
@@ -112,17 +121,8 @@ GE_RuntimeData::~GE_RuntimeData() {
 
 uint32_t GE_RuntimeData::GetNetworkTime(GE_Level*) const { return mServerClock.GetTime(); }
 
-GE_RuntimeData* GE_RuntimeData::CreateInstance() {
-  if (!gpRuntimeData) gpRuntimeData = new GE_RuntimeData;
-  return gpRuntimeData;
-}
-
-void GE_RuntimeData::SetInstance(GE_RuntimeData* data) {
-  if (data == gpRuntimeData) return;
-  delete std::exchange(gpRuntimeData, nullptr);
-  gpRuntimeData = data;
-}
-
+GE_RuntimeData* GE_RuntimeData::CreateInstance() { return MadeOnFirstUse(gpRuntimeData); }
+void GE_RuntimeData::SetInstance(GE_RuntimeData* data) { Replace(gpRuntimeData, data); }
 void GE_RuntimeData::DeleteInstance() { SetInstance(nullptr); }
 
 // ---- unit manager
@@ -136,15 +136,6 @@ GE_UnitManager::~GE_UnitManager() {
   delete mpParticleManager;
 }
 
-GE_UnitManager* GE_UnitManager::Instance() {
-  if (!sInstance) sInstance = new GE_UnitManager;
-  return sInstance;
-}
-
-void GE_UnitManager::SetInstance(GE_UnitManager* manager) {
-  if (manager == sInstance) return;
-  delete std::exchange(sInstance, nullptr);
-  sInstance = manager;
-}
-
+GE_UnitManager* GE_UnitManager::Instance() { return MadeOnFirstUse(sInstance); }
+void GE_UnitManager::SetInstance(GE_UnitManager* manager) { Replace(sInstance, manager); }
 void GE_UnitManager::Release() { SetInstance(nullptr); }
