@@ -18,8 +18,6 @@ int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(stat
 
 constexpr ZVLRect kDefaultViewRect{0, 0, 640, 480};
 
-GameViewMasterList* RuntimeViews() { return gpRuntimeData ? gpRuntimeData->GetGameViewList() : nullptr; }
-
 float ClampUnit(float v) {
   // Written as "not >=" and "not <=" so that a NaN ends at -1.0.
   if (!(v >= -1.0f)) v = -1.0f;
@@ -353,7 +351,7 @@ void GameView::UnlinkAll() {
 // ---- free functions
 
 void AddTacticalUR(const ZVLRect* rect, int32_t page) {
-  GameViewMasterList* views = RuntimeViews();
+  GameViewMasterList* views = GE_RuntimeGameViews();
   if (!views) return;
   for (int32_t i = 0; i < views->Count(); ++i) views->ViewAt(i)->InvalidateViewRect(rect, page);
 }
@@ -370,7 +368,7 @@ void AdjustLightVector(GE_Level* level, float dx, float dy, float dz) {
 }
 
 void GlobalGameViewList_InvalidateAllCacheBuffers(const ZVLRect* rect, int32_t page) {
-  GameViewMasterList* views = RuntimeViews();
+  GameViewMasterList* views = GE_RuntimeGameViews();
   if (!views) return;
   for (int32_t i = 0; i < views->Count(); ++i) views->ViewAt(i)->InvalidateCache(rect, page);
 }

@@ -125,6 +125,8 @@ GE_RuntimeData* GE_RuntimeData::CreateInstance() { return MadeOnFirstUse(gpRunti
 void GE_RuntimeData::SetInstance(GE_RuntimeData* data) { Replace(gpRuntimeData, data); }
 void GE_RuntimeData::DeleteInstance() { SetInstance(nullptr); }
 
+GameViewMasterList* GE_RuntimeGameViews() { return gpRuntimeData ? gpRuntimeData->GetGameViewList() : nullptr; }
+
 // ---- unit manager
 
 GE_UnitManager::GE_UnitManager() : mpParticleManager(new ZV3D_PS_Manager) { gpParticleManager = mpParticleManager; }

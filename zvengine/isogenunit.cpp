@@ -66,8 +66,7 @@ GenUnit* IsoGenUnit::Copy() {
 
 // Every view redraws where the unit is, on the current page.
 void IsoGenUnit::Invalidate() {
-  if (GameViewMasterList* views = gpRuntimeData ? gpRuntimeData->GetGameViewList() : nullptr)
-    views->InvalidateUnit(this);
+  if (GameViewMasterList* views = GE_RuntimeGameViews()) views->InvalidateUnit(this);
 }
 
 // ---- rectangles

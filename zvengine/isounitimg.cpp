@@ -347,8 +347,8 @@ void IsoUnitIMG::RecalcPartData(UnitIMGPartEntry* part) {
 
 // Without a loaded image the part has nothing on screen to redraw.
 void IsoUnitIMG::InvalidatePart(UnitIMGPartEntry* part) {
-  if (!LoadIMAG() || !gpRuntimeData) return;
-  if (GameViewMasterList* views = gpRuntimeData->GetGameViewList()) views->InvalidateUnitPart(part);
+  if (!LoadIMAG()) return;
+  if (GameViewMasterList* views = GE_RuntimeGameViews()) views->InvalidateUnitPart(part);
 }
 
 void IsoUnitIMG::_DeallocPartList() {

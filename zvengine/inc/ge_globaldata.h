@@ -106,6 +106,9 @@ class GE_RuntimeData {
 
 extern GE_RuntimeData* gpRuntimeData;
 
+// The run-time data's master list of views; null without run-time data.
+GameViewMasterList* GE_RuntimeGameViews();
+
 class GE_UnitManager {
  public:
   // Creates its particle manager as gpParticleManager.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bareunit.h"
+#include "gameview_fixture.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "isomap.h"
@@ -26,7 +27,9 @@
 
 namespace {
 
-using Box = std::array<int32_t, 4>;
+using gvtest::Box;
+using gvtest::gViewLog;
+using gvtest::RecordingView;
 
 Box B(const ZVLRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -37,88 +40,10 @@ std::vector<Box> Page(const URectList* list, int32_t page) {
   return out;
 }
 
-// Every call a view hears that the tests check the order of, as "id:what".
-std::vector<std::string> gLog;
-
-// A view that records what the base class hands to the derived views.
-class RecordingView : public GameView {
- public:
-  explicit RecordingView(uint32_t id, const ZVLRect* rect = nullptr, GE_Level* level = nullptr,
-                         int32_t* destroyed = nullptr)
-      : GameView(id, rect, 0, level, false), mDestroyed(destroyed) {}
-  ~RecordingView() override {
-    if (mDestroyed) ++*mDestroyed;
-  }
-
-  using GameView::Invalidate;
-  using GameView::InvalidateViewRect;
-  using GameView::ViewArea;
-  using GameView::ViewPos;
-
-  void Init() override { Note("Init"); }
-  void Update(ZVOffport* port, URectList* list) override {
-    Note("Update");
-    updatePort = port;
-    updateList = list;
-  }
-  void InvalidateUnit(GenUnit* unit, int32_t page) override {
-    units.push_back(unit);
-    pages.push_back(page);
-  }
-  void InvalidateUnitPart(UnitIMGPartEntry* part, int32_t page) override {
-    parts.push_back(part);
-    pages.push_back(page);
-  }
-  void InvalidateCache(const ZVLRect* rect, int32_t page) override {
-    cacheRects.push_back(rect);
-    pages.push_back(page);
-  }
-  void ReceiveViewMoved(GameView* moved) override {
-    Note("Moved");
-    movedBy.push_back(moved);
-  }
-  void ViewPos(const gmVector3& pos, int32_t centre) override {
-    viewPositions.push_back(pos);
-    centres.push_back(centre);
-  }
-  bool ResizeCache() override {
-    ++resizes;
-    return true;
-  }
-  int32_t FindUnitAtViewPt(int32_t x, int32_t y, GenUnit** found, uint32_t flags, int32_t margin) override {
-    hit = {x, y, static_cast<int32_t>(flags), margin};
-    hitFound = found;
-    return 7;
-  }
-  bool FindMapCellAtViewPt(int32_t x, int32_t y, uint32_t flags, LongPoint* cell) override {
-    hit = {x, y, static_cast<int32_t>(flags), 0};
-    hitCell = cell;
-    return true;
-  }
-
-  std::vector<GenUnit*> units;
-  std::vector<UnitIMGPartEntry*> parts;
-  std::vector<const ZVLRect*> cacheRects;
-  std::vector<int32_t> pages;  // of every unit, part and cache call
-  std::vector<GameView*> movedBy;
-  std::vector<gmVector3> viewPositions;
-  std::vector<int32_t> centres;
-  ZVOffport* updatePort = nullptr;
-  URectList* updateList = nullptr;
-  int32_t resizes = 0;
-  Box hit{};
-  GenUnit** hitFound = nullptr;
-  LongPoint* hitCell = nullptr;
-
- private:
-  void Note(const char* what) { gLog.push_back(std::to_string(GetID()) + ":" + what); }
-  int32_t* mDestroyed;
-};
-
 class GameViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gLog.clear();
+    gViewLog.clear();
     gDrawPage = 0;
   }
   void TearDown() override {
@@ -314,7 +239,7 @@ TEST_F(GameViewTest, MovesReachLinkedViewsInOrderAndDeletedViewsLeaveEverything)
   a.LinkTo(b);
   a.LinkTo(&c);
   a.SignalViewMoved();
-  EXPECT_EQ(gLog, (std::vector<std::string>{"2:Moved", "3:Moved"}));
+  EXPECT_EQ(gViewLog, (std::vector<std::string>{"2:Moved", "3:Moved"}));
   EXPECT_EQ(b->movedBy, std::vector<GameView*>{&a});
 
   delete b;
@@ -372,7 +297,7 @@ TEST_F(GameViewTest, MasterListReachesEveryViewInOrder) {
   auto* port = reinterpret_cast<ZVOffport*>(&list);  // only passed on
   URectList redrawn;
   list.Update(port, &redrawn);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"1:Init", "2:Init", "1:Update", "2:Update"}));
+  EXPECT_EQ(gViewLog, (std::vector<std::string>{"1:Init", "2:Init", "1:Update", "2:Update"}));
   EXPECT_EQ(second->updatePort, port);
   EXPECT_EQ(second->updateList, &redrawn);
 

@@ -9,7 +9,7 @@
 
 #include "footprintrectmanager.h"
 #include "gamedesc.h"
-#include "gameview.h"
+#include "gameview_fixture.h"
 #include "ge_globaldata.h"
 #include "ge_interface.h"
 #include "ge_level.h"
@@ -173,18 +173,6 @@ class CountedLevel : public GE_Level {
   int32_t* mDeaths;
 };
 
-class CountedView : public GameView {
- public:
-  explicit CountedView(int32_t* deaths) : GameView(1, nullptr, 0, nullptr, false), mDeaths(deaths) {}
-  ~CountedView() override { ++*mDeaths; }
-  void Init() override {}
-  int32_t FindUnitAtViewPt(int32_t, int32_t, GenUnit**, uint32_t, int32_t) override { return 0; }
-  bool FindMapCellAtViewPt(int32_t, int32_t, uint32_t, LongPoint*) override { return false; }
-
- private:
-  int32_t* mDeaths;
-};
-
 TEST_F(GlobalDataTest, RuntimeDataDeletesEachLevelOnceAndItsViews) {
   const struct {
     const char* name;
@@ -205,8 +193,8 @@ TEST_F(GlobalDataTest, RuntimeDataDeletesEachLevelOnceAndItsViews) {
     data->SetServerLevel(server);
     data->SetClientLevel(client);
     EXPECT_EQ(data->GetAILevel(), server);
-    data->GetGameViewList()->Attach(new CountedView(&viewDeaths));
-    data->GetGameViewList()->Attach(new CountedView(&viewDeaths));
+    data->GetGameViewList()->Attach(new gvtest::RecordingView(1, nullptr, nullptr, &viewDeaths));
+    data->GetGameViewList()->Attach(new gvtest::RecordingView(2, nullptr, nullptr, &viewDeaths));
     GE_RuntimeData::DeleteInstance();
     EXPECT_EQ(gpRuntimeData, nullptr);
     EXPECT_EQ(serverDeaths, c.server ? 1 : 0) << c.name;
