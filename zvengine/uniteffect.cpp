@@ -1,5 +1,4 @@
-// Effectors, missiles and sounds of a unit. Their code comes with the
-// effector and sound code; until then a unit has none.
+// Effectors and missiles of a unit.
 
 #include "ge_unit.h"
 
@@ -28,7 +27,3 @@ bool GenUnit::GetIncomingMissileTarget(GameDescData* missile, netVec3* target) {
 }
 
 bool GenUnit::GetOutgingMissileOrigin(netVec3*, uint32_t) { return false; }
-bool GenUnit::PlaySnd(uint32_t, uint32_t, float) { return false; }
-bool GenUnit::PlayAmbientSnd(uint32_t) { return false; }
-void GenUnit::ClearAmbientSnds() {}
-bool GenUnit::IsSndPhasePlaying(uint32_t, uint32_t) { return false; }
