@@ -31,9 +31,9 @@ void MusicFinishedCallback() {
   if (music == nullptr) return;  // gone at shut-down; none is made for a late end
   if (music->GetGPLMusicStoppedCallback().isEmpty()) {
     music->Play(-1, false);  // the track repeats until something else is asked for
-    return;
+  } else {
+    GE_MusicManager::DigitalAudio_StoppedCallback(nullptr);
   }
-  GE_MusicManager::DigitalAudio_StoppedCallback(nullptr);
 }
 
 // A CD track: one digit or more and nothing else. Its value saturates at the
@@ -258,14 +258,14 @@ void GE_MusicManager::SetDigitalAudioStoppedCallback(DigitalAudioStoppedProc pro
   sgDigitalAudioCallback = proc ? proc : DigitalAudio_StoppedCallback;
 }
 
+// Both act on the manager that exists; without one there is no name to run.
 int32_t GE_MusicManager::CDAudio_CallbackProc(int32_t message, uint32_t value, uint32_t) {
   if (message != 1) return 0;
-  Instance()->RunStoppedScript(static_cast<int32_t>(value));
+  if (gpMusicManager) gpMusicManager->RunStoppedScript(static_cast<int32_t>(value));
   return 1;
 }
 
 int32_t GE_MusicManager::DigitalAudio_StoppedCallback(ZVSndBuffer*) {
-  GE_MusicManager* music = Instance();
-  music->RunStoppedScript(music->mCurrentTrack);
+  if (gpMusicManager) gpMusicManager->RunStoppedScript(gpMusicManager->mCurrentTrack);
   return 1;
 }

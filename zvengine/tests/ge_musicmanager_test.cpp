@@ -84,9 +84,11 @@ class MusicTest : public GplRunTest {
   }
   // The file the mixer loaded last, relative to the music folder.
   std::string LoadedMusic() const {
-    const std::string prefix = Path("music/");
-    const std::string& path = mixer.lastMusicPath;
-    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+    if (mixer.lastMusicPath.empty()) return "";
+    return std::filesystem::path(mixer.lastMusicPath)
+        .lexically_normal()
+        .lexically_relative(std::filesystem::path(Path("music")).lexically_normal())
+        .generic_string();
   }
   // The mixer reports the end of the music from its own thread.
   void FinishMusicOnMixerThread() {
@@ -324,6 +326,7 @@ TEST_F(MusicTest, TrackListFileEntries) {
   struct Case {
     const char* text;
     std::vector<std::string> entries;
+    int32_t result = kBStreamErrEOF;  // the end of the file was reached
   };
   const Case cases[] = {
       {"  ,\t, one.ogg\r\n", {"one.ogg"}},                      // leading blanks and commas go
@@ -333,14 +336,14 @@ TEST_F(MusicTest, TrackListFileEntries) {
       {"dir\\file.ogg\n", {"dir\\file.ogg"}},                    // a backslash stays
       {"a, b\tc\n", {"a, b\tc"}},                                // separators inside stay
       {"one\r\ntwo", {"one", "two"}},                            // the last line needs no end
-      {"one\n\"\"\ntwo\n", {"one"}},                             // a line of quotes ends the list
+      {"one\n\"\"\ntwo\n", {"one"}, 0},                          // a line of quotes ends the list
       {"0012\n", {"0012"}},
   };
   for (const Case& c : cases) {
     GE_MusicManager fresh;
     std::istringstream text(c.text);
     ibstream in(text);
-    EXPECT_EQ(fresh.ReadTrackList(in), kBStreamErrEOF) << c.text;
+    EXPECT_EQ(fresh.ReadTrackList(in), c.result) << c.text;
     EXPECT_EQ(Entries(fresh), c.entries) << c.text;
   }
 }
