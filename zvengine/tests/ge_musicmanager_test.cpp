@@ -18,6 +18,7 @@
 #include "fake_mixer.h"
 #include "gplrun_fixture.h"
 #include "zvcdaudio.h"
+#include "zvlibmanager.h"
 #include "zvlinuxsnd.h"
 
 namespace {
@@ -69,6 +70,7 @@ class MusicTest : public GplRunTest {
     ZVCDAudio::SetInstance(nullptr);
     gpZVSndManager = nullptr;
     delete sound;
+    ZVLibManager::SetInstance(nullptr);  // with the translator the sound manager registered
     ZVMixer_Install(nullptr);
     GplRunTest::TearDown();
   }
