@@ -169,6 +169,13 @@ class FakeMixer : public ZVMixer {
     std::lock_guard<std::recursive_mutex> lock(mAudio);
     mMusicHook = hook;
   }
+  // As SDL_mixer: a negative volume only asks, a larger one than the top is
+  // the top; answers the volume before the call.
+  int VolumeMusic(int volume) override {
+    const int old = musicVolume;
+    if (volume >= 0) musicVolume = volume > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : volume;
+    return old;
+  }
 
   // ---- test controls
   // Ends a channel's sound as the audio thread does; false when it was not
@@ -208,6 +215,7 @@ class FakeMixer : public ZVMixer {
   int resumes = 0;
   bool musicLoads = true;  // LoadMUS succeeds (for files that exist)
   int musicFreed = 0;
+  int musicVolume = MIX_MAX_VOLUME;
   std::string lastMusicPath;
 
  private:

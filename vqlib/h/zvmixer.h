@@ -49,6 +49,7 @@ class ZVMixer {
   virtual void PauseMusic();
   virtual void ResumeMusic();
   virtual void HookMusicFinished(void (*hook)());
+  virtual int VolumeMusic(int volume);
 };
 
 // The installed mixer (SDL_mixer's unless a test installed another).

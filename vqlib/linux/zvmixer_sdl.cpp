@@ -45,3 +45,4 @@ int ZVMixer::PlayingMusic() { return Mix_PlayingMusic(); }
 void ZVMixer::PauseMusic() { Mix_PauseMusic(); }
 void ZVMixer::ResumeMusic() { Mix_ResumeMusic(); }
 void ZVMixer::HookMusicFinished(void (*hook)()) { Mix_HookMusicFinished(hook); }
+int ZVMixer::VolumeMusic(int volume) { return Mix_VolumeMusic(volume); }
