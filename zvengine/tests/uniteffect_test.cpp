@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ge_globaldata.h"
@@ -84,7 +85,8 @@ class EffectUnit : public IsoGenUnit {
     return rectCorner;
   }
 
-  void GiveOrderStack1() { mpOrderStacks[1] = new OrderStack; }
+  // Stack 1 (taken; the unit deletes it).
+  void GiveOrderStack(OrderStack* stack = new OrderStack) { mpOrderStacks[1] = stack; }
 
   std::vector<SoundCall> sounds;
   std::vector<uint32_t> ambient;
@@ -340,7 +342,7 @@ TEST_F(UnitEffectTest, RemoveEffectorEndsEachOfTheDescriptionLastFirst) {
   EffectUnit* other = Add(parent, kOverlay, -1);
   ASSERT_TRUE(plain && stacked && stackless && other);
   GiveTimeoutEffectorOrder(stacked, 100, 0);
-  stacked->GiveOrderStack1();
+  stacked->GiveOrderStack();
   GiveTimeoutEffectorOrder(stackless, 100, 0);
   EXPECT_TRUE(parent->HasEffector(kMarker));
   EXPECT_EQ(parent->FindEffector(kMarker), plain);
@@ -357,6 +359,40 @@ TEST_F(UnitEffectTest, RemoveEffectorEndsEachOfTheDescriptionLastFirst) {
   EXPECT_EQ(log[1].args, (std::vector<int64_t>{kOrderWait, 0}));
   EXPECT_EQ(log[2].function, "EndEffectorChoice");
   EXPECT_EQ(log[2].unit, plain);
+}
+
+// An order stack whose completion takes another unit away with it, as a
+// completion script may.
+class TakingStack : public OrderStack {
+ public:
+  explicit TakingStack(GenUnit* victim) : mVictim(victim) {}
+  void NormalComplete(OrderEntry* order) override {
+    OrderStack::NormalComplete(order);
+    if (GenUnit* v = std::exchange(mVictim, nullptr)) v->Dealloc();
+  }
+
+ private:
+  GenUnit* mVictim;
+};
+
+// Ending one effector may take away another of the list: it is skipped.
+TEST_F(UnitEffectTest, RemoveEffectorSkipsEffectorsAlreadyGone) {
+  OpenImages();
+  Fx(kMarker);
+  EffectUnit* parent = Parent();
+  EffectUnit* gone = Add(parent, kMarker, -1);
+  EffectUnit* taker = Add(parent, kMarker, -1);
+  ASSERT_TRUE(gone && taker);
+  GiveTimeoutEffectorOrder(taker, 100, 0);
+  taker->GiveOrderStack(new TakingStack(gone));
+  const uint32_t goneID = gone->GetID();
+
+  const size_t mark = GE_OrderCallLog().size();
+  parent->RemoveEffector(kMarker);
+  EXPECT_EQ(level->FindUnitID(goneID), nullptr);
+  const auto log = Since(mark);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].function, "NormalComplete");
 }
 
 // Where an effector sits on its parent, given as the point asked for
