@@ -1,0 +1,648 @@
+// Effectors and missiles: which orders an effector gets and when an old
+// one is extended instead, what it takes over from its unit (player,
+// visibility, facing, agent choice), where it sits on its parent, how
+// effectors are removed and cleaned up, and where missiles start, which
+// way they face and the flight order they get.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ge_globaldata.h"
+#include "orders_fake.h"
+#include "unit_fixture.h"
+#include "unitimg_fixture.h"
+#include "unitimgparticlesystem.h"
+#include "utility_direction.h"
+
+namespace unitimg {
+namespace {
+
+constexpr uint32_t kDefault = IsoGenUnit::kSetDefault;
+
+netVec3 Raw(int32_t x, int32_t y, int32_t z) {
+  netVec3 p;
+  p.x.v = x, p.y.v = y, p.z.v = z;
+  return p;
+}
+void ExpectPos(const netVec3& got, const netVec3& want) {
+  EXPECT_EQ(got.x.v, want.x.v);
+  EXPECT_EQ(got.y.v, want.y.v);
+  EXPECT_EQ(got.z.v, want.z.v);
+}
+
+// One PlaySnd the unit was asked for.
+struct SoundCall {
+  uint32_t phase = 0;
+  uint32_t sound = 0;
+  float range = 0;
+  bool operator==(const SoundCall&) const = default;
+};
+
+// The isometric unit with its sounds recorded, a timeout order found once
+// one was given to it (the order machinery keeps none yet), and hot spots
+// that a test may answer itself.
+class EffectUnit : public IsoGenUnit {
+ public:
+  using IsoGenUnit::IsoGenUnit;
+
+  bool PlaySnd(uint32_t phase, uint32_t sound, float range) override {
+    sounds.push_back({phase, sound, range});
+    return false;
+  }
+  bool PlayAmbientSnd(uint32_t phase) override {
+    ambient.push_back(phase);
+    return false;
+  }
+  OrderEntry* FindOrderType(int32_t index, uint32_t type) override {
+    if (index != 1 || type != kOrderWait) return IsoGenUnit::FindOrderType(index, type);
+    for (const GEOrderCall& c : GE_OrderCallLog())
+      if (c.function == "GiveTimeoutEffectorOrder" && c.unit == this) return &mTimeout;
+    return nullptr;
+  }
+  void RecalcRects(bool redo) override {
+    if (redo) ++rectRedos;
+    IsoGenUnit::RecalcRects(redo);
+  }
+  bool IsBuilding(bool any) override { return building || IsoGenUnit::IsBuilding(any); }
+
+  // With fakeHotSpots, hot spots come from `hotSpots` and every rectangle
+  // corner is `rectCorner`; each question is noted.
+  bool IMG_GetHotSpot(int32_t which, netVec3* point) override {
+    if (!fakeHotSpots) return IsoGenUnit::IMG_GetHotSpot(which, point);
+    asked.push_back("spot " + std::to_string(which));
+    for (const auto& [n, p] : hotSpots)
+      if (n == which) return *point = p, true;
+    return false;
+  }
+  netVec3 IMG_Zscale_Hotspot(int32_t set, int32_t kind, int32_t corner) override {
+    if (!fakeHotSpots) return IsoGenUnit::IMG_Zscale_Hotspot(set, kind, corner);
+    asked.push_back("rect " + std::to_string(set) + "," + std::to_string(kind) + "," + std::to_string(corner));
+    return rectCorner;
+  }
+
+  // Stack 1 (taken; the unit deletes it).
+  void GiveOrderStack(OrderStack* stack = new OrderStack) { mpOrderStacks[1] = stack; }
+
+  std::vector<SoundCall> sounds;
+  std::vector<uint32_t> ambient;
+  int32_t rectRedos = 0;
+  bool building = false;
+  bool fakeHotSpots = false;
+  std::vector<std::pair<int32_t, netVec3>> hotSpots;
+  netVec3 rectCorner;
+  std::vector<std::string> asked;
+
+ private:
+  OrderEntry mTimeout{kOrderWait, 0};
+};
+
+class EffectLevel : public UnitImgLevel {
+ public:
+  GenUnit* AllocEmptyUnit(int32_t kind, uint32_t) override { return new EffectUnit(this, kind); }
+};
+
+// The calls of the order log that concern the unit.
+std::vector<GEOrderCall> CallsOf(GenUnit* unit) {
+  std::vector<GEOrderCall> calls;
+  for (const GEOrderCall& c : GE_OrderCallLog())
+    if (c.unit == unit) calls.push_back(c);
+  return calls;
+}
+// The calls logged after the first `mark` ones (the log is kept whole:
+// EffectUnit finds its timeout order in it).
+std::vector<GEOrderCall> Since(size_t mark) {
+  const auto& log = GE_OrderCallLog();
+  return std::vector<GEOrderCall>(log.begin() + static_cast<std::ptrdiff_t>(std::min(mark, log.size())), log.end());
+}
+int32_t CountCalls(GenUnit* unit, const std::string& function) {
+  const auto calls = CallsOf(unit);
+  return static_cast<int32_t>(
+      std::count_if(calls.begin(), calls.end(), [&](const GEOrderCall& c) { return c.function == function; }));
+}
+
+class UnitEffectTest : public UnitImgTest {
+ protected:
+  static constexpr uint32_t kBodyImage = 1;
+  static constexpr uint32_t kFxImage = 2;
+
+  void SetUp() override {
+    UnitImgTest::SetUp();
+    level = std::make_unique<EffectLevel>();
+    GE_GplHost::SetServerLevel(level.get());
+    drawList = new RecordingDrawList;
+    level->SetDrawList(drawList);
+  }
+  void TearDown() override {
+    level.reset();
+    GE_UnitManager::Release();
+    UnitImgTest::TearDown();
+  }
+
+  // A body image (set 64, one sprite) and an effect image, then the library.
+  void OpenImages() {
+    Image(kBodyImage).Set(kDefault).Subset().Frame({ZVImageBuilder::Sprite(1)});
+    Image(kFxImage).Set(kDefault).Subset().Frame({ZVImageBuilder::Sprite(1)});
+    Tile(1, 10, 20, 5, 18);
+    Open();
+  }
+  // A unit of a new description showing the image, at a map position,
+  // with display set `set` (0: 64).
+  EffectUnit* Make(uint32_t imageID, const netVec3& pos, uint32_t set = 0, int32_t kind = GEUNIT_KIND_VEHICLE) {
+    const uint32_t descID = ZVMakeID("B000") + mNextDesc++;
+    Desc(descID, imageID);
+    return static_cast<EffectUnit*>(level->AllocUnit(kind, descID, 0, set, pos, 0, 0));
+  }
+  EffectUnit* Parent(const netVec3& pos = MapPos(5, 5, 0)) { return Make(kBodyImage, pos); }
+  // An effect description of the subtype showing the effect image.
+  static void Fx(uint32_t id, int32_t subType = GEDESC_OVERLAY, uint32_t defaultHotSpot = 0) {
+    GE_UnitDescManager_Init();
+    auto* desc = new GameDescData(id, subType, "fx");
+    CommonUnitDesc_Engine* engine = nullptr;
+    if (subType == GEDESC_OVERLAY) {
+      auto* overlay = new OverlayDesc_Engine;
+      overlay->mDefaultHotSpot = defaultHotSpot;
+      engine = overlay;
+    } else if (subType == GEDESC_PARTICLE_SYSTEM) {
+      auto* system = new ParticleSystemDesc_Engine;
+      system->mDefaultHotSpot = defaultHotSpot;
+      system->mMaxParticleCount = 2;
+      desc->mpParticleSystemDesc = system;
+      engine = system;
+    } else {
+      engine = new UnitDesc_Engine;
+    }
+    engine->mImageID = kFxImage;
+    desc->SetEnginePart(engine);
+    gpUnitTypeList->Add(desc);
+  }
+  static EffectUnit* Add(GenUnit* parent, uint32_t id, int32_t time, int32_t flags = 0, uint32_t hotSpot = 0,
+                         YNDEFAULT agent = YND_NO, netVec3* relative = nullptr) {
+    return static_cast<EffectUnit*>(parent->AddEffector(id, time, flags, hotSpot, agent, relative));
+  }
+  static int32_t Carried(GenUnit* parent) {
+    UnitContainer* c = parent->UnitContainers().FindListPtr(1);
+    return c ? c->Count() : 0;
+  }
+
+ private:
+  uint32_t mNextDesc = 0;
+};
+
+const uint32_t kOverlay = ZVMakeID("FXOV");
+const uint32_t kSparks = ZVMakeID("FXPS");
+const uint32_t kMarker = ZVMakeID("FXMK");
+
+// Time -1 lasts as long as the animation, 0 or more is timed unless flag
+// 0x10 says the animation decides; a positive time has both orders.
+TEST_F(UnitEffectTest, TimeAndFlagsChooseTheEffectorsOrders) {
+  OpenImages();
+  Fx(kOverlay);
+  struct Case {
+    int32_t time, flags;
+    bool animation, timeout;
+  } cases[] = {
+      {-1, 0, true, false}, {0, 0, false, true}, {0, 0x10, true, false}, {500, 4, true, true}, {500, 0x14, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.time << " " << c.flags);
+    EffectUnit* parent = Parent();
+    GE_ClearOrderCallLog();
+    EffectUnit* fx = Add(parent, kOverlay, c.time, c.flags);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(CountCalls(fx, "GiveEffectorAnimationOrder"), c.animation ? 1 : 0);
+    const auto calls = CallsOf(fx);
+    const auto timeout = std::find_if(calls.begin(), calls.end(),
+                                      [](const GEOrderCall& o) { return o.function == "GiveTimeoutEffectorOrder"; });
+    EXPECT_EQ(timeout != calls.end(), c.timeout);
+    if (timeout != calls.end()) {
+      EXPECT_EQ(timeout->args, (std::vector<int64_t>{c.time, c.flags}));
+    }
+    EXPECT_EQ(static_cast<int32_t>(calls.size()), (c.animation ? 1 : 0) + (c.timeout ? 1 : 0));
+  }
+}
+
+// A timed effect of a description the unit carries runs longer; one
+// without a timeout, and every particle system, is added again.
+TEST_F(UnitEffectTest, RunningTimeoutIsExtendedInsteadOfAddingAnother) {
+  OpenImages();
+  Fx(kOverlay);
+  Fx(kSparks, GEDESC_PARTICLE_SYSTEM);
+  Fx(kMarker);
+  EffectUnit* parent = Parent();
+  EffectUnit* first = Add(parent, kOverlay, 300);
+  ASSERT_NE(first, nullptr);
+  const size_t mark = GE_OrderCallLog().size();
+  EXPECT_EQ(Add(parent, kOverlay, 700, 4), first);
+  const auto log = Since(mark);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].function, "ExtendEffectorOrder");
+  EXPECT_EQ(log[0].unit, first);
+  EXPECT_EQ(log[0].args, (std::vector<int64_t>{700, 4}));
+  EXPECT_EQ(Carried(parent), 1);
+
+  EffectUnit* sparks = Add(parent, kSparks, 300);
+  ASSERT_NE(sparks, nullptr);
+  EffectUnit* more = Add(parent, kSparks, 300);
+  EXPECT_NE(more, nullptr);
+  EXPECT_NE(more, sparks);
+
+  EffectUnit* marker = Add(parent, kMarker, -1);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_NE(Add(parent, kMarker, -1), marker);
+  EXPECT_EQ(Carried(parent), 5);
+
+  EXPECT_EQ(Add(parent, ZVMakeID("NONE"), 300), nullptr);
+  EXPECT_EQ(Carried(parent), 5);
+}
+
+// The effector belongs to the unit's player, stands where it does, is
+// hidden with it, faces its way, greets with "EEB0" and starts its
+// ambient sound.
+TEST_F(UnitEffectTest, EffectorTakesOverItsUnitsStateAndSounds) {
+  OpenImages();
+  Fx(kOverlay);
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden);
+    EffectUnit* parent = Parent(MapPos(6.5, 4.25, 0));
+    parent->SetPlayer(3);
+    parent->GetIMG()->SetFacingDir(0, 12);
+    if (hidden) parent->Show(0);
+    EffectUnit* fx = Add(parent, kOverlay, -1);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetParentID(), parent->GetID());
+    EXPECT_EQ(parent->FindEffector(kOverlay), fx);
+    EXPECT_EQ(fx->GetType(), GEUNIT_KIND_VEHICLE);
+    EXPECT_EQ(fx->GetPlayer(), 3);
+    EXPECT_EQ(fx->IsVisible(), !hidden);
+    EXPECT_EQ(fx->GetIMG()->GetFacingDir(0), 12);
+    EXPECT_EQ(fx->sounds, (std::vector<SoundCall>{{ZVMakeID("EEB0"), 0, 0.0f}}));
+    EXPECT_EQ(fx->ambient, (std::vector<uint32_t>{0}));
+    EXPECT_TRUE(parent->sounds.empty());
+  }
+}
+
+// Choice 1 always, choice 2 as the unit manager says, leaves the effector
+// without a script agent.
+TEST_F(UnitEffectTest, AgentChoiceGivesTheNoAgentFlag) {
+  OpenImages();
+  Fx(kMarker);
+  auto* manager = new GE_UnitManager;
+  GE_UnitManager::SetInstance(manager);
+  struct Case {
+    YNDEFAULT agent;
+    bool effectorsHaveAgents;
+    bool noAgent;
+  } cases[] = {
+      {YND_NO, true, false},       {YND_YES, false, true}, {YND_DEFAULT, false, false},
+      {YND_DEFAULT, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.agent << " " << c.effectorsHaveAgents);
+    manager->EffectorsHaveAgents(c.effectorsHaveAgents);
+    EffectUnit* fx = Add(Parent(), kMarker, -1, 0, 0, c.agent);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ((fx->GetFlags() & GEUNIT_NO_AI) != 0, c.noAgent);
+  }
+}
+
+TEST_F(UnitEffectTest, NumberedEffectorAnimatesSet1000WithTheNumber) {
+  OpenImages();
+  Fx(kMarker);
+  EffectUnit* parent = Parent();
+  GE_ClearOrderCallLog();
+  EffectUnit* fx = static_cast<EffectUnit*>(parent->AddEffectorWithNumber(kMarker, -1, 0, 0, 7, YND_NO, nullptr));
+  ASSERT_NE(fx, nullptr);
+  const auto calls = CallsOf(fx);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].function, "GiveEffectorAnimationOrder");
+  EXPECT_EQ(calls[1].function, "GiveAnimatePartOrder");
+  EXPECT_EQ(calls[1].args, (std::vector<int64_t>{1000, 0xFFFFFFFF, 1, 0, 0, 1, 7, 0, 0, 0}));
+  EXPECT_GE(fx->rectRedos, 1);
+  GE_ClearOrderCallLog();
+  EXPECT_EQ(parent->AddEffectorWithNumber(ZVMakeID("NONE"), -1, 0, 0, 7, YND_NO, nullptr), nullptr);
+  EXPECT_TRUE(GE_OrderCallLog().empty());
+}
+
+// Last first: a timed effector with an order stack completes its wait,
+// which ends it as running out would; any other is ended at once. Other
+// descriptions stay.
+TEST_F(UnitEffectTest, RemoveEffectorEndsEachOfTheDescriptionLastFirst) {
+  OpenImages();
+  Fx(kMarker);
+  Fx(kOverlay);
+  EffectUnit* parent = Parent();
+  EffectUnit* plain = Add(parent, kMarker, -1);
+  EffectUnit* stacked = Add(parent, kMarker, -1);
+  EffectUnit* stackless = Add(parent, kMarker, -1);
+  EffectUnit* other = Add(parent, kOverlay, -1);
+  ASSERT_TRUE(plain && stacked && stackless && other);
+  GiveTimeoutEffectorOrder(stacked, 100, 0);
+  stacked->GiveOrderStack();
+  GiveTimeoutEffectorOrder(stackless, 100, 0);
+  EXPECT_TRUE(parent->HasEffector(kMarker));
+  EXPECT_EQ(parent->FindEffector(kMarker), plain);
+  EXPECT_FALSE(parent->HasEffector(ZVMakeID("NONE")));
+
+  const size_t mark = GE_OrderCallLog().size();
+  parent->RemoveEffector(kMarker);
+  const auto log = Since(mark);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].function, "EndEffectorChoice");
+  EXPECT_EQ(log[0].unit, stackless);
+  EXPECT_EQ(log[0].args, (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(log[1].function, "NormalComplete");
+  EXPECT_EQ(log[1].args, (std::vector<int64_t>{kOrderWait, 0}));
+  EXPECT_EQ(log[2].function, "EndEffectorChoice");
+  EXPECT_EQ(log[2].unit, plain);
+}
+
+// An order stack whose completion takes another unit away with it, as a
+// completion script may.
+class TakingStack : public OrderStack {
+ public:
+  explicit TakingStack(GenUnit* victim) : mVictim(victim) {}
+  void NormalComplete(OrderEntry* order) override {
+    OrderStack::NormalComplete(order);
+    if (GenUnit* v = std::exchange(mVictim, nullptr)) v->Dealloc();
+  }
+
+ private:
+  GenUnit* mVictim;
+};
+
+// Ending one effector may take away another of the list: it is skipped.
+TEST_F(UnitEffectTest, RemoveEffectorSkipsEffectorsAlreadyGone) {
+  OpenImages();
+  Fx(kMarker);
+  EffectUnit* parent = Parent();
+  EffectUnit* gone = Add(parent, kMarker, -1);
+  EffectUnit* taker = Add(parent, kMarker, -1);
+  ASSERT_TRUE(gone && taker);
+  GiveTimeoutEffectorOrder(taker, 100, 0);
+  taker->GiveOrderStack(new TakingStack(gone));
+  const uint32_t goneID = gone->GetID();
+
+  const size_t mark = GE_OrderCallLog().size();
+  parent->RemoveEffector(kMarker);
+  EXPECT_EQ(level->FindUnitID(goneID), nullptr);
+  const auto log = Since(mark);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].function, "NormalComplete");
+}
+
+// Where an effector sits on its parent, given as the point asked for
+// (a hot spot or a rectangle corner of the parent) and the offset stored.
+TEST_F(UnitEffectTest, EffectorSitsOnItsParentsHotSpot) {
+  Zv3DObjDescBuilder body("body");
+  body.Triangle(body.Vertex(0, 0, 0), body.Vertex(1, 0, 0), body.Vertex(0, 1, 0)).Colour(20);
+  Object3D(500, body);
+  Image(3).Set(kDefault).Subset().Frame({ZVImageBuilder::Object3D(500)});
+  OpenImages();
+  Fx(ZVMakeID("OV00"), GEDESC_OVERLAY, 0);
+  Fx(ZVMakeID("OV03"), GEDESC_OVERLAY, 3);
+  Fx(ZVMakeID("PS02"), GEDESC_PARTICLE_SYSTEM, 2);
+  Fx(ZVMakeID("UNIT"), GEDESC_UNIT);
+
+  const netVec3 spot1 = MapPos(5.25, 4.5, 0.75), spot2 = MapPos(4.5, 5.5, 1), spot3 = MapPos(5.5, 5, 2);
+  const netVec3 corner = MapPos(6, 4, 1.5);
+  enum Parent { kVehicle, kBuilding, kThreeD };
+  struct Case {
+    const char* name;
+    uint32_t desc, hotSpot;
+    Parent parent;
+    bool spots;  // the parent has hot spots 1 to 3
+    std::vector<std::string> asked;
+    netVec3 point;  // where the effector goes
+  } cases[] = {
+      {"overlay default", ZVMakeID("OV03"), 0, kVehicle, true, {"spot 3"}, spot3},
+      {"overlay given", ZVMakeID("OV03"), 2, kVehicle, true, {"spot 2"}, spot2},
+      {"overlay none", ZVMakeID("OV00"), 0, kVehicle, true, {"spot 1"}, spot1},
+      {"vehicle no spot", ZVMakeID("OV03"), 0, kVehicle, false, {"spot 3", "rect 8,1,1"}, corner},
+      {"building no spot", ZVMakeID("OV03"), 0, kBuilding, false, {"spot 3", "rect 208,1,1"}, corner},
+      {"particles 2D", ZVMakeID("PS02"), 0, kVehicle, true, {"spot 2"}, spot2},
+      {"particles 2D no spot", ZVMakeID("PS02"), 0, kBuilding, false, {"spot 2", "rect 208,1,1"}, corner},
+      {"particles 3D", ZVMakeID("PS02"), 0, kThreeD, true, {}, MapPos(5, 5, 0)},
+      {"other kind", ZVMakeID("UNIT"), 2, kVehicle, true, {"rect 8,1,1"}, corner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectUnit* parent = Make(c.parent == kThreeD ? 3 : kBodyImage, MapPos(5, 5, 0), 0,
+                              c.parent == kBuilding ? GEUNIT_KIND_BUILDING : GEUNIT_KIND_VEHICLE);
+    ASSERT_NE(parent, nullptr);
+    parent->fakeHotSpots = true;
+    parent->rectCorner = corner;
+    if (c.spots) parent->hotSpots = {{1, spot1}, {2, spot2}, {3, spot3}};
+    EffectUnit* fx = Add(parent, c.desc, -1, 0, c.hotSpot);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(parent->asked, c.asked);
+    // One 16.16 step further down than the point, relative to the parent.
+    ExpectPos(fx->GetRelativePos(), c.point - parent->GetPos() + Raw(0, 1, 0));
+    // A particle system also keeps the hot spot it was placed on.
+    UnitIMGParticleSystem* particles = fx->GetIMG()->GetParticleSystem();
+    ASSERT_EQ(particles != nullptr, c.desc == ZVMakeID("PS02"));
+    if (particles) {
+      EXPECT_EQ(particles->GetAttachmentID(), 2u);
+    }
+  }
+}
+
+TEST_F(UnitEffectTest, GivenOffsetIsTakenAsItIs) {
+  OpenImages();
+  Fx(kOverlay);
+  EffectUnit* parent = Parent();
+  parent->fakeHotSpots = true;
+  netVec3 offset = Raw(-70000, 3, 12);
+  EffectUnit* fx = Add(parent, kOverlay, -1, 0, 2, YND_NO, &offset);
+  ASSERT_NE(fx, nullptr);
+  ExpectPos(fx->GetRelativePos(), offset);
+  EXPECT_TRUE(parent->asked.empty());
+}
+
+using UnitEffectDeathTest = UnitEffectTest;
+
+TEST_F(UnitEffectDeathTest, OverlayPositionWithoutParentIsFatal) {
+  OpenImages();
+  EffectUnit* loose = Parent();
+  EXPECT_DEATH(loose->SetOverlayPos(1, nullptr), "ge_unit_effector");
+}
+
+// ---- missiles
+
+class MissileFireTest : public UnitEffectTest {
+ protected:
+  void SetUp() override {
+    UnitEffectTest::SetUp();
+    GE_OrderProcessor::SetInstance(new RecordingOrderProcessor(&orders));
+  }
+  void TearDown() override {
+    GE_OrderProcessor::DeleteInstance();
+    UnitEffectTest::TearDown();
+  }
+  // A firing image with sets 0x10, 0x20 and 0x80, each with its own
+  // rectangle 2, a missile image and the missile description.
+  void OpenWithSets() {
+    int32_t n = 0;
+    for (uint32_t set : {0x10u, 0x20u, 0x80u, kDefault}) {
+      Image(4).Set(set).Subset().Frame({ZVImageBuilder::Sprite(1)});
+      *Image(4).CurrentSubset()->GetRect(2) = ZVLRect{4 * n - 12, -10 * n - 5, 4 * n, 0};
+      ++n;
+    }
+    OpenImages();
+    Fx(kMissile, GEDESC_PROJECTILE);
+  }
+  EffectUnit* Firer(uint32_t set) {
+    EffectUnit* u = Make(4, MapPos(5, 5, 0), set);
+    u->SetPlayer(2);
+    return u;
+  }
+
+  const uint32_t kMissile = ZVMakeID("MSL1");
+  std::vector<RecordedOrder> orders;
+};
+
+// From set 0x80 or 0x10 the missile leaves that set's rectangle corner;
+// from any other set it leaves set 0x10's.
+TEST_F(MissileFireTest, MissileStartsFromTheShownOrTheFirstMissileSet) {
+  OpenWithSets();
+  struct Case {
+    uint32_t shown, from;
+  } cases[] = {{0x80, 0x80}, {0x10, 0x10}, {0x20, 0x10}, {kDefault, 0x10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EffectUnit* firer = Firer(c.shown);
+    ASSERT_EQ(firer->GetIMG()->GetDisplaySet(0), c.shown);
+    GenUnit* missile = firer->FireMissile(kMissile, nullptr, ZVPoint{400, 160});
+    ASSERT_NE(missile, nullptr);
+    const netVec3 want = firer->IMG_Zscale_Hotspot(static_cast<int32_t>(c.from), 2, 1);
+    ASSERT_NE(want, firer->GetPos());
+    ExpectPos(missile->GetPos(), want);
+    EXPECT_EQ(missile->GetParentID(), 0u);
+    EXPECT_EQ(missile->GetPlayer(), 2);
+    EXPECT_NE(missile->GetFlags() & GEUNIT_NO_AI, 0u);
+  }
+  // Sets 0x80 and 0x20 start apart: the rule above is what separates them.
+  EXPECT_NE(Firer(0x80)->IMG_Zscale_Hotspot(0x80, 2, 1), Firer(0x80)->IMG_Zscale_Hotspot(0x10, 2, 1));
+  EXPECT_NE(Firer(0x20)->IMG_Zscale_Hotspot(0x20, 2, 1), Firer(0x20)->IMG_Zscale_Hotspot(0x10, 2, 1));
+
+  netVec3 origin;
+  EffectUnit* firer = Firer(0x20);
+  EXPECT_TRUE(firer->GetOutgingMissileOrigin(&origin, 0));
+  ExpectPos(origin, firer->IMG_Zscale_Hotspot(0x20, 2, 1));
+}
+
+// The missile faces what it flies to and is given the flight: towards the
+// target unit when there is one, else towards the point.
+TEST_F(MissileFireTest, MissileFacesAndFliesToItsTarget) {
+  OpenWithSets();
+  EffectUnit* firer = Firer(0x10);
+  EffectUnit* target = Parent(MapPos(12, 5.5, 0));
+  const ZVPoint south{170, 560};
+
+  GenUnit* atUnit = firer->FireMissile(kMissile, target, south);
+  ASSERT_NE(atUnit, nullptr);
+  const int32_t east = GetDirectionAngleFromUnitToUnit(atUnit, target);
+  EXPECT_EQ(atUnit->GetIMG()->GetFacingDir(0), east);
+  GenUnit* atPoint = firer->FireMissile(kMissile, nullptr, south);
+  ASSERT_NE(atPoint, nullptr);
+  const int32_t down = GetDirectionAngleFromUnitToLoc(atPoint, south);
+  EXPECT_EQ(atPoint->GetIMG()->GetFacingDir(0), down);
+  EXPECT_NE(east, down);
+
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0], (RecordedOrder{"GiveOrder_MoveMissile(unit)", atUnit, target, firer, {}, {0, 0}}));
+  EXPECT_EQ(orders[1], (RecordedOrder{"GiveOrder_MoveMissile(point)", atPoint, nullptr, firer, south, {0, 0}}));
+
+  EXPECT_EQ(firer->FireMissile(ZVMakeID("NONE"), target, south), nullptr);
+  EXPECT_EQ(orders.size(), 2u);
+}
+
+}  // namespace
+}  // namespace unitimg
+
+// ---- clean-up script
+
+namespace {
+
+const char* const kCleanupSource =
+    "script Cleaned(u: agentref)\n"
+    "  call $NoteCleanup(u)\n"
+    "end\n";
+
+// The world with the script runtime; "Cleaned" notes the agent it is given.
+class EffectorCleanupTest : public GplRunTest {
+ protected:
+  void SetUp() override {
+    GplRunTest::SetUp();
+    sNotes.clear();
+    Functions().RegisterFunction(ZVString("NoteCleanup"), Note, NULLTYPE, nullptr, nullptr);
+    Prepare(kCleanupSource);
+    GplAI::classState |= GplAI::AI_BYTECODE_LOADED;
+    host = nullptr;  // the engine's host replaces the fake
+    world.Open();
+  }
+  void TearDown() override {
+    // Agents given by hand go before the level deletes the units.
+    for (GenUnit* u : mWithAgents) u->SetAgentID(0);
+    world.Close();
+    GplRunTest::TearDown();
+  }
+  void GiveAgent(GenUnit* unit, int32_t id) {
+    unit->SetAgentID(id);
+    mWithAgents.push_back(unit);
+  }
+  static void Note(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
+    sNotes.push_back(cells.std().size() > 1 ? (*cells.std()[1])->asGplAgentRef().GetID() : -1);
+  }
+
+  UnitWorld world;
+  static inline std::vector<int32_t> sNotes;
+
+ private:
+  std::vector<GenUnit*> mWithAgents;
+};
+
+// Once per effector, and only when the parent has an agent and the
+// description names a script: kind 4 passes the effector, others the parent.
+TEST_F(EffectorCleanupTest, CleanupRunsTheScriptOnceWithTheRightUnit) {
+  DescBuilder::Unit(ZVMakeID("BODY"), "body");
+  DescBuilder::Unit(ZVMakeID("FXCL"), "fx", GEDESC_OVERLAY).mCleanup.SetGPLProc("Cleaned");
+  DescBuilder::Unit(ZVMakeID("FXNO"), "quiet", GEDESC_OVERLAY);
+  GenUnit* parent = world.Alloc(ZVMakeID("BODY"), GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0);
+  ASSERT_NE(parent, nullptr);
+  GiveAgent(parent, 41);
+
+  GenUnit* fx = parent->AddEffector(ZVMakeID("FXCL"), -1, 0, 0, YND_NO, nullptr);
+  ASSERT_NE(fx, nullptr);
+  GiveAgent(fx, 42);
+  fx->CleanupEffector();
+  fx->CleanupEffector();
+  EXPECT_EQ(sNotes, (std::vector<int32_t>{41}));
+  EXPECT_NE(fx->GetFlags() & GEUNIT_EFFECTOR_CLEANED, 0u);
+
+  sNotes.clear();
+  GenUnit* actor = world.Alloc(ZVMakeID("FXCL"), 4, 0, {48, 48}, 0, 0);
+  ASSERT_NE(actor, nullptr);
+  parent->UnitContainers().Add(actor, parent, 1);
+  GiveAgent(actor, 43);
+  actor->CleanupEffector();
+  EXPECT_EQ(sNotes, (std::vector<int32_t>{43}));
+
+  // No script named, or a parent without an agent: nothing runs, but the
+  // effector counts as cleaned.
+  sNotes.clear();
+  GenUnit* quiet = parent->AddEffector(ZVMakeID("FXNO"), -1, 0, 0, YND_NO, nullptr);
+  GenUnit* orphan = world.Alloc(ZVMakeID("BODY"), GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0);
+  GenUnit* unheard = orphan->AddEffector(ZVMakeID("FXCL"), -1, 0, 0, YND_NO, nullptr);
+  ASSERT_TRUE(quiet && unheard);
+  quiet->CleanupEffector();
+  unheard->CleanupEffector();
+  EXPECT_TRUE(sNotes.empty());
+  EXPECT_NE(unheard->GetFlags() & GEUNIT_EFFECTOR_CLEANED, 0u);
+}
+
+}  // namespace
