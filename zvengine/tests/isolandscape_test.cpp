@@ -379,6 +379,43 @@ TEST_F(LandscapeTest, FillRendersTheWholeBufferIntoItAndRestoresTheTarget) {
   EXPECT_TRUE(found);
 }
 
+// Through the software device: seen textured terrain lands in the buffer
+// over the map's outline and nowhere else; unexplored terrain is black.
+TEST_F(LandscapeTest, SoftwareDeviceFillsTheMapsOutline) {
+  LoadTextures();
+  MakeView(GameView::kKeepLandscapeBuffer);
+  ZVOffport* buffer = view->LandscapeBuffer();
+  ASSERT_NE(buffer, nullptr);
+  InitShaders(0);
+  ZVSoftwareRenderDevice software(nullptr, nullptr, nullptr);
+  gpRenderDevice = &software;
+  const int32_t mapRight = PX(kW), mapBottom = PY(0, kH);
+  const auto pixel = [&](int32_t x, int32_t y) {
+    uint16_t p = 0;
+    std::memcpy(&p, buffer->GetSurfacePtr(x, y), 2);
+    return p;
+  };
+  for (const uint32_t mask : {1u, 2u}) {
+    SCOPED_TRACE(mask);
+    buffer->FillRect(0, 0, 160, 120, 0);
+    view->SetPlayerLandscapeShow(mask);
+    ASSERT_TRUE(view->FillLandscapeBuffer());
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 120; ++y) {
+      for (int32_t x = 0; x < 160; ++x) {
+        if (x > mapRight || y > mapBottom) {
+          ASSERT_EQ(pixel(x, y), 0) << x << "," << y;
+        } else if (x < mapRight && y < mapBottom) {
+          lit += pixel(x, y) != 0;
+        }
+      }
+    }
+    EXPECT_EQ(lit, mask == 1 ? mapRight * mapBottom : 0);
+  }
+  gpRenderDevice = &Device();
+  ShutdownShaders();
+}
+
 TEST_F(LandscapeTest, RefusedTargetLeavesTheBufferAlone) {
   MakeView(GameView::kKeepLandscapeBuffer);
   ZVOffport* buffer = view->LandscapeBuffer();
