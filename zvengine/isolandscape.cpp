@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "dclip.h"
 #include "ge_level.h"
@@ -201,9 +202,10 @@ void IsoGameView::RefreshLandscapeBuffer() {
 void IsoGameView::InvalidateChangedLandscape() {
   Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
   if (!map) return;
-  // A copy: invalidating may reach code that queues more vertices.
-  const std::vector<uint32_t> changed = map->VisibilityChanged();
-  for (const uint32_t entry : changed) {
+  // By index: invalidating reaches overridable code that might queue more.
+  const std::vector<uint32_t>& changed = map->VisibilityChanged();
+  for (size_t i = 0; i < changed.size(); ++i) {
+    const uint32_t entry = changed[i];
     ZVLRect r;
     GetMapCellEnclosingNeighborRect(static_cast<int32_t>(entry >> 16), static_cast<int32_t>(entry & 0xFFFFu), &r);
     InvalidateLandscapeViewRect(&r, gDrawPage);
