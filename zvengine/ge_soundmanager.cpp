@@ -122,6 +122,7 @@ void GE_Sound::Release() {
   // The free procedure is what deletes a released sound; a sound refused
   // before it played has none yet.
   GE_SoundManager::Instance()->SetFreeCallback(this);
+  mReleased = true;
   mpBuffer->SetFlags(kZVSndFreeRequested);
 }
 
@@ -236,7 +237,15 @@ void GE_SoundManager::StopAll() {
 }
 
 void GE_SoundManager::PauseAll(bool pause, uint32_t key) {
-  if (gpZVSndManager) gpZVSndManager->Pause(ZVSndManager::kMusicCategory, true, pause, key);
+  if (gpZVSndManager == nullptr) return;
+  gpZVSndManager->Pause(ZVSndManager::kMusicCategory, true, pause, key);
+  if (!pause) gpZVSndManager->EnumerateSounds(MarkReleasedBuffer, 0, 0);
+}
+
+int32_t GE_SoundManager::MarkReleasedBuffer(ZVSndBuffer* buffer, int32_t, int32_t) {
+  auto* owner = static_cast<GE_Sound*>(buffer->GetOwner());
+  if (owner && owner->mReleased) buffer->SetFlags(kZVSndFreeRequested);
+  return 0;
 }
 
 void GE_SoundManager::SetFreeCallback(GE_Sound* sound) {

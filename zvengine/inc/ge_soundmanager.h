@@ -77,6 +77,7 @@ class GE_Sound {
   // back once when the sound or its buffer goes, so a refused or repeated
   // play cannot move the group's count.
   bool mCounted = false;
+  bool mReleased = false;  // belongs to its buffer
 };
 
 // One request waiting for its group.
@@ -136,6 +137,9 @@ class GE_SoundManager {
   // still run) and frees the stopped buffers.
   virtual void StopAll();
   // Pauses or resumes every other sound whose pause key is key (all for 0).
+  // A resumed buffer forgets that it was to be freed once stopped (the
+  // driver clears that on every start), so the buffers of released sounds
+  // are marked again.
   virtual void PauseAll(bool pause, uint32_t key);
   // The sound's buffer frees through GESndFreeCallback.
   virtual void SetFreeCallback(GE_Sound* sound);
@@ -152,6 +156,8 @@ class GE_SoundManager {
   static int32_t GESndFreeCallback(ZVSndBuffer* buffer);
 
  private:
+  static int32_t MarkReleasedBuffer(ZVSndBuffer* buffer, int32_t, int32_t);
+
   std::list<GE_SoundQueueEntry*> mQueue;  // oldest first
   uint32_t mLastQueueTime = 0;            // ZVMilliTick of the last pass
   uint32_t mQueueProcessDelay = kDefaultQueueProcessDelay;

@@ -16,7 +16,7 @@
 // A sound's buffer plays on a stand-in channel: Channel(buffer) names it,
 // Finish(buffer) ends it as the audio thread would and delivers the end
 // on the calling (game) thread. Close deletes the engine sound manager, the
-// descriptions and groups, the platform manager and the resource manager,
+// platform manager, the descriptions and groups and the resource manager,
 // in that order.
 
 #include <gtest/gtest.h>
@@ -61,20 +61,23 @@ struct SoundWorld {
   }
   void Close() {
     GE_SoundManager::Delete();
-    GE_DescManagers_Release();
+    // Freeing the buffers deletes the sounds released to them, which still
+    // read their descriptions.
     delete manager;
     manager = nullptr;
     gpZVSndManager = nullptr;
+    GE_DescManagers_Release();
     ZVLibManager::SetInstance(nullptr);
     ZVMixer_Install(nullptr);
     gLinuxNumChannels = mSavedChannels;
     ZVMilliTick_UseRealTime();
   }
 
-  // A phase record: identifier, WAVE resource, group and flags; the rest 0.
+  // A phase record: identifier (four characters), WAVE resource, group and
+  // flags; the rest 0.
   static SoundPhase Phase(const char* id, uint32_t waveID, uint32_t group, uint32_t flags = 0, float range = 0.0f) {
     SoundPhase p;
-    p.mID = ZVMakeID(id);
+    p.mID = ZVMakeID(id[0], id[1], id[2], id[3]);
     p.mWaveID = waveID;
     p.mGroup = group;
     p.mFlags = flags;
@@ -113,6 +116,11 @@ struct SoundWorld {
     if (!mixer.FinishChannel(Channel(buffer))) return false;
     manager->DeallocFreeStopped();
     return true;
+  }
+  // Ends every channel and frees what is due.
+  void FinishAll() {
+    for (int32_t c = 0; c < mixer.ChannelCount(); ++c) mixer.FinishChannel(c);
+    manager->DeallocFreeStopped();
   }
   // The manager's buffers that play.
   int32_t Playing() { return manager->PlayCount(0); }
