@@ -186,7 +186,7 @@ TEST_F(SoundManagerTest, PhaseAndRangeGiveCategoryPriorityAndDistance) {
   }
 }
 
-TEST_F(SoundManagerTest, APhaseSetsVolumePanLoopAndVariationsOnTheBuffer) {
+TEST_F(SoundManagerTest, APhaseSetsVolumeFrequencyLoopAndVariationsOnTheBuffer) {
   SoundPhase& p = desc->GetGeneral()->mPhases[0];
   p.mFlags = SoundPhase::kVolume | SoundPhase::kPan | SoundPhase::kFrequency | SoundPhase::kLoop;
   p.mVolume = 8000;
