@@ -185,10 +185,14 @@ SoundDesc_General_Engine* SoundDesc::GetGeneral() const {
   return dynamic_cast<SoundDesc_General_Engine*>(GetEnginePart());
 }
 
-// A phase of no known group plays freely.
-bool SoundDesc::CanPlay(uint32_t phase) {
+SoundPhase* SoundDesc::FindPhase(uint32_t phase) const {
   SoundDesc_General_Engine* e = GetGeneral();
-  SoundPhase* p = e ? e->GetPhase(phase) : nullptr;
+  if (e == nullptr) return nullptr;
+  return phase == 0 ? e->GetIndexedPhase(0) : e->GetPhase(phase);
+}
+
+bool SoundDesc::CanPlay(uint32_t phase) {
+  SoundPhase* p = FindPhase(phase);
   if (p == nullptr) return false;
   GE_SoundGroupDesc* g = GE_SoundGroupDescList::Instance()->Find(p->mGroup);
   if (g == nullptr) return true;
@@ -197,8 +201,7 @@ bool SoundDesc::CanPlay(uint32_t phase) {
 }
 
 bool SoundDesc::CanQueue(uint32_t phase) {
-  SoundDesc_General_Engine* e = GetGeneral();
-  SoundPhase* p = e ? e->GetPhase(phase) : nullptr;
+  SoundPhase* p = FindPhase(phase);
   if (p == nullptr) return false;
   if (p->mFlags & SoundPhase::kAlwaysQueueable) return true;
   GE_SoundGroupDesc* g = GE_SoundGroupDescList::Instance()->Find(p->mGroup);

@@ -179,6 +179,13 @@ class ZVSndBuffer : public ZVLibLink {
   void SetUserID(uint32_t id) { mUserID = id; }
   uint32_t GetUserData() const { return mUserData; }
   void SetUserData(uint32_t data) { mUserData = data; }
+  // The engine object that plays through this buffer (none: nobody) and
+  // the identifier of the sound phase it plays. A duplicate starts with
+  // neither.
+  void* GetOwner() const { return mpOwner; }
+  void SetOwner(void* owner) { mpOwner = owner; }
+  uint32_t GetPhaseID() const { return mPhaseID; }
+  void SetPhaseID(uint32_t id) { mPhaseID = id; }
   int32_t GetPriority() const { return mPriority; }
   uint32_t GetTimeStamp() const { return mTimeStamp; }  // tick of the last start or resume
   int32_t GetPauseCount() const { return mPauseCount; }
@@ -269,6 +276,8 @@ class ZVSndBuffer : public ZVLibLink {
   int32_t mPriority = 0;  // higher is more important
   ZVSndBufferProc mStoppedProc = nullptr;
   ZVSndBufferProc mFreeProc = nullptr;
+  void* mpOwner = nullptr;
+  uint32_t mPhaseID = 0;
 
  private:
   friend class ZVSndManager;  // keeps the parent link with the list

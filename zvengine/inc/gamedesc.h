@@ -279,8 +279,14 @@ class SoundDesc : public GameDescData {
  public:
   using GameDescData::GameDescData;
   SoundDesc_General_Engine* GetGeneral() const;
-  // The phase's group lets it play now; false for an unknown phase.
+  // The phase with that identifier, the first one for 0 (the engine's
+  // "the description's sound"); null when there is none.
+  SoundPhase* FindPhase(uint32_t phase) const;
+  // The phase's group lets it play now: fewer plays than its maximum and
+  // its minimum delay passed since its last play. A phase of no known group
+  // plays freely; false for an unknown phase.
   bool CanPlay(uint32_t phase);
+  // The phase has flag 0x40 or its group queues.
   bool CanQueue(uint32_t phase);
 };
 
