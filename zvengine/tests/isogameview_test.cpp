@@ -248,6 +248,16 @@ const ScrollCase kScrolls[] = {
     {-9, 8, {{71, 0, 80, 60}, {0, 0, 71, 8}}, {{71, 0, 80, 60}, {0, 0, 71, 8}}},
 };
 
+// The pixels a set of rectangles covers in a 100 x 100 area: lists may
+// trim a rectangle where it overlaps one already stored.
+std::vector<bool> Cover(const std::vector<Box>& boxes) {
+  std::vector<bool> out(100 * 100, false);
+  for (const Box& b : boxes)
+    for (int32_t y = std::max(b[1], 0); y < std::min(b[3], 100); ++y)
+      for (int32_t x = std::max(b[0], 0); x < std::min(b[2], 100); ++x) out[y * 100 + x] = true;
+  return out;
+}
+
 std::vector<Box> Offset(const std::vector<Box>& boxes, int32_t dx, int32_t dy) {
   std::vector<Box> out;
   for (const Box& b : boxes) out.push_back({b[0] + dx, b[1] + dy, b[2] + dx, b[3] + dy});
@@ -286,7 +296,7 @@ TEST_F(IsoViewTest, ScrollMovesPixelsAndRedrawsTheStrips) {
       EXPECT_EQ(Bytes(port.get()), Moved(oldPort, port->GetRowbytes(), depth / 8, rect, c.sx, c.sy));
       EXPECT_EQ(Bytes(buffer), Moved(oldBuffer, buffer->GetRowbytes(), 2, {0, 0, 80, 60}, c.sx, c.sy));
       EXPECT_EQ(Sorted(Page(view->GetUpdateRects())), Sorted(Offset(c.viewStrips, 10, 6)));
-      EXPECT_EQ(Sorted(Page(view->LandscapeDirtyRects())), Sorted(c.bufferStrips));
+      EXPECT_EQ(Cover(Page(view->LandscapeDirtyRects())), Cover(c.bufferStrips));
 
       view->Update(port.get(), nullptr);
       EXPECT_EQ(Sorted(view->drawn), Sorted(Offset(c.viewStrips, 10, 6)));
