@@ -85,9 +85,13 @@ TEST_F(IsoViewTest, UnitRectangleScaling) {
     view->GetUnitEnclosingRect(unit, &r);
     EXPECT_EQ(B(r), c.expected);
   }
+  // Invalidating the unit redraws its scaled rectangle.
+  view->SetViewScale(0.5f);
+  view->GetUpdateRects()->ClearAll();
+  view->InvalidateUnit(unit, 0);
+  EXPECT_EQ(Page(view->GetUpdateRects()), (std::vector<Box>{{4, 9, 16, 21}}));
   // Negative coordinates shift arithmetically.
   unit->SetRect({-11, -3, 5, 7});
-  view->SetViewScale(0.5f);
   ZVLRect r;
   view->GetUnitEnclosingRect(unit, &r);
   EXPECT_EQ(B(r), (Box{-7, -3, 3, 4}));
@@ -199,6 +203,12 @@ TEST_F(IsoViewTest, LastSmallMoveWinsAtUpdate) {
   EXPECT_EQ(linked.movedBy, (std::vector<GameView*>{view}));
   // Nothing pending: nothing moves.
   EXPECT_FALSE(view->UpdateScroll(nullptr));
+
+  // A world position projects through (x sx, y sy - z sz), truncated:
+  // (20, 20, 2) at scale 1 is (640, 524.3 - 36.7), centred: (540, 437),
+  // a small move from (450, 480).
+  view->ViewPos(gmVector3(20.0f, 20.0f, 2.0f), 1);
+  EXPECT_EQ(view->PendingScroll(), (LongPoint{540 - 450, 437 - 480}));
 }
 
 TEST_F(IsoViewTest, MapSmallerThanTheViewClampsNegative) {
