@@ -242,7 +242,13 @@ void IsoGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {
   }
   y = ClampPos(y, h, mScrollExtentY);
   x = ClampPos(x, w, mScrollExtentX);
-  if (x == mViewX && y == mViewY) return;
+  if (x == mViewX && y == mViewY) {
+    // Back where the view is: a small move asked for before is void, or
+    // the next Update would scroll to a position no longer wanted.
+    mPendingDX = 0;
+    mPendingDY = 0;
+    return;
+  }
   const int64_t dx = int64_t{x} - mViewX;
   const int64_t dy = int64_t{y} - mViewY;
   if (mLandscapeInvalid == 0 && std::llabs(dx) < w / 2 && std::llabs(dy) < h / 2) {

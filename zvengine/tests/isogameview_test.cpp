@@ -204,6 +204,15 @@ TEST_F(IsoViewTest, LastSmallMoveWinsAtUpdate) {
   // Nothing pending: nothing moves.
   EXPECT_FALSE(view->UpdateScroll(nullptr));
 
+  // A move back to where the view is cancels the pending one.
+  view->ViewPos(480, 470, 0);
+  ASSERT_NE(view->PendingScroll(), (LongPoint{0, 0}));
+  view->ViewPos(450, 480, 0);
+  EXPECT_EQ(view->PendingScroll(), (LongPoint{0, 0}));
+  view->Update(nullptr, nullptr);
+  EXPECT_EQ(view->ViewPos(), (LongPoint{450, 480}));
+  EXPECT_EQ(linked.movedBy.size(), 1u);
+
   // A world position projects through (x sx, y sy - z sz), truncated:
   // (20, 20, 2) at scale 1 is (640, 524.3 - 36.7), centred: (540, 437),
   // a small move from (450, 480).
