@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "isodrawlist.h"
 #include "isoview_fixture.h"
 #include "obj_list.h"
+#include "render_fixture.h"
 #include "unitimg_fixture.h"
 #include "urectlist.h"
+#include "zvoffportmanager.h"
 
 namespace isoview {
 namespace {
@@ -484,6 +487,60 @@ TEST_F(IsoViewTest, DrawDrawsVisibleUnitsBackToFront) {
   view->Invalidate(&corner);
   view->Update(port.get(), nullptr);
   EXPECT_EQ(gUnitDraws, (std::vector<DrawCall>{{fogged, -1}, {nullptr, 999}}));
+}
+
+// The terrain comes from the landscape buffer by a blit, placed at the
+// view rectangle; without a buffer it is rendered through the device.
+TEST_F(IsoViewTest, TerrainFromTheBufferOrTheDevice) {
+  Level(64, 64);
+  rendertest::InstallRecordingDevice device;
+  auto port = Port(100, 72);
+  RecordingIsoView* direct = View({10, 6, 90, 66}, 0, 1);
+  direct->drawThrough = true;
+  direct->Update(port.get(), nullptr);
+  EXPECT_GE(device.device.begins, 1);
+  EXPECT_EQ(device.device.begins, device.device.ends);
+  EXPECT_FALSE(device.device.triangles.empty());
+
+  RecordingIsoView* buffered = View({10, 6, 90, 66}, GameView::kKeepLandscapeBuffer, 2);
+  buffered->drawThrough = true;
+  buffered->Init();
+  ZVOffport* buffer = buffered->LandscapeBuffer();
+  ASSERT_NE(buffer, nullptr);
+  Pattern(buffer, 5);
+  device.device.Forget();
+  buffered->Update(port.get(), nullptr);
+  EXPECT_EQ(device.device.begins, 0);
+  const int32_t bpp = port->BytesPerPixel();
+  for (int32_t y = 0; y < 60; ++y)
+    ASSERT_EQ(0, std::memcmp(port->GetSurfacePtr(10, 6 + y), buffer->GetSurfacePtr(0, y), 80 * bpp)) << y;
+  EXPECT_EQ(port->GetClipRect().right, 100);  // the port's clip is given back
+}
+
+// A device of base type 1 draws the landscape itself: scrolling marks it
+// invalid instead of moving the shared buffer's pixels.
+TEST_F(IsoViewTest, DeviceOfBaseTypeOneInvalidatesTheLandscapeOnScroll) {
+  Level(64, 64);
+  rendertest::InstallRecordingDevice device;
+  device.device.baseType = 1;
+  ZVOffport* secondary = new ZVOffport(80, 60, 3);
+  ZVOffport* const saved = gpSecondaryOffport;
+  gpSecondaryOffport = secondary;
+  auto port = Port(100, 72);
+  RecordingIsoView* view = View({10, 6, 90, 66}, GameView::kKeepLandscapeBuffer | GameView::kScrollByPixels);
+  ASSERT_EQ(view->LandscapeBuffer(), secondary);
+  view->ForceViewPos(400, 400);
+  view->Init();
+  ASSERT_FALSE(view->LandscapeInvalid());
+  Pattern(secondary, 3);
+  const std::vector<uint8_t> before = Bytes(secondary);
+  view->ViewPos(404, 403, 0);
+  ASSERT_TRUE(view->UpdateScroll(port.get()));
+  EXPECT_TRUE(view->LandscapeInvalid());
+  EXPECT_EQ(Bytes(secondary), before);
+  views.DeallocAll();
+  gpSecondaryOffport = saved;
+  secondary->Release();
 }
 
 // ---- picking
