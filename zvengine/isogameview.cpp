@@ -129,8 +129,8 @@ void IsoGameView::SetViewScale(float scale) {
   mScrollMinX = 0;
   mScrollMinY = 0;
   Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
-  const ZVPoint extent = map ? World2DToView(Wrap(int64_t{map->CellXCount()} * 32), Wrap(int64_t{map->CellYCount()} * 32))
-                             : ZVPoint{0, 0};
+  ZVPoint extent{0, 0};
+  if (map) extent = World2DToView(Wrap(int64_t{map->CellXCount()} * 32), Wrap(int64_t{map->CellYCount()} * 32));
   mScrollExtentX = extent.x;
   mScrollExtentY = extent.y;
 
@@ -161,7 +161,8 @@ void IsoGameView::World2DToView(ZVPoint* point) {
 }
 
 ZVPoint IsoGameView::ViewToWorld2D(int32_t x, int32_t y) {
-  return {IsoTruncate(static_cast<float>(x) / mViewScale), IsoTruncate((static_cast<float>(y) * 32.0f) / mProjection.sy)};
+  return {IsoTruncate(static_cast<float>(x) / mViewScale),
+          IsoTruncate((static_cast<float>(y) * 32.0f) / mProjection.sy)};
 }
 
 void IsoGameView::ViewToWorld2D(ZVLRect* rect) {
