@@ -508,4 +508,40 @@ TEST(GEDrawEffectStream, FourBytesKindLevelPalette) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player colours table: the unit range ramps from 30 % of the colour
+// up to the colour, and only those entries of a collapsed palette change.
+TEST(GEPlayerColorsTable, UnitRangeRampsUpToTheColour) {
+  GEPlayerColors colours;
+  colours.SetUnitRangeStart(10);
+  colours.SetUnitRangeEnd(12);
+  colours.SetColor(4, 0x80C86400u, 3);
+  EXPECT_EQ(colours.GetColor(4), 0x80C86400u);
+  EXPECT_EQ(colours.GetWorkColor(4), RGBToPixel(3, 0xC86400u));
+  EXPECT_EQ(colours.GetWorkColor(5), 0u);
+  EXPECT_EQ(colours.GetColor(5), 0x80000000u);
+
+  ZVPalette target(256);
+  target.Collapse(2);
+  std::vector<uint16_t> before(target.GetColorArray(), target.GetColorArray() + 256);
+  for (int32_t slot : {-1, 5, 10}) colours.CopyUnitRange(slot, &target);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), target.GetColorArray()));
+
+  colours.CopyUnitRange(4, &target);
+  const uint32_t want[3] = {0x3C1E00u, 0x824100u, 0xC86400u};  // 30 %, halfway, the colour
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint32_t expected = i >= 10 && i <= 12 ? RGBToPixel(3, want[i - 10]) : before[static_cast<size_t>(i)];
+    EXPECT_EQ(target.GetColorArray()[i], expected) << i;
+  }
+
+  // An RGB palette is left alone.
+  ZVPalette rgb(256);
+  rgb.SetRGB(11, 1, 2, 3);
+  colours.CopyUnitRange(4, &rgb);
+  EXPECT_EQ(rgb.IndexToRGB(11), 0x80010203u);
+}
+
+}  // namespace
 }  // namespace unitimg
