@@ -1,8 +1,8 @@
 // The isometric view's frame work.
 //
 // Unit sprites: IsoGenUnit::DrawIMAG of 500 units, each one 8-bit
-// packed-run sprite part (48 x 48, about half of each row transparent) of
-// 50 sprites, into the active 640 x 480 5-6-5 offport at scale 1.0. Half
+// packed-run sprite part (64 x 64, about half of each row transparent, as
+// in the sprite benchmark) of 50 sprites, into the active 640 x 480 5-6-5 offport at scale 1.0. Half
 // of the units carry a draw effect whose palette number names a registered
 // remap palette (with its inverse colour map, as the game's are), so each
 // of their draws makes the remapped palette; player colours are on (one
@@ -44,7 +44,7 @@
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480, kCells = 64;
-constexpr int32_t kUnits = 500, kSprites = 50, kSize = 48;
+constexpr int32_t kUnits = 500, kSprites = 50, kSize = 64;
 constexpr uint32_t kSet = IsoGenUnit::kSetDefault;
 constexpr int32_t kRemapNumber = 1;
 
@@ -62,10 +62,17 @@ struct UnitScene {
     std::vector<ZVTestTileFields> fields;
     for (int32_t s = 0; s < kSprites; ++s) {
       std::vector<int32_t> grid(kSize * kSize, -1);
+      // As the sprite benchmark's: one run of 24 to 40 pixels per row, or
+      // two around a hole.
       for (int32_t y = 0; y < kSize; ++y) {
-        const int32_t len = 16 + static_cast<int32_t>(rng() % 17);
+        int32_t* row = &grid[static_cast<size_t>(y * kSize)];
+        const int32_t len = 24 + static_cast<int32_t>(rng() % 17);
         const int32_t start = static_cast<int32_t>(rng() % (kSize - len + 1));
-        for (int32_t x = start; x < start + len; ++x) grid[static_cast<size_t>(y * kSize + x)] = 1 + rng() % 246;
+        for (int32_t x = start; x < start + len; ++x) row[x] = 1 + static_cast<int32_t>(rng() % 246);
+        if (rng() % 2) {
+          const int32_t hole = start + len / 2 - 2;
+          for (int32_t x = hole; x < hole + 4; ++x) row[x] = -1;
+        }
       }
       ZVTestTileFields f;
       f.kind = ZVPixSprite::kPacked;
