@@ -130,6 +130,15 @@ class IsoGameView : public GameView {
   bool FullRedrawOnScroll() const { return mFullRedrawOnScroll != 0; }
 
  protected:
+  // A rectangle at scale 1 scaled as GetUnitEnclosingRect scales it.
+  ZVLRect ScaledRect(const ZVLRect& r) const;
+  // A draw-list entry's isometric unit and scaled rectangle (the unit's
+  // for part numbers below 1, else the part's); false for an entry of
+  // another kind of unit or a part the image lacks.
+  bool EntryRect(const IsoObjYEntry* entry, IsoGenUnit** unit, ZVLRect* out) const;
+  // The list picking walks: the visible units when valid, else the level's.
+  IsoDrawList* PickList();
+
   int32_t mPendingDX = 0;
   int32_t mPendingDY = 0;
   ZVOffport* mpLandscapeBuffer = nullptr;
