@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gedraweffect.h"
 #include "math3d.h"
 #include "obj_container.h"
 #include "zvattriblist.h"
@@ -44,19 +45,6 @@ struct IMGHotSpots {
   int32_t y1 = 0;
   int32_t x2 = 0;
   int32_t y2 = 0;
-};
-
-// How a unit is drawn: bits 0-7 the effect kind (0xFF none), 8-23 the
-// effect level, 24-31 the palette number.
-struct GEDrawEffect {
-  uint32_t value = 0x000000FF;
-
-  uint32_t GetKind() const { return value & 0xFFu; }
-  uint32_t GetLevel() const { return (value >> 8) & 0xFFFFu; }
-  uint32_t GetPalette() const { return value >> 24; }
-  void SetKind(uint32_t kind) { value = (value & ~0xFFu) | (kind & 0xFFu); }
-  void SetLevel(uint32_t level) { value = (value & ~0x00FFFF00u) | ((level & 0xFFFFu) << 8); }
-  void SetPalette(uint32_t palette) { value = (value & 0x00FFFFFFu) | (palette << 24); }
 };
 
 // Yes, no, or what the description says (the agent choice of effectors).

@@ -58,6 +58,15 @@ class IsoGenUnit : public GenUnit {
     mViewX = x;
     mViewY = y;
   }
+  // Drawing (isogenunit_draw.cpp). DrawIMAG draws the whole unit (part
+  // index -1) or one part into the active surface at the view's scale;
+  // DrawOverlay the selection brackets of a selected unit.
+  void DrawIMAG(GameView* view, int32_t partIndex) override;
+  void DrawOverlay(GameView* view, int32_t how) override;
+  // A selected unit's selection rectangle at its view position; false (an
+  // all-zero rectangle) otherwise or when it is empty.
+  bool GetOverlayEnclosingRect(ZVLRect* rect) override;
+
   IsoUnitIMG* GetIsoIMG() const { return static_cast<IsoUnitIMG*>(mpUnitIMG); }
 
  protected:
@@ -66,6 +75,11 @@ class IsoGenUnit : public GenUnit {
   int32_t mViewX = 0;
   int32_t mViewY = 0;
 };
+
+// The unit state colours as pixels of the surface active at their first
+// use (selection brackets green): 0x00E200, 0xFCF43F, 0xFF2121, 0xFFFFFF.
+enum : int32_t { kStateGreen = 0, kStateYellow = 1, kStateRed = 2, kStateWhite = 3, kStateColorCount = 4 };
+extern uint32_t sgStateColors[kStateColorCount];
 
 // The views' pick test: whether view point (x, y) lies on an opaque pixel
 // of one of the unit's drawn image parts (layer 0 parts, placed from the
