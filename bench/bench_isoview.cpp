@@ -1,4 +1,17 @@
-// The isometric view's frame work.
+// The isometric view's frame work, at 640 x 480 in 5-6-5 pixels.
+//
+// Terrain: a whole landscape-buffer refill (FillLandscapeBuffer) of a
+// 64 x 64 map of rolling, textured, lit and seen terrain through the
+// software render device, at view scales 1.0 and 0.5, in milliseconds.
+// The goal is the 50 ms frame; memcpy of the buffer's 640 x 480 x 2 bytes
+// is printed beside it as the floor of any full-screen work.
+//
+// Scrolling: 100 steps of 8 pixels (ViewPos by 8 along x, then
+// UpdateScroll, which moves the view's pixels in the port and the
+// landscape buffer's, and lists the exposed strips) beside the memmove of
+// the same bytes of both surfaces, row by row. Both sides' surfaces are
+// checked equal after one step before anything is timed. Goal: within
+// 1.5x of memmove.
 //
 // Unit sprites: IsoGenUnit::DrawIMAG of 500 units, each one 8-bit
 // packed-run sprite part (64 x 64, about half of each row transparent, as
@@ -13,6 +26,7 @@
 // is timed. Goal: DrawIMAG at most 1.3x the plain draws.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +41,8 @@
 #include "isocamera.h"
 #include "isogameview.h"
 #include "isogenunit.h"
+#include "map_support.h"
+#include "maptexturetable.h"
 #include "prle_writer.h"
 #include "ratio.h"
 #include "tile_writer.h"
@@ -39,7 +55,10 @@
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
 #include "zvpalette.h"
+#include "zvrenderdevice.h"
+#include "zvshader.h"
 #include "zvspritemanager.h"
+#include "urectlist.h"
 
 namespace {
 
@@ -47,6 +66,12 @@ constexpr int32_t kWidth = 640, kHeight = 480, kCells = 64;
 constexpr int32_t kUnits = 500, kSprites = 50, kSize = 64;
 constexpr uint32_t kSet = IsoGenUnit::kSetDefault;
 constexpr int32_t kRemapNumber = 1;
+
+// One home for every scene's libraries.
+BenchHome& Home() {
+  static BenchHome* home = new BenchHome("bench_isoview");
+  return *home;
+}
 
 struct UnitScene {
   UnitScene() : ours(kWidth, kHeight, 3), peer(kWidth, kHeight, 3) {
@@ -170,7 +195,7 @@ struct UnitScene {
     int32_t x, y;
     ZVPixSprite* sprite;
   };
-  BenchHome home{"bench_isoview"};
+  BenchHome& home = Home();
   ZVOffport ours, peer;
   ZVLRect clip{0, 0, kWidth, kHeight};
   ZVLibHeader* library = nullptr;
@@ -217,7 +242,204 @@ void BM_PixSpriteDraw_500Sprites(benchmark::State& state) {
 BENCHMARK(BM_DrawIMAG_500Units)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites)->Unit(benchmark::kMicrosecond);
 
+// ---- terrain and scrolling
+
+constexpr uint32_t kTerrainImage = 700;
+constexpr int32_t kPureSet = 17;  // the texture set of terrain type 1
+
+// A 64 x 64 map of rolling terrain in one textured type, lit by the level's
+// light and seen by player 0, and a view over it with a landscape buffer
+// that scrolls by moving pixels, rendering through the software device.
+struct TerrainScene {
+  TerrainScene() : port(kWidth, kHeight, 3), peerPort(kWidth, kHeight, 3), peerBuffer(kWidth, kHeight, 3) {
+    glUsePixFormat = 3;
+    glUsePixDepth = 16;
+    ZVBlitter_Init(0, 0);
+    ZVLibManager_InitCommonProcessing();
+    ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+    Home();
+
+    using B = ZVImageBuilder;
+    B b;
+    b.Set(MapTextureTable::kFirstSet + kPureSet).Subset();
+    ZVLibBuilder lib;
+    std::mt19937 rng(160);
+    for (uint32_t tile = 1; tile <= 3; ++tile) {
+      // A 32 x 32 texture of its own noise.
+      ZVTestTileFields f = ZVTestSolid565(32, 32, 0);
+      for (size_t i = 0; i + 1 < f.block.size(); i += 2) {
+        const uint16_t c = static_cast<uint16_t>(rng());
+        f.block[i] = static_cast<uint8_t>(c);
+        f.block[i + 1] = static_cast<uint8_t>(c >> 8);
+      }
+      lib.AddEntry(ZVMakeID("TILE"), 1000 + tile, "texture", ZVTestTileBytes(f));
+      b.Frame({B::Sprite(1000 + tile, static_cast<int16_t>(tile == 3 ? 1 : 0), 0)});
+    }
+    lib.AddEntry(ZVMakeID("IMAG"), kTerrainImage, "terrain", b.ToBytes());
+    if (lib.WriteFile("terrain.vrk") != 0) std::abort();
+    if (!ZVLibManager::Instance()->AddLibrary("terrain.vrk")) std::abort();
+
+    level = new GE_Level(kCells * 32, kCells * 32, kTerrainImage, nullptr);
+    Map* map = level->GetMap();
+    if (!map || !map->TextureTable().Load(nullptr)) std::abort();
+    map->SetAllTexturesToSetID(MapTextureTable::kFirstSet + kPureSet);
+    for (int32_t y = 0; y <= kCells; ++y)
+      for (int32_t x = 0; x <= kCells; ++x) {
+        const double h = 2.0 * std::sin(x * 0.3) * std::cos(y * 0.2) + 2.0;
+        map->Vertex(x, y)->height = zvFixed::FromRaw(static_cast<int32_t>(h * 65536.0));
+        map->SetVisibilityFlags(x, y, 1);
+      }
+    map->CalculateIntensities(&level->GetLight(), nullptr);
+    map->ClearVisibilityChanged();
+
+    if (InitShaders(0) == 0) std::abort();
+    GE_SetRenderDevice(new ZVSoftwareRenderDevice(nullptr, nullptr, nullptr));
+    const ZVLRect area{0, 0, kWidth, kHeight};
+    const int32_t options = GameView::kKeepLandscapeBuffer | GameView::kScrollByPixels;
+    for (int32_t i = 0; i < 2; ++i) {
+      views[i] = new IsoGameView(static_cast<uint32_t>(10 + i), &area, options, level, false);
+      if (i == 1) views[i]->SetViewScale(0.5f);
+      views[i]->ForceViewPos(i == 0 ? 400 : 200, i == 0 ? 200 : 100);
+      views[i]->Init();
+      if (!views[i]->LandscapeBuffer()) std::abort();
+    }
+  }
+
+  IsoGameView* Scroller() { return views[0]; }
+
+  // The share of the buffer's pixels the terrain lit (not black).
+  static double Covered(const ZVOffport* buffer) {
+    int64_t lit = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      const auto* p = reinterpret_cast<const uint16_t*>(buffer->GetSurfacePtr(0, y));
+      for (int32_t x = 0; x < kWidth; ++x) lit += p[x] != 0;
+    }
+    return static_cast<double>(lit) / (kWidth * kHeight);
+  }
+
+  // One step of ours: 8 pixels along x, back and forth over 800 pixels.
+  void StepOurs() {
+    IsoGameView* v = Scroller();
+    const LongPoint at = v->ViewPos();
+    step = (step + 1) % 100;
+    const int32_t dx = step < 50 ? 8 : -8;
+    v->ViewPos(at.x + dx, at.y, 0);
+    if (!v->UpdateScroll(&port)) std::abort();
+    // Nothing draws here: the strips would pile up in the lists.
+    v->GetUpdateRects()->ClearAll();
+    v->LandscapeDirtyRects()->ClearAll();
+  }
+  // The peer: the same pixels of both surfaces moved by 8 along x.
+  void StepPeer() {
+    peerStep = (peerStep + 1) % 100;
+    const bool right = peerStep < 50;  // the view moves right: pixels go left
+    for (ZVOffport* o : {&peerPort, &peerBuffer})
+      for (int32_t y = 0; y < kHeight; ++y) {
+        uint8_t* row = o->GetSurfacePtr(0, y);
+        if (right)
+          std::memmove(row, row + 16, (kWidth - 8) * 2);
+        else
+          std::memmove(row + 16, row, (kWidth - 8) * 2);
+      }
+  }
+  static bool Same(const ZVOffport& a, const ZVOffport& b) {
+    for (int32_t y = 0; y < kHeight; ++y)
+      if (std::memcmp(a.GetSurfacePtr(0, y), b.GetSurfacePtr(0, y), kWidth * 2) != 0) return false;
+    return true;
+  }
+  // One step from the same pixels moves them alike.
+  bool Agree() {
+    ZVOffport* buffer = Scroller()->LandscapeBuffer();
+    std::mt19937 rng(8);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      auto* p = reinterpret_cast<uint16_t*>(port.GetSurfacePtr(0, y));
+      for (int32_t x = 0; x < kWidth; ++x) p[x] = static_cast<uint16_t>(rng());
+      std::memcpy(peerPort.GetSurfacePtr(0, y), p, kWidth * 2);
+      std::memcpy(peerBuffer.GetSurfacePtr(0, y), buffer->GetSurfacePtr(0, y), kWidth * 2);
+    }
+    peerStep = step;
+    StepOurs();
+    StepPeer();
+    return Same(port, peerPort) && Same(*buffer, peerBuffer);
+  }
+
+  ZVOffport port, peerPort, peerBuffer;
+  GE_Level* level = nullptr;
+  IsoGameView* views[2] = {nullptr, nullptr};
+  int32_t step = 0, peerStep = 0;
+};
+
+TerrainScene& TheTerrainScene() {
+  static TerrainScene* scene = new TerrainScene;
+  return *scene;
+}
+
+void BM_FillLandscapeBuffer(benchmark::State& state) {
+  TerrainScene& s = TheTerrainScene();
+  IsoGameView* v = s.views[state.range(0) == 100 ? 0 : 1];
+  ZVOffport* buffer = v->LandscapeBuffer();
+  buffer->FillRect(0, 0, kWidth, kHeight, 0);
+  // The view lies inside the map: the terrain covers the whole buffer.
+  if (!v->FillLandscapeBuffer() || TerrainScene::Covered(buffer) < 0.99) {
+    state.SkipWithError("the landscape was not rendered over the buffer");
+    return;
+  }
+  state.counters["covered"] = TerrainScene::Covered(buffer);
+  for (auto _ : state) {
+    if (!v->FillLandscapeBuffer()) {
+      state.SkipWithError("the landscape was not rendered");
+      return;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_MemcpyScreen(benchmark::State& state) {
+  TerrainScene& s = TheTerrainScene();
+  std::vector<uint8_t> from(static_cast<size_t>(kWidth) * kHeight * 2, 7), to(from.size());
+  (void)s;
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), to.size());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_Scroll100Steps(benchmark::State& state) {
+  TerrainScene& s = TheTerrainScene();
+  if (!s.Agree()) {
+    state.SkipWithError("UpdateScroll and memmove move the pixels differently");
+    return;
+  }
+  for (auto _ : state) {
+    for (int32_t i = 0; i < 100; ++i) s.StepOurs();
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_Memmove100Steps(benchmark::State& state) {
+  TerrainScene& s = TheTerrainScene();
+  if (!s.Agree()) {
+    state.SkipWithError("UpdateScroll and memmove move the pixels differently");
+    return;
+  }
+  for (auto _ : state) {
+    for (int32_t i = 0; i < 100; ++i) s.StepPeer();
+    benchmark::ClobberMemory();
+  }
+}
+
+// Argument: the view scale in hundredths.
+BENCHMARK(BM_FillLandscapeBuffer)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scroll100Steps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memmove100Steps)->Unit(benchmark::kMicrosecond);
+
 const BenchRatio kRows[] = {
+    {"landscape refill 640 x 480, scale 1.0: FillLandscapeBuffer vs memcpy (no goal; frame 50 ms)",
+     "BM_FillLandscapeBuffer/100", "BM_MemcpyScreen", 0},
+    {"landscape refill 640 x 480, scale 0.5: FillLandscapeBuffer vs memcpy (no goal; frame 50 ms)",
+     "BM_FillLandscapeBuffer/50", "BM_MemcpyScreen", 0},
+    {"100 scroll steps of 8 pixels: UpdateScroll vs memmove", "BM_Scroll100Steps", "BM_Memmove100Steps", 1.0 / 1.5},
     {"500 units, half remapped: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw", "BM_DrawIMAG_500Units",
      "BM_PixSpriteDraw_500Sprites", 1.0 / 1.3},
 };
