@@ -4,6 +4,7 @@
 
 #include "flagbitmap.h"
 #include "gamedesc.h"
+#include "ge_singleton.h"
 #include "isocamera.h"
 #include "zverror.h"
 #include "zvimage.h"
@@ -48,16 +49,8 @@ void CopyToWorld(const ZVImagePointArray& from, ZVImagePointArray* to) {
 
 // ---- the singleton
 
-FootprintRectManager* FootprintRectManager::Instance() {
-  if (gpFootprintRectManager == nullptr) gpFootprintRectManager = new FootprintRectManager;
-  return gpFootprintRectManager;
-}
-
-void FootprintRectManager::SetInstance(FootprintRectManager* manager) {
-  if (manager == gpFootprintRectManager) return;
-  delete gpFootprintRectManager;
-  gpFootprintRectManager = manager;
-}
+FootprintRectManager* FootprintRectManager::Instance() { return MadeOnFirstUse(gpFootprintRectManager); }
+void FootprintRectManager::SetInstance(FootprintRectManager* manager) { Replace(gpFootprintRectManager, manager); }
 
 // ---- rectangles
 

@@ -9,6 +9,7 @@
 #include "ge_level.h"
 #include "ge_managers.h"
 #include "ge_orders.h"
+#include "ge_singleton.h"
 #include "isocamera.h"
 #include "unitimg.h"
 #include "zv3dparticles.h"
@@ -19,26 +20,6 @@ int32_t gPlayDefaultMaxSlope = 55;
 
 GE_GlobalData* gpZVEngineGlobalData = nullptr;
 GE_RuntimeData* gpRuntimeData = nullptr;
-
-namespace {
-
-template <typename T>
-T* MadeOnFirstUse(T*& slot) {
-  if (!slot) slot = new T;
-  return slot;
-}
-
-// Deletes the current object (unless it is the one given) and installs the
-// given one. The slot is cleared before the delete, so a dying object is
-// never reached as the singleton from its own destructor.
-template <typename T>
-void Replace(T*& slot, T* with) {
-  if (with == slot) return;
-  delete std::exchange(slot, nullptr);
-  slot = with;
-}
-
-}  // namespace
 
 // ---- global data
 

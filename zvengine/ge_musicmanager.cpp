@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bstream.h"
+#include "ge_singleton.h"
 #include "gplai.h"
 #include "gpldispatcherhandle.h"
 #include "zvcdaudio.h"
@@ -68,16 +69,8 @@ bool StaysInMusicFolder(const std::string& name) {
 
 // ---- the singleton
 
-GE_MusicManager* GE_MusicManager::Instance() {
-  if (gpMusicManager == nullptr) gpMusicManager = new GE_MusicManager;
-  return gpMusicManager;
-}
-
-void GE_MusicManager::SetInstance(GE_MusicManager* manager) {
-  if (manager == gpMusicManager) return;
-  delete gpMusicManager;
-  gpMusicManager = manager;
-}
+GE_MusicManager* GE_MusicManager::Instance() { return MadeOnFirstUse(gpMusicManager); }
+void GE_MusicManager::SetInstance(GE_MusicManager* manager) { Replace(gpMusicManager, manager); }
 
 void GE_MusicManager::DeleteInstance() { SetInstance(nullptr); }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "gamedesc.h"
+#include "ge_singleton.h"
 #include "zvclock.h"
 #include "zvsndbuffer.h"
 #include "zvsndmanager.h"
@@ -131,16 +132,8 @@ bool GE_Sound::IsStreamed() const { return mpBuffer && mpBuffer->IsStreamed(); }
 
 // ---- GE_SoundManager ---------------------------------------------------------------
 
-GE_SoundManager* GE_SoundManager::Instance() {
-  if (gpSoundManager == nullptr) gpSoundManager = new GE_SoundManager;
-  return gpSoundManager;
-}
-
-void GE_SoundManager::SetInstance(GE_SoundManager* manager) {
-  if (manager == gpSoundManager) return;
-  delete gpSoundManager;
-  gpSoundManager = manager;
-}
+GE_SoundManager* GE_SoundManager::Instance() { return MadeOnFirstUse(gpSoundManager); }
+void GE_SoundManager::SetInstance(GE_SoundManager* manager) { Replace(gpSoundManager, manager); }
 
 GE_SoundManager::~GE_SoundManager() {
   StopAll();

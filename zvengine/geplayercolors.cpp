@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ge_singleton.h"
 #include "zvcolor.h"
 #include "zvpalette.h"
 
@@ -29,15 +30,8 @@ bool ValidSlot(int32_t slot) { return slot >= 0 && slot < GEPlayerColors::kSlots
 
 }  // namespace
 
-GEPlayerColors* GEPlayerColors::Instance() {
-  if (!sgInstance) sgInstance = new GEPlayerColors;
-  return sgInstance;
-}
-
-void GEPlayerColors::SetInstance(GEPlayerColors* colours) {
-  if (sgInstance != colours) delete sgInstance;
-  sgInstance = colours;
-}
+GEPlayerColors* GEPlayerColors::Instance() { return MadeOnFirstUse(sgInstance); }
+void GEPlayerColors::SetInstance(GEPlayerColors* colours) { Replace(sgInstance, colours); }
 
 GEPlayerColors::~GEPlayerColors() {
   for (ZVPalette*& p : mWork)
