@@ -181,6 +181,11 @@ void GE_SoundGroupDescList::DecPlayCount(uint32_t id) {
   if (g && g->mPlayCount > 0) --g->mPlayCount;
 }
 
+SoundDesc* SoundDesc::Find(uint32_t id) {
+  if (id == 0 || gpSoundTypeList == nullptr) return nullptr;
+  return dynamic_cast<SoundDesc*>(gpSoundTypeList->Find(id));
+}
+
 SoundDesc_General_Engine* SoundDesc::GetGeneral() const {
   return dynamic_cast<SoundDesc_General_Engine*>(GetEnginePart());
 }

@@ -142,10 +142,8 @@ GE_SoundManager::~GE_SoundManager() {
 
 GE_Sound* GE_SoundManager::Create(uint32_t soundID, uint32_t phaseID, gmVector3* position, float distance,
                                   bool local, uint32_t extra) {
-  if (soundID == 0 || gpSoundTypeList == nullptr) return nullptr;
-  auto* desc = dynamic_cast<SoundDesc*>(gpSoundTypeList->Find(soundID));
-  if (desc == nullptr) return nullptr;
-  return Create(desc, phaseID, position, distance, local, extra);
+  SoundDesc* desc = SoundDesc::Find(soundID);
+  return desc ? Create(desc, phaseID, position, distance, local, extra) : nullptr;
 }
 
 GE_Sound* GE_SoundManager::Create(SoundDesc* desc, uint32_t phaseID, gmVector3* position, float distance,
@@ -166,8 +164,7 @@ GE_Sound* GE_SoundManager::Create(SoundDesc* desc, uint32_t phaseID, gmVector3* 
 }
 
 GE_Sound* GE_SoundManager::Play(uint32_t soundID, uint32_t phaseID, bool keep, gmVector3* position, bool local) {
-  if (soundID == 0 || gpSoundTypeList == nullptr) return nullptr;
-  auto* desc = dynamic_cast<SoundDesc*>(gpSoundTypeList->Find(soundID));
+  SoundDesc* desc = SoundDesc::Find(soundID);
   if (desc == nullptr) return nullptr;
   GE_Sound* sound = Create(desc, phaseID, nullptr, 0.0f, local, 0);
   if (sound == nullptr) return nullptr;
@@ -200,7 +197,7 @@ void GE_SoundManager::ProcessQueue() {
   if (now - mLastQueueTime <= mQueueProcessDelay) return;
   for (auto it = mQueue.begin(); it != mQueue.end();) {
     GE_SoundQueueEntry* entry = *it;
-    auto* desc = gpSoundTypeList ? dynamic_cast<SoundDesc*>(gpSoundTypeList->Find(entry->mSoundID)) : nullptr;
+    SoundDesc* desc = SoundDesc::Find(entry->mSoundID);
     if (desc == nullptr || !desc->CanPlay(entry->mPhaseID)) {
       ++it;
       continue;

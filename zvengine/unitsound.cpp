@@ -61,7 +61,7 @@ bool GenUnit::PlaySnd(uint32_t phase, uint32_t soundID, float range) {
     soundID = engine ? engine->mDefaultSoundID : 0;
     if (soundID == 0) return false;
   }
-  auto* desc = gpSoundTypeList ? dynamic_cast<SoundDesc*>(gpSoundTypeList->Find(soundID)) : nullptr;
+  SoundDesc* desc = SoundDesc::Find(soundID);
   if (desc == nullptr) return false;
 
   UpdateVisibilityPercentage();

@@ -278,6 +278,9 @@ class GE_SoundGroupDescList {
 class SoundDesc : public GameDescData {
  public:
   using GameDescData::GameDescData;
+  // The sound description list's record of that identifier; null without
+  // the list, for 0 or for a record of another kind.
+  static SoundDesc* Find(uint32_t id);
   SoundDesc_General_Engine* GetGeneral() const;
   // The phase with that identifier, the first one for 0 (the engine's
   // "the description's sound"); null when there is none.
