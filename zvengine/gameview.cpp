@@ -154,9 +154,12 @@ void GameView::Invalidate(const URectList* list) {
   if (list) mpUpdateRects->Add(list, gDrawPage, gDrawPage);
 }
 
+ZVLRect GameView::VisibleArea() const {
+  return {mViewX, mViewY, Wrap(int64_t{mViewX} + ViewWidth()), Wrap(int64_t{mViewY} + ViewHeight())};
+}
+
 void GameView::InvalidateViewRect(const ZVLRect* rect, int32_t page) {
-  const ZVLRect visible{mViewX, mViewY, Wrap(int64_t{mViewX} + mViewRect.right - mViewRect.left),
-                        Wrap(int64_t{mViewY} + mViewRect.bottom - mViewRect.top)};
+  const ZVLRect visible = VisibleArea();
   ZVLRect r = rect ? *rect : visible;
   if (!ZVRect_Clip(&r, &visible)) return;
   // With the origin at the view position the list turns view coordinates
@@ -203,8 +206,7 @@ void GameView::ViewArea(const ZVLRect* rect) {
 }
 
 ZVLRect GameView::Get2DWorldRect() {
-  ZVLRect r{mViewX, mViewY, Wrap(int64_t{mViewX} + mViewRect.right - mViewRect.left),
-            Wrap(int64_t{mViewY} + mViewRect.bottom - mViewRect.top)};
+  ZVLRect r = VisibleArea();
   ViewToWorld2D(&r);
   return r;
 }

@@ -66,8 +66,8 @@ void GE_SetRenderDevice(ZVRenderDevice* device) {
 IsoGameView::IsoGameView(uint32_t id, const ZVLRect* rect, int32_t options, GE_Level* level, bool debug)
     : GameView(id, rect, options, level, debug) {
   mType = TYPE_ISO;
-  const int32_t w = mViewRect.right - mViewRect.left;
-  const int32_t h = mViewRect.bottom - mViewRect.top;
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
   mView3D.surface = nullptr;
   mView3D.clipRect = {0, 0, w, h};
   SetViewAngle(55);
@@ -114,8 +114,8 @@ int32_t IsoGameView::GetViewAngle() { return mViewAngle; }
 float IsoGameView::GetViewScale() { return mViewScale; }
 
 void IsoGameView::SetViewScale(float scale) {
-  const int32_t w = mViewRect.right - mViewRect.left;
-  const int32_t h = mViewRect.bottom - mViewRect.top;
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
   // The constructor's first scale has no old projection to keep a centre
   // through: the position stays where it is.
   const bool keepCentre = mViewScale != 0.0f;
@@ -235,8 +235,8 @@ void IsoGameView::ViewPos(const gmVector3& pos, int32_t centre) {
 
 void IsoGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {
   if (!mpLevel) return;
-  const int32_t w = mViewRect.right - mViewRect.left;
-  const int32_t h = mViewRect.bottom - mViewRect.top;
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
   if (centre == 1) {
     x = Wrap(int64_t{x} - w / 2);
     y = Wrap(int64_t{y} - h / 2);
@@ -267,8 +267,8 @@ void IsoGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {
 }
 
 bool IsoGameView::UpdateScroll(ZVOffport* port) {
-  const int32_t w = mViewRect.right - mViewRect.left;
-  const int32_t h = mViewRect.bottom - mViewRect.top;
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
   int32_t newX = mViewX;
   int32_t newY = mViewY;
   // From here on the pending values are the content's shift: old - new.
@@ -429,8 +429,8 @@ void IsoGameView::Draw(ZVOffport* port, const ZVLRect* rect) {
   if (!rect || !IsVisible() || !RectsOverlap(*rect, mViewRect)) return;
   ZVLRect clip = *rect;
   ZVRect_Clip(&clip, &mViewRect);
-  const int32_t w = mViewRect.right - mViewRect.left;
-  const int32_t h = mViewRect.bottom - mViewRect.top;
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
 
   PushDClip();
   SetDClip(&clip);
@@ -495,8 +495,8 @@ ObjDrawList* IsoGameView::GetVisibleDrawList() { return &mVisibleUnits; }
 
 void IsoGameView::UpdateVisibleUnitList() {
   mVisibleUnits.Clear();
-  const int32_t w = mViewRect.right - mViewRect.left;
-  const int32_t h = mViewRect.bottom - mViewRect.top;
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
   const ZVLRect area{mViewX, mViewY, Wrap(int64_t{mViewX} + w), Wrap(int64_t{mViewY} + h)};
   auto* list = mpLevel ? dynamic_cast<IsoDrawList*>(mpLevel->GetDrawList()) : nullptr;
   if (list) {

@@ -70,8 +70,8 @@ struct Bounds {
 
 bool IsoGameView::AllocateLandscapeBuffer() {
   if ((mOptions & kKeepLandscapeBuffer) == 0) return mpLandscapeBuffer != nullptr;
-  const int32_t w = mViewRect.right - mViewRect.left;
-  const int32_t h = mViewRect.bottom - mViewRect.top;
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
   if (mpLandscapeBuffer && mpLandscapeBuffer->GetWidth() == w && mpLandscapeBuffer->GetHeight() == h) return true;
   if (gpRenderDevice && gpRenderDevice->GetBaseDeviceType() != 0) {
     // A device with surfaces of its own renders into the shared secondary.
@@ -124,8 +124,7 @@ void IsoGameView::InvalidateLandscapeBuffer(Map* map) {
 
 void IsoGameView::InvalidateLandscapeViewRect(const ZVLRect* rect, int32_t page) {
   if (mpLandscapeDirty) {
-    const ZVLRect visible{mViewX, mViewY, Clamp32(int64_t{mViewX} + mViewRect.right - mViewRect.left),
-                          Clamp32(int64_t{mViewY} + mViewRect.bottom - mViewRect.top)};
+    const ZVLRect visible = VisibleArea();
     ZVLRect r = rect ? *rect : visible;
     if (ZVRect_Clip(&r, &visible)) {
       // With the origin at the view position the list stores buffer
@@ -141,7 +140,7 @@ void IsoGameView::InvalidateLandscapeViewRect(const ZVLRect* rect, int32_t page)
 bool IsoGameView::FillLandscapeBuffer() {
   bool filled = false;
   if (mpLevel && mpLandscapeBuffer) {
-    const ZVLRect whole{0, 0, mViewRect.right - mViewRect.left, mViewRect.bottom - mViewRect.top};
+    const ZVLRect whole{0, 0, ViewWidth(), ViewHeight()};
     filled = FillLandscapeBuffer(&whole);
   }
   mLandscapeInvalid = 0;
@@ -371,8 +370,8 @@ void IsoGameView::DrawCanopy(ZVOffport* port, ZVLRect* cells, const ZVLRect* ori
 }
 
 ZVOffport* IsoGameView::GetZBuffer() {
-  const int32_t w = mViewRect.right - mViewRect.left;
-  const int32_t h = mViewRect.bottom - mViewRect.top;
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
   if (mpZBuffer && mpZBuffer->GetWidth() == w && mpZBuffer->GetHeight() == h) return mpZBuffer;
   DisposeZBuffer(mpZBuffer);
   mpZBuffer = AllocateZBuffer(w, h, 32);

@@ -222,6 +222,11 @@ class GameView {
   void UnlinkAll();
 
  protected:
+  int32_t ViewWidth() const { return mViewRect.right - mViewRect.left; }
+  int32_t ViewHeight() const { return mViewRect.bottom - mViewRect.top; }
+  // The visible area in view coordinates: the view position and size.
+  ZVLRect VisibleArea() const;
+
   GameViewMasterList* mpMasterList = nullptr;
   GameViewList mLinkedViews;
   TYPE mType = TYPE_ISO;  // set by the derived constructor
