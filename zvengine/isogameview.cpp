@@ -495,9 +495,7 @@ ObjDrawList* IsoGameView::GetVisibleDrawList() { return &mVisibleUnits; }
 
 void IsoGameView::UpdateVisibleUnitList() {
   mVisibleUnits.Clear();
-  const int32_t w = ViewWidth();
-  const int32_t h = ViewHeight();
-  const ZVLRect area{mViewX, mViewY, Wrap(int64_t{mViewX} + w), Wrap(int64_t{mViewY} + h)};
+  const ZVLRect area = VisibleArea();
   auto* list = mpLevel ? dynamic_cast<IsoDrawList*>(mpLevel->GetDrawList()) : nullptr;
   if (list) {
     for (IsoObjYEntry* e = list->First(); e; e = e->GetNext()) {
@@ -522,17 +520,20 @@ IsoDrawList* IsoGameView::PickList() {
   return mpLevel ? dynamic_cast<IsoDrawList*>(mpLevel->GetDrawList()) : nullptr;
 }
 
+bool IsoGameView::PickableEntry(const IsoObjYEntry* entry, uint32_t flags, IsoGenUnit** unit, ZVLRect* out) const {
+  if (entry->GetPartIndex() != 0 || !EntryRect(entry, unit, out)) return false;
+  return (*unit)->GetType() != GEUNIT_KIND_TERRAIN_FEATURE || (flags & 4);
+}
+
 int32_t IsoGameView::FindUnitAtViewPt(int32_t x, int32_t y, GenUnit** found, uint32_t flags, int32_t margin) {
   GenUnit* candidate = nullptr;
   int32_t code = 0;
   int32_t result = 0;
   IsoDrawList* list = PickList();
   for (IsoObjYEntry* e = list ? list->Last() : nullptr; e; e = e->GetPrev()) {
-    if (e->GetPartIndex() != 0) continue;
     IsoGenUnit* unit = nullptr;
     ZVLRect r;
-    if (!EntryRect(e, &unit, &r)) continue;
-    if (unit->GetType() == GEUNIT_KIND_TERRAIN_FEATURE && !(flags & 4)) continue;
+    if (!PickableEntry(e, flags, &unit, &r)) continue;
     if (!(int64_t{r.top} - margin <= y && y < int64_t{r.bottom} + margin && int64_t{r.left} - margin <= x &&
           x < int64_t{r.right} + margin))
       continue;
@@ -563,11 +564,9 @@ bool IsoGameView::GetUnitListInViewRect(const ZVLRect* rect, int32_t flags, GEUn
   if (!list) return false;
   IsoDrawList* walked = rect ? PickList() : nullptr;
   for (IsoObjYEntry* e = walked ? walked->Last() : nullptr; e; e = e->GetPrev()) {
-    if (e->GetPartIndex() != 0) continue;
     IsoGenUnit* unit = nullptr;
     ZVLRect r;
-    if (!EntryRect(e, &unit, &r)) continue;
-    if (unit->GetType() == GEUNIT_KIND_TERRAIN_FEATURE && !(flags & 4)) continue;
+    if (!PickableEntry(e, static_cast<uint32_t>(flags), &unit, &r)) continue;
     if (!EntryOverlaps(r, *rect) || !unit->IsVisible()) continue;
     if (!(mPlayerLandscapeShow & 0x80000000u) && unit->GetMaxVisibilityPercentage(mPlayerLandscapeShow) <= 0)
       continue;

@@ -138,6 +138,9 @@ class IsoGameView : public GameView {
   bool EntryRect(const IsoObjYEntry* entry, IsoGenUnit** unit, ZVLRect* out) const;
   // The list picking walks: the visible units when valid, else the level's.
   IsoDrawList* PickList();
+  // The entries both picks consider: whole units (terrain features only
+  // with flag 4), with the unit and its scaled rectangle.
+  bool PickableEntry(const IsoObjYEntry* entry, uint32_t flags, IsoGenUnit** unit, ZVLRect* out) const;
 
   int32_t mPendingDX = 0;
   int32_t mPendingDY = 0;
