@@ -16,7 +16,7 @@ PaletteEntry sgPalettes[GEDrawEffect::kMaxPalettes];
 int32_t sgPaletteCount = 0;  // entries ever used; never shrinks
 
 void Release(PaletteEntry& e) {
-  if (e.palette && e.palette->AddRef(-1) <= 0) delete e.palette;
+  ZVPalette_Release(e.palette);
   e.palette = nullptr;
   e.number = 0;
 }

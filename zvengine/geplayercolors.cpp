@@ -34,8 +34,7 @@ GEPlayerColors* GEPlayerColors::Instance() { return MadeOnFirstUse(sgInstance); 
 void GEPlayerColors::SetInstance(GEPlayerColors* colours) { Replace(sgInstance, colours); }
 
 GEPlayerColors::~GEPlayerColors() {
-  for (ZVPalette*& p : mWork)
-    if (p && p->AddRef(-1) <= 0) delete p;
+  for (ZVPalette* p : mWork) ZVPalette_Release(p);
 }
 
 void GEPlayerColors::SetUnitRangeStart(int32_t index) { mUnitStart = std::clamp(index, 0, 255); }
@@ -55,7 +54,7 @@ void GEPlayerColors::SetColor(int32_t slot, uint32_t colour, int32_t format) {
     work->SetRGB(k, static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
   }
   work->Collapse(format == 2 ? 1 : 2);
-  if (mWork[slot] && mWork[slot]->AddRef(-1) <= 0) delete mWork[slot];
+  ZVPalette_Release(mWork[slot]);
   mWork[slot] = work;
   mColor[slot] = colour;
   mWorkColor[slot] = RGBToPixel(format == 2 ? 2 : 3, colour);

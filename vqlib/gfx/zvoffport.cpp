@@ -432,7 +432,7 @@ void ZVOffport::AttachPalette(ZVPalette* palette) {
   if (palette) palette->AddRef(1);
   ZVPalette* old = mPalette;
   mPalette = palette;
-  if (old && old->AddRef(-1) <= 0) delete old;
+  ZVPalette_Release(old);
 }
 
 // ---- colours ----------------------------------------------------------------------------

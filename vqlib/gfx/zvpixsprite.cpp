@@ -325,8 +325,7 @@ void ZVPixSprite::SetUsePalette(ZVPalette* palette) {
 }
 
 void ZVPixSprite::DeallocUsePalette() {
-  ZVPalette* p = std::exchange(mUsePalette, nullptr);
-  if (p && p->AddRef(-1) <= 0) delete p;
+  ZVPalette_Release(std::exchange(mUsePalette, nullptr));
 }
 
 ZVPalette* ZVPixSprite::DetachUsePalette() { return std::exchange(mUsePalette, nullptr); }

@@ -181,6 +181,11 @@ class ZVPalette {
   uint16_t mColors[kMaxColors * 2] = {};
 };
 
+// Drops one reference; the last one deletes the palette. Null is ignored.
+inline void ZVPalette_Release(ZVPalette* palette) {
+  if (palette && palette->AddRef(-1) <= 0) delete palette;
+}
+
 // ---- "PALT" resources
 // The translator procedure: message 3 reads the 1032-byte record (entries
 // shorter than that are refused) into a palette held with data kind 1;
