@@ -404,29 +404,21 @@ void BM_MemcpyScreen(benchmark::State& state) {
   }
 }
 
-void BM_Scroll100Steps(benchmark::State& state) {
+// 100 steps of one side, once both sides were seen to move pixels alike.
+void Steps(benchmark::State& state, void (TerrainScene::*step)()) {
   TerrainScene& s = TheTerrainScene();
   if (!s.Agree()) {
     state.SkipWithError("UpdateScroll and memmove move the pixels differently");
     return;
   }
   for (auto _ : state) {
-    for (int32_t i = 0; i < 100; ++i) s.StepOurs();
+    for (int32_t i = 0; i < 100; ++i) (s.*step)();
     benchmark::ClobberMemory();
   }
 }
 
-void BM_Memmove100Steps(benchmark::State& state) {
-  TerrainScene& s = TheTerrainScene();
-  if (!s.Agree()) {
-    state.SkipWithError("UpdateScroll and memmove move the pixels differently");
-    return;
-  }
-  for (auto _ : state) {
-    for (int32_t i = 0; i < 100; ++i) s.StepPeer();
-    benchmark::ClobberMemory();
-  }
-}
+void BM_Scroll100Steps(benchmark::State& state) { Steps(state, &TerrainScene::StepOurs); }
+void BM_Memmove100Steps(benchmark::State& state) { Steps(state, &TerrainScene::StepPeer); }
 
 // Argument: the view scale in hundredths.
 BENCHMARK(BM_FillLandscapeBuffer)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
