@@ -56,13 +56,6 @@ void ScrollPixels(ZVOffport* port, ZVLRect rect, int32_t sx, int32_t sy) {
 
 }  // namespace
 
-ZVRenderDevice* gpRenderDevice = nullptr;
-
-void GE_SetRenderDevice(ZVRenderDevice* device) {
-  if (gpRenderDevice != device) delete gpRenderDevice;
-  gpRenderDevice = device;
-}
-
 IsoGameView::IsoGameView(uint32_t id, const ZVLRect* rect, int32_t options, GE_Level* level, bool debug)
     : GameView(id, rect, options, level, debug) {
   mType = TYPE_ISO;

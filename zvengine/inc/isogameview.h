@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "gameview.h"
+#include "ge_datapaths.h"
 #include "isocamera.h"
 #include "isodrawlist.h"
 #include "zv3dview.h"
@@ -30,11 +31,6 @@
 class IsoGenUnit;
 class Map;
 class ZVRenderDevice;
-
-// The engine's render device; none until installed.
-extern ZVRenderDevice* gpRenderDevice;
-// Deletes the device installed before (if any) and installs this one.
-void GE_SetRenderDevice(ZVRenderDevice* device);
 
 class IsoGameView : public GameView {
  public:
