@@ -158,6 +158,16 @@ ZVLRect GameView::VisibleArea() const {
   return {mViewX, mViewY, Wrap(int64_t{mViewX} + ViewWidth()), Wrap(int64_t{mViewY} + ViewHeight())};
 }
 
+int32_t GameView::ClampViewCoord(int32_t p, int32_t size, int32_t extent) {
+  if (p < 0) return 0;
+  if (int64_t{p} + size > extent) return Wrap(int64_t{extent} - size);
+  return p;
+}
+
+bool GameView::UnitRectOverlaps(const ZVLRect& e, const ZVLRect& a) {
+  return a.bottom >= e.top && a.top < e.bottom && a.right >= e.left && a.left < e.right;
+}
+
 void GameView::InvalidateViewRect(const ZVLRect* rect, int32_t page) {
   const ZVLRect visible = VisibleArea();
   ZVLRect r = rect ? *rect : visible;

@@ -22,20 +22,6 @@ namespace {
 // complement words instead of overflowing.
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-// p < 0 gives 0; past the far edge gives extent - size (negative when the
-// map is smaller than the view).
-int32_t ClampPos(int32_t p, int32_t size, int32_t extent) {
-  if (p < 0) return 0;
-  if (int64_t{p} + size > extent) return Wrap(int64_t{extent} - size);
-  return p;
-}
-
-// The overlap rule of the unit walks: edges touching on the bottom and
-// right of a count.
-bool EntryOverlaps(const ZVLRect& e, const ZVLRect& a) {
-  return a.bottom >= e.top && a.top < e.bottom && a.right >= e.left && a.left < e.right;
-}
-
 bool RectsOverlap(const ZVLRect& a, const ZVLRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -234,8 +220,8 @@ void IsoGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {
     x = Wrap(int64_t{x} - w / 2);
     y = Wrap(int64_t{y} - h / 2);
   }
-  y = ClampPos(y, h, mScrollExtentY);
-  x = ClampPos(x, w, mScrollExtentX);
+  y = ClampViewCoord(y, h, mScrollExtentY);
+  x = ClampViewCoord(x, w, mScrollExtentX);
   if (x == mViewX && y == mViewY) {
     // Back where the view is: a small move asked for before is void, or
     // the next Update would scroll to a position no longer wanted.
@@ -266,11 +252,11 @@ bool IsoGameView::UpdateScroll(ZVOffport* port) {
   int32_t newY = mViewY;
   // From here on the pending values are the content's shift: old - new.
   if (mPendingDY != 0) {
-    newY = ClampPos(Wrap(int64_t{mViewY} + mPendingDY), h, mScrollExtentY);
+    newY = ClampViewCoord(Wrap(int64_t{mViewY} + mPendingDY), h, mScrollExtentY);
     mPendingDY = Wrap(int64_t{mViewY} - newY);
   }
   if (mPendingDX != 0) {
-    newX = ClampPos(Wrap(int64_t{mViewX} + mPendingDX), w, mScrollExtentX);
+    newX = ClampViewCoord(Wrap(int64_t{mViewX} + mPendingDX), w, mScrollExtentX);
     mPendingDX = Wrap(int64_t{mViewX} - newX);
   }
   const int32_t sx = mPendingDX;
@@ -475,7 +461,7 @@ void IsoGameView::DrawUnitsInRect(GE_Level* level, ZVOffport* port, const ZVLRec
   for (IsoObjYEntry* e = mVisibleUnits.First(); e; e = e->GetNext()) {
     IsoGenUnit* unit = nullptr;
     ZVLRect r;
-    if (!EntryRect(e, &unit, &r) || !EntryOverlaps(r, *v)) continue;
+    if (!EntryRect(e, &unit, &r) || !UnitRectOverlaps(r, *v)) continue;
     if (unit->GetMaxVisibilityPercentage(mPlayerLandscapeShow) <= 0 || unit == drag) continue;
     unit->Draw(this, e->GetPartIndex() == 0 ? -1 : e->GetPartIndex());
   }
@@ -494,7 +480,7 @@ void IsoGameView::UpdateVisibleUnitList() {
     for (IsoObjYEntry* e = list->First(); e; e = e->GetNext()) {
       IsoGenUnit* unit = nullptr;
       ZVLRect r;
-      if (!EntryRect(e, &unit, &r) || !EntryOverlaps(r, area)) continue;
+      if (!EntryRect(e, &unit, &r) || !UnitRectOverlaps(r, area)) continue;
       if (unit->GetMaxVisibilityPercentage(mPlayerLandscapeShow) > 0) mVisibleUnits.Add(e);
     }
   }
@@ -560,7 +546,7 @@ bool IsoGameView::GetUnitListInViewRect(const ZVLRect* rect, int32_t flags, GEUn
     IsoGenUnit* unit = nullptr;
     ZVLRect r;
     if (!PickableEntry(e, static_cast<uint32_t>(flags), &unit, &r)) continue;
-    if (!EntryOverlaps(r, *rect) || !unit->IsVisible()) continue;
+    if (!UnitRectOverlaps(r, *rect) || !unit->IsVisible()) continue;
     if (!(mPlayerLandscapeShow & 0x80000000u) && unit->GetMaxVisibilityPercentage(mPlayerLandscapeShow) <= 0)
       continue;
     GenUnit* added = unit;

@@ -226,6 +226,13 @@ class GameView {
   int32_t ViewHeight() const { return mViewRect.bottom - mViewRect.top; }
   // The visible area in view coordinates: the view position and size.
   ZVLRect VisibleArea() const;
+  // One coordinate p of a view position kept on the map, given the view's
+  // size and the map's extent along it: p < 0 gives 0; past the far edge
+  // gives extent - size (negative when the map is smaller than the view).
+  static int32_t ClampViewCoord(int32_t p, int32_t size, int32_t extent);
+  // The overlap rule of the unit walks: a unit rectangle e overlaps area a
+  // with edges touching on a's bottom and right counted.
+  static bool UnitRectOverlaps(const ZVLRect& e, const ZVLRect& a);
 
   GameViewMasterList* mpMasterList = nullptr;
   GameViewList mLinkedViews;
