@@ -49,7 +49,7 @@ int64_t Ceil16(int64_t raw) { return (raw + 0xFFFF) >> 16; }
 
 // Block indices of the texture bytes met during one DrawMap. The image
 // lookup behind a cell's texture identifier costs far more than the block
-// copy, and a map uses few distinct texture bytes, mostly in runs.
+// copy, and a map uses few distinct texture bytes.
 class BlockCache {
  public:
   BlockCache(const MapTextureTable& table, ZVImageFrameID base, int32_t blocks)
@@ -59,12 +59,9 @@ class BlockCache {
   int32_t Block(const MapCellTexture& texture) {
     uint32_t key;
     std::memcpy(&key, &texture, sizeof key);
-    if (mHaveLast && key == mLastKey) return mLastBlock;
     Slot& s = mSlots[(key * 2654435761u) >> (32 - kBits)];
-    if (!s.used || s.key != key) s = {key, Lookup(texture), true};
-    mHaveLast = true;
-    mLastKey = key;
-    mLastBlock = s.block;
+    if (!s.used || s.key != key) [[unlikely]]
+      s = {key, Lookup(texture), true};
     return s.block;
   }
 
@@ -88,10 +85,81 @@ class BlockCache {
   const MapTextureTable& mTable;
   int64_t mBase;
   int32_t mBlocks;
-  bool mHaveLast = false;
-  uint32_t mLastKey = 0;
-  int32_t mLastBlock = -1;
   std::array<Slot, 1 << kBits> mSlots{};
+};
+
+// One row of cells of DrawMap into the port. N and BPP, when not 0, are the
+// block size and the bytes per pixel known at compile time: the common
+// sizes then copy whole block rows in single moves.
+struct CellWalk {
+  Map* map;
+  BlockCache* blocks;
+  uint32_t mask;
+  int32_t q;  // 16.16
+  int32_t n;
+  int32_t bpp;
+  ZVLRect clip;
+  uint8_t* port;
+  int64_t portRow;
+  const uint8_t* mip;  // null: no block can be copied
+  int64_t mipRow;
+
+  // Cell row r lands at port row py; cell firstCol at port column ox + the
+  // integer part of xraw (16.16), each next one q further.
+  template <int N, int BPP>
+  void Row(int32_t r, int64_t py, int64_t firstCol, int64_t lastCol, int64_t ox, int64_t xraw) const {
+    const int32_t n = N ? N : this->n;
+    const int32_t bpp = BPP ? BPP : this->bpp;
+    const int64_t left = clip.left, right = clip.right;
+    const int64_t y0 = std::max<int64_t>(py, clip.top), y1 = std::min<int64_t>(py + n, clip.bottom);
+    const bool allRows = y0 == py && y1 == py + n;
+    const int64_t step = q;
+    const uint32_t mask = this->mask;
+    const bool seeAll = (mask & 0x80000000u) != 0;
+    const uint8_t* const mip = this->mip;
+    const int64_t mipRow = this->mipRow, portRow = this->portRow;
+    const MapCellData* cell = map->Cell(static_cast<int32_t>(firstCol), r);
+    const MapVertexData* corner = map->Vertex(static_cast<int32_t>(firstCol), r);
+    uint8_t* const line = port + y0 * portRow;
+    int64_t prevX = std::numeric_limits<int64_t>::min();
+    for (int64_t col = firstCol; col <= lastCol; ++col, ++cell, ++corner, xraw += step) {
+      const int64_t px = ox + Floor16(xraw);
+      if (n <= 2 && px == prevX) continue;
+      prevX = px;
+      if (px + n <= left || px >= right) continue;
+      const uint8_t* from = nullptr;  // null: unexplored, zeros
+      if (seeAll || (mask & corner->visibility) != 0) {
+        const int32_t block = mip ? blocks->Block(cell->texture) : -1;
+        if (block < 0) continue;  // no texture: the port stays as it is
+        from = mip + (int64_t{block} * n + (y0 - py)) * mipRow;
+      }
+      if (N && BPP && allRows && px >= left && px + N <= right) {
+        // The whole block: rows of a size known here.
+        uint8_t* to = line + px * BPP;
+        for (int32_t j = 0; j < N; ++j, to += portRow) {
+          if (from) {
+            std::memcpy(to, from, static_cast<size_t>(N * BPP));
+            from += mipRow;
+          } else {
+            std::memset(to, 0, static_cast<size_t>(N * BPP));
+          }
+        }
+        continue;
+      }
+      const int64_t x0 = std::max(px, left), x1 = std::min(px + n, right);
+      const size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bpp);
+      if (from) from += (x0 - px) * bpp;
+      uint8_t* to = line + x0 * bpp;
+      for (int64_t y = y0; y < y1; ++y, to += portRow) {
+        if (from) {
+          std::memcpy(to, from, bytes);
+          from += mipRow;
+        } else {
+          std::memset(to, 0, bytes);  // unexplored terrain
+        }
+      }
+    }
+  }
 };
 
 // Point-samples the texture into the n x n block whose top row is `row`
@@ -208,47 +276,30 @@ void OverheadGameView::DrawMap(ZVOffport* port, const ZVLRect* origin, const ZVL
   // pixel size.
   const bool copyable = mip && mip->GetBasePtr() && mip->BytesPerPixel() == bpp && mip->GetWidth() == n;
   BlockCache blocks(map->TextureTable(), mTextureBase, copyable ? mip->GetHeight() / n : 0);
-  const uint32_t mask = mPlayerLandscapeShow;
-  const bool seeAll = (mask & 0x80000000u) != 0;
-  // Up to two pixels a cell, cells sharing a port column or row are drawn
-  // once (the first wins); larger blocks overlap and a later cell wins.
-  const bool skipShared = n <= 2;
+  const CellWalk walk{map,  &blocks, mPlayerLandscapeShow, q, n, bpp, clip, port->GetBasePtr(), port->GetRowbytes(),
+                      copyable ? mip->GetBasePtr() : nullptr, copyable ? mip->GetRowbytes() : 0};
 
   if (mip) mip->Lock();
   port->Lock();
-  uint8_t* const portBase = port->GetBasePtr();
-  const int64_t portRow = port->GetRowbytes();
   int64_t prevY = std::numeric_limits<int64_t>::min();
   for (int64_t row = firstRow; row <= lastRow; ++row) {
     const int64_t py = oy + Floor16(int64_t{q} * row - (vy << 16));
-    if (skipShared && py == prevY) continue;
+    // Up to two pixels a cell, cells sharing a port row (or column) are
+    // drawn once, the first winning; larger blocks overlap and a later
+    // cell wins.
+    if (n <= 2 && py == prevY) continue;
     prevY = py;
-    const int64_t y0 = std::max<int64_t>(py, clip.top), y1 = std::min<int64_t>(py + n, clip.bottom);
-    if (y0 >= y1) continue;
-    int64_t prevX = std::numeric_limits<int64_t>::min();
-    for (int64_t col = firstCol; col <= lastCol; ++col) {
-      const int64_t px = ox + Floor16(int64_t{q} * col - (vx << 16));
-      if (skipShared && px == prevX) continue;
-      prevX = px;
-      const int64_t x0 = std::max<int64_t>(px, clip.left), x1 = std::min<int64_t>(px + n, clip.right);
-      if (x0 >= x1) continue;
-      const int32_t c = static_cast<int32_t>(col), r = static_cast<int32_t>(row);
-      const bool seen = seeAll || (mask & map->Vertex(c, r)->visibility) != 0;
-      int32_t block = -1;
-      if (seen) {
-        block = blocks.Block(map->Cell(c, r)->texture);
-        if (block < 0) continue;  // no texture: the port stays as it is
-      }
-      const size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bpp);
-      uint8_t* out = portBase + y0 * portRow + x0 * bpp;
-      for (int64_t y = y0; y < y1; ++y, out += portRow) {
-        if (seen) {
-          std::memcpy(out, mip->GetSurfacePtr(static_cast<int32_t>(x0 - px), static_cast<int32_t>(block * n + (y - py))),
-                      bytes);
-        } else {
-          std::memset(out, 0, bytes);  // unexplored terrain
-        }
-      }
+    if (std::max<int64_t>(py, clip.top) >= std::min<int64_t>(py + n, clip.bottom)) continue;
+    const int32_t r = static_cast<int32_t>(row);
+    const int64_t xraw = int64_t{q} * firstCol - (vx << 16);
+    if (bpp == 2 && n == 1) {
+      walk.Row<1, 2>(r, py, firstCol, lastCol, ox, xraw);
+    } else if (bpp == 2 && n == 2) {
+      walk.Row<2, 2>(r, py, firstCol, lastCol, ox, xraw);
+    } else if (bpp == 2 && n == 3) {
+      walk.Row<3, 2>(r, py, firstCol, lastCol, ox, xraw);
+    } else {
+      walk.Row<0, 0>(r, py, firstCol, lastCol, ox, xraw);
     }
   }
   port->Unlock();
