@@ -49,7 +49,9 @@ int64_t Ceil16(int64_t raw) { return (raw + 0xFFFF) >> 16; }
 
 // Block indices of the texture bytes met during one DrawMap. The image
 // lookup behind a cell's texture identifier costs far more than the block
-// copy, and a map uses few distinct texture bytes.
+// copy, and a map uses a few hundred distinct texture bytes at most: each
+// is looked up once (open addressing; past three quarters full, the rest
+// are looked up every time).
 class BlockCache {
  public:
   BlockCache(const MapTextureTable& table, ZVImageFrameID base, int32_t blocks)
@@ -59,14 +61,24 @@ class BlockCache {
   int32_t Block(const MapCellTexture& texture) {
     uint32_t key;
     std::memcpy(&key, &texture, sizeof key);
-    Slot& s = mSlots[(key * 2654435761u) >> (32 - kBits)];
-    if (!s.used || s.key != key) [[unlikely]]
-      s = {key, Lookup(texture), true};
-    return s.block;
+    for (uint32_t i = (key * 2654435761u) >> (32 - kBits);; i = (i + 1) & (kSlots - 1)) {
+      Slot& s = mSlots[i];
+      if (s.used && s.key == key) [[likely]]
+        return s.block;
+      if (!s.used) {
+        const int32_t block = Lookup(texture);
+        if (mUsed < kSlots / 4 * 3) {
+          s = {key, block, true};
+          ++mUsed;
+        }
+        return block;
+      }
+    }
   }
 
  private:
-  static constexpr int kBits = 8;
+  static constexpr int kBits = 9;
+  static constexpr uint32_t kSlots = 1u << kBits;
   struct Slot {
     uint32_t key;
     int32_t block;
@@ -85,7 +97,8 @@ class BlockCache {
   const MapTextureTable& mTable;
   int64_t mBase;
   int32_t mBlocks;
-  std::array<Slot, 1 << kBits> mSlots{};
+  uint32_t mUsed = 0;
+  std::array<Slot, kSlots> mSlots{};
 };
 
 // One row of cells of DrawMap into the port. N and BPP, when not 0, are the

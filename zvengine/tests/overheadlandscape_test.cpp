@@ -195,6 +195,27 @@ TEST_F(OverheadLandscapeTest, CellOutsideTheBuiltBlocksIsLeftUnchanged) {
   EXPECT_EQ(Pixel16(port.get(), 2, 0), Sample(2, 0, 0));
 }
 
+// More distinct texture bytes than DrawMap remembers in one pass: each cell
+// still gets its own texture or none.
+TEST_F(OverheadLandscapeTest, ManyDistinctCellTexturesEachFindTheirOwn) {
+  Terrain({Tile(0x20), Tile(0x21), Tile(0x22)});
+  MakeMap(24, 24);
+  // 552 cells of distinct bytes naming no layer (sub-index past 0), then a
+  // row of the three tiles, met after the others filled the memory.
+  const auto textured = [](int32_t i) { return i >= 23 * 24; };
+  for (int32_t i = 0; i < 24 * 24; ++i) {
+    const auto sub = static_cast<uint8_t>(textured(i) ? 0 : 1 + i / 3);
+    map->Cell(i % 24, i / 24)->texture = MapCellTexture{static_cast<uint8_t>(i % 3), 17, 0, sub};
+  }
+  OverheadGameView* view = MakeView({0, 0, 24, 24}, 1.0);
+  auto port = Port(24, 24, kFill);
+  view->DrawMap(port.get(), &kWhole, &kWhole);
+  for (int32_t i = 0; i < 24 * 24; ++i) {
+    const uint16_t want = textured(i) ? Sample(i % 3, 0, 0) : kFill;
+    ASSERT_EQ(Pixel16(port.get(), i % 24, i / 24), want) << "cell " << i;
+  }
+}
+
 // ---------------------------------------------------------------- cells
 
 // Every cell its own texture, so each pixel tells which cell drew it.
