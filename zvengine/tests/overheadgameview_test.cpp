@@ -171,9 +171,12 @@ TEST_F(OverheadTest, UnitRectangleIsThreePixelsAroundItsPoint) {
   ZVLRect r;
   view->GetViewRect(parent, &r);
   EXPECT_EQ(B(r), (Box{5, 2, 8, 5}));
-  // An attached unit stands where its parent does.
+  // A detached unit keeps a parent but stands on its own: its rectangle
+  // is its own, its view position its parent's.
+  child->SetFlag(GEUNIT_DETACHED, true);
+  child->Place(64, 32);
   view->GetViewRect(child, &r);
-  EXPECT_EQ(B(r), (Box{5, 2, 8, 5}));
+  EXPECT_EQ(B(r), (Box{3, 1, 6, 4}));
   const ZVPoint at = view->GetUnitViewPos(child);
   EXPECT_EQ(at.x, 6);
   EXPECT_EQ(at.y, 3);
