@@ -116,16 +116,9 @@ void OverheadGameView::Init() {
 // ---- scale and position
 
 void OverheadGameView::SetCellSize(zvFixed q) {
-  const int32_t n = CeilInt(q.v);
-  // A MIP texture holds blocks of the old size; reading blocks of a larger
-  // one from it would run past its pixels. The next DrawMap builds it anew.
-  if (mpMIPTexture && n != mBlockSize) {
-    mpMIPTexture->Release();
-    mpMIPTexture = nullptr;
-    mTextureBase = 0xFFFFFFFFu;
-  }
+  // A MIP texture of another block size is built anew by the next DrawMap.
   mCellSize = q;
-  mBlockSize = n;
+  mBlockSize = CeilInt(q.v);
   mK = zvFixed::FromRaw(FixedDiv(kWorldPerCell * kOne, q.v));
   mExtentOriginX = 0;
   mExtentOriginY = 0;
