@@ -15,6 +15,7 @@
 #include "ge_level.h"
 #include "isogameview.h"
 #include "isomap.h"
+#include "landscapebuffer.h"
 #include "map_support.h"
 #include "urectlist.h"
 #include "zv3dview.h"
@@ -80,21 +81,13 @@ bool IsoGameView::AllocateLandscapeBuffer() {
     return mpLandscapeBuffer != nullptr;
   }
   ReleaseLandscapeBuffer();
-  const ZVOffportManager::ALLOC_OPTIONS saved =
-      ZVOffportManager::SetAllocationOptions(ZVOffportManager::ALLOC_SYSTEM);
-  mpLandscapeBuffer =
-      ZVOffportManager::Instance()->AllocateOffport(w, h, glUsePixFormat, ZVOffportManager::TYPE_DEFAULT);
-  ZVOffportManager::SetAllocationOptions(saved);
-  if (!mpLandscapeDirty) mpLandscapeDirty = new URectList(0, 0, w, h);
+  mpLandscapeBuffer = LandscapeBuffer_Allocate(w, h, &mpLandscapeDirty);
   return mpLandscapeBuffer != nullptr;
 }
 
 void IsoGameView::ReleaseLandscapeBuffer() {
   mLandscapeInvalid = 1;
-  if (mpLandscapeBuffer && mpLandscapeBuffer != gpSecondaryOffport) mpLandscapeBuffer->Release();
-  mpLandscapeBuffer = nullptr;
-  delete mpLandscapeDirty;
-  mpLandscapeDirty = nullptr;
+  LandscapeBuffer_Release(&mpLandscapeBuffer, &mpLandscapeDirty);
 }
 
 bool IsoGameView::LandscapeBuffering(int32_t on) {
@@ -123,17 +116,7 @@ void IsoGameView::InvalidateLandscapeBuffer(Map* map) {
 }
 
 void IsoGameView::InvalidateLandscapeViewRect(const ZVLRect* rect, int32_t page) {
-  if (mpLandscapeDirty) {
-    const ZVLRect visible = VisibleArea();
-    ZVLRect r = rect ? *rect : visible;
-    if (ZVRect_Clip(&r, &visible)) {
-      // With the origin at the view position the list stores buffer
-      // coordinates.
-      mpLandscapeDirty->SetOrigin(mViewX, mViewY);
-      mpLandscapeDirty->Add(&r, page);
-      mpLandscapeDirty->SetOrigin(0, 0);
-    }
-  }
+  LandscapeBuffer_AddDirty(mpLandscapeDirty, rect, VisibleArea(), mViewX, mViewY, page);
   InvalidateViewRect(rect, page);
 }
 
@@ -182,20 +165,9 @@ bool IsoGameView::FillLandscapeBuffer(const ZVLRect* r) {
 
 void IsoGameView::RefreshLandscapeBuffer() {
   if (!mpLandscapeBuffer) return;
-  if (mLandscapeInvalid) {
-    FillLandscapeBuffer();
-    if (mpLandscapeDirty) mpLandscapeDirty->SetCount(gDrawPage, 0);
-    return;
-  }
-  if (!mpLandscapeDirty || mpLandscapeDirty->GetCount(gDrawPage) == 0) return;
-  PushDClip();
-  for (int32_t i = 0; i < mpLandscapeDirty->GetCount(gDrawPage); ++i) {
-    mpLandscapeDirty->SetDClipRect(i, gDrawPage);
-    const ZVLRect r = GLDClipRect;
-    FillLandscapeBuffer(&r);
-  }
-  mpLandscapeDirty->SetCount(gDrawPage, 0);
-  PopDClip();
+  LandscapeBuffer_Refresh(
+      mLandscapeInvalid != 0, mpLandscapeDirty, [this] { FillLandscapeBuffer(); },
+      [this](const ZVLRect* r) { FillLandscapeBuffer(r); });
 }
 
 void IsoGameView::InvalidateChangedLandscape() {

@@ -1,19 +1,353 @@
 // The overhead view's terrain: the MIP texture, the cell blocks and the
 // landscape buffer.
+//
+// Terrain is drawn without the render device: BuildMIPTexture samples every
+// terrain texture once into an n x n block of one column (block g for the
+// texture g above the lowest), and DrawMap copies one block per cell. The
+// landscape buffer keeps the result; its dirty list holds the areas to
+// draw again, which RefreshLandscapeBuffer does during the view's Update.
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "ge_level.h"
+#include "landscapebuffer.h"
+#include "map_support.h"
+#include "maptexturetable.h"
 #include "overheadgameview.h"
+#include "zverror.h"
+#include "zvoffport.h"
+#include "zvoffportmanager.h"
 
-bool OverheadGameView::GetMapCellEnclosingRect(int32_t, int32_t, ZVLRect*) { return true; }
-void OverheadGameView::DrawLandscapeInRect(ZVOffport*, const ZVLRect*, URectList*) {}
-void OverheadGameView::InvalidateChangedLandscape() {}
-void OverheadGameView::FillLandscapeBuffer(const ZVLRect*) {}
-void OverheadGameView::FillLandscapeBuffer() { mLandscapeInvalid = 0; }
+namespace {
+
+constexpr ZVImageFrameID kNoTexture = 0xFFFFFFFFu;
+constexpr uint32_t kResMask = 0xFFFFFFu;
+// Terrain identifiers spanning more blocks than this are not one texture
+// set but identifiers far apart; a column for them would be sized by
+// resource numbers rather than by textures.
+constexpr int64_t kMaxMIPBlocks = 4096;
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The 16.16 quotient of a whole number p by the 16.16 word d > 0, truncated
+// toward zero as FixedDiv gives it, without its 32-bit wrap.
+int64_t FixedQuotient(int64_t p, int32_t d) {
+  p = std::clamp<int64_t>(p, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  return p * (int64_t{1} << 32) / d;
+}
+// The integer part of a 16.16 value (rounded down), and the value rounded up.
+int64_t Floor16(int64_t raw) { return raw >> 16; }
+int64_t Ceil16(int64_t raw) { return (raw + 0xFFFF) >> 16; }
+
+// Block indices of the texture bytes met during one DrawMap. The image
+// lookup behind a cell's texture identifier costs far more than the block
+// copy, and a map uses few distinct texture bytes, mostly in runs.
+class BlockCache {
+ public:
+  BlockCache(const MapTextureTable& table, ZVImageFrameID base, int32_t blocks)
+      : mTable(table), mBase(base & kResMask), mBlocks(blocks) {}
+
+  // The cell's block, or -1 when it has no texture among the built blocks.
+  int32_t Block(const MapCellTexture& texture) {
+    uint32_t key;
+    std::memcpy(&key, &texture, sizeof key);
+    if (mHaveLast && key == mLastKey) return mLastBlock;
+    Slot& s = mSlots[(key * 2654435761u) >> (32 - kBits)];
+    if (!s.used || s.key != key) s = {key, Lookup(texture), true};
+    mHaveLast = true;
+    mLastKey = key;
+    mLastBlock = s.block;
+    return s.block;
+  }
+
+ private:
+  static constexpr int kBits = 8;
+  struct Slot {
+    uint32_t key;
+    int32_t block;
+    bool used;
+  };
+
+  int32_t Lookup(const MapCellTexture& texture) const {
+    ZVImageFrameID id = kNoTexture;
+    mTable.GetTextureID(&id, &texture);
+    // An empty slot or a frame of another kind names no tile.
+    if (id == kNoTexture || ZVImageFrameIsEmpty(id) || ZVImageFrameKind(id) != kZVImageFrameSprite) return -1;
+    const int64_t index = int64_t{id & kResMask} - mBase;
+    return index >= 0 && index < mBlocks ? static_cast<int32_t>(index) : -1;
+  }
+
+  const MapTextureTable& mTable;
+  int64_t mBase;
+  int32_t mBlocks;
+  bool mHaveLast = false;
+  uint32_t mLastKey = 0;
+  int32_t mLastBlock = -1;
+  std::array<Slot, 1 << kBits> mSlots{};
+};
+
+// Point-samples the texture into the n x n block whose top row is `row`
+// (texture rows and columns row step and column step apart, the steps the
+// texture size divided by n rounded up). A texture too small to give n
+// samples repeats its last sample, so the next block still starts n rows
+// further down.
+void SampleTexture(ZVOffport* texture, ZVOffport* mip, int32_t row, int32_t n) {
+  const int32_t bpp = mip->BytesPerPixel();
+  const int64_t tw = texture->GetWidth(), th = texture->GetHeight();
+  if (!texture->GetBasePtr() || tw <= 0 || th <= 0 || texture->BytesPerPixel() != bpp) return;
+  const int64_t rowStep = (th + n - 1) / n, colStep = (tw + n - 1) / n;
+  const int64_t lastY = (th - 1) / rowStep * rowStep, lastX = (tw - 1) / colStep * colStep;
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t y = static_cast<int32_t>(std::min(j * rowStep, lastY));
+    uint8_t* out = mip->GetSurfacePtr(0, row + j);
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t x = static_cast<int32_t>(std::min(i * colStep, lastX));
+      std::memcpy(out + static_cast<size_t>(i) * bpp, texture->GetSurfacePtr(x, y), static_cast<size_t>(bpp));
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- MIP texture
+
+bool OverheadGameView::BuildMIPTexture() {
+  const int32_t n = mBlockSize;
+  if (mpMIPTexture) {
+    if (mpMIPTexture->GetWidth() == n) return true;
+    // The cell size changed since: blocks of the old size would be read
+    // past their column.
+    mpMIPTexture->Release();
+    mpMIPTexture = nullptr;
+    mTextureBase = kNoTexture;
+  } else if (mTextureBase != kNoTexture) {
+    return false;  // refused before; the terrain has not changed since
+  }
+  Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
+  if (!map || n < 1) return false;
+  const MapTextureTable& table = map->TextureTable();
+  ZVImageFrameID low = kNoTexture, high = 0x40000000u;
+  table.GetTextureLowHighID(&low, &high);
+  // No image or no tile yet: asked again on the next draw.
+  if (low == kNoTexture) return false;
+  mTextureBase = low;
+  const int64_t count = (int64_t{high & kResMask} - int64_t{low & kResMask} + 1) & kResMask;
+  if (count < 1 || count > kMaxMIPBlocks) {
+    WriteErrLog("OverheadGameView::BuildMIPTexture, terrain textures %06X to %06X span %lld blocks, no MIP texture\r\n",
+                static_cast<unsigned>(low & kResMask), static_cast<unsigned>(high & kResMask),
+                static_cast<long long>(count));
+    return false;
+  }
+  const int64_t height = count * n;
+  ZVOffport* mip = height <= std::numeric_limits<int32_t>::max()
+                       ? ZVOffportManager::Instance()->AllocateOffport(n, static_cast<int32_t>(height),
+                                                                        ZVOffportManager::GetPixFormatFromDepth(0),
+                                                                        ZVOffportManager::TYPE_DEFAULT)
+                       : nullptr;
+  if (!mip || !mip->GetBasePtr()) {
+    if (mip) mip->Release();
+    WriteErrLog("OverheadGameView::BuildMIPTexture, no memory for %lld blocks of %d pixels\r\n",
+                static_cast<long long>(count), static_cast<int>(n));
+    return false;
+  }
+  mip->Lock();
+  // Blocks of textures that cannot be sampled stay black.
+  std::memset(mip->GetBasePtr(), 0, static_cast<size_t>(mip->GetRowbytes()) * static_cast<size_t>(height));
+  for (int32_t g = 0; g < count; ++g) {
+    ZVOffport* texture = table.GetTexture(static_cast<ZVImageFrameID>((low & kResMask) + static_cast<uint32_t>(g)));
+    if (!texture) continue;
+    texture->Lock();
+    SampleTexture(texture, mip, g * n, n);
+    texture->Unlock();
+    MapTextureTable::DisposeTexture(texture);
+  }
+  mip->Unlock();
+  mpMIPTexture = mip;
+  return true;
+}
+
+// ---------------------------------------------------------------- cells
+
+bool OverheadGameView::GetMapCellEnclosingRect(int32_t x, int32_t y, ZVLRect* out) {
+  if (!out) return true;
+  if (mK.v <= 0) {
+    *out = {0, 0, 0, 0};
+    return true;
+  }
+  const int64_t left = Floor16(FixedQuotient(int64_t{x} * 32, mK.v));
+  const int64_t top = Floor16(FixedQuotient(int64_t{y} * 32, mK.v));
+  *out = {Clamp32(left), Clamp32(top), Clamp32(left + mBlockSize), Clamp32(top + mBlockSize)};
+  return true;
+}
+
+void OverheadGameView::DrawMap(ZVOffport* port, const ZVLRect* origin, const ZVLRect* area) {
+  Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
+  if (!map || !port || !origin || !area || !port->GetBasePtr() || mCellSize.v <= 0 || mBlockSize < 1) return;
+  BuildMIPTexture();
+
+  // Blocks go straight into the port's memory: never outside the area or
+  // the port, whatever the origin and the view position.
+  ZVLRect clip = *area;
+  const ZVLRect bounds{0, 0, port->GetWidth(), port->GetHeight()};
+  if (!ZVRect_Clip(&clip, &bounds)) return;
+
+  const int32_t q = mCellSize.v;
+  const int32_t n = mBlockSize;
+  const int64_t ox = origin->left, oy = origin->top;
+  const int64_t vx = mViewX, vy = mViewY;
+  const int64_t firstCol = std::max<int64_t>(Floor16(FixedQuotient(clip.left - ox + vx, q)), 0);
+  const int64_t lastCol = std::min<int64_t>(Ceil16(FixedQuotient(clip.right - ox + vx, q)), map->CellXCount() - 1);
+  const int64_t firstRow = std::max<int64_t>(Floor16(FixedQuotient(clip.top - oy + vy, q)), 0);
+  const int64_t lastRow = std::min<int64_t>(Ceil16(FixedQuotient(clip.bottom - oy + vy, q)), map->CellYCount() - 1);
+  if (firstCol > lastCol || firstRow > lastRow) return;
+
+  ZVOffport* mip = mpMIPTexture;
+  const int32_t bpp = port->BytesPerPixel();
+  // Blocks are copied byte for byte, so only from a column of the port's
+  // pixel size.
+  const bool copyable = mip && mip->GetBasePtr() && mip->BytesPerPixel() == bpp && mip->GetWidth() == n;
+  BlockCache blocks(map->TextureTable(), mTextureBase, copyable ? mip->GetHeight() / n : 0);
+  const uint32_t mask = mPlayerLandscapeShow;
+  const bool seeAll = (mask & 0x80000000u) != 0;
+  // Up to two pixels a cell, cells sharing a port column or row are drawn
+  // once (the first wins); larger blocks overlap and a later cell wins.
+  const bool skipShared = n <= 2;
+
+  if (mip) mip->Lock();
+  port->Lock();
+  uint8_t* const portBase = port->GetBasePtr();
+  const int64_t portRow = port->GetRowbytes();
+  int64_t prevY = std::numeric_limits<int64_t>::min();
+  for (int64_t row = firstRow; row <= lastRow; ++row) {
+    const int64_t py = oy + Floor16(int64_t{q} * row - (vy << 16));
+    if (skipShared && py == prevY) continue;
+    prevY = py;
+    const int64_t y0 = std::max<int64_t>(py, clip.top), y1 = std::min<int64_t>(py + n, clip.bottom);
+    if (y0 >= y1) continue;
+    int64_t prevX = std::numeric_limits<int64_t>::min();
+    for (int64_t col = firstCol; col <= lastCol; ++col) {
+      const int64_t px = ox + Floor16(int64_t{q} * col - (vx << 16));
+      if (skipShared && px == prevX) continue;
+      prevX = px;
+      const int64_t x0 = std::max<int64_t>(px, clip.left), x1 = std::min<int64_t>(px + n, clip.right);
+      if (x0 >= x1) continue;
+      const int32_t c = static_cast<int32_t>(col), r = static_cast<int32_t>(row);
+      const bool seen = seeAll || (mask & map->Vertex(c, r)->visibility) != 0;
+      int32_t block = -1;
+      if (seen) {
+        block = blocks.Block(map->Cell(c, r)->texture);
+        if (block < 0) continue;  // no texture: the port stays as it is
+      }
+      const size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bpp);
+      uint8_t* out = portBase + y0 * portRow + x0 * bpp;
+      for (int64_t y = y0; y < y1; ++y, out += portRow) {
+        if (seen) {
+          std::memcpy(out, mip->GetSurfacePtr(static_cast<int32_t>(x0 - px), static_cast<int32_t>(block * n + (y - py))),
+                      bytes);
+        } else {
+          std::memset(out, 0, bytes);  // unexplored terrain
+        }
+      }
+    }
+  }
+  port->Unlock();
+  if (mip) mip->Unlock();
+}
+
+void OverheadGameView::DrawLandscapeInRect(ZVOffport* port, const ZVLRect* rect, URectList* list) {
+  if (list) {
+    PushDClip();
+    for (int32_t i = 0; i < list->GetCount(gDrawPage); ++i) {
+      list->SetDClipRect(i, gDrawPage);
+      const ZVLRect clip = GLDClipRect;
+      DrawLandscapeInRect(port, &clip, nullptr);
+    }
+    PopDClip();
+    return;
+  }
+  if (!port) return;
+  const ZVLRect area = rect ? *rect : mViewRect;
+  if (mpLandscapeBuffer) {
+    const ZVLRect whole{0, 0, ViewWidth(), ViewHeight()};
+    mpLandscapeBuffer->Blit(port, &whole, &mViewRect, nullptr, &area, 0);
+  } else {
+    DrawMap(port, &mViewRect, &area);
+  }
+}
+
+// ---------------------------------------------------------------- landscape buffer
+
+bool OverheadGameView::AllocateLandscapeBuffer() {
+  if ((mOptions & kKeepLandscapeBuffer) != 0 && !mpLandscapeBuffer) {
+    mpLandscapeBuffer = LandscapeBuffer_Allocate(ViewWidth(), ViewHeight(), &mpLandscapeDirty);
+    if (mpLandscapeBuffer) {
+      // Where no cell lands (past the map, cells without texture) the
+      // buffer shows black rather than old memory.
+      mpLandscapeBuffer->FillRect(0, 0, ViewWidth(), ViewHeight(), 0);
+      mLandscapeInvalid = 1;
+    }
+  }
+  return mpLandscapeBuffer != nullptr;
+}
+
+void OverheadGameView::ReleaseLandscapeBuffer() {
+  mLandscapeInvalid = 1;
+  LandscapeBuffer_Release(&mpLandscapeBuffer, &mpLandscapeDirty);
+}
+
+void OverheadGameView::FillLandscapeBuffer(const ZVLRect* r) {
+  if (!mpLandscapeBuffer || !r) return;
+  const ZVLRect origin{0, 0, ViewWidth(), ViewHeight()};
+  DrawMap(mpLandscapeBuffer, &origin, r);
+}
+
+void OverheadGameView::FillLandscapeBuffer() {
+  if (mpLevel && mpLandscapeBuffer) {
+    const ZVLRect whole{0, 0, ViewWidth(), ViewHeight()};
+    FillLandscapeBuffer(&whole);
+  }
+  mLandscapeInvalid = 0;
+}
+
 void OverheadGameView::InvalidateLandscapeBuffer() { mLandscapeInvalid = 1; }
-void OverheadGameView::InvalidateLandscapeBuffer(GE_Level*) {}
-void OverheadGameView::InvalidateLandscapeBuffer(Map*) {}
-void OverheadGameView::InvalidateLandscapeViewRect(const ZVLRect*, int32_t) {}
-void OverheadGameView::RefreshLandscapeBuffer() {}
-bool OverheadGameView::AllocateLandscapeBuffer() { return mpLandscapeBuffer != nullptr; }
-void OverheadGameView::ReleaseLandscapeBuffer() {}
-void OverheadGameView::DrawMap(ZVOffport*, const ZVLRect*, const ZVLRect*) {}
-bool OverheadGameView::BuildMIPTexture() { return false; }
+
+void OverheadGameView::InvalidateLandscapeBuffer(GE_Level* level) {
+  if (level && level == mpLevel) InvalidateLandscapeBuffer();
+}
+
+void OverheadGameView::InvalidateLandscapeBuffer(Map* map) {
+  if (mpLevel && mpLevel->GetMap() == map) InvalidateLandscapeBuffer();
+}
+
+void OverheadGameView::InvalidateLandscapeViewRect(const ZVLRect* rect, int32_t page) {
+  LandscapeBuffer_AddDirty(mpLandscapeDirty, rect, VisibleArea(), mViewX, mViewY, page);
+  InvalidateViewRect(rect, page);
+}
+
+void OverheadGameView::RefreshLandscapeBuffer() {
+  if (!mpLandscapeBuffer) return;
+  LandscapeBuffer_Refresh(
+      mLandscapeInvalid != 0, mpLandscapeDirty, [this] { FillLandscapeBuffer(); },
+      [this](const ZVLRect* r) { FillLandscapeBuffer(r); });
+}
+
+void OverheadGameView::InvalidateChangedLandscape() {
+  Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
+  if (!map) return;
+  // By index: invalidating reaches overridable code that might queue more.
+  const std::vector<uint32_t>& changed = map->VisibilityChanged();
+  for (size_t i = 0; i < changed.size(); ++i) {
+    // A vertex is the top-left corner of the cell whose fog it decides.
+    ZVLRect r;
+    GetMapCellEnclosingRect(static_cast<int32_t>(changed[i] >> 16), static_cast<int32_t>(changed[i] & 0xFFFFu), &r);
+    InvalidateLandscapeViewRect(&r, gDrawPage);
+  }
+}
