@@ -142,6 +142,12 @@ TEST_F(OverheadTest, ConversionsUseTheWorldUnitsPerPixel) {
   view->ViewToWorld2D(&back);
   EXPECT_EQ(B(back), (Box{12, 25, 127, 255}));
 
+  // A cell's block: n pixels square from its corner's view point
+  // (3 x 32 / 12.8 = 7.5, 5 x 32 / 12.8 = 12.5).
+  ZVLRect cell;
+  EXPECT_TRUE(view->GetMapCellEnclosingRect(3, 5, &cell));
+  EXPECT_EQ(B(cell), (Box{7, 12, 10, 15}));
+
   // A rectangle converts its corner and its size: 10 / 12.8 is 0 and
   // 20 / 12.8 is 1, so the right edge is 1 (the corner alone gives 2).
   ZVLRect r{10, 10, 30, 30};
