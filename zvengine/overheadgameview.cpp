@@ -3,6 +3,9 @@
 
 #include "overheadgameview.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "dclip.h"
 #include "ge_level.h"
 #include "ge_unit.h"
@@ -116,16 +119,9 @@ void OverheadGameView::Init() {
 // ---- scale and position
 
 void OverheadGameView::SetCellSize(zvFixed q) {
-  const int32_t n = CeilInt(q.v);
-  // A MIP texture holds blocks of the old size; reading blocks of a larger
-  // one from it would run past its pixels. The next DrawMap builds it anew.
-  if (mpMIPTexture && n != mBlockSize) {
-    mpMIPTexture->Release();
-    mpMIPTexture = nullptr;
-    mTextureBase = 0xFFFFFFFFu;
-  }
+  // A MIP texture of another block size is built anew by the next DrawMap.
   mCellSize = q;
-  mBlockSize = n;
+  mBlockSize = CeilInt(q.v);
   mK = zvFixed::FromRaw(FixedDiv(kWorldPerCell * kOne, q.v));
   mExtentOriginX = 0;
   mExtentOriginY = 0;
@@ -145,10 +141,11 @@ void OverheadGameView::SetViewToFit() {
   ZVLRect cells{};
   map->GetCellArea(nullptr, &cells);
   const int32_t cellsWide = Wrap(int64_t{cells.right} - cells.left);
-  // Both whole numbers: shifted into 16.16 in 64 bits, divided there.
-  const int64_t fit = cellsWide != 0 ? int64_t{ViewWidth()} * kOne / cellsWide : 0;
-  if (fit <= 0 || fit > INT32_MAX) return;
-  SetCellSize(zvFixed::FromRaw(static_cast<int32_t>(fit)));
+  if (cellsWide == 0) return;
+  // The 16.16 quotient of two whole numbers, in 64 bits so that neither
+  // shift into 16.16 wraps.
+  const int64_t fit = int64_t{ViewWidth()} * kOne / cellsWide;
+  SetCellSize(zvFixed::FromRaw(static_cast<int32_t>(std::clamp<int64_t>(fit, INT32_MIN, INT32_MAX))));
 }
 
 void OverheadGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {

@@ -142,6 +142,12 @@ TEST_F(OverheadTest, ConversionsUseTheWorldUnitsPerPixel) {
   view->ViewToWorld2D(&back);
   EXPECT_EQ(B(back), (Box{12, 25, 127, 255}));
 
+  // A cell's block: n pixels square from its corner's view point
+  // (3 x 32 / 12.8 = 7.5, 5 x 32 / 12.8 = 12.5).
+  ZVLRect cell;
+  EXPECT_TRUE(view->GetMapCellEnclosingRect(3, 5, &cell));
+  EXPECT_EQ(B(cell), (Box{7, 12, 10, 15}));
+
   // A rectangle converts its corner and its size: 10 / 12.8 is 0 and
   // 20 / 12.8 is 1, so the right edge is 1 (the corner alone gives 2).
   ZVLRect r{10, 10, 30, 30};
@@ -171,9 +177,12 @@ TEST_F(OverheadTest, UnitRectangleIsThreePixelsAroundItsPoint) {
   ZVLRect r;
   view->GetViewRect(parent, &r);
   EXPECT_EQ(B(r), (Box{5, 2, 8, 5}));
-  // An attached unit stands where its parent does.
+  // A detached unit keeps a parent but stands on its own: its rectangle
+  // is its own, its view position its parent's.
+  child->SetFlag(GEUNIT_DETACHED, true);
+  child->Place(64, 32);
   view->GetViewRect(child, &r);
-  EXPECT_EQ(B(r), (Box{5, 2, 8, 5}));
+  EXPECT_EQ(B(r), (Box{3, 1, 6, 4}));
   const ZVPoint at = view->GetUnitViewPos(child);
   EXPECT_EQ(at.x, 6);
   EXPECT_EQ(at.y, 3);
