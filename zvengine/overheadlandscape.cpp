@@ -201,10 +201,15 @@ void SampleTexture(ZVOffport* texture, ZVOffport* mip, int32_t row, int32_t n) {
 // ---------------------------------------------------------------- MIP texture
 
 bool OverheadGameView::BuildMIPTexture() {
-  if (mpMIPTexture) return true;
-  // Refused before (SetCellSize forgets the texture base with the column).
-  if (mTextureBase != kNoTexture) return false;
   const int32_t n = mBlockSize;
+  if (mpMIPTexture) {
+    if (mpMIPTexture->GetWidth() == n) return true;
+    // The cell size changed since: blocks of the old size cannot serve.
+    mpMIPTexture->Release();
+    mpMIPTexture = nullptr;
+  } else if (mTextureBase != kNoTexture) {
+    return false;  // refused before; the identifiers have not moved since
+  }
   Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
   if (!map || n < 1) return false;
   const MapTextureTable& table = map->TextureTable();

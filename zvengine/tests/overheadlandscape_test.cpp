@@ -281,6 +281,18 @@ TEST_F(OverheadCellsTest, BlocksOfTwoAndThreePixelsLaterCellsOverwriting) {
   }
 }
 
+TEST_F(OverheadCellsTest, NewBlockSizeBuildsTheColumnAgain) {
+  OverheadGameView* view = MakeView({0, 0, 12, 12}, 2.0);
+  auto port = Port(12, 12, kFill);
+  view->DrawMap(port.get(), &kWhole, &kWhole);
+  ASSERT_EQ(view->MIPTexture()->GetWidth(), 2);
+  view->SetCellSize(FixedOf(2.5));
+  view->DrawMap(port.get(), &kWhole, &kWhole);
+  ASSERT_NE(view->MIPTexture(), nullptr);
+  EXPECT_EQ(view->MIPTexture()->GetWidth(), 3);
+  EXPECT_EQ(Pixel16(port.get(), 9, 9), CellSample(3, 3, 12, 12));
+}
+
 TEST_F(OverheadCellsTest, FogOfWarAndCellsWithoutTexture) {
   struct Case {
     uint32_t mask, visibility;
