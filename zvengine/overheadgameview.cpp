@@ -160,6 +160,8 @@ void OverheadGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {
   x = ClampViewCoord(x, w, mExtentX);
   if (x == mViewX && y == mViewY) return;
   ForceViewPos(x, y);
+  // The buffer holds the terrain of the old position.
+  InvalidateLandscapeBuffer();
   Invalidate();
   SignalViewMoved();
 }

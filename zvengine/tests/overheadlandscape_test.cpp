@@ -454,6 +454,15 @@ TEST_F(OverheadCellsTest, ChangedVerticesRenderOnlyTheirCellsAgain) {
   EXPECT_EQ(Pixel16(buffer, 4, 4), CellSample(0, 0, 0, 0));
 }
 
+TEST_F(OverheadCellsTest, MovingTheViewRendersTheBufferAgain) {
+  OverheadGameView* view = MakeView({0, 0, 4, 4}, 2.0, GameView::kKeepLandscapeBuffer);
+  view->Init();
+  view->ViewPos(2, 4, 0);
+  EXPECT_TRUE(view->LandscapeInvalid());
+  view->RefreshLandscapeBuffer();
+  EXPECT_EQ(Pixel16(view->LandscapeBuffer(), 0, 0), CellSample(1, 2, 0, 0));
+}
+
 TEST_F(OverheadCellsTest, ReleasedBufferIsMadeAgainAndFilled) {
   OverheadGameView* view = MakeView({0, 0, 8, 8}, 2.0, GameView::kKeepLandscapeBuffer);
   view->Init();
