@@ -21,6 +21,7 @@ void Answer(const ZVIDDependencyList& list, ZVIDDependencyQueue& queue, int32_t 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
+  // The first byte chooses the stop flag ("0" or "1" in the seeds).
   const bool stop = data[0] & 1;
   // Exactly the text's bytes, no zero after them: a read past the length
   // is caught.
