@@ -46,11 +46,13 @@ class GE_FilenameList {
 
   virtual void Clear();
   virtual void Add(const ZVString& name, int32_t attrib);
-  // Appends the local data files matching pattern, then sorts the whole
-  // list by name ignoring case. Always true.
+  // Appends the full paths of the local data files matching pattern (home
+  // folder first, then the data folder), then sorts the whole list by name
+  // ignoring case. Always true.
   virtual bool ReadLocalDataDirectoryNames(const ZVString& pattern);
 
   int32_t GetCount() const;
+  // An index outside the list is the caller's fault (it throws).
   const GE_FilenameEntry& GetIndexed(int32_t index) const;
   const RWTValOrderedVector<GE_FilenameEntry>& GetList() const { return mList; }
 
