@@ -11,7 +11,7 @@ const char* pLinuxSavePath = nullptr;
 const char* pLinuxDataDirectory = nullptr;
 int gbLinuxFullscreen = 0;
 int gbLinuxMouseGrab = 0;
-int gPlayExclusive = 0;
+int gPlayExclusive = 1;  // full screen unless the profile, command line or INI text says otherwise
 
 const char* strHostGameString = "Tolvane: The Orvalin Realm Game DEMO";
 const char* strLinuxVersionString = "1.0.0";

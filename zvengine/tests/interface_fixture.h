@@ -103,6 +103,7 @@ class InterfaceTest : public TempHomeTest {
     gpMainArrowCursorImg = ZVImage::Load(nullptr, kArrow);
     ASSERT_NE(gpMainArrowCursorImg, nullptr);
 
+    savedWidth = gPlayWidth, savedHeight = gPlayHeight;
     gPlayOffport = &play, gPlayWidth = kWidth, gPlayHeight = kHeight;
     savedPrimary = gpPrimaryOffport;
     gpPrimaryOffport = &primary;
@@ -126,7 +127,7 @@ class InterfaceTest : public TempHomeTest {
     GE_Cursor::DeleteInstance();
     gpMainArrowCursorImg->Release(true);
     gpMainArrowCursorImg = nullptr;
-    gPlayOffport = nullptr, gPlayWidth = 0, gPlayHeight = 0;
+    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
     gpPrimaryOffport = savedPrimary;
     ZVInput_SetTestState(nullptr);
     ZVMilliTick_UseRealTime();
@@ -147,6 +148,7 @@ class InterfaceTest : public TempHomeTest {
 
   SpyPort play, primary;
   ZVOffport* savedPrimary = nullptr;
+  int32_t savedWidth = 0, savedHeight = 0;
   ZVInputTestState input;
   std::unique_ptr<GE_Interface> iface;
   int32_t mFormat = glUsePixFormat, mDepth = glUsePixDepth;
