@@ -12,9 +12,6 @@
 
 namespace {
 
-// View positions and rectangles are plain 32-bit values; sums wrap as
-// two's complement words instead of overflowing.
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 constexpr ZVLRect kDefaultViewRect{0, 0, 640, 480};
 
@@ -155,13 +152,29 @@ void GameView::Invalidate(const URectList* list) {
 }
 
 ZVLRect GameView::VisibleArea() const {
-  return {mViewX, mViewY, Wrap(int64_t{mViewX} + ViewWidth()), Wrap(int64_t{mViewY} + ViewHeight())};
+  return {mViewX, mViewY, WrapInt32(int64_t{mViewX} + ViewWidth()), WrapInt32(int64_t{mViewY} + ViewHeight())};
 }
 
 int32_t GameView::ClampViewCoord(int32_t p, int32_t size, int32_t extent) {
   if (p < 0) return 0;
-  if (int64_t{p} + size > extent) return Wrap(int64_t{extent} - size);
+  if (int64_t{p} + size > extent) return WrapInt32(int64_t{extent} - size);
   return p;
+}
+
+LongPoint GameView::PlacedViewPos(int32_t x, int32_t y, int32_t centre, int32_t extentX, int32_t extentY) const {
+  const int32_t w = ViewWidth();
+  const int32_t h = ViewHeight();
+  if (centre == 1) {
+    x = WrapInt32(int64_t{x} - w / 2);
+    y = WrapInt32(int64_t{y} - h / 2);
+  }
+  y = ClampViewCoord(y, h, extentY);
+  x = ClampViewCoord(x, w, extentX);
+  return {x, y};
+}
+
+bool GameView::RectsOverlap(const ZVLRect& a, const ZVLRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 bool GameView::UnitRectOverlaps(const ZVLRect& e, const ZVLRect& a) {
@@ -302,19 +315,19 @@ bool GameView::IsPointInView(int32_t x, int32_t y) {
 }
 
 LongPoint GameView::DisplayPtToViewPt(int32_t x, int32_t y) const {
-  return {Wrap(int64_t{x} + mViewX - mViewRect.left), Wrap(int64_t{y} + mViewY - mViewRect.top)};
+  return {WrapInt32(int64_t{x} + mViewX - mViewRect.left), WrapInt32(int64_t{y} + mViewY - mViewRect.top)};
 }
 
 void GameView::DisplayToView(ZVLRect* rect) const {
   if (!rect) return;
-  const int32_t dx = Wrap(int64_t{mViewX} - mViewRect.left);
-  const int32_t dy = Wrap(int64_t{mViewY} - mViewRect.top);
-  *rect = {Wrap(int64_t{rect->left} + dx), Wrap(int64_t{rect->top} + dy), Wrap(int64_t{rect->right} + dx),
-           Wrap(int64_t{rect->bottom} + dy)};
+  const int32_t dx = WrapInt32(int64_t{mViewX} - mViewRect.left);
+  const int32_t dy = WrapInt32(int64_t{mViewY} - mViewRect.top);
+  *rect = {WrapInt32(int64_t{rect->left} + dx), WrapInt32(int64_t{rect->top} + dy), WrapInt32(int64_t{rect->right} + dx),
+           WrapInt32(int64_t{rect->bottom} + dy)};
 }
 
 LongPoint GameView::ViewToDisplay(int32_t x, int32_t y) const {
-  return {Wrap(int64_t{x} - mViewX + mViewRect.left), Wrap(int64_t{y} - mViewY + mViewRect.top)};
+  return {WrapInt32(int64_t{x} - mViewX + mViewRect.left), WrapInt32(int64_t{y} - mViewY + mViewRect.top)};
 }
 
 void GameView::ViewToDisplay(ZVPoint* point) const {
@@ -325,10 +338,10 @@ void GameView::ViewToDisplay(ZVPoint* point) const {
 
 void GameView::ViewToDisplay(ZVLRect* rect) const {
   if (!rect) return;
-  const int32_t dx = Wrap(int64_t{mViewRect.left} - mViewX);
-  const int32_t dy = Wrap(int64_t{mViewRect.top} - mViewY);
-  *rect = {Wrap(int64_t{rect->left} + dx), Wrap(int64_t{rect->top} + dy), Wrap(int64_t{rect->right} + dx),
-           Wrap(int64_t{rect->bottom} + dy)};
+  const int32_t dx = WrapInt32(int64_t{mViewRect.left} - mViewX);
+  const int32_t dy = WrapInt32(int64_t{mViewRect.top} - mViewY);
+  *rect = {WrapInt32(int64_t{rect->left} + dx), WrapInt32(int64_t{rect->top} + dy), WrapInt32(int64_t{rect->right} + dx),
+           WrapInt32(int64_t{rect->bottom} + dy)};
 }
 
 int32_t GameView::FindUnitAtDisplayPt(int32_t x, int32_t y, GenUnit** found, uint32_t flags, int32_t margin) {

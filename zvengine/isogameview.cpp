@@ -18,14 +18,6 @@
 
 namespace {
 
-// Positions and sizes are plain 32-bit values; sums wrap as two's
-// complement words instead of overflowing.
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
-
-bool RectsOverlap(const ZVLRect& a, const ZVLRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 // Moves the pixels of rect (clipped to the port) by (sx, sy) inside the
 // port. Horizontal values go to ScrollOffport in bytes of the port's own
 // depth; a shift as wide as the area leaves nothing to keep.
@@ -99,7 +91,7 @@ void IsoGameView::SetViewScale(float scale) {
   // through: the position stays where it is.
   const bool keepCentre = mViewScale != 0.0f;
   ZVPoint centre{0, 0};
-  if (keepCentre) centre = ViewToWorld2D(Wrap(int64_t{mViewX} + w / 2), Wrap(int64_t{mViewY} + h / 2));
+  if (keepCentre) centre = ViewToWorld2D(WrapInt32(int64_t{mViewX} + w / 2), WrapInt32(int64_t{mViewY} + h / 2));
 
   mViewScale = scale;
   IsoProjection_SetScale(&mProjection, mViewAngle, scale);
@@ -109,7 +101,7 @@ void IsoGameView::SetViewScale(float scale) {
   mScrollMinY = 0;
   Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
   ZVPoint extent{0, 0};
-  if (map) extent = World2DToView(Wrap(int64_t{map->CellXCount()} * 32), Wrap(int64_t{map->CellYCount()} * 32));
+  if (map) extent = World2DToView(WrapInt32(int64_t{map->CellXCount()} * 32), WrapInt32(int64_t{map->CellYCount()} * 32));
   mScrollExtentX = extent.x;
   mScrollExtentY = extent.y;
 
@@ -169,7 +161,7 @@ bool IsoGameView::DisplayToWorld2D(int32_t x, int32_t y, ZVPoint* world) {
   const LongPoint point = DisplayPtToViewPt(x, y);
   LongPoint vertex{0, 0};
   if (map->SelectVertex(&vertex, &point, 0, &mProjection) == 0) return false;
-  if (world) *world = {Wrap(int64_t{vertex.x} * 32), Wrap(int64_t{vertex.y} * 32)};
+  if (world) *world = {WrapInt32(int64_t{vertex.x} * 32), WrapInt32(int64_t{vertex.y} * 32)};
   return true;
 }
 
@@ -214,14 +206,9 @@ void IsoGameView::ViewPos(const gmVector3& pos, int32_t centre) {
 
 void IsoGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {
   if (!mpLevel) return;
-  const int32_t w = ViewWidth();
-  const int32_t h = ViewHeight();
-  if (centre == 1) {
-    x = Wrap(int64_t{x} - w / 2);
-    y = Wrap(int64_t{y} - h / 2);
-  }
-  y = ClampViewCoord(y, h, mScrollExtentY);
-  x = ClampViewCoord(x, w, mScrollExtentX);
+  const LongPoint p = PlacedViewPos(x, y, centre, mScrollExtentX, mScrollExtentY);
+  x = p.x;
+  y = p.y;
   if (x == mViewX && y == mViewY) {
     // Back where the view is: a small move asked for before is void, or
     // the next Update would scroll to a position no longer wanted.
@@ -231,7 +218,7 @@ void IsoGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {
   }
   const int64_t dx = int64_t{x} - mViewX;
   const int64_t dy = int64_t{y} - mViewY;
-  if (mLandscapeInvalid == 0 && std::llabs(dx) < w / 2 && std::llabs(dy) < h / 2) {
+  if (mLandscapeInvalid == 0 && std::llabs(dx) < ViewWidth() / 2 && std::llabs(dy) < ViewHeight() / 2) {
     // The last small move between two frames wins; Update applies it.
     mPendingDX = static_cast<int32_t>(dx);
     mPendingDY = static_cast<int32_t>(dy);
@@ -252,12 +239,12 @@ bool IsoGameView::UpdateScroll(ZVOffport* port) {
   int32_t newY = mViewY;
   // From here on the pending values are the content's shift: old - new.
   if (mPendingDY != 0) {
-    newY = ClampViewCoord(Wrap(int64_t{mViewY} + mPendingDY), h, mScrollExtentY);
-    mPendingDY = Wrap(int64_t{mViewY} - newY);
+    newY = ClampViewCoord(WrapInt32(int64_t{mViewY} + mPendingDY), h, mScrollExtentY);
+    mPendingDY = WrapInt32(int64_t{mViewY} - newY);
   }
   if (mPendingDX != 0) {
-    newX = ClampViewCoord(Wrap(int64_t{mViewX} + mPendingDX), w, mScrollExtentX);
-    mPendingDX = Wrap(int64_t{mViewX} - newX);
+    newX = ClampViewCoord(WrapInt32(int64_t{mViewX} + mPendingDX), w, mScrollExtentX);
+    mPendingDX = WrapInt32(int64_t{mViewX} - newX);
   }
   const int32_t sx = mPendingDX;
   const int32_t sy = mPendingDY;
@@ -418,8 +405,8 @@ void IsoGameView::Draw(ZVOffport* port, const ZVLRect* rect) {
   ZVLRect v = clip;
   DisplayToView(&v);
 
-  const int32_t originX = Wrap(int64_t{mViewX} - mViewRect.left);
-  const int32_t originY = Wrap(int64_t{mViewY} - mViewRect.top);
+  const int32_t originX = WrapInt32(int64_t{mViewX} - mViewRect.left);
+  const int32_t originY = WrapInt32(int64_t{mViewY} - mViewRect.top);
   if (mpLandscapeBuffer) {
     const ZVLRect whole{0, 0, w, h};
     if (port) mpLandscapeBuffer->Blit(port, &whole, &mViewRect, nullptr, &GLDClipRect, 0);
@@ -432,7 +419,7 @@ void IsoGameView::Draw(ZVOffport* port, const ZVLRect* rect) {
       map->FixBoundsRect(&cells, &v, &mProjection);
       const int32_t portW = port ? port->GetWidth() : w;
       const int32_t portH = port ? port->GetHeight() : h;
-      const ZVLRect origin{originX, originY, Wrap(int64_t{originX} + portW), Wrap(int64_t{originY} + portH)};
+      const ZVLRect origin{originX, originY, WrapInt32(int64_t{originX} + portW), WrapInt32(int64_t{originY} + portH)};
       DrawMap(&cells, &origin, &clip);
     }
     if (gpRenderDevice) gpRenderDevice->EndPrimitives();
@@ -440,7 +427,7 @@ void IsoGameView::Draw(ZVOffport* port, const ZVLRect* rect) {
 
   mView3D.surface = port;
   mView3D.clipRect = clip;
-  mView3D.viewRect = {originX, originY, Wrap(int64_t{originX} + w), Wrap(int64_t{originY} + h)};
+  mView3D.viewRect = {originX, originY, WrapInt32(int64_t{originX} + w), WrapInt32(int64_t{originY} + h)};
   if (mOptions & kUseZBuffer) {
     ZVOffport* z = GetZBuffer();
     mView3D.zBuffer = z;

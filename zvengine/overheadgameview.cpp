@@ -21,10 +21,6 @@ int32_t gOverheadView_InvalidateFull = 0;
 
 namespace {
 
-// Positions and sizes are plain 32-bit values; sums wrap as two's
-// complement words instead of overflowing.
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
-
 constexpr int32_t kOne = 0x10000;  // 1.0 in 16.16
 constexpr int32_t kWorldPerCell = 32;
 constexpr uint32_t kSelectedColor = 0x80FFFFFFu;  // white, given as RGB
@@ -38,19 +34,15 @@ constexpr int32_t kPlayers = 8;
 int32_t DivInt(int32_t v, zvFixed k) {
   if (k.v == 0) return 0;
   const int64_t quotient = int64_t{v} * (int64_t{1} << 32) / k.v;
-  return Wrap(quotient >> 16);
+  return WrapInt32(quotient >> 16);
 }
 
 // The integer part of v x k (FixedMul's cut toward minus infinity).
-int32_t MulInt(int32_t v, zvFixed k) { return Wrap(int64_t{v} * k.v >> 16); }
+int32_t MulInt(int32_t v, zvFixed k) { return WrapInt32(int64_t{v} * k.v >> 16); }
 
 // A 16.16 value rounded up to a whole number: the integer part, plus one
 // when there is a fraction.
-int32_t CeilInt(int64_t fixed) { return Wrap((fixed + (kOne - 1)) >> 16); }
-
-bool RectsOverlap(const ZVLRect& a, const ZVLRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
+int32_t CeilInt(int64_t fixed) { return WrapInt32((fixed + (kOne - 1)) >> 16); }
 
 bool ValidPage(int32_t page) { return page == 0 || page == 1; }
 
@@ -140,7 +132,7 @@ void OverheadGameView::SetViewToFit() {
   if (!map) return;
   ZVLRect cells{};
   map->GetCellArea(nullptr, &cells);
-  const int32_t cellsWide = Wrap(int64_t{cells.right} - cells.left);
+  const int32_t cellsWide = WrapInt32(int64_t{cells.right} - cells.left);
   if (cellsWide == 0) return;
   // The 16.16 quotient of two whole numbers, in 64 bits so that neither
   // shift into 16.16 wraps.
@@ -150,14 +142,9 @@ void OverheadGameView::SetViewToFit() {
 
 void OverheadGameView::ViewPos(int32_t x, int32_t y, int32_t centre) {
   if (!mpLevel) return;
-  const int32_t w = ViewWidth();
-  const int32_t h = ViewHeight();
-  if (centre == 1) {
-    x = Wrap(int64_t{x} - w / 2);
-    y = Wrap(int64_t{y} - h / 2);
-  }
-  y = ClampViewCoord(y, h, mExtentY);
-  x = ClampViewCoord(x, w, mExtentX);
+  const LongPoint p = PlacedViewPos(x, y, centre, mExtentX, mExtentY);
+  x = p.x;
+  y = p.y;
   if (x == mViewX && y == mViewY) return;
   ForceViewPos(x, y);
   // The buffer holds the terrain of the old position.
@@ -186,11 +173,11 @@ void OverheadGameView::World2DToView(ZVLRect* rect) {
   if (!rect) return;
   // Width and height convert on their own, so a frame keeps its size
   // wherever it lies.
-  const int32_t w = DivInt(Wrap(int64_t{rect->right} - rect->left), mK);
-  const int32_t h = DivInt(Wrap(int64_t{rect->bottom} - rect->top), mK);
+  const int32_t w = DivInt(WrapInt32(int64_t{rect->right} - rect->left), mK);
+  const int32_t h = DivInt(WrapInt32(int64_t{rect->bottom} - rect->top), mK);
   const int32_t left = DivInt(rect->left, mK);
   const int32_t top = DivInt(rect->top, mK);
-  *rect = {left, top, Wrap(int64_t{left} + w), Wrap(int64_t{top} + h)};
+  *rect = {left, top, WrapInt32(int64_t{left} + w), WrapInt32(int64_t{top} + h)};
 }
 
 ZVPoint OverheadGameView::ViewToWorld2D(int32_t x, int32_t y) { return {MulInt(x, mK), MulInt(y, mK)}; }
@@ -226,7 +213,7 @@ void OverheadGameView::GetViewRect(GenUnit* unit, ZVLRect* rect) {
   }
   const ZVPoint p = unit->GetPos2D();
   const ZVPoint v = World2DToView(p.x, p.y);
-  *rect = {Wrap(int64_t{v.x} - 1), Wrap(int64_t{v.y} - 1), Wrap(int64_t{v.x} + 2), Wrap(int64_t{v.y} + 2)};
+  *rect = {WrapInt32(int64_t{v.x} - 1), WrapInt32(int64_t{v.y} - 1), WrapInt32(int64_t{v.x} + 2), WrapInt32(int64_t{v.y} + 2)};
 }
 
 int32_t OverheadGameView::FindUnitAtViewPt(int32_t, int32_t, GenUnit** found, uint32_t, int32_t) {

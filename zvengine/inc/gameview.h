@@ -43,6 +43,10 @@ struct TaggedUpdateRect;
 
 class GameView;
 
+// A sum or difference of positions and sizes cut to a 32-bit word (two's
+// complement wrap), so far-out positions give a defined value.
+inline int32_t WrapInt32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
 class GameViewList {
  public:
   GameViewList() = default;
@@ -230,9 +234,14 @@ class GameView {
   // size and the map's extent along it: p < 0 gives 0; past the far edge
   // gives extent - size (negative when the map is smaller than the view).
   static int32_t ClampViewCoord(int32_t p, int32_t size, int32_t extent);
+  // A view position asked for, centred (centre 1: minus half the view
+  // size) and clamped to an extent, y first.
+  LongPoint PlacedViewPos(int32_t x, int32_t y, int32_t centre, int32_t extentX, int32_t extentY) const;
   // The overlap rule of the unit walks: a unit rectangle e overlaps area a
   // with edges touching on a's bottom and right counted.
   static bool UnitRectOverlaps(const ZVLRect& e, const ZVLRect& a);
+  // Two rectangles share at least one pixel (right and bottom exclusive).
+  static bool RectsOverlap(const ZVLRect& a, const ZVLRect& b);
 
   GameViewMasterList* mpMasterList = nullptr;
   GameViewList mLinkedViews;

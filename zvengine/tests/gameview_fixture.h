@@ -9,13 +9,14 @@
 
 #include "gameview.h"
 #include "gm/gmVec3.h"
+#include "rect_box.h"
 #include "urectlist.h"
 #include "zvpoint.h"
 #include "zvrect.h"
 
 namespace gvtest {
 
-using Box = std::array<int32_t, 4>;
+using rectbox::Box;
 
 // Every call a view hears that the tests check the order of, as "id:what".
 inline std::vector<std::string> gViewLog;

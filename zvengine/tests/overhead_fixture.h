@@ -25,6 +25,7 @@
 #include "ge_level.h"
 #include "geplayercolors.h"
 #include "overheadgameview.h"
+#include "rect_box.h"
 #include "resource_env.h"
 #include "tempfolder_fixture.h"
 #include "urectlist.h"
@@ -33,16 +34,9 @@
 
 namespace overhead {
 
-using Box = std::array<int32_t, 4>;
-inline Box B(const ZVLRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-// The rectangles of one page of a list, in stored order.
-inline std::vector<Box> Page(const URectList* list, int32_t page = 0) {
-  std::vector<Box> out;
-  if (!list) return out;
-  for (int32_t i = 0; i < list->GetCount(page); ++i) out.push_back(B(*list->GetRect(i, page)));
-  return out;
-}
+using rectbox::B;
+using rectbox::Box;
+using rectbox::Page;
 
 inline zvFixed FixedOf(double v) {
   zvFixed f;

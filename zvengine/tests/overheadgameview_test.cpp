@@ -552,14 +552,9 @@ class FlatTerrainView : public OverheadGameView {
  public:
   using OverheadGameView::OverheadGameView;
   void DrawLandscapeInRect(ZVOffport* port, const ZVLRect* rect, URectList* list) override {
+    // With a list the view calls this once per rectangle.
     if (list) {
-      PushDClip();
-      for (int32_t i = 0; i < list->GetCount(gDrawPage); ++i) {
-        list->SetDClipRect(i, gDrawPage);
-        const ZVLRect clip = GLDClipRect;
-        DrawLandscapeInRect(port, &clip, nullptr);
-      }
-      PopDClip();
+      OverheadGameView::DrawLandscapeInRect(port, rect, list);
       return;
     }
     asked.push_back(B(*rect));
