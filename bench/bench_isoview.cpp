@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "benchhome.h"
+#include "benchterrain.h"
 #include "benchisolevel.h"
 #include "dclip.h"
 #include "gedraweffect.h"
@@ -275,13 +276,8 @@ struct TerrainScene {
       lib.AddEntry(ZVMakeID("TILE"), 1000 + tile, "texture", ZVTestTileBytes(f));
       b.Frame({B::Sprite(1000 + tile, static_cast<int16_t>(tile == 3 ? 1 : 0), 0)});
     }
-    lib.AddEntry(ZVMakeID("IMAG"), kTerrainImage, "terrain", b.ToBytes());
-    if (lib.WriteFile("terrain.vrk") != 0) std::abort();
-    if (!ZVLibManager::Instance()->AddLibrary("terrain.vrk")) std::abort();
-
-    level = new GE_Level(kCells * 32, kCells * 32, kTerrainImage, nullptr);
+    level = BenchTerrainLevel(lib, b, kTerrainImage, kCells);
     Map* map = level->GetMap();
-    if (!map || !map->TextureTable().Load(nullptr)) std::abort();
     map->SetAllTexturesToSetID(MapTextureTable::kFirstSet + kPureSet);
     for (int32_t y = 0; y <= kCells; ++y)
       for (int32_t x = 0; x <= kCells; ++x) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "benchhome.h"
+#include "benchterrain.h"
 #include "ge_level.h"
 #include "map_support.h"
 #include "maptexturetable.h"
@@ -73,13 +74,8 @@ struct Scene {
       lib.AddEntry(ZVMakeID("TILE"), 1000 + t, "texture", ZVTestTileBytes(f));
       b.Frame({B::Sprite(1000 + t)});
     }
-    lib.AddEntry(ZVMakeID("IMAG"), kTerrainImage, "terrain", b.ToBytes());
-    if (lib.WriteFile("terrain.vrk") != 0) std::abort();
-    if (!ZVLibManager::Instance()->AddLibrary("terrain.vrk")) std::abort();
-
-    level = new GE_Level(kCells * 32, kCells * 32, kTerrainImage, nullptr);
+    level = BenchTerrainLevel(lib, b, kTerrainImage, kCells);
     Map* map = level->GetMap();
-    if (!map || !map->TextureTable().Load(nullptr)) std::abort();
     for (int32_t y = 0; y < kCells; ++y)
       for (int32_t x = 0; x < kCells; ++x)
         map->Cell(x, y)->texture = MapCellTexture{static_cast<uint8_t>(rng() % kTextures), kPureSet, 0, 0};
@@ -133,13 +129,19 @@ Size& SizeOf(benchmark::State& state) {
   return TheScene().size[tenths == 10 ? 0 : tenths == 20 ? 1 : 2];
 }
 
-void BM_DrawMap(benchmark::State& state) {
-  Scene& scene = TheScene();
+// The cell size's scene, checked before timing; null (the run skipped)
+// when DrawMap and the peer do not agree.
+Size* Checked(benchmark::State& state) {
   Size& s = SizeOf(state);
-  if (!scene.Agree(s)) {
-    state.SkipWithError("DrawMap left pixels of the port undrawn");
-    return;
-  }
+  if (TheScene().Agree(s)) return &s;
+  state.SkipWithError("DrawMap left pixels of the port undrawn");
+  return nullptr;
+}
+
+void BM_DrawMap(benchmark::State& state) {
+  Size* checked = Checked(state);
+  if (!checked) return;
+  Size& s = *checked;
   for (auto _ : state) {
     s.view->DrawMap(s.port.get(), &s.whole, &s.whole);
     benchmark::ClobberMemory();
@@ -148,12 +150,9 @@ void BM_DrawMap(benchmark::State& state) {
 }
 
 void BM_MemcpyView(benchmark::State& state) {
-  Scene& scene = TheScene();
-  Size& s = SizeOf(state);
-  if (!scene.Agree(s)) {
-    state.SkipWithError("DrawMap left pixels of the port undrawn");
-    return;
-  }
+  Size* checked = Checked(state);
+  if (!checked) return;
+  Size& s = *checked;
   for (auto _ : state) {
     std::memcpy(s.to.data(), s.from.data(), s.to.size());
     benchmark::ClobberMemory();
