@@ -76,11 +76,7 @@ BenchHome& Home() {
 
 struct UnitScene {
   UnitScene() : ours(kWidth, kHeight, 3), peer(kWidth, kHeight, 3) {
-    glUsePixFormat = 3;
-    glUsePixDepth = 16;
-    ZVBlitter_Init(0, 0);
-    ZVLibManager_InitCommonProcessing();
-    ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+    BenchViewPixels();
     std::mt19937 rng(47);
 
     // The sprites (1 to kSprites) and an image each.
@@ -253,11 +249,7 @@ constexpr int32_t kPureSet = 17;  // the texture set of terrain type 1
 // that scrolls by moving pixels, rendering through the software device.
 struct TerrainScene {
   TerrainScene() : port(kWidth, kHeight, 3), peerPort(kWidth, kHeight, 3), peerBuffer(kWidth, kHeight, 3) {
-    glUsePixFormat = 3;
-    glUsePixDepth = 16;
-    ZVBlitter_Init(0, 0);
-    ZVLibManager_InitCommonProcessing();
-    ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+    BenchViewPixels();
     Home();
 
     using B = ZVImageBuilder;

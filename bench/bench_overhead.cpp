@@ -51,11 +51,7 @@ struct Size {
 
 struct Scene {
   Scene() {
-    glUsePixFormat = 3;
-    glUsePixDepth = 16;
-    ZVBlitter_Init(0, 0);
-    ZVLibManager_InitCommonProcessing();
-    ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+    BenchViewPixels();
     ZVOffportManager::SetTextureType(ZVOffportManager::TYPE_MEMORY);
 
     using B = ZVImageBuilder;

@@ -1,5 +1,6 @@
 #pragma once
-// The terrain of the view benchmarks: the terrain image written into a
+// The world of the view benchmarks: 16-bit 5-6-5 pixels with offports in
+// memory, and the terrain: the terrain image written into a
 // library "terrain.vrk" beside the texture tiles already added, the library
 // opened, and a square level on that image with its texture table loaded.
 // Any failure aborts: a benchmark without its scene measures nothing.
@@ -12,7 +13,18 @@
 #include "maptexturetable.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
+#include "zvapp.h"
+#include "zvblitter.h"
 #include "zvlibmanager.h"
+#include "zvoffportmanager.h"
+
+inline void BenchViewPixels() {
+  glUsePixFormat = 3;
+  glUsePixDepth = 16;
+  ZVBlitter_Init(0, 0);
+  ZVLibManager_InitCommonProcessing();
+  ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+}
 
 inline GE_Level* BenchTerrainLevel(ZVLibBuilder& lib, ZVImageBuilder& image, uint32_t imageID, int32_t cells) {
   lib.AddEntry(ZVMakeID("IMAG"), imageID, "terrain", image.ToBytes());
