@@ -264,6 +264,12 @@ void GplAI::SuspendAIActivity(int32_t agentID) { GetGplAI_Imp()->SuspendAIActivi
 
 void GplAI::ResumeAIActivity(int32_t agentID) { GetGplAI_Imp()->ResumeAIActivity(agentID); }
 
+void GplAI::SaveGameState(void*& block, int32_t& size) { GetGplAI_Imp()->SaveGameState(block, size); }
+
+bool GplAI::RestoreGameState(void* block, int32_t size) { return GetGplAI_Imp()->RestoreGameState(block, size); }
+
+void GplAI::ResetGameState() { GetGplAI_Imp()->ResetGameState(); }
+
 int32_t GplAI::UniqueID() { return GetGplAI_Imp()->UniqueID(); }
 
 void GplAI::SetGplsPerExecutionFrame(int32_t frames) { GetGplAI_Imp()->SetGplsPerExecutionFrame(frames); }

@@ -128,6 +128,11 @@ class GplAI {
   void SuspendAIActivity(int32_t agentID);
   void ResumeAIActivity(int32_t agentID);
 
+  // ---- the script state block, forwarded to the implementation
+  void SaveGameState(void*& block, int32_t& size);
+  bool RestoreGameState(void* block, int32_t size);
+  void ResetGameState();
+
   // ---- forwarded to the implementation
   int32_t UniqueID();
   void SetGplsPerExecutionFrame(int32_t frames);

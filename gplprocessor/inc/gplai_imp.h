@@ -76,6 +76,21 @@ class GplAI::Implementation {
   void SuspendAIActivity(int32_t id);
   void ResumeAIActivity(int32_t id);
 
+  // ---- the script state block (the "GPL " block of level and saved-game
+  // files)
+  // Writes the whole script state (version 3) into new pool memory and
+  // returns it with its size; the caller frees it (DeallocMPPtr).
+  void SaveGameState(void*& block, int32_t& size);
+  // Resets, then reads a block of version 1, 2 or 3 of the given size (any
+  // other version reads nothing). The memory stays the caller's. False,
+  // with a logged error and the scripts reset, when the block is cut short
+  // or does not hold together.
+  bool RestoreGameState(void* block, int32_t size);
+  // Destroys every agent, makes an empty catalog, sets the next unique
+  // identifier to 1 and AI_ACTIVE unless AI_STAY_INACTIVE is set. The
+  // generator is not touched.
+  void ResetGameState();
+
   // A value from 0 to bound - 1 of the engine's generator; 0 for a bound of
   // 1 or less, which still advances it.
   int32_t RandomNumber(int32_t bound) { return mRandom.RandomN(bound); }
