@@ -388,4 +388,17 @@ TEST_F(GplStateTest, AgentsWithoutAValidIdentifierAreDropped) {
   EXPECT_EQ(Catalog().RetrieveAgent(7)->GetAttributePtr(ZVString("Gold"))->asINT(), 1);
 }
 
+TEST_F(GplStateTest, AgentsRestoredWhileAUnitIsDraggedAreOrdinary) {
+  // New agents are -6 while a unit is dragged; restored ones take their
+  // stored identifiers, run and are deleted like any other.
+  GplAI::classState |= GplAI::AI_DRAG_UNIT;
+  ASSERT_TRUE(Restore(Write(StoredGame())));
+  GplAI::classState &= ~uint32_t{GplAI::AI_DRAG_UNIT};
+  EXPECT_EQ(State().substr(State().find("first:")), "first: 5 (pending)\nsecond: 9\n");
+  EXPECT_GE(Engine().UniqueID(), 10);
+  Engine().DeleteAgent(5);
+  Engine().PurgeDeletedAgents();
+  EXPECT_EQ(State().substr(State().find("first:")), "first: (pending)\nsecond: 9\n");
+}
+
 }  // namespace
