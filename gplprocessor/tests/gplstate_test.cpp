@@ -244,6 +244,10 @@ TEST_F(GplStateTest, ASavedGameComesBackWhole) {
   // The scheduler carries on as if nothing happened.
   EXPECT_EQ(Run(102, 400), served);
   EXPECT_EQ(Arguments(), arguments);
+  // The deleted agent's name came back too: it still holds the name.
+  GplAgent* late = Catalog().CreateAgent();
+  Catalog().NameAgent(late->GetID(), ZVString("Ghost"));
+  EXPECT_EQ(Catalog().RetrieveAgent(ZVString("Ghost")), nullptr);
 }
 
 TEST_F(GplStateTest, AThreadWhoseScriptIsGoneComesBackNull) {
