@@ -225,8 +225,13 @@ TEST_F(GplStateTest, ASavedGameComesBackWhole) {
   ASSERT_GT(Catalog().PendingList().size(), 0u);
   ASSERT_GT(Catalog().DoneList().size(), 0u);
 
+  // A started thread given another script keeps it pending until its run.
+  GplFunction* other = NewFunction("Vanish");
+  *Catalog().RetrieveAgent(2)->GetAttributePtr(ZVString("Think")) = *other;
+  Cache().DeleteGplType(other);
   const Bytes saved = Save();
   const std::string before = State();
+  ASSERT_NE(before.find("(r=$Vanish)"), std::string::npos) << before;
   const int32_t next = Engine().UniqueID();
   const std::vector<int32_t> served = Run(102, 400);
   const std::vector<int32_t> arguments = Arguments();
