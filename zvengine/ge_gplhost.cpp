@@ -7,6 +7,7 @@
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_unit.h"
+#include "zvxml.h"
 
 int32_t GE_GplHost::GetAgentID(const GenUnit* unit) const { return unit->GetAgentID(); }
 

@@ -13,8 +13,8 @@ TEST(GE_GplHostTest, TheProfilerClearsTheGameDataTree) {
   GE_GplHost_Install();
   ZvXml::ElementTag* root = GetXMLGameDataTreeRoot();
   EXPECT_EQ(GplHost::Instance()->GetGameDataTreeRoot(), root);
-  (*root)("ProfilingData");
-  (*root)("Units");
+  root->Add(new ZvXml::ElementTag(ZVString("ProfilingData")));
+  root->Add(new ZvXml::ElementTag(ZVString("Units")));
   GplInterpreterUtility::ClearProfileTimes();
   EXPECT_TRUE(root->GetChild("ProfilingData", 0)->IsNull());
   EXPECT_FALSE(root->GetChild("Units", 0)->IsNull());
