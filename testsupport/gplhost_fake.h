@@ -4,7 +4,8 @@
 // SetAgentID stores), a table of attributes and, for units a test puts in
 // the server level (units), a kind, an identifier and a description; unit
 // types are a list of short names with their identifiers. Without a level
-// (hasLevel false) no unit is found by identifier. Install it with
+// (hasLevel false) no unit is found by identifier. The game-data tree is
+// the one a test hands in (gameDataTree, not owned), none by default. Install it with
 // GplHost::SetInstance (which then owns it).
 
 #include <cstdint>
@@ -83,10 +84,12 @@ class FakeGplHost : public GplHost {
   void AlterAttribute(GenUnit* unit, uint32_t attribute, int32_t value) override {
     attributes[{unit, attribute}] = value;
   }
+  ZvXml::Element* GetGameDataTreeRoot() const override { return gameDataTree; }
 
   std::map<const GenUnit*, int32_t> agents;  // units with an agent
   std::map<const GenUnit*, FakeUnit> units;  // units of the level
   bool hasLevel = true;                      // the run-time data has a server level
   std::map<std::pair<const GenUnit*, uint32_t>, int32_t> attributes;  // units' attributes
   std::vector<std::pair<std::string, uint32_t>> unitTypes;
+  ZvXml::Element* gameDataTree = nullptr;  // the test's
 };

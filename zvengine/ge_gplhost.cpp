@@ -3,9 +3,11 @@
 #include "ge_gplhost.h"
 
 #include "gamedesc.h"
+#include "ge_datapaths.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_unit.h"
+#include "zvxml.h"
 
 int32_t GE_GplHost::GetAgentID(const GenUnit* unit) const { return unit->GetAgentID(); }
 
@@ -47,5 +49,7 @@ int32_t GE_GplHost::GetAttribDef(GenUnit* unit, uint32_t attribute, int32_t defa
 void GE_GplHost::AlterAttribute(GenUnit* unit, uint32_t attribute, int32_t value) {
   unit->AlterAttribute(attribute, value);
 }
+
+ZvXml::Element* GE_GplHost::GetGameDataTreeRoot() const { return GetXMLGameDataTreeRoot(); }
 
 void GE_GplHost_Install() { GplHost::SetInstance(new GE_GplHost); }

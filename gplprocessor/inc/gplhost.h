@@ -3,12 +3,13 @@
 // the core library only and never includes the engine; the engine installs
 // its own host at start-up (SetInstance) and tests install fakes. Until one
 // is installed, a host without an engine answers: no unit has an agent, no
-// unit type is known.
+// unit type is known, there is no game-data tree.
 //
 // Asked here: a unit's script (agent) identifier, for call arguments that
 // name a unit; the unit types by short name, for named constants of
 // compiled scripts; an agent's unit and a unit's attributes, for the
-// interpreter's inline attribute kinds. Units are the engine's GenUnit
+// interpreter's inline attribute kinds; the root of the engine's XML
+// game-data tree, for the profiler's clearing. Units are the engine's GenUnit
 // objects; the runtime only passes their addresses back to the host.
 //
 // Ownership: the installed host belongs to this singleton; SetInstance
@@ -19,6 +20,9 @@
 #include "zvstring.h"
 
 class GenUnit;  // the engine's unit
+namespace ZvXml {
+class Element;
+}
 
 // What the runtime reads of a unit's description record.
 struct GplUnitDescription {
@@ -58,6 +62,9 @@ class GplHost {
   // (GenUnit::AlterAttribute). The unit is not null.
   virtual int32_t GetAttribDef(GenUnit* unit, uint32_t attribute, int32_t defaultValue) const = 0;
   virtual void AlterAttribute(GenUnit* unit, uint32_t attribute, int32_t value) = 0;
+  // The root of the XML game-data tree (the host keeps it); null when
+  // there is none, as for a host without an engine.
+  virtual ZvXml::Element* GetGameDataTreeRoot() const { return nullptr; }
 
   // The installed host, or the host without an engine.
   static GplHost* Instance();
