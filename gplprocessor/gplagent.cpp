@@ -9,7 +9,9 @@
 #include "gplfunction_type.h"
 #include "gplhost.h"
 #include "gplinterpreterutility.h"
+#include "gplreaderror.h"
 #include "gplvalueops.h"
+#include "memserialblock.h"
 
 GplAgent::GplAgent() : mID(GplAI::GetState(GplAI::AI_DRAG_UNIT) ? -6 : GetGplAI_Imp()->UniqueID()) {}
 
@@ -138,4 +140,81 @@ void GplAgent::Resume(const ZVString& name, int32_t, int32_t tick) {
   timer.runMode &= ~GplTimer::kSuspended;
   timer.lastRunTick = static_cast<uint32_t>(tick) + static_cast<uint32_t>(timer.remaining) - timer.interval;
   timer.remaining = 0;
+}
+
+void GplAgent::SerUnserialize(MemSerialBlock& block) {
+  const bool reading = GplReading(block);
+  block.Open_header(2);
+
+  block.Open_header(0);
+  int32_t count = static_cast<int32_t>(mAttributes.size());
+  GplProcessStateCount(block, count, "attribute");
+  if (!reading) {
+    for (const auto& attribute : mAttributes) {
+      ZVString name = attribute.first;
+      int32_t type = attribute.second->isA();
+      block.Process_stl_string(name);
+      block.Process_int(type);
+      attribute.second->SerUnserialize(block);
+    }
+  } else {
+    // Nothing is reserved by the count: a count the block cannot hold ends
+    // at the block's end.
+    GplTypeCache& cache = GplValueCache();
+    for (int32_t i = 0; i < count && block.GetError() == 0; ++i) {
+      ZVString name;
+      int32_t type = 0;
+      block.Process_stl_string(name);
+      block.Process_int(type);
+      if (block.GetError() != 0) break;
+      GplType* value = type >= NULLTYPE && type <= FUNCTION ? cache.NewGplType(static_cast<GplTypeID>(type)) : nullptr;
+      if (value == nullptr) {
+        GplRefuseState(block, "attribute \"%s\" of agent#%d has the value type %d (0 to 8)", GplUtf8(name).c_str(),
+                       mID, type);
+        break;
+      }
+      value->SerUnserialize(block);
+      // Threads are attached from their own list below.
+      if (!mAttributes.emplace(name, value).second) cache.DeleteGplType(value);
+    }
+  }
+  block.Close_header();
+
+  int32_t threads = static_cast<int32_t>(mThreadNames.size());
+  GplProcessStateCount(block, threads, "thread");
+  if (!reading) {
+    for (ZVString& name : mThreadNames) block.Process_stl_string(name);
+  } else {
+    for (int32_t i = 0; i < threads && block.GetError() == 0; ++i) {
+      ZVString name;
+      block.Process_stl_string(name);
+      if (block.GetError() != 0) break;
+      const auto it = mAttributes.find(name);
+      if (it == mAttributes.end() || it->second->isA() != FUNCTION) {
+        GplRefuseState(block, "thread \"%s\" of agent#%d names no function attribute", GplUtf8(name).c_str(), mID);
+        break;
+      }
+      GplFunction& thread = it->second->asGplFunction();
+      thread.SetOwner(this);
+      mThreads.push_back(&thread);
+      mThreadNames.push_back(name);
+    }
+  }
+
+  bool deleted = mDeleted != 0;
+  bool suspended = mSuspended != 0;
+  bool traced = mTrace != 0;
+  block.Process_int(mID);
+  block.Process_stl_string(mName);
+  block.Process_int(mGameObjectID);
+  block.Process_bool(deleted);
+  block.Process_long(mReserved);
+  block.Process_bool(suspended);
+  block.Process_bool(traced);
+  block.Close_header();
+  if (!reading) return;
+  mDeleted = deleted ? 1 : 0;
+  mSuspended = suspended ? 1 : 0;
+  mTrace = traced ? 1 : 0;
+  mUnit = nullptr;
 }

@@ -105,8 +105,8 @@ GplAgentRef& GplAgentRef::operator=(const GplType& other) {
 
 void GplAgentRef::SerUnserialize(MemSerialBlock& block) {
   block.Process_int(mAgentID);
-  if (block.Get_serial_mode() == MemSerialBlock::UNSERIALIZER) {
-    mAgent = nullptr;
-    GetUnitPtr();  // finds the agent in the catalog as restored
-  }
+  // Read, the agent is looked up at its first use: the catalog being
+  // restored may not hold it yet, and reading must not reach the engine
+  // for its unit.
+  if (block.Get_serial_mode() == MemSerialBlock::UNSERIALIZER) mAgent = nullptr;
 }

@@ -9,7 +9,9 @@
 #include "gplexception.h"
 #include "gplfunction_type.h"
 #include "gplinterpreterutility.h"
+#include "gplreaderror.h"
 #include "gplvalueops.h"
+#include "memserialblock.h"
 #include "zverror.h"
 
 int32_t g_CurrentGplInstructionsPerFrame = 1000;
@@ -62,19 +64,22 @@ GplAgent* GplAgentCatalog::CreateAgent() {
     mDragAgents.push_back(agent);
     return agent;
   }
-  uint32_t slot;
-  if (mFreeSlots.empty()) {
-    slot = static_cast<uint32_t>(mWindows.size());
-    mWindows.emplace_back();
-  } else {
-    slot = mFreeSlots.back();
-    mFreeSlots.pop_back();
-    mWindows[slot] = GplQuietWindow();
-  }
+  const uint32_t slot = TakeSlot();
   agent->mCatalog = this;
   agent->mSlot = slot;
   mDone->push_front(agent, slot);
   return agent;
+}
+
+uint32_t GplAgentCatalog::TakeSlot() {
+  if (mFreeSlots.empty()) {
+    mWindows.emplace_back();
+    return static_cast<uint32_t>(mWindows.size() - 1);
+  }
+  const uint32_t slot = mFreeSlots.back();
+  mFreeSlots.pop_back();
+  mWindows[slot] = GplQuietWindow();
+  return slot;
 }
 
 void GplAgentCatalog::NameAgent(int32_t id, const ZVString& name) {
@@ -201,4 +206,112 @@ void GplAgentCatalog::DoCallbacks(uint32_t tick) {
     GplAI::Output("\nActual frame count=%d, target frame count=%d, max deficit=%d, total deficit=%d, agents checked=%d",
                   g_accumulatedFramesOfExecution, g_CurrentGplInstructionsPerFrame, g_MaximumScriptTimerDeficit,
                   g_TotalScriptTimerDeficit, static_cast<int32_t>(runs));
+}
+
+void GplAgentCatalog::SerUnserialize(MemSerialBlock& block) {
+  if (GplReading(block)) {
+    ZV_CHECK(mAgents.empty() && mNames.empty() && mDeleted.empty());  // reading fills a new catalog
+    block.Open_header(2);
+    int32_t count = 0;
+    GplProcessStateCount(block, count, "name");
+    for (int32_t i = 0; i < count && block.GetError() == 0; ++i) {
+      ZVString name;
+      int32_t id = 0;
+      block.Process_stl_string(name);
+      block.Process_int(id);
+      if (block.GetError() == 0) mNames.emplace(name, id);  // a name that repeats keeps its first identifier
+    }
+    ReadAgents(block);
+    ReadRunList(block, mFirst);
+    ReadRunList(block, mSecond);
+    for (const auto& entry : mAgents) {
+      if (block.GetError() != 0) break;
+      if (entry.second->mCatalog != this) GplRefuseState(block, "agent#%d is in no run list", entry.first);
+    }
+    bool firstPending = true;
+    block.Process_bool(firstPending);
+    mPending = firstPending ? &mFirst : &mSecond;
+    mDone = firstPending ? &mSecond : &mFirst;
+    block.Close_header();
+    return;
+  }
+
+  block.Open_header(2);
+  int32_t count = static_cast<int32_t>(mNames.size());
+  block.Process_int(count);
+  for (const auto& entry : mNames) {
+    ZVString name = entry.first;
+    int32_t id = entry.second;
+    block.Process_stl_string(name);
+    block.Process_int(id);
+  }
+  count = static_cast<int32_t>(mAgents.size());
+  block.Process_int(count);
+  for (const auto& entry : mAgents) {
+    int32_t id = entry.first;
+    block.Process_int(id);
+    entry.second->SerUnserialize(block);
+  }
+  for (const RunList* list : {&mFirst, &mSecond}) {
+    count = static_cast<int32_t>(list->size());
+    block.Process_int(count);
+    for (const GplAgent* agent : *list) {
+      int32_t id = agent->GetID();
+      block.Process_int(id);
+    }
+  }
+  bool firstPending = mPending == &mFirst;
+  block.Process_bool(firstPending);
+  block.Close_header();
+}
+
+void GplAgentCatalog::ReadAgents(MemSerialBlock& block) {
+  int32_t count = 0;
+  GplProcessStateCount(block, count, "agent");
+  for (int32_t i = 0; i < count && block.GetError() == 0; ++i) {
+    int32_t id = 0;
+    block.Process_int(id);
+    if (block.GetError() != 0) break;
+    auto* agent = new GplAgent;
+    agent->SerUnserialize(block);
+    if (block.GetError() == 0 && agent->GetID() != id)
+      GplRefuseState(block, "agent#%d is stored under identifier %d", agent->GetID(), id);
+    if (block.GetError() != 0) {
+      delete agent;
+      break;
+    }
+    if (id <= 0 || mAgents.count(id) != 0) {
+      // Such an agent cannot be named by a script or a run list: not kept.
+      GplAI::ModalOutput("Gpl state: agent#%d %s; it is not restored\n", id,
+                         id <= 0 ? "has no valid identifier" : "repeats an identifier");
+      delete agent;
+      continue;
+    }
+    mAgents.emplace(id, agent);
+  }
+}
+
+void GplAgentCatalog::ReadRunList(MemSerialBlock& block, RunList& list) {
+  int32_t count = 0;
+  GplProcessStateCount(block, count, "run list");
+  // The list grows at its front: the agents go in once the whole list is
+  // read, the last one first.
+  std::vector<GplAgent*> agents;
+  for (int32_t i = 0; i < count && block.GetError() == 0; ++i) {
+    int32_t id = 0;
+    block.Process_int(id);
+    if (block.GetError() != 0 || id <= 0) continue;
+    GplAgent* agent = RetrieveAgent(id);
+    if (agent == nullptr) {
+      GplRefuseState(block, "a run list names agent#%d, which the block does not hold", id);
+    } else if (agent->mCatalog == this) {
+      // Twice in the lists, it would outlive its deletion in one of them.
+      GplRefuseState(block, "agent#%d is in the run lists twice", id);
+    } else {
+      agent->mCatalog = this;  // placed
+      agent->mSlot = TakeSlot();
+      agents.push_back(agent);
+    }
+  }
+  for (auto it = agents.rbegin(); it != agents.rend(); ++it) list.push_front(*it, (*it)->mSlot);
 }

@@ -8,6 +8,7 @@
 #include "gplai_imp.h"
 #include "gplboolean.h"
 #include "gplfunctionset.h"
+#include "gpllist.h"
 #include "gplscript.h"
 #include "gpltapemachinecontainer.h"
 #include "gplvalueops.h"
@@ -210,4 +211,57 @@ GplFunction& GplFunction::operator=(const GplType& other) {
     mScript = script;
   }
   return *this;
+}
+
+void GplFunction::SerUnserialize(MemSerialBlock& block) {
+  if (block.Get_serial_mode() != MemSerialBlock::UNSERIALIZER) {
+    mParameters.SerUnserialize(block);
+    mTimer.SerUnserialize(block);
+    bool running = mRunning != 0;
+    block.Process_bool(running);
+    // The null script is stored as none: bound by name it could meet a
+    // built-in of the same name and stop being null.
+    bool hasScript = !IsNull();
+    block.Process_bool(hasScript);
+    if (hasScript) {
+      ZVString name = mScript->GetName();
+      block.Process_stl_string(name);
+    }
+    bool hasPending = mPendingScript != nullptr;
+    block.Process_bool(hasPending);
+    if (hasPending) {
+      ZVString name = mPendingScript->GetName();
+      block.Process_stl_string(name);
+    }
+    return;
+  }
+  mScript = GplScript::gpNullScript;
+  mPendingScript = nullptr;
+  if (gGplReadDepth >= GplList::kMaxStoredDepth) {
+    if (block.GetError() == 0)
+      GplAI::ModalOutput("Gpl values: stored function nested deeper than %d refused\n", GplList::kMaxStoredDepth);
+    block.SetError(MemSerialBlock::kErrorFormat);
+    return;
+  }
+  const GplReadDepthGuard depth;
+  mParameters.SerUnserialize(block);
+  mTimer.SerUnserialize(block);
+  bool running = false;
+  block.Process_bool(running);
+  mRunning = running ? 1 : 0;
+  bool hasScript = false;
+  block.Process_bool(hasScript);
+  if (hasScript) {
+    ZVString name;
+    block.Process_stl_string(name);
+    mScript = FindScript(name);  // null when the set no longer has it
+  }
+  bool hasPending = false;
+  block.Process_bool(hasPending);
+  if (hasPending) {
+    ZVString name;
+    block.Process_stl_string(name);
+    mPendingScript = FindScript(name);
+  }
+  TellOwner();
 }

@@ -8,15 +8,9 @@
 #include "memserialblock.h"
 #include "zvtoken.h"
 
+int32_t gGplReadDepth = 0;
+
 namespace {
-
-// How deep the stored list being read is nested.
-int32_t gReadDepth = 0;
-
-struct ReadDepthGuard {
-  ReadDepthGuard() { ++gReadDepth; }
-  ~ReadDepthGuard() { --gReadDepth; }
-};
 
 // Refuses bad data of a stored list: one log line for the block's first
 // fault, and the block marked failed.
@@ -169,8 +163,8 @@ void GplList::Read(MemSerialBlock& block) {
   int32_t count = 0;
   block.Process_int(count);
   if (count < 0) return Refuse(block, "count", count);
-  if (gReadDepth >= kMaxStoredDepth) return Refuse(block, "nested deeper than", kMaxStoredDepth);
-  const ReadDepthGuard depth;
+  if (gGplReadDepth >= kMaxStoredDepth) return Refuse(block, "nested deeper than", kMaxStoredDepth);
+  const GplReadDepthGuard depth;
 
   // Nothing is reserved by the count, so a count the block cannot hold ends
   // at the block's end.

@@ -6,21 +6,44 @@
 #include "gplai.h"
 #include "memserialblock.h"
 
-void GplRefuseData(MemSerialBlock& block, const char* format, ...) {
+namespace {
+
+void Refuse(MemSerialBlock& block, const char* prefix, const char* format, va_list args) {
   if (block.GetError() != 0) return;
   char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  GplAI::ModalOutput("%s: %s\n", prefix, text);
+  block.SetError(MemSerialBlock::kErrorFormat);
+}
+
+}  // namespace
+
+void GplRefuseData(MemSerialBlock& block, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  Refuse(block, "Gpl Bytecode", format, args);
   va_end(args);
-  GplAI::ModalOutput("Gpl Bytecode: %s\n", text);
-  block.SetError(MemSerialBlock::kErrorFormat);
+}
+
+void GplRefuseState(MemSerialBlock& block, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Refuse(block, "Gpl state", format, args);
+  va_end(args);
 }
 
 void GplProcessCount(MemSerialBlock& block, int32_t& count, const char* what) {
   block.Process_int(count);
   if (GplReading(block) && count < 0) {
     GplRefuseData(block, "%s count %d is below 0", what, count);
+    count = 0;
+  }
+}
+
+void GplProcessStateCount(MemSerialBlock& block, int32_t& count, const char* what) {
+  block.Process_int(count);
+  if (GplReading(block) && count < 0) {
+    GplRefuseState(block, "%s count %d is below 0", what, count);
     count = 0;
   }
 }

@@ -62,6 +62,17 @@ inline int32_t GplDivLP(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(q)));
 }
 
+// How deep the stored value being read is nested: lists within lists, and
+// values within a function's arguments. Readers refuse to go deeper than
+// GplList::kMaxStoredDepth, so a crafted block cannot run down the stack.
+extern int32_t gGplReadDepth;
+struct GplReadDepthGuard {
+  GplReadDepthGuard() { ++gGplReadDepth; }
+  ~GplReadDepthGuard() { --gGplReadDepth; }
+  GplReadDepthGuard(const GplReadDepthGuard&) = delete;
+  GplReadDepthGuard& operator=(const GplReadDepthGuard&) = delete;
+};
+
 // A text as UTF-8 bytes (texts held as UTF-16 are converted).
 std::string GplUtf8(const ZVString& text);
 // As strtol reads a decimal number (blanks, a sign, digits), saturated to

@@ -29,6 +29,7 @@ class GenUnit;
 class GplAgentCatalog;
 class GplFunction;
 class GplType;
+class MemSerialBlock;
 
 class GplAgent {
  public:
@@ -116,6 +117,20 @@ class GplAgent {
   // thread is due after the ticks kept (tick + remaining - interval), the
   // ticks kept set to 0. The middle argument is not consulted.
   void Resume(const ZVString& name, int32_t unused, int32_t tick);
+
+  // ---- stored form (the agent record of the script state block)
+  // header(2) { attributes: header(0) { int count; count times { string
+  // name; int type identifier; the value's own form } }; int thread count
+  // and the threads' attribute names in thread order; int identifier;
+  // string name; int game-object identifier; bool deleted; long reserved;
+  // bool suspended; bool traced }.
+  // Read into a new agent: the identifier replaces the constructor's; the
+  // threads are the attributes named, in the stored order. A type
+  // identifier outside 0 to 8, or a thread name naming no function
+  // attribute, marks the block failed (GetError, one log line); the agent
+  // then holds what was read and its destroyer gives it back. An attribute
+  // name that repeats keeps its first value. No unit is looked up.
+  void SerUnserialize(MemSerialBlock& block);
 
  private:
   // The function value of the attribute; a script error when missing or of

@@ -66,8 +66,8 @@ class GplAgentRef : public GplType {
   bool operator==(const GplType& other) const override;  // same identifier
   // Identifier and cached agent of asGplAgentRef of the other value.
   GplAgentRef& operator=(const GplType& other) override;
-  // The identifier through Process_int; read, it is looked up again in the
-  // catalog as it stands.
+  // The identifier through Process_int (-1: the null reference); read, the
+  // agent is looked up in the catalog at its first use.
   void SerUnserialize(MemSerialBlock& block) override;
 
   GplAgentRef& asGplAgentRef() override { return *this; }

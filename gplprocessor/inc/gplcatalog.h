@@ -50,6 +50,7 @@
 #include "zvstring.h"
 
 class GplAgent;
+class MemSerialBlock;
 
 // The ticks at which an agent's run is sure to do nothing: every tick t
 // with t - from below span (unsigned, wrapping). Span 0: none.
@@ -182,8 +183,34 @@ class GplAgentCatalog {
   // Deleted agents waiting for the purge.
   size_t DeletedCount() const { return mDeleted.size(); }
 
+  // ---- stored form (the catalog record of the script state block)
+  // header(2) { int count, then the names map's entries (string name, int
+  // identifier); int count, then the agents map's entries (int identifier,
+  // agent record, GplAgent::SerUnserialize) by ascending identifier; each
+  // run list as an int count and identifiers, front to back, the first
+  // list then the second; bool: the first list is pending }. Deleted
+  // agents waiting for the purge are not stored.
+  // Reading fills an empty catalog (a fatal internal check otherwise). An
+  // agent stored under an identifier of 0 or less, or under one read
+  // already, is destroyed with a log line and the rest read on. Faults that
+  // leave the catalog unsound mark the block failed (GetError, one log
+  // line): an agent whose record holds another identifier than the one it
+  // is stored under, a run list naming an identifier the agents map lacks
+  // or an agent placed already, an agent in no run list. The caller then
+  // discards the catalog.
+  void SerUnserialize(MemSerialBlock& block);
+  // The largest identifier in the agents map, 0 when it holds none above 0.
+  int32_t LargestID() const { return mAgents.empty() ? 0 : std::max(mAgents.rbegin()->first, int32_t{0}); }
+
  private:
   void Purge();
+  // A slot of the quiet windows for an agent entering a run list: its
+  // window empty, so the agent runs at its first turn.
+  uint32_t TakeSlot();
+  void ReadAgents(MemSerialBlock& block);
+  // Reads one run list's identifiers and puts their agents in the list, in
+  // the stored order.
+  void ReadRunList(MemSerialBlock& block, RunList& list);
 
   std::map<ZVString, int32_t, string_less_ci> mNames;
   RunList mFirst;

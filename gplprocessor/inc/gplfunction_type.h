@@ -161,6 +161,13 @@ class GplFunction : public GplType {
   GplFunction& operator=(const GplType& other) override;
   // The script of that name; the null script when the set has none.
   void InitFromString(const ZVString& text) override;
+  // The parameters, the timer, the running flag, then each of the script
+  // and the pending script as a bool (present) and its name. Scripts are
+  // stored by name and bound again on reading through the function set: an
+  // unknown name leaves a null script pointer (a null thread, never due) or
+  // no pending script, without a message. A value nested deeper than
+  // GplList::kMaxStoredDepth is refused (the block marked failed).
+  void SerUnserialize(MemSerialBlock& block) override;
 
   GplFunction& asGplFunction() override { return *this; }
 

@@ -17,7 +17,8 @@
 // Stored form (SerUnserialize): header(0) { int count; count times { int
 // type identifier; the element's own form } }. Reading appends to what the
 // list holds. A count below 0, an identifier outside 0 to 8, elements
-// running past the block or lists nested deeper than kMaxStoredDepth fail
+// running past the block or values nested deeper than kMaxStoredDepth
+// (lists, and values inside a function value's arguments, count alike) fail
 // the read: the block is marked (GetError), the list keeps only what it
 // held before, and nothing is allocated by the count.
 //
@@ -29,8 +30,9 @@
 
 class GplList : public GplType {
  public:
-  // Deepest nesting a stored list may have; deeper ones are refused so a
-  // crafted block cannot exhaust the stack.
+  // Deepest nesting a stored value may have (lists within lists, values
+  // within a function's arguments); deeper ones are refused so a crafted
+  // block cannot exhaust the stack.
   static constexpr int32_t kMaxStoredDepth = 1000;
 
   GplList() : GplType(LIST) {}
