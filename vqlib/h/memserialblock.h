@@ -107,7 +107,8 @@ class MemSerialBlock {
   // over the old one, so a failed write keeps the old records. True when the
   // whole record was written.
   bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode);
-  // Writer: how many nodes the list grows by (50 at first).
+  // Writer: how many nodes the list grows by at least (50 at first); it
+  // also grows by at least its own size.
   void SetAllocationBlockSize(int32_t nodes);
 
  private:

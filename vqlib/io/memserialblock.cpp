@@ -1,5 +1,6 @@
 #include "memserialblock.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -153,10 +154,11 @@ MemSerialBlock_serialize_Imp::MemSerialBlock_serialize_Imp() {
 }
 
 void MemSerialBlock_serialize_Imp::Append(Node&& node) {
-  // Grow by whole steps of nodes; the open headers are kept as indices, so
-  // they survive the list moving.
+  // Grow by whole steps of nodes, and at least by the list's own size, so a
+  // block of many values is copied a few times, not once per step. The open
+  // headers are kept as indices, so they survive the list moving.
   if (mNodes.size() == mNodes.capacity())
-    mNodes.reserve(mNodes.size() + static_cast<size_t>(mAllocationBlockSize));
+    mNodes.reserve(mNodes.size() + std::max(mNodes.size(), static_cast<size_t>(mAllocationBlockSize)));
   mNodes.push_back(std::move(node));
 }
 
