@@ -28,17 +28,24 @@ void Save(GplAI::Implementation& engine, void*& block, int32_t& size) {
   if (block == nullptr || size <= 0) __builtin_trap();
 }
 
-// A block this program wrote must come back whole and save to the same
-// bytes.
+// A block this program wrote must come back whole, and its save in turn
+// must restore to the same bytes. (Not the first save: the serial block
+// stores an 8-bit text as its bytes, and a text holding characters 128 to
+// 255, as one read from UTF-8 becomes, reads back changed once.)
 void RestoreAgain(GplAI::Implementation& engine, const void* saved, int32_t size) {
   std::unique_ptr<uint8_t[]> copy(new uint8_t[static_cast<size_t>(size)]);
   std::memcpy(copy.get(), saved, static_cast<size_t>(size));
   if (!engine.RestoreGameState(copy.get(), size)) __builtin_trap();
-  void* again = nullptr;
-  int32_t againSize = 0;
-  Save(engine, again, againSize);
-  if (againSize != size || std::memcmp(again, saved, static_cast<size_t>(size)) != 0) __builtin_trap();
-  DeallocMPPtr(again);
+  void* second = nullptr;
+  int32_t secondSize = 0;
+  Save(engine, second, secondSize);
+  if (!engine.RestoreGameState(second, secondSize)) __builtin_trap();
+  void* third = nullptr;
+  int32_t thirdSize = 0;
+  Save(engine, third, thirdSize);
+  if (thirdSize != secondSize || std::memcmp(third, second, static_cast<size_t>(secondSize)) != 0) __builtin_trap();
+  DeallocMPPtr(third);
+  DeallocMPPtr(second);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gplagentref.h"
 #include "gplasm.h"
 #include "gplinterpreterutility.h"
+#include "gplparameters.h"
 
 namespace gplstate {
 
@@ -47,7 +48,7 @@ inline const char* const kSource =
     "script Think\n"
     "  local n: integer\n"
     "  opAssignEqual n, 3\n"
-    "  m = opMultiply n, 7\n"
+    "  m = opStar n, 7\n"
     "  call $Print(m)\n"
     "end\n"
     "script Patrol(items: list) : integer\n"

@@ -10,6 +10,7 @@
 
 #include "gamesynctick.h"
 #include "gplcatalog.h"
+#include "gplcoord.h"
 #include "gplfunction_type.h"
 #include "gpllist.h"
 #include "gplstate_fuzz_common.h"
@@ -120,7 +121,7 @@ void MakeSmallGame() {
   visit.AccessParameters().QueueArgument_a(&bravo);
   alpha.AttachAttribute(ZVString("Extra"), Text("free"));
 
-  Thread(bravo, "Think", 30, kTick - 4, 2 | GplTimer::kSuspended).remaining = 7;
+  Thread(bravo, "Think", 30, kTick - 4, 2 | GplTimer::kSuspended).AccessTimer().remaining = 7;
   bravo.GameObjectID(77);
   bravo.SetReserved(-3);
   bravo.SetTraced(true);
@@ -171,6 +172,11 @@ int main(int argc, char** argv) {
   SaveSeed(folder, "empty.bin");
 
   MakeSmallGame();
+  const GplAgentCatalog& catalog = *engine.AccessAgentCatalog();
+  if (catalog.PendingList().empty() || catalog.DoneList().empty()) {
+    std::fprintf(stderr, "%s: the small game does not fill both run lists\n", argv[0]);
+    return 1;
+  }
   SaveSeed(folder, "small.bin");
   SaveOldSeed(folder, "small_v1.bin", 1);
   SaveOldSeed(folder, "small_v2.bin", 2);
