@@ -169,8 +169,7 @@ void GplAgent::SerUnserialize(MemSerialBlock& block) {
       if (block.GetError() != 0) break;
       GplType* value = type >= NULLTYPE && type <= FUNCTION ? cache.NewGplType(static_cast<GplTypeID>(type)) : nullptr;
       if (value == nullptr) {
-        GplRefuseState(block, "attribute \"%s\" of agent#%d has the value type %d (0 to 8)", GplUtf8(name).c_str(),
-                       mID, type);
+        GplRefuseState(block, "attribute \"%s\" has the value type %d (0 to 8)", GplUtf8(name).c_str(), type);
         break;
       }
       value->SerUnserialize(block);
@@ -191,7 +190,7 @@ void GplAgent::SerUnserialize(MemSerialBlock& block) {
       if (block.GetError() != 0) break;
       const auto it = mAttributes.find(name);
       if (it == mAttributes.end() || it->second->isA() != FUNCTION) {
-        GplRefuseState(block, "thread \"%s\" of agent#%d names no function attribute", GplUtf8(name).c_str(), mID);
+        GplRefuseState(block, "thread \"%s\" names no function attribute of its agent", GplUtf8(name).c_str());
         break;
       }
       GplFunction& thread = it->second->asGplFunction();

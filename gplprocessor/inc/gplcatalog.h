@@ -180,6 +180,7 @@ class GplAgentCatalog {
   RunList::const_iterator second_end() const { return mSecond.end(); }
   const RunList& PendingList() const { return *mPending; }
   const RunList& DoneList() const { return *mDone; }
+  bool FirstIsPending() const { return mPending == &mFirst; }
   // Deleted agents waiting for the purge.
   size_t DeletedCount() const { return mDeleted.size(); }
 
