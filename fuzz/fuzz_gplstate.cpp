@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   GplInterpreterUtility::SetRunFrameLimit(kFramesPerRun);
   g_CurrentGplInstructionsPerFrame = kFramesPerTick;
   GplAI::classState = 0;
-  if (!gplstate::Prepare(*GetGplAI_Imp())) __builtin_trap();
+  if (!gplstatefuzz::Prepare(*GetGplAI_Imp())) __builtin_trap();
   return 0;
 }
 

@@ -14,7 +14,7 @@
 #include "gplinterpreterutility.h"
 #include "gplparameters.h"
 
-namespace gplstate {
+namespace gplstatefuzz {
 
 // Prototype Unit holds a value of every kind and four threads: Think (no
 // arguments), Patrol (sums a list), Visit (looks at another agent) and
@@ -111,4 +111,4 @@ inline bool Prepare(GplAI::Implementation& engine) {
   return !GplAI::GetState(GplAI::AI_BINDING_ERRORS);
 }
 
-}  // namespace gplstate
+}  // namespace gplstatefuzz

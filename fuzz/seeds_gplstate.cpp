@@ -2,8 +2,8 @@
 // the scripts of gplstate_fuzz_common.h: none, an empty catalog, a few
 // agents with values of every kind (nested lists, references to live, gone
 // and no agents, threads repeating, one-shot, suspended and due, names of a
-// deleted agent) spread over both run lists, a crowd, and the same game in
-// the older versions 1 and 2 of the block.
+// deleted agent) spread over both run lists, a crowd, the state tests'
+// game, and the small game in the older versions 1 and 2 of the block.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +12,7 @@
 #include "gplcatalog.h"
 #include "gplcoord.h"
 #include "gplfunction_type.h"
+#include "gplstate_fixture.h"
 #include "gpllist.h"
 #include "gplstate_fuzz_common.h"
 #include "gpltypecache.h"
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   gplfuzz::Initialize();
   GplAI::Implementation& engine = *GetGplAI_Imp();
-  if (!gplstate::Prepare(engine)) return 1;
+  if (!gplstatefuzz::Prepare(engine)) return 1;
 
   engine.ResetGameState();
   SaveSeed(folder, "empty.bin");
@@ -184,6 +185,12 @@ int main(int argc, char** argv) {
   engine.ResetGameState();
   MakeCrowd();
   SaveSeed(folder, "crowd.bin");
+
+  // The state tests' game: every kind of value on agents without a data
+  // set, their threads running Think.
+  engine.ResetGameState();
+  gplstate::MakeGame(12, "Think");
+  SaveSeed(folder, "fixture.bin");
 
   engine.ResetGameState();
   DeleteGplAI_Imp();
