@@ -3,9 +3,8 @@
 // each (four integers, four strings, a list of five elements and a started
 // thread with one argument), every agent named; beside them memcpy of a
 // block of the same size. Bytes per second count the block. The goal is
-// each operation within one 50 ms frame: the frame counter is the share of
-// a frame one operation takes (below 1 meets it). The ratio rows show how
-// far each is from a plain copy of its bytes.
+// each operation within one 50 ms frame (Time below 50,000 us). The ratio
+// rows give how many copies of the block one save or one restore costs.
 //
 // Before timing, a restore of the saved block must save to the same bytes.
 #include <benchmark/benchmark.h>
@@ -38,7 +37,6 @@
 namespace {
 
 constexpr int32_t kAgents = 2000;
-constexpr double kFrameSeconds = 0.050;
 
 const char* const kSource =
     "prototype Worker\n"
@@ -127,8 +125,6 @@ const Saved& Block() {
 
 void Count(benchmark::State& state, int32_t size) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
-  state.counters["frame"] = benchmark::Counter(
-      kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["bytes"] = size;
 }
 
@@ -172,8 +168,9 @@ BENCHMARK(BM_RestoreGameState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 
 const BenchRatio kRows[] = {
-    {"script state: memcpy / SaveGameState", "BM_SaveGameState", "BM_Memcpy", 0},
-    {"script state: memcpy / RestoreGameState", "BM_RestoreGameState", "BM_Memcpy", 0},
+    // Reversed (ours the copy), so the row is the copies per operation.
+    {"script state: SaveGameState / memcpy", "BM_Memcpy", "BM_SaveGameState", 0},
+    {"script state: RestoreGameState / memcpy", "BM_Memcpy", "BM_RestoreGameState", 0},
 };
 
 }  // namespace
