@@ -84,7 +84,9 @@ class GplAI::Implementation {
   // Resets, then reads a block of version 1, 2 or 3 of the given size (any
   // other version reads nothing). The memory stays the caller's. False,
   // with a logged error and the scripts reset, when the block is cut short
-  // or does not hold together.
+  // or does not hold together. Versions 1 and 3 seed the generator from
+  // the block, version 2 leaves it; afterwards the next unique identifier
+  // is above every restored one, whatever the block stores.
   bool RestoreGameState(void* block, int32_t size);
   // Destroys every agent, makes an empty catalog, sets the next unique
   // identifier to 1 and AI_ACTIVE unless AI_STAY_INACTIVE is set. The

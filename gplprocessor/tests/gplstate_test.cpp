@@ -225,8 +225,13 @@ TEST_F(GplStateTest, ASavedGameComesBackWhole) {
   ASSERT_GT(Catalog().PendingList().size(), 0u);
   ASSERT_GT(Catalog().DoneList().size(), 0u);
 
+  // A started thread given another script keeps it pending until its run.
+  GplFunction* other = NewFunction("Vanish");
+  *Catalog().RetrieveAgent(2)->GetAttributePtr(ZVString("Think")) = *other;
+  Cache().DeleteGplType(other);
   const Bytes saved = Save();
   const std::string before = State();
+  ASSERT_NE(before.find("(r=$Vanish)"), std::string::npos) << before;
   const int32_t next = Engine().UniqueID();
   const std::vector<int32_t> served = Run(102, 400);
   const std::vector<int32_t> arguments = Arguments();
@@ -244,6 +249,10 @@ TEST_F(GplStateTest, ASavedGameComesBackWhole) {
   // The scheduler carries on as if nothing happened.
   EXPECT_EQ(Run(102, 400), served);
   EXPECT_EQ(Arguments(), arguments);
+  // The deleted agent's name came back too: it still holds the name.
+  GplAgent* late = Catalog().CreateAgent();
+  Catalog().NameAgent(late->GetID(), ZVString("Ghost"));
+  EXPECT_EQ(Catalog().RetrieveAgent(ZVString("Ghost")), nullptr);
 }
 
 TEST_F(GplStateTest, AThreadWhoseScriptIsGoneComesBackNull) {
@@ -386,6 +395,19 @@ TEST_F(GplStateTest, AgentsWithoutAValidIdentifierAreDropped) {
   EXPECT_NE(Log().find("agent#7 repeats an identifier"), std::string::npos) << Log();
   EXPECT_EQ(State().substr(State().find("first:")), "first: 5 7 (pending)\nsecond: 9\n");
   EXPECT_EQ(Catalog().RetrieveAgent(7)->GetAttributePtr(ZVString("Gold"))->asINT(), 1);
+}
+
+TEST_F(GplStateTest, AgentsRestoredWhileAUnitIsDraggedAreOrdinary) {
+  // New agents are -6 while a unit is dragged; restored ones take their
+  // stored identifiers, run and are deleted like any other.
+  GplAI::classState |= GplAI::AI_DRAG_UNIT;
+  ASSERT_TRUE(Restore(Write(StoredGame())));
+  GplAI::classState &= ~uint32_t{GplAI::AI_DRAG_UNIT};
+  EXPECT_EQ(State().substr(State().find("first:")), "first: 5 (pending)\nsecond: 9\n");
+  EXPECT_GE(Engine().UniqueID(), 10);
+  Engine().DeleteAgent(5);
+  Engine().PurgeDeletedAgents();
+  EXPECT_EQ(State().substr(State().find("first:")), "first: (pending)\nsecond: 9\n");
 }
 
 }  // namespace
