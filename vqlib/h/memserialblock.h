@@ -107,7 +107,8 @@ class MemSerialBlock {
   // over the old one, so a failed write keeps the old records. True when the
   // whole record was written.
   bool WriteFile(const ZVString& name, MemSerialBlockFileMode mode);
-  // Writer: how many nodes the list grows by (50 at first).
+  // Writer: how many nodes (values or header marks) the block grows by at
+  // least (50 at first); it also grows by at least its own size.
   void SetAllocationBlockSize(int32_t nodes);
 
  private:
@@ -151,33 +152,6 @@ class MemSerialBlock::Implementation {
   virtual void SetAllocationBlockSize(int32_t nodes) = 0;
   virtual int32_t GetError() = 0;
   virtual void SetError(int32_t code) = 0;
-
-  // One element of the serializer's list: a header mark or a value's bytes.
-  class Node {
-   public:
-    // Encodings shorter than this stay inside the node, so numbers never
-    // cost an allocation of their own.
-    static constexpr int32_t kInlineBytes = 30;
-
-    Node(NodeType kind, int32_t version, int32_t size);
-    Node(const Node& other);
-    Node(Node&& other) noexcept;
-    Node& operator=(Node other) noexcept;
-    ~Node();
-
-    bool Ok() const { return size <= kInlineBytes || heapBytes != nullptr; }
-    uint8_t* Bytes() { return size <= kInlineBytes ? inlineBytes : heapBytes; }
-    const uint8_t* Bytes() const { return size <= kInlineBytes ? inlineBytes : heapBytes; }
-
-    NodeType kind;
-    int32_t version;     // the header's version; -1 for values
-    int32_t size;        // bytes of the encoding (8 for marks)
-    int64_t headerSize;  // opening marks: the bytes the header covers so far
-
-   private:
-    uint8_t inlineBytes[kInlineBytes];
-    uint8_t* heapBytes = nullptr;  // pool memory for longer encodings
-  };
 };
 
 class MemSerialBlock_serialize_Imp : public MemSerialBlock::Implementation {
@@ -221,13 +195,24 @@ class MemSerialBlock_serialize_Imp : public MemSerialBlock::Implementation {
   }
 
  private:
-  void AppendValue(const uint8_t* bytes, int32_t size);
-  void Append(Node&& node);
+  // An open header: where its opening mark sits in the block, and its
+  // version.
+  struct OpenHeader {
+    size_t offset;
+    int32_t version;
+  };
+  // A growth step counts nodes (values and marks) of this many bytes.
+  static constexpr size_t kStepBytes = 8;
 
-  std::vector<Node> mNodes;
-  std::vector<size_t> mOpen;  // indices of the open headers' marks, innermost last
+  // Room for size more bytes; false (and the block failed) when there is
+  // none or the block would pass 2 GiB.
+  bool Grow(size_t size);
+  void AppendValue(const uint8_t* bytes, int32_t size);
+
+  std::vector<uint8_t> mBytes;  // the block as written so far; open headers' sizes are 0
+  std::vector<OpenHeader> mOpen;  // innermost last
   int32_t mAllocationBlockSize = 50;
-  int32_t mError = 0;         // out of memory, or a block beyond 2 GiB
+  int32_t mError = 0;           // out of memory, or a block beyond 2 GiB
 };
 
 class MemSerialBlock_unserialize_Imp : public MemSerialBlock::Implementation {

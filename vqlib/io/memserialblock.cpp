@@ -1,7 +1,9 @@
 #include "memserialblock.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "zverror.h"
@@ -108,68 +110,35 @@ bool MemSerialBlock::WriteFile(const ZVString& name, MemSerialBlockFileMode mode
 }
 void MemSerialBlock::SetAllocationBlockSize(int32_t nodes) { mImp->SetAllocationBlockSize(nodes); }
 
-// ---- nodes ------------------------------------------------------------------
-
-using Node = MemSerialBlock::Implementation::Node;
-
-Node::Node(NodeType k, int32_t ver, int32_t sz) : kind(k), version(ver), size(sz), headerSize(0) {
-  if (size > kInlineBytes) heapBytes = static_cast<uint8_t*>(AllocMPPtr(static_cast<size_t>(size)));
-}
-
-Node::Node(const Node& other)
-    : kind(other.kind), version(other.version), size(other.size), headerSize(other.headerSize) {
-  if (size > kInlineBytes) {
-    if (other.heapBytes) {
-      heapBytes = static_cast<uint8_t*>(AllocMPPtr(static_cast<size_t>(size)));
-      if (heapBytes) std::memcpy(heapBytes, other.heapBytes, static_cast<size_t>(size));
-    }
-  } else if (size > 0) {
-    std::memcpy(inlineBytes, other.inlineBytes, static_cast<size_t>(size));
-  }
-}
-
-Node::Node(Node&& other) noexcept
-    : kind(other.kind), version(other.version), size(other.size), headerSize(other.headerSize),
-      heapBytes(std::exchange(other.heapBytes, nullptr)) {
-  if (size <= kInlineBytes && size > 0) std::memcpy(inlineBytes, other.inlineBytes, static_cast<size_t>(size));
-}
-
-Node& Node::operator=(Node other) noexcept {
-  std::swap(kind, other.kind);
-  std::swap(version, other.version);
-  std::swap(size, other.size);
-  std::swap(headerSize, other.headerSize);
-  std::swap(inlineBytes, other.inlineBytes);
-  std::swap(heapBytes, other.heapBytes);
-  return *this;
-}
-
-Node::~Node() { DeallocMPPtr(heapBytes); }
-
 // ---- serializer -------------------------------------------------------------
 
-MemSerialBlock_serialize_Imp::MemSerialBlock_serialize_Imp() {
-  mNodes.reserve(static_cast<size_t>(mAllocationBlockSize));
-}
+MemSerialBlock_serialize_Imp::MemSerialBlock_serialize_Imp() = default;
 
-void MemSerialBlock_serialize_Imp::Append(Node&& node) {
-  // Grow by whole steps of nodes; the open headers are kept as indices, so
-  // they survive the list moving.
-  if (mNodes.size() == mNodes.capacity())
-    mNodes.reserve(mNodes.size() + static_cast<size_t>(mAllocationBlockSize));
-  mNodes.push_back(std::move(node));
+bool MemSerialBlock_serialize_Imp::Grow(size_t size) {
+  // The block's bytes live in one buffer, header marks in place, so a block
+  // of many small values costs a few copies of its own size and no memory
+  // per value; it grows by whole steps and at least by its own size.
+  if (mError != 0) return false;
+  if (mBytes.size() + size > static_cast<size_t>(INT32_MAX)) {
+    mError = MemSerialBlock::kErrorOutOfMemory;
+    return false;
+  }
+  if (mBytes.size() + size > mBytes.capacity()) {
+    const size_t step = std::max({size, mBytes.size(), static_cast<size_t>(mAllocationBlockSize) * kStepBytes});
+    try {
+      mBytes.reserve(mBytes.size() + step);
+    } catch (const std::bad_alloc&) {
+      mError = MemSerialBlock::kErrorOutOfMemory;
+      return false;
+    }
+  }
+  return true;
 }
 
 void MemSerialBlock_serialize_Imp::AppendValue(const uint8_t* bytes, int32_t size) {
   ZV_CHECK(!mOpen.empty());  // every value lives inside a header
-  Node node(MemSerialBlock::NODE_VALUE, -1, size);
-  if (!node.Ok()) {
-    mError = MemSerialBlock::kErrorOutOfMemory;
-    return;
-  }
-  if (size > 0) std::memcpy(node.Bytes(), bytes, static_cast<size_t>(size));
-  mNodes[mOpen.back()].headerSize += size;
-  Append(std::move(node));
+  if (size <= 0 || !Grow(static_cast<size_t>(size))) return;
+  mBytes.insert(mBytes.end(), bytes, bytes + size);
 }
 
 void MemSerialBlock_serialize_Imp::Process_int(int32_t& v) { Process_dword(reinterpret_cast<uint32_t&>(v)); }
@@ -243,30 +212,25 @@ void MemSerialBlock_serialize_Imp::Process_stl_string(ZVString& v) {
 
 void MemSerialBlock_serialize_Imp::Open_header(int32_t version) {
   // One outermost header per block: its size is the block's length.
-  ZV_CHECK(!mOpen.empty() || mNodes.empty());
-  Node mark(MemSerialBlock::NODE_OPEN_HEADER, version, kMarkBytes);
-  mark.headerSize = kMarkBytes;
-  PutLE32(mark.Bytes(), 0);
-  PutLE32(mark.Bytes() + 4, static_cast<uint32_t>(version));
-  Append(std::move(mark));
-  mOpen.push_back(mNodes.size() - 1);
+  ZV_CHECK(!mOpen.empty() || mBytes.empty());
+  mOpen.push_back({mBytes.size(), version});
+  // The size is filled in when the header closes.
+  uint8_t mark[kMarkBytes];
+  PutLE32(mark, 0);
+  PutLE32(mark + 4, static_cast<uint32_t>(version));
+  if (Grow(kMarkBytes)) mBytes.insert(mBytes.end(), mark, mark + kMarkBytes);
 }
 
 void MemSerialBlock_serialize_Imp::Close_header() {
   ZV_CHECK(!mOpen.empty());
-  Node& open = mNodes[mOpen.back()];
-  ZV_CHECK(open.kind == MemSerialBlock::NODE_OPEN_HEADER);
-  Node mark(MemSerialBlock::NODE_CLOSE_HEADER, -1, kMarkBytes);
-  PutLE32(mark.Bytes(), 0);
-  PutLE32(mark.Bytes() + 4, 0xFFFFFFFFu);
-  const size_t openIndex = mOpen.back();
-  Append(std::move(mark));
-  Node& header = mNodes[openIndex];  // the list may have moved
-  header.headerSize += kMarkBytes;
-  if (header.headerSize > INT32_MAX) mError = MemSerialBlock::kErrorOutOfMemory;
-  PutLE32(header.Bytes(), static_cast<uint32_t>(header.headerSize));
+  uint8_t mark[kMarkBytes];
+  PutLE32(mark, 0);
+  PutLE32(mark + 4, 0xFFFFFFFFu);
+  if (Grow(kMarkBytes)) mBytes.insert(mBytes.end(), mark, mark + kMarkBytes);
+  const OpenHeader header = mOpen.back();
   mOpen.pop_back();
-  if (!mOpen.empty()) mNodes[mOpen.back()].headerSize += header.headerSize;
+  // A block that ran out of room is refused whole; its marks are not kept.
+  if (mError == 0) PutLE32(mBytes.data() + header.offset, static_cast<uint32_t>(mBytes.size() - header.offset));
 }
 
 int32_t MemSerialBlock_serialize_Imp::Get_current_header_size() {
@@ -274,7 +238,7 @@ int32_t MemSerialBlock_serialize_Imp::Get_current_header_size() {
     ErrorMsg("Get_current_header_size(): There is no serialized data");
     ZV_CHECK(false);
   }
-  return static_cast<int32_t>(mNodes[mOpen.back()].headerSize);
+  return static_cast<int32_t>(mBytes.size() - mOpen.back().offset);
 }
 
 int32_t MemSerialBlock_serialize_Imp::Get_current_header_version() {
@@ -282,7 +246,7 @@ int32_t MemSerialBlock_serialize_Imp::Get_current_header_version() {
     ErrorMsg("Get_current_header_version(): There is no serialized data");
     ZV_CHECK(false);
   }
-  return mNodes[mOpen.back()].version;
+  return mOpen.back().version;
 }
 
 int32_t MemSerialBlock_serialize_Imp::Peek_next_block_type() {
@@ -292,20 +256,15 @@ int32_t MemSerialBlock_serialize_Imp::Peek_next_block_type() {
 
 int32_t MemSerialBlock_serialize_Imp::GetMemoryBlockSize() {
   ZV_CHECK(mOpen.empty());
-  ZV_CHECK(!mNodes.empty());
-  return static_cast<int32_t>(mNodes.front().headerSize);
+  ZV_CHECK(!mBytes.empty());
+  return static_cast<int32_t>(mBytes.size());
 }
 
 void* MemSerialBlock_serialize_Imp::CommitToMemoryBlock() {
   const int32_t size = GetMemoryBlockSize();
   if (mError != 0 || size <= 0) return nullptr;
-  uint8_t* block = static_cast<uint8_t*>(AllocMPPtr(static_cast<size_t>(size)));
-  if (!block) return nullptr;
-  int64_t at = 0;
-  for (const Node& node : mNodes) {
-    std::memcpy(block + at, node.Bytes(), static_cast<size_t>(node.size));
-    at += node.size;
-  }
+  void* block = AllocMPPtr(static_cast<size_t>(size));
+  if (block) std::memcpy(block, mBytes.data(), static_cast<size_t>(size));
   return block;
 }
 
