@@ -28,10 +28,8 @@ void Save(GplAI::Implementation& engine, void*& block, int32_t& size) {
   if (block == nullptr || size <= 0) __builtin_trap();
 }
 
-// A block this program wrote must come back whole, and its save in turn
-// must restore to the same bytes. (Not the first save: the serial block
-// stores an 8-bit text as its bytes, and a text holding characters 128 to
-// 255, as one read from UTF-8 becomes, reads back changed once.)
+// A block this program wrote must come back whole, and save to the same
+// bytes.
 void RestoreAgain(GplAI::Implementation& engine, const void* saved, int32_t size) {
   std::unique_ptr<uint8_t[]> copy(new uint8_t[static_cast<size_t>(size)]);
   std::memcpy(copy.get(), saved, static_cast<size_t>(size));
@@ -39,12 +37,7 @@ void RestoreAgain(GplAI::Implementation& engine, const void* saved, int32_t size
   void* second = nullptr;
   int32_t secondSize = 0;
   Save(engine, second, secondSize);
-  if (!engine.RestoreGameState(second, secondSize)) __builtin_trap();
-  void* third = nullptr;
-  int32_t thirdSize = 0;
-  Save(engine, third, thirdSize);
-  if (thirdSize != secondSize || std::memcmp(third, second, static_cast<size_t>(secondSize)) != 0) __builtin_trap();
-  DeallocMPPtr(third);
+  if (secondSize != size || std::memcmp(second, saved, static_cast<size_t>(size)) != 0) __builtin_trap();
   DeallocMPPtr(second);
 }
 

@@ -48,7 +48,13 @@ struct Refusal {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-ZVString Z(const std::string& s) { return ZVString(s.data(), static_cast<int>(s.size())); }
+// Source text is UTF-8; a string holds its characters (text that is not
+// UTF-8 is kept byte for byte).
+ZVString Z(const std::string& s) {
+  ZVString text(s.data(), static_cast<int>(s.size()));
+  text.fromUTF8();
+  return text;
+}
 
 std::string Lower(std::string s) {
   for (char& c : s) {

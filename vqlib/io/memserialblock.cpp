@@ -203,11 +203,27 @@ void MemSerialBlock_serialize_Imp::Process_stl_string(ZVString& v) {
   ZVString utf8(v);
   utf8.toUTF8();
   // The reader stops at the first zero byte, so nothing after one is stored.
-  const char* data = utf8.data();
+  const char* data = utf8.isWide() ? nullptr : utf8.data();
   const size_t n = data ? strnlen(data, static_cast<size_t>(utf8.length())) : 0;
-  std::vector<uint8_t> bytes(n + 1, 0);
-  if (n) std::memcpy(bytes.data(), data, n);
-  AppendValue(bytes.data(), static_cast<int32_t>(n + 1));
+  std::vector<uint8_t> bytes;
+  if (utf8.isUTF8()) {
+    bytes.assign(data, data + n);
+  } else {
+    // 8-bit text holds the characters 0 to 255, which is what the reader
+    // makes of UTF-8: encoded the same way, a text reads back as it was.
+    bytes.reserve(2 * n + 1);
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t c = static_cast<uint8_t>(data[i]);
+      if (c < 0x80) {
+        bytes.push_back(c);
+      } else {
+        bytes.push_back(static_cast<uint8_t>(0xC0 | (c >> 6)));
+        bytes.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+      }
+    }
+  }
+  bytes.push_back(0);
+  AppendValue(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 void MemSerialBlock_serialize_Imp::Open_header(int32_t version) {

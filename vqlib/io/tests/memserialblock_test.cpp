@@ -224,6 +224,25 @@ TEST(MemSerialBlockTest, WideTextTravelsAsUTF8) {
   EXPECT_EQ(back.charAt(0), 0x20AC);
 }
 
+// 8-bit text holds the characters 0 to 255: it goes out as UTF-8 and reads
+// back the same, save after save.
+TEST(MemSerialBlockTest, EightBitTextTravelsAsUTF8) {
+  const char latin1[] = {'\xC9', 'o', 'w', '\xFF', 0};
+  ZVString text(latin1);
+  for (int round = 0; round < 2; ++round) {
+    Bytes block = Write(1, [&](MemSerialBlock& w) { w.Process_stl_string(text); });
+    EXPECT_EQ(Body(block), (Bytes{0xC3, 0x89, 'o', 'w', 0xC3, 0xBF, 0})) << round;
+    MemSerialBlock r(MemSerialBlock::UNSERIALIZER);
+    r.SetMemoryBlock(block.data(), static_cast<int32_t>(block.size()));
+    r.Open_header(1);
+    r.Process_stl_string(text);
+    r.Close_header();
+    ASSERT_EQ(r.GetError(), 0);
+    EXPECT_FALSE(text.isWide());
+    EXPECT_EQ(text.compareTo(ZVString(latin1)), 0) << round;
+  }
+}
+
 TEST(MemSerialBlockTest, ReaderDetails) {
   // Any nonzero bool word is true.
   for (Bytes word : {Bytes{0, 0, 0, 1}, Bytes{1, 0, 0, 0}}) {
