@@ -16,6 +16,15 @@ void Refuse(MemSerialBlock& block, const char* prefix, const char* format, va_li
   block.SetError(MemSerialBlock::kErrorFormat);
 }
 
+void ProcessCount(MemSerialBlock& block, int32_t& count, const char* what,
+                  void (*refuse)(MemSerialBlock&, const char*, ...)) {
+  block.Process_int(count);
+  if (GplReading(block) && count < 0) {
+    refuse(block, "%s count %d is below 0", what, count);
+    count = 0;
+  }
+}
+
 }  // namespace
 
 void GplRefuseData(MemSerialBlock& block, const char* format, ...) {
@@ -33,19 +42,11 @@ void GplRefuseState(MemSerialBlock& block, const char* format, ...) {
 }
 
 void GplProcessCount(MemSerialBlock& block, int32_t& count, const char* what) {
-  block.Process_int(count);
-  if (GplReading(block) && count < 0) {
-    GplRefuseData(block, "%s count %d is below 0", what, count);
-    count = 0;
-  }
+  ProcessCount(block, count, what, GplRefuseData);
 }
 
 void GplProcessStateCount(MemSerialBlock& block, int32_t& count, const char* what) {
-  block.Process_int(count);
-  if (GplReading(block) && count < 0) {
-    GplRefuseState(block, "%s count %d is below 0", what, count);
-    count = 0;
-  }
+  ProcessCount(block, count, what, GplRefuseState);
 }
 
 bool GplReading(MemSerialBlock& block) { return block.Get_serial_mode() == MemSerialBlock::UNSERIALIZER; }
