@@ -9,12 +9,15 @@ file(MAKE_DIRECTORY ${WKP_TEST_HOME})
 # points HOME into the build tree and selects the dummy SDL drivers, so no
 # test can reach the real home folder or a display.
 function(wkp_add_tests)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;INCLUDES;PROPERTIES" ${ARGN})
   if(NOT WKP_TESTS OR NOT T_SOURCES)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} wkp_testmain GTest::gtest)
+  if(T_INCLUDES)
+    target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
+  endif()
   target_precompile_headers(${T_NAME} PRIVATE
     <gtest/gtest.h> <string> <vector> <cstdint> <cstring> <memory>)
   if(T_PROPERTIES)
