@@ -3,6 +3,42 @@
 set(WKP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${WKP_TEST_HOME})
 
+# Test sources whose file-local names clash with another test file of the
+# same program: each builds as a unit of its own (paths from the top).
+set(WKP_TESTS_ON_THEIR_OWN
+  gplprocessor/tests/gplinterpreter_test.cpp
+  gplprocessor/tests/gplscalar_test.cpp
+  gplprocessor/tests/gpltapemachine_test.cpp
+  kitc/tests/kitpal_test.cpp
+  kitc/tests/kitshape_test.cpp
+  kitc/tests/kittext_test.cpp
+  setup/tests/archives_test.cpp
+  setup/tests/dialog_ui_test.cpp
+  vqlib/data/tests/zvxml_test.cpp
+  vqlib/data/tests/zvxmlparser_test.cpp
+  vqlib/gfx/tests/urectlist_test.cpp
+  vqlib/gfx/tests/zvblitters_test.cpp
+  vqlib/gfx/tests/zvcursor_test.cpp
+  vqlib/gfx/tests/zvfont_test.cpp
+  vqlib/gfx/tests/zvfontstate_test.cpp
+  vqlib/gfx/tests/zvimage_test.cpp
+  vqlib/gfx/tests/zvimagedraw_test.cpp
+  vqlib/gfx/tests/zvimageframe_test.cpp
+  vqlib/renderer/tests/zv3dobj_test.cpp
+  vqlib/renderer/tests/zv3dspline_test.cpp
+  vqlib/renderer/tests/zv3dsplinemanager_test.cpp
+  vqlib/renderer/tests/zv3dview_test.cpp
+  vqlib/renderer/tests/zvrenderdevice_test.cpp
+  vqlib/renderer/tests/zvshader_test.cpp
+  vqlib/resources/tests/zvlibmanager_test.cpp
+  vqlib/resources/tests/zvlibtranslator_test.cpp
+  vqlib/resources/tests/zvstrtbl_test.cpp
+  vqlib/sound/tests/zvwave_test.cpp
+  zvengine/images/tests/isounitimg_test.cpp
+  zvengine/units/tests/obj_container_test.cpp
+  zvengine/units/tests/unitplacement_test.cpp
+  zvengine/units/tests/unitstate_test.cpp)
+
 # One GoogleTest program per concern, built from all of its test sources, so
 # a growing tree links a handful of programs instead of one per topic; every
 # test still runs in its own process. The shared test entry (testsupport/)
@@ -20,6 +56,16 @@ function(wkp_add_tests)
   endif()
   target_precompile_headers(${T_NAME} PRIVATE
     <gtest/gtest.h> <string> <vector> <cstdint> <cstring> <memory>)
+  # Most of a clean build's time went into the test sources: they build as
+  # a few larger units, with the light optimisation and debug info of
+  # WKP_TEST_OPTIONS (the code under test keeps the build's own flags).
+  set_target_properties(${T_NAME} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  foreach(f ${WKP_TESTS_ON_THEIR_OWN})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} TARGET_DIRECTORY ${T_NAME}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  target_compile_options(${T_NAME} PRIVATE ${WKP_TEST_OPTIONS})
   if(T_PROPERTIES)
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES})
   else()
