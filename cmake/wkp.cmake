@@ -13,17 +13,23 @@ set(WKP_TESTS_ON_THEIR_OWN
   kitc/tests/kitshape_test.cpp
   kitc/tests/kittext_test.cpp
   setup/tests/archives_test.cpp
+  setup/tests/cdrom_test.cpp
+  setup/tests/dialog_layout_test.cpp
   setup/tests/dialog_ui_test.cpp
+  setup/tests/dialog_widgets_test.cpp
+  setup/tests/install_stream_test.cpp
   vqlib/data/tests/zvxml_test.cpp
   vqlib/data/tests/zvxmlparser_test.cpp
   vqlib/gfx/tests/urectlist_test.cpp
   vqlib/gfx/tests/zvblitters_test.cpp
+  vqlib/gfx/tests/zvcolor_test.cpp
   vqlib/gfx/tests/zvcursor_test.cpp
   vqlib/gfx/tests/zvfont_test.cpp
   vqlib/gfx/tests/zvfontstate_test.cpp
   vqlib/gfx/tests/zvimage_test.cpp
   vqlib/gfx/tests/zvimagedraw_test.cpp
   vqlib/gfx/tests/zvimageframe_test.cpp
+  vqlib/gfx/tests/zvoffport_test.cpp
   vqlib/renderer/tests/zv3dobj_test.cpp
   vqlib/renderer/tests/zv3dspline_test.cpp
   vqlib/renderer/tests/zv3dsplinemanager_test.cpp
