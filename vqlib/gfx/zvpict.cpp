@@ -84,6 +84,13 @@ bool ZVPict::Init(int32_t width, int32_t height, int32_t format, int32_t type, v
     o = nullptr;
   }
   if (!o) return false;
+  // Readers may store fewer rows, or shorter ones, than the picture has:
+  // what they leave must not show old memory.
+  if (format != -1 && o->Lock()) {
+    const size_t bytes = static_cast<size_t>(o->GetWidth()) * o->BytesPerPixel();
+    for (int32_t y = 0; y < o->GetHeight(); ++y) std::memset(o->GetSurfacePtr(0, y), 0, bytes);
+    o->Unlock();
+  }
   SetOffport(o);
   mMovieFlag = 0;
   mType = type;

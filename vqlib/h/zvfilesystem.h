@@ -86,8 +86,9 @@ class ZVFileSystem {
   virtual int32_t FileSearchAttrib(ZVFileSearchData* search) = 0;
   virtual int32_t FileSearchTime(ZVFileSearchData* search) = 0;
   virtual int32_t FileSearchLength(ZVFileSearchData* search) = 0;
-  // Lower case (unless the name contains ".gmp"), backslashes to "/".
-  // With no output the result goes to one shared string. Returns the output.
+  // Lower case (unless the name contains ".gmp"), backslashes to "/". The
+  // home or data folder at the front of a full path keeps its spelling, and
+  // another absolute path lower-cases only its file name. With no output the result goes to one shared string. Returns the output.
   virtual ZVString* PCToNativeFilename(const ZVString& name, ZVString* out) = 0;
   virtual int32_t ExpandPath(const ZVString& name, ZVString* out) = 0;
   virtual int32_t IsValidName(const ZVString& name) = 0;

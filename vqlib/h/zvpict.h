@@ -66,7 +66,8 @@ class ZVPict {
   ZVPict(const ZVPict&) = delete;
   ZVPict& operator=(const ZVPict&) = delete;
 
-  // A new offport of the default allocation type. False, with no offport,
+  // A new offport of the default allocation type, its pixels cleared (index
+  // 0, or black). False, with no offport,
   // when none can be had or it got no pixels (format -1, the movie form,
   // has none by design).
   bool Init(int32_t width, int32_t height, int32_t format, int32_t type, void* extra);

@@ -77,28 +77,39 @@ Units MapName(const Units& name) {
 
 std::string Folder(const char* folder);
 
-std::string NativeName(const ZVString& name) {
-  const Units u = ToUnits(name);
-  Units slashed = u;
-  for (char16_t& c : slashed) {
-    if (c == u'\\') c = u'/';
-  }
-  // A full path into the home or data folder (as searches return them)
-  // keeps the folder's own spelling; only the rest is mapped.
-  const std::string full = Narrow(slashed, name.isWide());
+// How many leading units of a name keep their spelling. A full path into the
+// home or data folder (as searches return them) keeps the folder and the rest
+// is mapped as a game name; any other native absolute path keeps its folders,
+// so a user's own full path is found, and only its file name is mapped.
+// Game names (Windows conventions, relative) keep nothing.
+size_t KeptUnits(const Units& u, const Units& slashed, bool wide) {
+  const std::string full = Narrow(slashed, wide);
   for (const char* folder : {pLinuxHomeDirectory, pLinuxDataDirectory}) {
     const std::string f = Folder(folder);
     if (f.size() > 1 && f[0] == '/' && full.compare(0, f.size(), f) == 0) {
       size_t units = 0, bytes = 0;  // units that make up the folder's bytes
       while (bytes < f.size() && units < u.size()) {
-        bytes += Narrow(slashed.substr(units, 1), name.isWide()).size();
+        bytes += Narrow(slashed.substr(units, 1), wide).size();
         ++units;
       }
-      return f + Narrow(MapName(u.substr(units)), name.isWide());
+      return units;
     }
   }
-  return Narrow(MapName(u), name.isWide());
+  if (!u.empty() && u[0] == u'/') return u.find_last_of(u"/\\") + 1;
+  return 0;
 }
+
+Units MapFullName(const ZVString& name) {
+  const Units u = ToUnits(name);
+  Units slashed = u;
+  for (char16_t& c : slashed) {
+    if (c == u'\\') c = u'/';
+  }
+  const size_t keep = KeptUnits(u, slashed, name.isWide());
+  return slashed.substr(0, keep) + MapName(u.substr(keep));
+}
+
+std::string NativeName(const ZVString& name) { return Narrow(MapFullName(name), name.isWide()); }
 
 size_t NamePartStart(const Units& u) {
   const size_t at = u.find_last_of(u":/\\");
@@ -393,7 +404,7 @@ int32_t ZVLinuxFileSystem::ExpandPath(const ZVString& name, ZVString* out) {
 ZVString* ZVLinuxFileSystem::PCToNativeFilename(const ZVString& name, ZVString* out) {
   static ZVString shared;
   if (!out) out = &shared;
-  Assign(out, MapName(ToUnits(name)), name.isWide());
+  Assign(out, MapFullName(name), name.isWide());
   return out;
 }
 

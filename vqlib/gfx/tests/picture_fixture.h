@@ -4,7 +4,9 @@
 // descriptor form of BReadStream.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "breadstream.h"
@@ -23,6 +25,29 @@ struct MemSource {
   BReadStreamSource record;
 };
 constexpr int32_t kMem = kBRSDescriptor;
+
+// While it lives, fresh heap blocks come back full of old bytes, so pixels a
+// reader never wrote show. The normal build uses glibc's perturb byte (the
+// programme form of MALLOC_PERTURB_); the sanitizer ignores that but fills
+// fresh blocks itself (malloc_fill_byte, the first max_malloc_fill_size
+// bytes, 4 KB unless changed). Blocks above 1 KB bypass glibc's per-thread
+// cache, which is not perturbed: keep checked pictures between 1 and 4 KB.
+struct DirtyHeap {
+  DirtyHeap() { mallopt(M_PERTURB, 0x5A); }
+  ~DirtyHeap() { mallopt(M_PERTURB, 0); }
+  DirtyHeap(const DirtyHeap&) = delete;
+  DirtyHeap& operator=(const DirtyHeap&) = delete;
+  // True when a fresh block of that size holds no zero byte: the check that
+  // the heap really is dirty, so a clean result means something.
+  static bool FreshBlockIsDirty(size_t bytes) {
+    auto* p = static_cast<volatile unsigned char*>(std::malloc(bytes));
+    if (!p) return false;
+    bool dirty = true;
+    for (size_t i = 0; i < bytes && dirty; ++i) dirty = p[i] != 0;
+    std::free(const_cast<unsigned char*>(p));
+    return dirty;
+  }
+};
 
 class PictureTest : public TempHomeTest {
  protected:

@@ -60,6 +60,65 @@ TEST_F(ZVPictLoadTest, TypeComesFromTheExtensionInAnyCase) {
   EXPECT_EQ(ZVPictManager::LoadPicture(m.src(), kMem, 9), nullptr);
 }
 
+// Pictures a reader accepts but stores no rows into, or only part of each
+// row: what it leaves is index 0 or black, never old memory.
+TEST_F(ZVPictLoadTest, PixelsNoRowReachesAreCleared) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    std::string bytes;
+    int32_t width, height, bpp;
+    int32_t stored;  // leading bytes of each row the reader stores
+    uint8_t value;   // their value
+  };
+  std::vector<Case> cases;
+  {
+    pictw::Bmp b;  // run-length coded: accepted, rows not read
+    b.width = 40, b.height = 32, b.bitCount = 8, b.compression = 1, b.clrUsed = 1;
+    b.colours = std::string(4, '\0');
+    b.pixels = pictw::Bytes({2, 7, 0, 1});
+    cases.push_back({"8-bit RLE BMP", kZVPictBMP, pictw::BmpBytes(b), 40, 32, 1, 0, 0});
+    pictw::Bmp f;  // bit fields: 5-6-5, rows not read
+    f.infoSize = 56, f.width = 24, f.height = 32, f.bitCount = 16, f.compression = 3;
+    f.masks[0] = 0xF800, f.masks[1] = 0x07E0, f.masks[2] = 0x001F;
+    f.pixels = std::string(24 * 2 * 32, '\x77');
+    cases.push_back({"16-bit bit-field BMP", kZVPictBMP, pictw::BmpBytes(f), 24, 32, 2, 0, 0});
+    pictw::Bmp u = f;  // a bit count the reader does not decode
+    u.infoSize = 40, u.compression = 0;
+    cases.push_back({"16-bit plain BMP", kZVPictBMP, pictw::BmpBytes(u), 24, 32, 2, 0, 0});
+  }
+  {
+    pictw::Pcx p;  // 8 bytes per line for 40 pixels
+    p.xmax = 39, p.ymax = 31, p.bytesPerLine = 8;
+    for (int y = 0; y < 32; ++y) p.data += pictw::PcxEncode(std::vector<uint8_t>(8, 7));
+    cases.push_back({"8-bit PCX, short lines", kZVPictPCX, pictw::PcxBytes(p), 40, 32, 1, 8, 7});
+    pictw::Pcx t;  // three planes of 4 bytes for 24 pixels
+    t.xmax = 23, t.ymax = 19, t.planes = 3, t.bytesPerLine = 4;
+    for (int y = 0; y < 20; ++y) t.data += pictw::PcxEncode(std::vector<uint8_t>(12, 9));
+    cases.push_back({"24-bit PCX, short lines", kZVPictPCX, pictw::PcxBytes(t), 24, 20, 3, 12, 9});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirtyHeap dirty;
+    const size_t block = static_cast<size_t>((c.width * c.bpp + 3) & ~3) * static_cast<size_t>(c.height);
+    ASSERT_TRUE(DirtyHeap::FreshBlockIsDirty(block)) << "the heap gives clean blocks: the test would prove nothing";
+    MemSource m(c.bytes);
+    ZVPict* p = ZVPictManager::LoadPicture(m.src(), kMem, c.type);
+    ASSERT_NE(p, nullptr);
+    ZVOffport* o = p->GetOffport();
+    ASSERT_EQ(o->GetWidth(), c.width);
+    ASSERT_EQ(o->GetHeight(), c.height);
+    ASSERT_EQ(o->BytesPerPixel(), c.bpp);
+    int wrong = 0;
+    for (int32_t y = 0; y < c.height; ++y) {
+      const uint8_t* row = o->GetSurfacePtr(0, y);
+      for (int32_t i = 0; i < c.width * c.bpp; ++i) wrong += row[i] != (i < c.stored ? c.value : 0);
+    }
+    EXPECT_EQ(wrong, 0);
+    p->Release();
+  }
+}
+
 class ZVPictResourceTest : public PictureTest {
  protected:
   void SetUp() override {

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "bstream.h"
 #include "platform_folders.h"
+#include "zvlib.h"
+#include "zvlibmanager.h"
 #include "zvstring.h"
 
 namespace {
@@ -72,6 +75,44 @@ TEST_F(FileSystemTest, NameMapping) {
     EXPECT_EQ(Text(out), c.out) << c.in;
   }
   EXPECT_EQ(Text(*fs()->PCToNativeFilename(ZVString("A\\B"), nullptr)), "a/b");
+}
+
+// A library named in each form opens and its resources read: its name maps
+// to where the file lies, and the resource stream (which maps the name again)
+// finds it too.
+TEST_F(FileSystemTest, LibrariesOpenByGameNamesAndFullPaths) {
+  const uint32_t kRAW = ZVMakeID("RAW ");
+  ZVLibBuilder b;
+  b.AddEntry(kRAW, 1, "one", "payload");
+  const std::string library = b.ToBytes();
+  const struct {
+    std::string name, native;
+  } cases[] = {
+      // A full path outside the home and data folders keeps its folders.
+      {mRoot + "/Mixed/Case/Kit.VRK", mRoot + "/Mixed/Case/kit.vrk"},
+      {mRoot + "/Mixed\\Case\\Kit.VRK", mRoot + "/Mixed/Case/kit.vrk"},
+      // Game names are found in the home, data and current folders as ever.
+      {"DATA\\Foo.VRK", "data/foo.vrk"},
+      // The home folder keeps its spelling, the rest is a game name.
+      {mHome + "Saves\\Slot.VRK", mHome + "saves/slot.vrk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZVString native;
+    fs()->PCToNativeFilename(ZVString(c.name.c_str()), &native);
+    EXPECT_EQ(Text(native), c.native);
+    Put(c.native[0] == '/' ? c.native : mData + "/" + c.native, library);
+    ZVLibManager* m = ZVLibManager::Instance();
+    ZVLibHeader* lib = m->AddLibrary(ZVString(c.name.c_str()));
+    ASSERT_NE(lib, nullptr);
+    ibstream* s = m->GetStream(lib, kRAW, 1, nullptr);
+    ASSERT_NE(s, nullptr);
+    char buf[7] = {};
+    EXPECT_EQ(s->Read(buf, 7), 0);
+    EXPECT_EQ(std::string(buf, 7), "payload");
+    delete s;
+    ZVLibManager::SetInstance(nullptr);
+  }
 }
 
 TEST_F(FileSystemTest, CreatedFileOpensAgainUnderTheSameName) {
