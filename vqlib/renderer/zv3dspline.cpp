@@ -245,7 +245,9 @@ bool ZV3D_Spline::Resize(int32_t controlPoints, int32_t knots, int32_t segments)
   }
   if (segments != GetSegmentCount()) {
     mSegments.assign(static_cast<size_t>(segments), ZV3D_Spline_Segment());
-    if (segments != 0) mSegmentCountF = static_cast<float>(segments);
+    // Also on 0: a float count left from before would map the parameter
+    // onto segments that are gone.
+    mSegmentCountF = static_cast<float>(segments);
     changed = true;
   }
   if (changed) DropCache();
