@@ -57,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m->RemoveLibrary(lib);
 
   const int32_t points = s->GetControlPointCount(), knots = s->GetKnotCount(), segments = s->GetSegmentCount();
-  // Every list is weighed against the resource's own bytes.
-  if (int64_t{points} * 12 + int64_t{knots} * 20 + int64_t{segments} * 16 > static_cast<int64_t>(size)) __builtin_trap();
+  // Every list is weighed against the resource's own bytes, each on its
+  // own: a knot or segment record whose version word is not 1 is read no
+  // further, so the lists together may claim more than the record holds.
+  const int64_t bytes = static_cast<int64_t>(size);
+  if (int64_t{points} * 12 > bytes || int64_t{knots} * 20 > bytes || int64_t{segments} * 16 > bytes) __builtin_trap();
   if (s->GetSegmentCountF() != static_cast<float>(segments)) __builtin_trap();
 
   for (float t : {-1.0f, 0.0f, 0.3f, 0.5f, 0.999f, 1.0f, 2.0f, NAN}) {

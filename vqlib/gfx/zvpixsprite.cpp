@@ -167,6 +167,9 @@ void ZVTileHeader::Write(uint8_t b[kZVTileHeaderSize]) const {
 
 int64_t ZVTile_MinimumBlockSize(int32_t kind, int32_t width, int32_t height, int32_t rowBytes,
                                 int32_t bytesPerPixel) {
+  // Pixels are 8-bit indices or 16-bit values; the blitters know no other
+  // width, and a wider pixel drawn as 16 bits writes past the surface's rows.
+  if (bytesPerPixel != 1 && bytesPerPixel != 2) return -1;
   const int64_t rows = std::max(height, 0);
   if (kind == ZVPixSprite::kPacked) return 4 * rows;
   if (rowBytes < 0 || static_cast<int64_t>(rowBytes) < static_cast<int64_t>(width) * bytesPerPixel) return -1;

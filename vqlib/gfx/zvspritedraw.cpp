@@ -46,6 +46,9 @@ void ZVPixSprite::Draw(ZVOffport* dest, int32_t x, int32_t y, const ZVLRect* cli
   // Full and half size are the sizes routines exist for.
   const int32_t shift = effect ? effect->scale : 0;
   if (shift != 0 && shift != 1) return;
+  // The routines take 8- or 16-bit pixels (the loaders refuse others); a
+  // wider one would be copied as that many bytes into 16-bit rows.
+  if (BytesPerPixel() > 2) return;
 
   ZVLRect c = dest->GetClipRect();
   if (clip) ZVRect_Clip(&c, clip);

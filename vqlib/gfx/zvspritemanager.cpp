@@ -96,7 +96,8 @@ int32_t LoadTile(ZVLibHeader* library, uint32_t type, ZVLibDataEntry* entry, int
   };
   const int64_t need = ZVTile_MinimumBlockSize(sprite->GetKind(), sprite->GetWidth(), sprite->GetHeight(),
                                                sprite->GetRowBytes(), sprite->BytesPerPixel());
-  if (need < 0 || blockSize < need) return refuse("pixel block too small for its kind");
+  if (need < 0) return refuse("unusable geometry (pixel width or row bytes)");
+  if (blockSize < need) return refuse("pixel block too small for its kind");
 
   if (deferred) {
     // Only the palettes are read now; they follow the pixel block.

@@ -140,9 +140,9 @@ class ZV3D_Spline : public ZV3D_Node {
 
   // ---- changes
   // Each array whose count changes is replaced by a new one of defaults
-  // (points 0, knots 0, -1, -1, -1, segments 0); a new nonzero segment
-  // count also becomes the float segment count. False (nothing changed)
-  // for a negative count.
+  // (points 0, knots 0, -1, -1, -1, segments 0); a new segment count, 0
+  // included, also becomes the float segment count. False (nothing
+  // changed) for a negative count.
   bool Resize(int32_t controlPoints, int32_t knots, int32_t segments);
   // n points, (n - 1) / 3 segments and one knot more.
   bool SetNumControlPoints(int32_t n);

@@ -85,8 +85,8 @@ struct ZVTileHeader {
 
 // The least pixel block a sprite's geometry needs (solid: row bytes ×
 // height; packed: the row offset table), or -1 when the geometry itself is
-// unusable (negative row bytes, or solid rows shorter than width × bytes
-// per pixel).
+// unusable (bytes per pixel other than 1 or 2, negative row bytes, or
+// solid rows shorter than width × bytes per pixel).
 int64_t ZVTile_MinimumBlockSize(int32_t kind, int32_t width, int32_t height, int32_t rowBytes,
                                 int32_t bytesPerPixel);
 // True when a pixel block of `size` bytes can be walked safely: the size

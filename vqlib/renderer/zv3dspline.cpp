@@ -186,8 +186,9 @@ bool ZV3D_Spline::MapParameter(float t, int32_t* segment, float* local) const {
   if (count == 0 || int64_t{GetControlPointCount()} < 3 * int64_t{count} + 1) return false;
   if (!(t >= 0.0f)) t = 0.0f;  // also NaN
   if (t > 1.0f) t = 1.0f;
-  // The float count equals the count (the reader sees to it), so q lies in
-  // 0 .. count; the clamp only keeps the conversion defined whatever happens.
+  // The float count equals the count (Resize and the reader see to it), so q
+  // lies in 0 .. count; the clamp only keeps the conversion defined whatever
+  // happens.
   const float w = 1.0f / mSegmentCountF;
   const float q = t / w;
   int32_t s = q >= static_cast<float>(count) ? count : (q > 0.0f ? static_cast<int32_t>(q) : 0);
@@ -245,7 +246,9 @@ bool ZV3D_Spline::Resize(int32_t controlPoints, int32_t knots, int32_t segments)
   }
   if (segments != GetSegmentCount()) {
     mSegments.assign(static_cast<size_t>(segments), ZV3D_Spline_Segment());
-    if (segments != 0) mSegmentCountF = static_cast<float>(segments);
+    // Also on 0: a float count left from before would map the parameter
+    // onto segments that are gone.
+    mSegmentCountF = static_cast<float>(segments);
     changed = true;
   }
   if (changed) DropCache();

@@ -1,11 +1,15 @@
 // "TILE" and "SPLT" resources through the resource manager: every stored
 // form loads with its fields, runs and palettes; deferred sprites fetch
-// their pixels later; textures; and damaged resources are refused.
+// their pixels later; textures, into which every shape copies unchanged;
+// and damaged resources are refused.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "prle_writer.h"
 #include "dclip.h"
@@ -350,3 +354,123 @@ TEST_F(TileResourceTest, DamagedResourcesAreRefused) {
 }
 
 }  // namespace
+
+// Every shape the loader takes, copied into the offport made for it, gives
+// the sprite's pixels at the same places (columns no run covers stay 0).
+TEST_F(TileResourceTest, SpritesCopyIntoTheirOffportsPixelForPixel) {
+  const struct {
+    int16_t kind, width, height, padding, hotX, hotY;
+    int32_t bytes;
+  } shapes[] = {
+      {ZVPixSprite::kSolid, 1, 1, 0, 0, 0, 1},       {ZVPixSprite::kSolid, 5, 3, 3, 2, 1, 1},
+      {ZVPixSprite::kTransparent, 3, 4, 1, -4, 9, 1}, {ZVPixSprite::kPacked, 7, 3, 0, 3, 3, 1},
+      {ZVPixSprite::kSolid, 1, 1, 0, 0, 0, 2},       {ZVPixSprite::kSolid, 5, 3, 2, 2, 1, 2},
+      {ZVPixSprite::kTransparent, 3, 4, 4, 7, -2, 2}, {ZVPixSprite::kPacked, 7, 3, 0, 3, 3, 2},
+  };
+  ZVLibBuilder b;
+  std::vector<std::vector<int32_t>> grids;
+  uint32_t id = 10;
+  for (const auto& c : shapes) {
+    std::vector<int32_t> grid;
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) {
+        const int32_t v = c.bytes == 1 ? 1 + x * 7 + y * 30 : 0x1000 + x * 0x111 + y * 0x2000;
+        // Packed rows leave every third column to the background.
+        grid.push_back(c.kind == ZVPixSprite::kPacked && (x + y) % 3 == 0 ? -1 : v);
+      }
+    ZVTestTileFields f;
+    f.kind = c.kind, f.width = c.width, f.height = c.height;
+    f.hotSpotX = c.hotX, f.hotSpotY = c.hotY;
+    f.flags = c.bytes == 2 ? 1 | 4 : 0;
+    f.palettes = c.bytes == 1 ? 1 : 0;
+    if (c.kind == ZVPixSprite::kPacked) {
+      f.block = ZVTestPackGrid(grid, c.width, c.height, c.bytes);
+    } else {
+      f.rowBytes = static_cast<int16_t>(c.width * c.bytes + c.padding);
+      for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width; ++x) {
+          const int32_t v = grid[static_cast<size_t>(y * c.width + x)];
+          f.block.push_back(static_cast<uint8_t>(v));
+          if (c.bytes == 2) f.block.push_back(static_cast<uint8_t>(v >> 8));
+        }
+        f.block.insert(f.block.end(), static_cast<size_t>(c.padding), 0xEE);
+      }
+    }
+    b.AddEntry(kTILE, id++, "shape", ZVTestTileBytes(f));
+    grids.push_back(grid);
+  }
+  Open(b);
+  ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+  for (size_t i = 0; i < grids.size(); ++i) {
+    const auto& c = shapes[i];
+    // The own-depth offport, and the allocated one in the display's 5-6-5,
+    // where 8-bit pixels become their palette colours (i, 10, 255 - i).
+    // Packed runs draw nothing on 8-bit surfaces (no routine is settled for
+    // them), so that pair is left out.
+    for (int32_t mode : {kZVTileModeOffport, kZVTileModeOffportAllocated}) {
+      if (c.bytes == 1 && c.kind == ZVPixSprite::kPacked && mode == kZVTileModeOffport) continue;
+      SCOPED_TRACE(testing::Message() << "shape " << i << " mode " << mode);
+      ZVLibDataEntry* entry = nullptr;
+      auto* o = static_cast<ZVOffport*>(Get(10 + static_cast<uint32_t>(i), static_cast<uint32_t>(mode), &entry));
+      ASSERT_NE(o, nullptr);
+      const bool viaPalette = c.bytes == 1 && mode == kZVTileModeOffportAllocated;
+      ASSERT_EQ(o->BytesPerPixel(), viaPalette ? 2 : c.bytes);
+      for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+          const uint8_t* p = o->GetSurfacePtr(x, y);
+          const int32_t got = o->BytesPerPixel() == 1 ? p[0] : p[0] | p[1] << 8;
+          int32_t want = std::max(grids[i][static_cast<size_t>(y * c.width + x)], 0);
+          if (viaPalette && want != 0) want = (want >> 3) << 11 | (10 >> 2) << 5 | (255 - want) >> 3;
+          EXPECT_EQ(got, want) << x << "," << y;
+        }
+      EXPECT_EQ(ZVLibManager::Instance()->DisposeDataHandle(o, false), 1);
+    }
+  }
+}
+
+// Pixels of three or four bytes: the blitters draw 8- and 16-bit pixels
+// only, and a wider one was copied as that many bytes into the rows of the
+// 16-bit offport made for it. Refused in every mode; a sprite made so in
+// memory draws nothing.
+TEST_F(TileResourceTest, PixelsWiderThanTwoBytesAreRefused) {
+  // 2 × 2, rows of 8 bytes: the header agrees with its block at 4 bytes a
+  // pixel.
+  ZVTestTileFields wide;
+  wide.kind = ZVPixSprite::kTransparent;
+  wide.width = 2, wide.height = 2, wide.rowBytes = 8;
+  wide.flags = 3;
+  wide.block.assign(16, 0x7C);
+  ZVTestTileFields three = wide;
+  three.kind = ZVPixSprite::kSolid, three.flags = 2, three.rowBytes = 6, three.block.resize(12);
+  ZVTestTileFields packed;
+  packed.kind = ZVPixSprite::kPacked;
+  packed.width = 2, packed.height = 1, packed.flags = 3;
+  packed.block = ZVTestPackRuns({{{2, {0x1234, 0x5678}}}}, 4);
+  ZVLibBuilder b;
+  b.AddEntry(kTILE, 1, "four", ZVTestTileBytes(wide));
+  b.AddEntry(kTILE, 2, "three", ZVTestTileBytes(three));
+  b.AddEntry(kTILE, 3, "packed", ZVTestTileBytes(packed));
+  Open(b);
+  ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+  for (uint32_t id : {1u, 2u, 3u}) {
+    for (int32_t mode : {int32_t{0}, int32_t{kZVTileModeOffportAllocated}, int32_t{kZVTileModeOffport}, int32_t{kZVTileModeDeferred}}) {
+      SCOPED_TRACE(testing::Message() << "resource " << id << " mode " << mode);
+      ZVLibDataEntry* entry = nullptr;
+      void* loaded = Get(id, static_cast<uint32_t>(mode), &entry);
+      EXPECT_EQ(loaded, nullptr);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->GetData(), nullptr);
+      // So that the next mode loads afresh.
+      if (loaded) ZVLibManager::Instance()->DisposeDataHandle(loaded, false);
+    }
+  }
+  EXPECT_EQ(translator->GetTotalLoaded(), 0u);
+
+  ZVPixSprite* s = ZVTestMakeSprite(wide);
+  ZVOffport o(4, 2, 3);
+  std::memset(o.GetBasePtr(), 0, static_cast<size_t>(o.GetRowbytes()) * 2);
+  s->Draw(&o, 0, 0, nullptr, nullptr, 0);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(o.GetSurfacePtr(0, y)[x], 0) << x << "," << y;
+  delete s;
+}

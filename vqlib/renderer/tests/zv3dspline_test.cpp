@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -211,6 +212,47 @@ TEST(ZV3DSpline, ShapeTypeAndClosedEnds) {
     // Only the Bezier type forms geometry.
     EXPECT_EQ(s.GetInterpolatedPoint(0.25f) == gmVector3(), c.type != 4) << c.type;
   }
+}
+
+// The float count maps the parameter onto segments: it follows the count
+// through every resize and read, to 0 and back, and a spline left with no
+// segments evaluates to the zero vector.
+TEST(ZV3DSpline, FloatSegmentCountFollowsTheCount) {
+  auto expectEqualCounts = [](const ZV3D_Spline& s, int32_t segments) {
+    EXPECT_EQ(s.GetSegmentCount(), segments);
+    EXPECT_EQ(s.GetSegmentCountF(), static_cast<float>(segments));
+  };
+  auto expectZero = [](ZV3D_Spline& s) {
+    for (float t : {0.0f, 0.5f, 1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+      EXPECT_EQ(s.GetInterpolatedPoint(t), gmVector3()) << t;
+      EXPECT_EQ(s.GetInterpolatedVelocity(t), gmVector3()) << t;
+    }
+  };
+  ZV3D_Spline s;
+  MakeBent(s, 3);
+  expectEqualCounts(s, 3);
+  ASSERT_TRUE(s.Resize(s.GetControlPointCount(), s.GetKnotCount(), 0));
+  expectEqualCounts(s, 0);
+  expectZero(s);
+  // The record carries the float count after the (empty) segment list.
+  const std::string bytes = Bytes(s);
+  const size_t floatCountAt = 4 + 4 + 4 + 64 + 4 + 12 * 10 + 4 + 20 * 4 + 4;
+  ASSERT_GT(bytes.size(), floatCountAt + 4);
+  float written = -1.0f;
+  std::memcpy(&written, bytes.data() + floatCountAt, 4);
+  EXPECT_EQ(written, 0.0f);
+  MakeBent(s, 2);
+  expectEqualCounts(s, 2);
+  EXPECT_NE(s.GetInterpolatedPoint(1.0f), gmVector3());
+  ASSERT_TRUE(s.SetNumControlPoints(0));
+  expectEqualCounts(s, 0);
+
+  // A record of no segments read over a spline that had some.
+  ZV3D_Spline empty, read;
+  MakeBent(read, 2);
+  EXPECT_EQ(ReadInto(read, Bytes(empty)).result, 0);
+  expectEqualCounts(read, 0);
+  expectZero(read);
 }
 
 TEST(ZV3DSpline, LengthsAndFractions) {
