@@ -60,11 +60,11 @@ function(wkp_add_tests)
   if(T_INCLUDES)
     target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
   endif()
-  target_precompile_headers(${T_NAME} PRIVATE
-    <gtest/gtest.h> <string> <vector> <cstdint> <cstring> <memory>)
   # Most of a clean build's time went into the test sources: they build as
   # a few larger units, with the light optimisation and debug info of
-  # WKP_TEST_OPTIONS (the code under test keeps the build's own flags).
+  # WKP_TEST_OPTIONS (the code under test keeps the build's own flags). A
+  # precompiled header cost more than it saved once the units were few, and
+  # it kept the compiler cache from taking them.
   set_target_properties(${T_NAME} PROPERTIES
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   foreach(f ${WKP_TESTS_ON_THEIR_OWN})
