@@ -2,6 +2,7 @@
 // through the dialog manager, the dialog the text reader makes of the
 // source; the lines the text reader refuses are refused at their line.
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -19,6 +20,12 @@
 #include "zvlibmanager.h"
 #include "zvstrtbl.h"
 #include "zvttipmanager.h"
+#include "dclip.h"
+#include "zvapp.h"
+#include "zvblitter.h"
+#include "zvfontstate.h"
+#include "zvoffport.h"
+#include "zvoffportmanager.h"
 
 namespace {
 
@@ -315,6 +322,53 @@ TEST_F(KitDlgTest, TreeLeaveDialogIsItsSource) {
   }
   ZVDialogManager::Instance()->Remove(made);
   delete made;
+}
+
+// The leave dialog of the built kit drawn by the dialog manager into a
+// 5-6-5 memory screen: the face in the kit palette's face colour, the
+// light top edge, and each item's text in the kit's font.
+TEST_F(KitDlgTest, TreeLeaveDialogDrawsItsFaceAndTexts) {
+  glUsePixFormat = 3, glUsePixDepth = 16;
+  ZVBlitter_Init(0, 0);
+  ZVFontState::InitManager(64, 64, 1);
+  {
+    constexpr uint16_t kGround = 0x0010;
+    ZVOffport screen(640, 480, 3);
+    screen.FillRect(0, 0, 640, 480, kGround);
+    ZVOffportManager::Push(&screen);
+    const ZVLRect all{0, 0, 640, 480};
+    SetDClip(&all);
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, ZVMakeID("KQ04"), true, true);
+    ASSERT_NE(made, nullptr);
+    ZVDialogManager::Instance()->Draw();
+    const auto at = [&screen](int32_t x, int32_t y) {
+      uint16_t p;
+      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
+      return p;
+    };
+    // Entry 16 of the dialog palette, (112, 100, 80), at (170, 180) + (5, 5).
+    constexpr uint16_t kFace = 14 << 11 | 25 << 5 | 10;
+    EXPECT_EQ(at(175, 185), kFace);
+    EXPECT_NE(at(200, 180), kFace);
+    EXPECT_NE(at(200, 180), kGround);
+    // Pixels of the text colour, entry 48 (240, 228, 192), where each
+    // text falls: the question, then the two buttons.
+    constexpr uint16_t kText = 30 << 11 | 57 << 5 | 24;
+    const ZVLRect texts[] = {{190, 200, 450, 240}, {200, 256, 300, 280}, {340, 256, 440, 280}};
+    for (const ZVLRect& r : texts) {
+      int32_t n = 0;
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) n += at(x, y) == kText;
+      EXPECT_GT(n, 20) << r.left << "," << r.top;
+    }
+    ZVDialogManager::Instance()->Remove(made);
+    delete made;
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+  }
+  ZVFontState::ShutdownManager();
+  ZVBlitter_Shutdown();
 }
 
 // kitc itself: a dialog line the text reader refuses is refused at its
