@@ -55,4 +55,28 @@ std::string KitDlgText(ZVDialog& dialog);
 ZVDialog* KitDlgFromText(const std::string& text);
 ZVDialog* KitDlgFromTemplate(const std::string& smnu, const std::string* strt);
 
+// The 16-bit display format, the blitter's tables and the glyph buffer
+// (whose set-up registers the font reader, so it must come before the
+// fonts load) while dialogs are made and drawn; what was set up here goes
+// again.
+class KitDlgDrawing {
+ public:
+  KitDlgDrawing();
+  ~KitDlgDrawing();
+  KitDlgDrawing(const KitDlgDrawing&) = delete;
+  KitDlgDrawing& operator=(const KitDlgDrawing&) = delete;
+
+ private:
+  int32_t mFormat, mDepth;
+  bool mBlitter, mFonts;
+};
+
+// Under a KitDlgDrawing, draws the dialog (placed and initialised, as the manager makes it) into
+// a 16-bit memory screen and looks for what a player must see: with the
+// plain background its face colour inside the edge and an edge that
+// differs from it, and for each visible item with a text pixels of its text
+// colour in its rectangle. False with the fault otherwise (a dialog without
+// palette or font comes out as a black box with no text).
+bool KitDlgCheckDrawing(ZVDialog& dialog, std::string& fault);
+
 extern const KitForm kKitFormDlg;

@@ -64,7 +64,7 @@ const char kSample[] =
     "END\n"
     "\n"
     "CHECK\n"
-    "\tRECT 10, 40, 16, 16\n"
+    "\tRECT 10, 40, 80, 16\n"
     "\tTEXT \"Sound\"\n"
     "\tFLAG FLAG_CHECKED\n"
     "\tFORE_COLOR RGB_GRAY\n"
@@ -72,7 +72,7 @@ const char kSample[] =
     "END\n"
     "\n"
     "RADIO\n"
-    "\tRECT 10, 60, 15, 15\n"
+    "\tRECT 10, 60, 80, 15\n"
     "\tFAMILY 2\n"
     "\tTEXT \"Accept\"\n"
     "\tID second\n"
@@ -251,6 +251,11 @@ TEST_F(KitDlgTest, VerifyMakesTheDialogFromTheWrittenLibrary) {
   EXPECT_NE(diag.what.find("another dialog"), std::string::npos) << diag.what;
   ZVLibManager::Instance()->RemoveLibrary(lib);
   ASSERT_NE(Open(res), nullptr);
+  // Drawn without a palette and font the dialog is refused.
+  EXPECT_FALSE(kKitFormDlg.verify(res[0], kit, diag));
+  EXPECT_NE(diag.what.find("item 42 (\"Accept\") has no font"), std::string::npos) << diag.what;
+  // The kit's palette and font, which a dialog naming none is drawn with.
+  ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
   EXPECT_TRUE(kKitFormDlg.verify(res[0], kit, diag)) << diag.what;
   EXPECT_TRUE(kKitFormDlg.verify(res[1], kit, diag)) << diag.what;
   EXPECT_EQ(ZVDialogManager::Instance()->Count(), 0);
@@ -378,7 +383,14 @@ class KitDlgBuildTest : public KitFolderTest {
   void SetUp() override {
     KitFolderTest::SetUp();
     Put("kit.txt", "library data/ui.vrk libs/ui.txt\n");
-    Put("libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\n");
+    // The kit's dialog palette and font: a dialog naming none is drawn in
+    // them.
+    Put("libs/ui.txt",
+        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ04 leave dialogs/d.dlg\n");
+    for (const char* f : {"palettes/dialog.pal", "fonts/fnt7.glyphs"}) {
+      std::ifstream in(std::string(KITC_SOURCES) + "/" + f, std::ios::binary);
+      Put(f, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     Put("dialogs/d.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nBUTTON\n\tTEXT \"Go\"\n\tFLAG FLAG_LEAVE\nEND\n");
     Put("strings/s.str", "LABEL=TEXT, other\n");
   }
@@ -394,7 +406,10 @@ TEST_F(KitDlgBuildTest, RefusesWhatTheTextReaderRefusesAndAStringTableTwice) {
     const char* where;
   } cases[] = {
       {"dialogs/d.dlg", "DIALOG\nEND\n\nBUTTON\n\tRECT 1, 2, 3, 4\n\tOPTION BOGUS\nEND\n", "dialogs/d.dlg:6: "},
-      {"libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\nSTRT KQ04 - strings/s.str\n", "libs/ui.txt:2: "},
+      {"libs/ui.txt",
+       "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ04 leave dialogs/d.dlg\n"
+       "STRT KQ04 - strings/s.str\n",
+       "libs/ui.txt:4: "},
   };
   for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
 }
