@@ -7,6 +7,7 @@
 
 #include "bstream.h"
 #include "kitcanvas.h"
+#include "kitdriver.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
@@ -477,11 +478,11 @@ bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag)
 // bytes give with the kit's own string table.
 bool Verify(const KitResource& res, const KitLookup& kit, KitDiag& diag) {
   diag.line = 0;
-  const std::string what = "SMNU " + std::to_string(res.id);
+  const std::string what = "SMNU " + KitIdText(res.id);
   if (res.type == kSTRT) {
     ZVStringStrTbl table(res.bytes.data(), static_cast<int32_t>(res.bytes.size()));
     if (table.GetCount() > 0) return true;
-    diag.what = "STRT " + std::to_string(res.id) + ": the string table reader finds no string";
+    diag.what = "STRT " + KitIdText(res.id) + ": the string table reader finds no string";
     return false;
   }
   // Before any font loads: it registers the font reader.

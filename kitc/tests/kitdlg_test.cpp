@@ -21,9 +21,6 @@
 #include "zvstrtbl.h"
 #include "zvttipmanager.h"
 #include "dclip.h"
-#include "zvapp.h"
-#include "zvblitter.h"
-#include "zvfontstate.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
 
@@ -333,10 +330,8 @@ TEST_F(KitDlgTest, TreeLeaveDialogIsItsSource) {
 // 5-6-5 memory screen: the face in the kit palette's face colour, the
 // light top edge, and each item's text in the kit's font.
 TEST_F(KitDlgTest, TreeLeaveDialogDrawsItsFaceAndTexts) {
-  glUsePixFormat = 3, glUsePixDepth = 16;
-  ZVBlitter_Init(0, 0);
-  ZVFontState::InitManager(64, 64, 1);
   {
+    KitDlgDrawing drawing;
     constexpr uint16_t kGround = 0x0010;
     ZVOffport screen(640, 480, 3);
     screen.FillRect(0, 0, 640, 480, kGround);
@@ -372,8 +367,6 @@ TEST_F(KitDlgTest, TreeLeaveDialogDrawsItsFaceAndTexts) {
     ZVDialogManager::SetInstance(nullptr);
     ZVOffportManager::Pop();
   }
-  ZVFontState::ShutdownManager();
-  ZVBlitter_Shutdown();
 }
 
 // kitc itself: a dialog line the text reader refuses is refused at its
