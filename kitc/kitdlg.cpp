@@ -1,5 +1,6 @@
 #include "kitdlg.h"
 
+#include <algorithm>
 #include <climits>
 #include <istream>
 #include <memory>

@@ -18,9 +18,11 @@
 // The template is then checked: the dialog it makes, written back as text,
 // must equal what the text reader makes of the source (ID names aside), so
 // a source whose readers disagree (a dialog ART_ID, which only the text
-// reader takes as the default image) is refused at its block. The check
-// needs no screen; the dialogs, and the dialog and tooltip managers it had
-// to make, are deleted again.
+// reader takes as the default image) is refused at its block. Read back
+// from the written library, the dialog is also drawn into a memory screen
+// (KitDlgCheckDrawing), with the kit's dialog palette and font as the
+// manager's defaults. No screen is needed; the dialogs, and the dialog and
+// tooltip managers it had to make, are deleted again.
 
 #include <cstdint>
 #include <string>
