@@ -209,7 +209,7 @@ void NaiveTriangle(Scene& s, const ShaderVertex* in) {
       const uint16_t p = s.palette[tex[line * texRow + col]];
       const float shade = l.shade + (r.shade - l.shade) * t;
       const int32_t level = std::clamp((static_cast<int32_t>(shade * 65536.0f) - 1) >> 12, 0, 31);
-      row[x] = static_cast<uint16_t>(tables->low[level * 256 + (p & 0xFF)] + tables->high[level * 256 + (p >> 8)]);
+      row[x] = tables->Shade(p, level);
     }
   }
 }

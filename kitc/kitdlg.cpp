@@ -1,18 +1,25 @@
 #include "kitdlg.h"
 
+#include <algorithm>
 #include <climits>
 #include <istream>
 #include <memory>
 #include <sstream>
 
 #include "bstream.h"
+#include "kitcanvas.h"
+#include "kitdriver.h"
+#include "zvapp.h"
+#include "zvblitter.h"
 #include "zvdialog.h"
+#include "zvdialogcolor.h"
 #include "zvdialogdefs.h"
 #include "zvdialogimage.h"
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zvdialogstream.h"
 #include "zvdialogtext.h"
+#include "zvfontstate.h"
 #include "zvfourcc.h"
 #include "zvrect.h"
 #include "zvstrtbl.h"
@@ -22,6 +29,10 @@ namespace {
 
 const uint32_t kSMNU = ZVMakeID("SMNU");
 const uint32_t kSTRT = ZVMakeID("STRT");
+// The kit's dialog palette and font (in kitui), which the game's dialogs
+// that name none are drawn with.
+const uint32_t kDialogPalette = ZVMakeID("TTIP");
+const uint32_t kDialogFont = ZVMakeID("fnt7");
 
 std::string Narrow(const ZVString& s) {
   std::string out;
@@ -468,16 +479,20 @@ bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag)
 // bytes give with the kit's own string table.
 bool Verify(const KitResource& res, const KitLookup& kit, KitDiag& diag) {
   diag.line = 0;
-  const std::string what = "SMNU " + std::to_string(res.id);
+  const std::string what = "SMNU " + KitIdText(res.id);
   if (res.type == kSTRT) {
     ZVStringStrTbl table(res.bytes.data(), static_cast<int32_t>(res.bytes.size()));
     if (table.GetCount() > 0) return true;
-    diag.what = "STRT " + std::to_string(res.id) + ": the string table reader finds no string";
+    diag.what = "STRT " + KitIdText(res.id) + ": the string table reader finds no string";
     return false;
   }
+  // Before any font loads: it registers the font reader.
+  KitDlgDrawing drawing;
   ToolkitScope toolkit;
   std::unique_ptr<ZVDialog> expected(KitDlgFromTemplate(res.bytes, kit.Find(kSTRT, res.id)));
   ZVDialogManager* manager = ZVDialogManager::Instance();
+  manager->SetDefaultPalette(kDialogPalette);
+  manager->SetDefaultFont(kDialogFont);
   ZVDialog* made = manager->CreateFromTemplate(nullptr, res.id, false, false);
   if (!made || !expected) {
     diag.what = what + ": the dialog manager makes no dialog of it";
@@ -485,10 +500,28 @@ bool Verify(const KitResource& res, const KitLookup& kit, KitDiag& diag) {
     return false;
   }
   const bool same = KitDlgText(*made) == KitDlgText(*expected);
+  std::string fault;
+  const bool drawn = !same || KitDlgCheckDrawing(*made, fault);
   manager->Remove(made);
   delete made;
   if (!same) diag.what = what + ": the dialog manager makes another dialog of it";
-  return same;
+  if (!drawn) diag.what = what + ": " + fault;
+  return same && drawn;
+}
+
+// A dialog colour as a 5-6-5 pixel; false when it names no colour.
+bool Pixel565(uint32_t colour, uint16_t& pixel) {
+  if (!ZVDialogColorUsable(colour)) return false;
+  pixel = (colour & COLOR_RGB) ? KitCanvas::Pixel565(colour & 0xFFFFFF) : static_cast<uint16_t>(colour);
+  return true;
+}
+
+int32_t CountPixels(const KitCanvas& canvas, const ZVLRect& r, uint16_t value) {
+  int32_t n = 0;
+  for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, canvas.GetHeight()); ++y)
+    for (int32_t x = std::max(r.left, 0); x < std::min(r.right, canvas.GetWidth()); ++x)
+      n += canvas.Pixel(x, y) == value;
+  return n;
 }
 
 }  // namespace
@@ -546,6 +579,85 @@ ZVDialog* KitDlgFromTemplate(const std::string& smnu, const std::string* strt) {
   if (stream.Failed()) return nullptr;
   dialog->Init();
   return dialog.release();
+}
+
+KitDlgDrawing::KitDlgDrawing()
+    : mFormat(glUsePixFormat),
+      mDepth(glUsePixDepth),
+      mBlitter(!ZVBlitter_IsInitialized()),
+      mFonts(!ZVFontState::IsManagerInitialized()) {
+  glUsePixFormat = KitCanvas::kFormat565, glUsePixDepth = 16;
+  if (mBlitter) ZVBlitter_Init(0, 0);
+  if (mFonts) ZVFontState::InitManager(64, 64, 1);
+}
+
+KitDlgDrawing::~KitDlgDrawing() {
+  if (mFonts) ZVFontState::ShutdownManager();
+  if (mBlitter) ZVBlitter_Shutdown();
+  glUsePixFormat = mFormat, glUsePixDepth = mDepth;
+}
+
+bool KitDlgCheckDrawing(ZVDialog& dialog, std::string& fault) {
+  constexpr int32_t kMaxSide = 4096;
+  ZVLRect r{};
+  dialog.GetRect(&r);
+  if (r.right <= r.left || r.bottom <= r.top) return true;  // nothing to see
+  if (r.left < 0 || r.top < 0 || r.right > kMaxSide || r.bottom > kMaxSide) {
+    fault = "the dialog lies off a " + std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) + " screen";
+    return false;
+  }
+  // Only a dialog drawn with the plain background has a face of its own.
+  const bool plain = !dialog.BackgroundImage().IsLoaded() &&
+                     !dialog.Style().HasStyle(STYLE_BASE_MASK | STYLE_NO_BACKGROUND);
+  uint16_t face = 0;
+  if (plain && !Pixel565(dialog.GetColor(0, 0), face)) {
+    fault = "the dialog has no face colour (no palette of its own nor the manager's)";
+    return false;
+  }
+  // The ground differs from the face in every bit.
+  const uint16_t ground = static_cast<uint16_t>(~face);
+  KitCanvas canvas(std::max(r.right, 640), std::max(r.bottom, 480), 16, ground);
+  if (!canvas.IsValid()) {
+    fault = "no memory to draw the dialog";
+    return false;
+  }
+  dialog.Draw();
+  if (plain) {
+    const ZVLRect inside{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    if (CountPixels(canvas, inside, face) == 0) {
+      fault = "the dialog is drawn without its face colour";
+      return false;
+    }
+    const uint32_t edge = canvas.Pixel(r.left + (r.right - r.left) / 2, r.top);
+    if (edge == face || edge == ground) {
+      fault = "the dialog is drawn without its edge";
+      return false;
+    }
+  }
+  for (ZVDialogItem* item = dialog.FirstItem(); item; item = dialog.NextItem(item)) {
+    const ZVString* text = item->_GetTextPtr();
+    if (!text || text->length() == 0 || !item->IsVisible()) continue;
+    const std::string name = "item " + std::to_string(item->GetID()) + " (\"" + Narrow(*text) + "\")";
+    uint16_t ink = 0;
+    if (!item->GetFontPtr()) {
+      fault = name + " has no font (none of its own, its dialog's nor the manager's)";
+      return false;
+    }
+    ZVLRect at{};
+    item->GetGlobalRect(&at);
+    if (at.right <= at.left || at.bottom <= at.top) continue;  // nothing to see
+    // The state the item's text is drawn in.
+    const int32_t state = ZVDialogManager::Instance()->GetBaseState(item->SendMessage(DLGMSG_GET_IMAGE_STATE, 0, 0));
+    if (!Pixel565(item->GetColor(3, state), ink)) {
+      fault = name + " has no text colour";
+      return false;
+    }
+    if (CountPixels(canvas, at, ink) == 0) {
+      fault = name + " is drawn without its text";
+      return false;
+    }
+  }
+  return true;
 }
 
 const KitForm kKitFormDlg = {".dlg", Accepts, Compile, nullptr, Verify, nullptr};

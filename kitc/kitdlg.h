@@ -18,9 +18,11 @@
 // The template is then checked: the dialog it makes, written back as text,
 // must equal what the text reader makes of the source (ID names aside), so
 // a source whose readers disagree (a dialog ART_ID, which only the text
-// reader takes as the default image) is refused at its block. The check
-// needs no screen; the dialogs, and the dialog and tooltip managers it had
-// to make, are deleted again.
+// reader takes as the default image) is refused at its block. Read back
+// from the written library, the dialog is also drawn into a memory screen
+// (KitDlgCheckDrawing), with the kit's dialog palette and font as the
+// manager's defaults. No screen is needed; the dialogs, and the dialog and
+// tooltip managers it had to make, are deleted again.
 
 #include <cstdint>
 #include <string>
@@ -54,5 +56,29 @@ std::string KitDlgText(ZVDialog& dialog);
 // them.
 ZVDialog* KitDlgFromText(const std::string& text);
 ZVDialog* KitDlgFromTemplate(const std::string& smnu, const std::string* strt);
+
+// The 16-bit display format, the blitter's tables and the glyph buffer
+// (whose set-up registers the font reader, so it must come before the
+// fonts load) while dialogs are made and drawn; what was set up here goes
+// again.
+class KitDlgDrawing {
+ public:
+  KitDlgDrawing();
+  ~KitDlgDrawing();
+  KitDlgDrawing(const KitDlgDrawing&) = delete;
+  KitDlgDrawing& operator=(const KitDlgDrawing&) = delete;
+
+ private:
+  int32_t mFormat, mDepth;
+  bool mBlitter, mFonts;
+};
+
+// Under a KitDlgDrawing, draws the dialog (placed and initialised, as the manager makes it) into
+// a 16-bit memory screen and looks for what a player must see: with the
+// plain background its face colour inside the edge and an edge that
+// differs from it, and for each visible item with a text pixels of its text
+// colour in its rectangle. False with the fault otherwise (a dialog without
+// palette or font comes out as a black box with no text).
+bool KitDlgCheckDrawing(ZVDialog& dialog, std::string& fault);
 
 extern const KitForm kKitFormDlg;

@@ -2,6 +2,7 @@
 // through the dialog manager, the dialog the text reader makes of the
 // source; the lines the text reader refuses are refused at their line.
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -19,6 +20,9 @@
 #include "zvlibmanager.h"
 #include "zvstrtbl.h"
 #include "zvttipmanager.h"
+#include "dclip.h"
+#include "zvoffport.h"
+#include "zvoffportmanager.h"
 
 namespace {
 
@@ -57,7 +61,7 @@ const char kSample[] =
     "END\n"
     "\n"
     "CHECK\n"
-    "\tRECT 10, 40, 16, 16\n"
+    "\tRECT 10, 40, 80, 16\n"
     "\tTEXT \"Sound\"\n"
     "\tFLAG FLAG_CHECKED\n"
     "\tFORE_COLOR RGB_GRAY\n"
@@ -65,7 +69,7 @@ const char kSample[] =
     "END\n"
     "\n"
     "RADIO\n"
-    "\tRECT 10, 60, 15, 15\n"
+    "\tRECT 10, 60, 80, 15\n"
     "\tFAMILY 2\n"
     "\tTEXT \"Accept\"\n"
     "\tID second\n"
@@ -244,6 +248,11 @@ TEST_F(KitDlgTest, VerifyMakesTheDialogFromTheWrittenLibrary) {
   EXPECT_NE(diag.what.find("another dialog"), std::string::npos) << diag.what;
   ZVLibManager::Instance()->RemoveLibrary(lib);
   ASSERT_NE(Open(res), nullptr);
+  // Drawn without a palette and font the dialog is refused.
+  EXPECT_FALSE(kKitFormDlg.verify(res[0], kit, diag));
+  EXPECT_NE(diag.what.find("item 42 (\"Accept\") has no font"), std::string::npos) << diag.what;
+  // The kit's palette and font, which a dialog naming none is drawn with.
+  ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
   EXPECT_TRUE(kKitFormDlg.verify(res[0], kit, diag)) << diag.what;
   EXPECT_TRUE(kKitFormDlg.verify(res[1], kit, diag)) << diag.what;
   EXPECT_EQ(ZVDialogManager::Instance()->Count(), 0);
@@ -317,6 +326,49 @@ TEST_F(KitDlgTest, TreeLeaveDialogIsItsSource) {
   delete made;
 }
 
+// The leave dialog of the built kit drawn by the dialog manager into a
+// 5-6-5 memory screen: the face in the kit palette's face colour, the
+// light top edge, and each item's text in the kit's font.
+TEST_F(KitDlgTest, TreeLeaveDialogDrawsItsFaceAndTexts) {
+  {
+    KitDlgDrawing drawing;
+    constexpr uint16_t kGround = 0x0010;
+    ZVOffport screen(640, 480, 3);
+    screen.FillRect(0, 0, 640, 480, kGround);
+    ZVOffportManager::Push(&screen);
+    const ZVLRect all{0, 0, 640, 480};
+    SetDClip(&all);
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, ZVMakeID("KQ04"), true, true);
+    ASSERT_NE(made, nullptr);
+    ZVDialogManager::Instance()->Draw();
+    const auto at = [&screen](int32_t x, int32_t y) {
+      uint16_t p;
+      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
+      return p;
+    };
+    // Entry 16 of the dialog palette, (112, 100, 80), at (170, 180) + (5, 5).
+    constexpr uint16_t kFace = 14 << 11 | 25 << 5 | 10;
+    EXPECT_EQ(at(175, 185), kFace);
+    EXPECT_NE(at(200, 180), kFace);
+    EXPECT_NE(at(200, 180), kGround);
+    // Pixels of the text colour, entry 48 (240, 228, 192), where each
+    // text falls: the question, then the two buttons.
+    constexpr uint16_t kText = 30 << 11 | 57 << 5 | 24;
+    const ZVLRect texts[] = {{190, 200, 450, 240}, {200, 256, 300, 280}, {340, 256, 440, 280}};
+    for (const ZVLRect& r : texts) {
+      int32_t n = 0;
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) n += at(x, y) == kText;
+      EXPECT_GT(n, 20) << r.left << "," << r.top;
+    }
+    ZVDialogManager::Instance()->Remove(made);
+    delete made;
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+  }
+}
+
 // kitc itself: a dialog line the text reader refuses is refused at its
 // line, and a dialog with texts owns the STRT of its id.
 class KitDlgBuildTest : public KitFolderTest {
@@ -324,7 +376,14 @@ class KitDlgBuildTest : public KitFolderTest {
   void SetUp() override {
     KitFolderTest::SetUp();
     Put("kit.txt", "library data/ui.vrk libs/ui.txt\n");
-    Put("libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\n");
+    // The kit's dialog palette and font: a dialog naming none is drawn in
+    // them.
+    Put("libs/ui.txt",
+        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ04 leave dialogs/d.dlg\n");
+    for (const char* f : {"palettes/dialog.pal", "fonts/fnt7.glyphs"}) {
+      std::ifstream in(std::string(KITC_SOURCES) + "/" + f, std::ios::binary);
+      Put(f, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     Put("dialogs/d.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nBUTTON\n\tTEXT \"Go\"\n\tFLAG FLAG_LEAVE\nEND\n");
     Put("strings/s.str", "LABEL=TEXT, other\n");
   }
@@ -340,7 +399,10 @@ TEST_F(KitDlgBuildTest, RefusesWhatTheTextReaderRefusesAndAStringTableTwice) {
     const char* where;
   } cases[] = {
       {"dialogs/d.dlg", "DIALOG\nEND\n\nBUTTON\n\tRECT 1, 2, 3, 4\n\tOPTION BOGUS\nEND\n", "dialogs/d.dlg:6: "},
-      {"libs/ui.txt", "SMNU KQ04 leave dialogs/d.dlg\nSTRT KQ04 - strings/s.str\n", "libs/ui.txt:2: "},
+      {"libs/ui.txt",
+       "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ04 leave dialogs/d.dlg\n"
+       "STRT KQ04 - strings/s.str\n",
+       "libs/ui.txt:4: "},
   };
   for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
 }

@@ -243,7 +243,16 @@ void ZVDialog::Init() {
   mImage.Load();
   InitItems();
   Invalidate();
-  SetColorsFromPalette(mPalette);
+  // A template that names no palette would leave the colour list empty:
+  // face, edges and texts all black.
+  const bool own = mPalette.GetData() != nullptr || !manager;
+  SetColorsFromPalette(own ? mPalette : manager->GetDefaultPalette());
+}
+
+ZVFont* ZVDialog::GetFontPtr() const {
+  if (ZVFont* font = mFont.GetFont()) return font;
+  const ZVDialogManager* manager = ZVDialogManager::InstanceIfAny();
+  return manager ? manager->GetDefaultFontPtr() : nullptr;
 }
 
 // ---- radio families, default and activated items, tab stops

@@ -252,7 +252,20 @@ void GLTextBox::Insert(const Char* text, int32_t length, int32_t pos, int32_t ex
   mText->capacity(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(len) + n + extra, ZVString::kMaxCapacity)));
   if (pos < len) mRuns.PushPos(pos, n);
   mOwnText = true;
-  for (const Parsed::Code& code : p.codes) ColourRange(code.fore, code.colour, pos + code.at, -1);
+  for (const Parsed::Code& code : p.codes) {
+    // A code names one colour; the other stays the one in force there, so
+    // text after a background code keeps its foreground and the reverse.
+    const int32_t at = pos + code.at;
+    const int32_t before = mRuns.GetCount();
+    const ZVTextStreamAttrib* run = before > 0 ? mRuns.Get(mRuns.FindPosIterator(at)) : nullptr;
+    const ZVTextStreamAttrib& inForce = run && run->pos <= at ? *run : mDefault;
+    const uint32_t other = code.fore ? inForce.backColor : inForce.foreColor;
+    ColourRange(code.fore, code.colour, at, -1);
+    if (mRuns.GetCount() > before) {
+      ZVTextStreamAttrib* made = mRuns.Get(mRuns.FindPosIterator(at));
+      (code.fore ? made->backColor : made->foreColor) = other;
+    }
+  }
 }
 
 int32_t GLTextBox::GetTextCharCount() const { return GetView().length; }

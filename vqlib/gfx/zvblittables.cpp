@@ -138,24 +138,86 @@ uint16_t ZVPixel16SplitLookupTable::GetPixelPercentage(uint32_t pixel, const ZVP
   return static_cast<uint16_t>(result);
 }
 
+namespace {
+
+// Fraction bits of a straddling channel's parts: two parts each rounded to
+// 1/16 keep the sum within 1/16 of the exact product.
+constexpr int32_t kJoinFraction = 4;
+
+// The channels' masks, shifts and scales, and which one holds both bit 7
+// and bit 8 (-1 when none does).
+struct Channels {
+  uint32_t mask[3];
+  int32_t shift[3];
+  float scale[3];
+  int32_t straddling = -1;
+  Channels(const ZVPixFormat* f, float r, float g, float b)
+      : mask{f->redMask, f->greenMask, f->blueMask},
+        shift{f->redShift, f->greenShift, f->blueShift},
+        scale{r, g, b} {
+    // Only a channel within bits 0-15 of at most 11 bits is joined, so
+    // the sum of its parts fits in the upper half-word; formats beyond 16
+    // bits have none.
+    for (int c = 0; c < 3; ++c)
+      if ((mask[c] & 0x180u) == 0x180u && (mask[c] & ~0xFFFFu) == 0 && shift[c] >= 0 && shift[c] < 8 &&
+          (mask[c] >> shift[c]) <= 0x7FFu)
+        straddling = c;
+  }
+  uint32_t Max(int c) const { return mask[c] >> shift[c]; }
+};
+
+// One byte's entry: the channels within the byte scaled in place (bits
+// 0-15), the straddling channel's part in 1/16 steps, limited to the
+// channel's maximum, in bits 16-31.
+uint32_t SplitEntry(uint32_t pixel, const Channels& ch, float factor) {
+  uint32_t entry = 0;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t max = ch.Max(c);
+    const uint32_t v = (pixel & ch.mask[c]) >> ch.shift[c];
+    if (c == ch.straddling) {
+      entry |= ScaleChannel(v << kJoinFraction, factor, ch.scale[c], max << kJoinFraction) << 16;
+    } else {
+      entry |= ((ScaleChannel(v, factor, ch.scale[c], max) << ch.shift[c]) & ch.mask[c]) & 0xFFFFu;
+    }
+  }
+  return entry;
+}
+
+}  // namespace
+
 ZVPixel16SplitLookupTable::ZVPixel16SplitLookupTable(int32_t n, const ZVPixFormat* format, float redScale,
                                                      float greenScale, float blueScale)
     : levels(n) {
   if (n < 1 || n > 0xFFFF || !format) return;
+  const Channels ch(format, redScale, greenScale, blueScale);
+  const uint32_t joinMax = ch.straddling < 0 ? 0 : ch.Max(ch.straddling);
+  const size_t joinEntries = (static_cast<size_t>(joinMax) << (kJoinFraction + 1)) + 1;
   const size_t entries = static_cast<size_t>(n + 1) * 256;
-  low = static_cast<uint16_t*>(AllocMPPtr(sizeof(uint16_t) * entries));
-  high = static_cast<uint16_t*>(AllocMPPtr(sizeof(uint16_t) * entries));
-  if (!low || !high) {
+  low = static_cast<uint32_t*>(AllocMPPtr(sizeof(uint32_t) * entries));
+  high = static_cast<uint32_t*>(AllocMPPtr(sizeof(uint32_t) * entries));
+  join = static_cast<uint16_t*>(AllocMPPtr(sizeof(uint16_t) * joinEntries));
+  if (!low || !high || !join) {
     DeallocMPPtr(low);
     DeallocMPPtr(high);
+    DeallocMPPtr(join);
     low = high = nullptr;
+    join = nullptr;
     return;
   }
   for (int32_t level = 0; level <= n; ++level) {
     const float factor = static_cast<float>(level) / (static_cast<float>(n) * 0.5f);
     for (uint32_t b = 0; b < 256; ++b) {
-      low[level * 256 + b] = GetPixelPercentage(b, format, factor, redScale, greenScale, blueScale);
-      high[level * 256 + b] = GetPixelPercentage(b << 8, format, factor, redScale, greenScale, blueScale);
+      low[level * 256 + b] = SplitEntry(b, ch, factor);
+      high[level * 256 + b] = SplitEntry(b << 8, ch, factor);
+    }
+  }
+  join[0] = 0;
+  if (ch.straddling >= 0) {
+    const int c = ch.straddling;
+    for (size_t sum = 0; sum < joinEntries; ++sum) {
+      const uint32_t rounded = static_cast<uint32_t>((sum + (1u << (kJoinFraction - 1))) >> kJoinFraction);
+      const uint32_t v = std::min(joinMax, rounded);
+      join[sum] = static_cast<uint16_t>((v << ch.shift[c]) & ch.mask[c]);
     }
   }
 }
@@ -163,6 +225,7 @@ ZVPixel16SplitLookupTable::ZVPixel16SplitLookupTable(int32_t n, const ZVPixForma
 ZVPixel16SplitLookupTable::~ZVPixel16SplitLookupTable() {
   DeallocMPPtr(low);
   DeallocMPPtr(high);
+  DeallocMPPtr(join);
 }
 
 ZVPixel16SeparateLookupTable::ZVPixel16SeparateLookupTable(int32_t n, const ZVPixFormat* format, float redScale,

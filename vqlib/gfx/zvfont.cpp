@@ -539,14 +539,20 @@ void ZVFontPixelmap::DrawChar(uint16_t code, int32_t x, int32_t y, ZVFontState* 
   if (left >= right || top >= bottom) return;
   const int32_t index = ZVBlitter_GetBlitIndex(kZVPix8, format);
   if (index == kZVNoBlitter) return;
-  const ZVBlitTable& table = backIndex == 255 ? zvBlitTblTransparent_Scale1 : zvBlitTblSolid_Scale1;
-  const ZVBlitEntry& entry = table[static_cast<size_t>(index)][static_cast<size_t>(effect)];
+  const bool paletteRow = ZVBlitter_IsPaletteRow(index);
+  const ZVBlitEntry* entry = &zvBlitTblSolid_Scale1[static_cast<size_t>(index)][static_cast<size_t>(effect)];
+  // The solid table only copies. An effect (the shadow's) over an opaque
+  // background goes through the transparent table, whose effect blitters
+  // copy every colour index, onto the cell filled with the background
+  // first, so the shadow darkens the background and not what lay under it.
+  const bool fillFirst = backIndex != 255 && !(paletteRow ? entry->rows816 != nullptr : entry->rows != nullptr);
+  if (backIndex == 255 || fillFirst)
+    entry = &zvBlitTblTransparent_Scale1[static_cast<size_t>(index)][static_cast<size_t>(effect)];
 
   // Plain text over no background into 16 bits: the glyph's set pixels go
   // straight onto the surface, as rendering the cell and blitting it
   // transparently would put them.
-  if (!shadow && backIndex == 255 && foreIndex != 255 && palette && ZVBlitter_IsPaletteRow(index) &&
-      entry.rows816 == &BTCopy816) {
+  if (!shadow && backIndex == 255 && foreIndex != 255 && palette && paletteRow && entry->rows816 == &BTCopy816) {
     DrawGlyphBits(g, column, cellLeft, cellTop, ZVLRect{static_cast<int32_t>(left), static_cast<int32_t>(top),
                                                         static_cast<int32_t>(right), static_cast<int32_t>(bottom)},
                   w, palette->GetColorArray()[foreIndex], offport);
@@ -568,11 +574,17 @@ void ZVFontPixelmap::DrawChar(uint16_t code, int32_t x, int32_t y, ZVFontState* 
   const uint8_t* src = buffer + (top - cellTop) * pitch + (left - cellLeft);
   const int32_t rows = static_cast<int32_t>(bottom - top), width = static_cast<int32_t>(right - left);
   uint8_t* dst = offport->GetSurfacePtr(static_cast<int32_t>(left), static_cast<int32_t>(top));
-  if (ZVBlitter_IsPaletteRow(index)) {
-    if (entry.rows816 && palette)
-      entry.rows816(src, rows, width, pitch - width, palette->GetColorArray(), dst, offport->GetRowbytes());
-  } else if (entry.rows) {
-    entry.rows(src, rows, width, pitch - width, dst, offport->GetRowbytes());
+  if (paletteRow && !palette) return;
+  if (fillFirst) {
+    const uint32_t back = paletteRow ? palette->GetColorArray()[backIndex] : static_cast<uint32_t>(backIndex);
+    offport->FillRect(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                      static_cast<int32_t>(bottom), back);
+  }
+  if (paletteRow) {
+    if (entry->rows816)
+      entry->rows816(src, rows, width, pitch - width, palette->GetColorArray(), dst, offport->GetRowbytes());
+  } else if (entry->rows) {
+    entry->rows(src, rows, width, pitch - width, dst, offport->GetRowbytes());
   }
 }
 

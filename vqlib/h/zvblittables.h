@@ -20,6 +20,7 @@
 // Drawing thread only; a blit that needs a missing table draws nothing of
 // the part that needs it.
 
+#include <cstddef>
 #include <cstdint>
 
 struct ZVPixFormat;
@@ -54,9 +55,15 @@ bool Init16BitSmallLightnessTable(int32_t a, int32_t b);
 void ZVBlitTables_Free();
 
 // ---- 16-bit channel scaling
-// Two tables of (n + 1) × 256 entries: a pixel P at level L is
-// low[L][P & 0xFF] + high[L][P >> 8]. Owns its tables; n below 1 (or a
-// refused allocation) leaves them null.
+// Two tables of (n + 1) × 256 words, read by the low and the high byte of a
+// pixel, and a join table; Shade gives a pixel P at level L with each
+// channel scaled and limited to its maximum. A channel that lies within
+// one byte is scaled and limited in that byte's entry, in place (bits
+// 0-15). The one channel that straddles the byte boundary (green in 5-5-5
+// and 5-6-5) cannot be: its two parts are scaled apart into bits 16-31 in
+// 1/16 steps, added by the lookup, and the sum is rounded and limited by
+// the join table, so no channel wraps or carries into the next. Owns its
+// tables; n below 1 (or a refused allocation) leaves them null.
 class ZVPixel16SplitLookupTable {
  public:
   ZVPixel16SplitLookupTable(int32_t n, const ZVPixFormat* format, float redScale, float greenScale, float blueScale);
@@ -69,9 +76,20 @@ class ZVPixel16SplitLookupTable {
   static uint16_t GetPixelPercentage(uint32_t pixel, const ZVPixFormat* format, float factor, float redScale,
                                      float greenScale, float blueScale);
 
+  // P (16 bits) at level L (0..n); the tables must exist.
+  uint16_t Shade(uint32_t pixel, int32_t level) const { return Shade(low, high, join, pixel, level); }
+  // The same over tables a hot loop keeps at hand.
+  static uint16_t Shade(const uint32_t* low, const uint32_t* high, const uint16_t* join, uint32_t pixel,
+                        int32_t level) {
+    const size_t row = static_cast<size_t>(level) * 256;
+    const uint32_t sum = low[row + (pixel & 0xFF)] + high[row + ((pixel >> 8) & 0xFF)];
+    return static_cast<uint16_t>(sum | join[sum >> 16]);
+  }
+
   int32_t levels = 0;  // n
-  uint16_t* low = nullptr;
-  uint16_t* high = nullptr;
+  uint32_t* low = nullptr;
+  uint32_t* high = nullptr;
+  uint16_t* join = nullptr;  // straddling sum in 1/16 steps -> limited channel in place
 };
 
 // Three tables of (n + 1) × 64 entries: entry [L][v] = min(channel maximum,

@@ -155,7 +155,8 @@ class ZVDialog {
   uint32_t GetColor(int32_t type, int32_t state) const { return mColors.Find(type, state); }
   ZVDialogColorList& ColorList() { return mColors; }
   ZVDialogFont& Font() { return mFont; }
-  ZVFont* GetFontPtr() const { return mFont.GetFont(); }
+  // Its own font, else the manager's default.
+  ZVFont* GetFontPtr() const;
   // Its own value, else the manager's.
   int32_t GetHotkeyHighlighting() const;
   int32_t _GetHotkeyHighlighting() const { return mHotkeyHighlighting; }

@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "zvattriblist.h"
+#include "zvdialogfont.h"
+#include "zvdialogrefs.h"
 #include "zvrect.h"
 
 class URectList;
 class ZVDialog;
+class ZVFont;
 class ZVDialogItem;
 class ZVDialogStream;
 class ibstream;
@@ -127,6 +130,16 @@ class ZVDialogManager {
   virtual int32_t GetBorderStyleInsetRect(uint32_t style, ZVLRect* rect);
   // state % 3, truncating toward zero.
   virtual int32_t GetBaseState(int32_t state) { return state % 3; }
+
+  // ---- the palette and font of dialogs that name none
+  // None at first: whoever sets up the manager gives the program's own,
+  // from the libraries open then. A dialog whose template names no
+  // palette takes its colours from this one at Init; one that names no
+  // font draws its texts in this one. Whether the resource was found.
+  bool SetDefaultPalette(uint32_t id) { return mDefaultPalette.Load(id); }
+  bool SetDefaultFont(uint32_t id) { return mDefaultFont.Load(id) != 0; }
+  ZVDialogPalette& GetDefaultPalette() { return mDefaultPalette; }
+  ZVFont* GetDefaultFontPtr() const { return mDefaultFont.GetFont(); }
 
   // ---- hover item
   // Gives the old and the new hover item the animation of their new state
@@ -248,5 +261,7 @@ class ZVDialogManager {
   int32_t mHotkeyHighlighting = 0;
   ZVAttribList* mSounds = nullptr;
   ZVStrTbl* mKeyNames = nullptr;
+  ZVDialogPalette mDefaultPalette;
+  ZVDialogFont mDefaultFont;
   uint32_t mCursorID = 0;
 };

@@ -42,6 +42,7 @@ class ZVFontState {
   // call replaces the first's slots. Answers 1.
   static int32_t InitManager(int32_t maxWidth, int32_t maxHeight, int32_t threadCount);
   static void ShutdownManager();
+  static bool IsManagerInitialized() { return _sghPixelBuffer != nullptr; }
   static int32_t GetMaxWidth() { return _maxWidth; }
   static int32_t GetMaxHeight() { return _maxHeight; }
   static int32_t GetThreadCount() { return _threadCount; }

@@ -141,8 +141,8 @@ class ZVSoftwareShader {
                                 const ZVShaderZBuffer* z) override;                                          \
   void DrawFCFlatTriangle16(const ShaderFlatTriangle* t, const ZVLRect* clip, ZVOffport* dest) override;
 
-// Shading through gpPixel16SplitLookupTable: low[L][x & 0xFF] +
-// high[L][x >> 8] (the green sum may carry into red). The 555 and 565
+// Shading through gpPixel16SplitLookupTable (its Shade: the byte tables
+// and the join of the straddling channel). The 555 and 565
 // classes behave alike; their tables are built for the display format.
 class ZVSoftwareShader_555 : public ZVSoftwareShader {
  public:

@@ -23,21 +23,23 @@ namespace {
 
 // ---- shading tables
 
-// low[L][x & 0xFF] + high[L][x >> 8], cut to 16 bits.
+// The split byte tables with their join (ZVPixel16SplitLookupTable::Shade),
+// the table pointers kept for the triangle.
 struct SplitShade {
-  const uint16_t* low = nullptr;
-  const uint16_t* high = nullptr;
+  const uint32_t* low = nullptr;
+  const uint32_t* high = nullptr;
+  const uint16_t* join = nullptr;
 
   bool Load() {
     const ZVPixel16SplitLookupTable* t = gpPixel16SplitLookupTable;
-    if (!t || !t->low || !t->high || t->levels < 31) return false;
+    if (!t || !t->low || !t->high || !t->join || t->levels < 31) return false;
     low = t->low;
     high = t->high;
+    join = t->join;
     return true;
   }
   uint16_t operator()(uint32_t x, int32_t level) const {
-    const size_t row = static_cast<size_t>(level) * 256;
-    return static_cast<uint16_t>(low[row + (x & 0xFF)] + high[row + (x >> 8)]);
+    return ZVPixel16SplitLookupTable::Shade(low, high, join, x, level);
   }
 };
 

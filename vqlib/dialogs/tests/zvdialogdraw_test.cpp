@@ -3,6 +3,9 @@
 // the dialog's colour list filled from "PALT" palettes, sound purging and
 // the sound switch.
 
+#include <sstream>
+#include <tuple>
+
 #include "dclip.h"
 #include "dialog_fixture.h"
 #include "picture_writer.h"
@@ -96,6 +99,39 @@ TEST_F(DialogDrawTest, PlainBackgroundInPaletteColours) {
   d->SetFrameStyle(FRAME_NONE);
   d->Draw();
   EXPECT_EQ(screen->CountDrawn(), 0);
+}
+
+// A template that names no palette nor font: without the manager's
+// defaults nothing gives the face, edges or text a colour, nor the text a
+// font; with them it draws as one that names them.
+TEST_F(DialogDrawTest, TemplateWithoutPaletteOrFontDrawsWithTheManagersDefaults) {
+  const std::string text =
+      "DIALOG\n\tRECT 2, 2, 28, 20\n\tSTYLE FRAME_PLAIN\nEND\n\n"
+      "TEXTBOX\n\tRECT 2, 2, 24, 16\n\tTEXT \"AB\"\nEND\n";
+  const auto draw = [&](bool defaults) {
+    if (defaults) {
+      EXPECT_TRUE(manager->SetDefaultPalette(kPalette67));
+      EXPECT_TRUE(manager->SetDefaultFont(kFont));
+    }
+    std::istringstream in(text);
+    ibstream stream(in);
+    std::unique_ptr<ZVDialog> d(manager->UnserializeFromText(stream));
+    EXPECT_NE(d, nullptr);
+    screen->Clear();
+    if (d) d->Draw();
+    int32_t inked = 0;
+    for (int32_t y = 4; y < 18; ++y)
+      for (int32_t x = 4; x < 26; ++x) inked += screen->At(x, y) == Pixel(48);
+    return std::make_tuple(screen->At(3, 20), screen->At(15, 2), inked);
+  };
+  const auto [plainFace, plainEdge, plainInk] = draw(false);
+  EXPECT_NE(plainFace, Pixel(16));
+  EXPECT_NE(plainEdge, Pixel(19));
+  EXPECT_EQ(plainInk, 0);
+  const auto [face, edge, ink] = draw(true);
+  EXPECT_EQ(face, Pixel(16));
+  EXPECT_EQ(edge, Pixel(19));
+  EXPECT_GT(ink, 10);
 }
 
 TEST_F(DialogDrawTest, PictureBackgroundReplacesThePlainOne) {

@@ -102,7 +102,11 @@ TEST_F(TextBoxTest, ColourCodesBecomeRuns) {
     std::vector<Span> runs;
   } cases[] = {
       {"foreground at the start", "\x01" "FF0000abc", "abc", {{0, 0x80FF0000u, 255}}},
-      {"background inside, lower case", "ab\x02" "00ff00cd", "abcd", {{2, 0, 0x8000FF00u}}},
+      {"background inside, lower case", "ab\x02" "00ff00cd", "abcd", {{2, 0x80FFFFFFu, 0x8000FF00u}}},
+      {"each code keeps the other colour in force",
+       "\x01" "FF0000a\x02" "0000FFb\x01" "00FF00c",
+       "abc",
+       {{0, 0x80FF0000u, 255}, {1, 0x80FF0000u, 0x800000FFu}, {2, 0x8000FF00u, 0x800000FFu}}},
       {"a code cut short by the end", "ab\x01" "FF", "ab", {{2, 0x800000FFu, 255}}},
       {"two codes in order", "\x01" "FF0000ab\x01" "0000FFc", "abc", {{0, 0x80FF0000u, 255}, {2, 0x800000FFu, 255}}},
   };
@@ -385,4 +389,61 @@ TEST_F(TextBoxTest, DrawingWithRunsSelectionAndLimits) {
   GLTextBox noText;
   noText.SetFont(font);
   EXPECT_EQ(noText.Draw(0, 0, &screen), 0);
+}
+
+// Text after a background code keeps the foreground in force and is drawn
+// over the new background, with and without the shadow, whatever the
+// ground: glyph pixels of the foreground colour are counted where each
+// part of the text falls.
+TEST_F(TextBoxTest, TextAfterABackgroundCodeIsDrawn) {
+  constexpr uint16_t kYellow = 0xFFE0;  // the foreground code's colour
+  const auto glyphBits = [](const std::string& chars) {
+    int32_t n = 0;
+    for (char c : chars)
+      for (int32_t y = 0; y < kAscent + kDescent; ++y)
+        for (int32_t x = 0; x < kAdvance; ++x) n += GlyphBit(static_cast<uint8_t>(c), x, y);
+    return n;
+  };
+  const struct {
+    const char* name;
+    uint16_t pixel;
+  } grounds[] = {{"dark", 0x0000}, {"light", 0xFFFF}};
+  for (const auto& ground : grounds) {
+    for (bool shadow : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << ground.name << (shadow ? ", shadow" : ", no shadow"));
+      ZVOffport out(200, 80, 3);
+      const auto yellowIn = [&out](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        int32_t n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+          for (int32_t x = left; x < right; ++x) {
+            uint16_t p;
+            std::memcpy(&p, out.GetSurfacePtr(x, y), 2);
+            n += p == kYellow;
+          }
+        return n;
+      };
+      const auto draw = [&](const char* text) {
+        out.FillRect(0, 0, 200, 80, ground.pixel);
+        GLTextBox b;
+        b.SetFont(font);
+        b.SetText(text);
+        b.SetRect(ZVLRect{0, 0, 200, 80});
+        b.SetFlags(shadow ? static_cast<uint32_t>(GLTextBox::kShadow) : 0u);
+        b.Draw(0, 0, &out);
+        return b.GetLineCount(-1);
+      };
+
+      // One line: "ab", then "cd" over dark blue.
+      draw("\x01" "FFFF00ab\x02" "000080cd");
+      EXPECT_EQ(yellowIn(0, 0, 2 * kAdvance, 8), glyphBits("ab"));
+      EXPECT_EQ(yellowIn(2 * kAdvance, 0, 4 * kAdvance, 8), glyphBits("cd"));
+
+      // Nine lines, the background code on line 2: lines 3 to 9 are drawn.
+      EXPECT_EQ(draw("\x01" "FFFF00l1\rl2 \x02" "000080x\rl3\rl4\rl5\rl6\rl7\rl8\rl9"), 9);
+      for (int32_t line = 3; line <= 9; ++line) {
+        const std::string chars = "l" + std::to_string(line);
+        EXPECT_EQ(yellowIn(0, 8 * (line - 1), 2 * kAdvance, 8 * line), glyphBits(chars)) << "line " << line;
+      }
+    }
+  }
 }

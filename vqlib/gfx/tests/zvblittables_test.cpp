@@ -5,6 +5,7 @@
 
 #include "zvblittables.h"
 #include "zvpixformat.h"
+#include "gfx/tests/shade16_reference.h"
 
 class ZVBlitTablesTest : public ::testing::Test {
  protected:
@@ -72,14 +73,51 @@ TEST_F(ZVBlitTablesTest, ChannelScaling) {
   EXPECT_EQ(separate.blue[15 * 64 + 20], 19);  // 20 · 15 / 15.5 + 0.5
   for (int32_t v = 0; v < 64; ++v) EXPECT_EQ(separate.red[v], 0) << v;
 
-  ZVPixel16SplitLookupTable split(31, &f565, 1, 1, 1);
-  ASSERT_NE(split.low, nullptr);
-  // (1, 2, 1) at level 31 doubles each channel, green split across the bytes.
-  const uint16_t pixel = 1 << 11 | 2 << 5 | 1;
-  EXPECT_EQ(split.low[31 * 256 + (pixel & 0xFF)] + split.high[31 * 256 + (pixel >> 8)], 2 << 11 | 4 << 5 | 2);
   EXPECT_EQ(ZVPixel16SplitLookupTable::GetPixelPercentage(0xFFFF, &f565, 2.0f, 1, 1, 1), 0xFFFF);
   EXPECT_EQ(ZVPixel16SplitLookupTable::GetPixelPercentage(0xFFFF, &f565, -1.0f, 1, 1, 1), 0);
 
   ZVPixel16SplitLookupTable none(0, &f565, 1, 1, 1);
   EXPECT_EQ(none.low, nullptr);
+}
+
+// The split byte tables over both 16-bit layouts: every pixel at every
+// level against the definition, so green's two halves never carry into
+// red and no channel wraps past its maximum.
+TEST_F(ZVBlitTablesTest, SplitTablesScaleEachChannelAndLimitIt) {
+  for (int32_t code : {kZVPix555, kZVPix565}) {
+    SCOPED_TRACE(code);
+    const ZVPixFormat f(code);
+    ZVPixel16SplitLookupTable split(31, &f, 1, 1, 1);
+    ASSERT_NE(split.low, nullptr);
+    ASSERT_NE(split.join, nullptr);
+    for (const uint32_t rgb : shade16::kColours) {
+      const uint16_t pixel = shade16::Reduce(rgb, f);
+      uint16_t darker = 0;
+      for (const shade16::Light& l : shade16::kLights) {
+        const uint16_t got = split.Shade(pixel, l.level);
+        EXPECT_TRUE(shade16::Within(got, pixel, f, shade16::Factor(l.level))) << "light " << l.light;
+        EXPECT_TRUE(shade16::NotDarker(got, darker, f)) << "light " << l.light;
+        darker = got;
+      }
+    }
+    const uint16_t white = shade16::Reduce(0xFFFFFF, f);
+    EXPECT_EQ(split.Shade(white, 31), white);
+
+    int32_t failures = 0;
+    for (uint32_t pixel = 0; pixel <= 0xFFFF && failures < 5; ++pixel) {
+      uint16_t darker = 0;
+      for (int32_t level = 0; level <= 31; ++level) {
+        const uint16_t got = split.Shade(pixel, level);
+        const bool ok = shade16::Within(got, static_cast<uint16_t>(pixel), f, shade16::Factor(level)) &&
+                        shade16::NotDarker(got, darker, f);
+        if (!ok) {
+          ++failures;
+          ADD_FAILURE() << shade16::Hex(pixel) << " level " << level << ": "
+                        << shade16::Within(got, static_cast<uint16_t>(pixel), f, shade16::Factor(level)).message()
+                        << shade16::NotDarker(got, darker, f).message();
+        }
+        darker = got;
+      }
+    }
+  }
 }

@@ -18,6 +18,8 @@
 #include "zvblittables.h"
 #include "zvoffport.h"
 #include "zvpalette.h"
+#include "gfx/tests/shade16_reference.h"
+#include "zvpixformat.h"
 
 namespace {
 
@@ -266,14 +268,72 @@ TEST_F(ShaderTest, ShadeChoosesTheBrightnessLevel) {
 }
 
 TEST_F(ShaderTest, PlainTablesScaleRedAndBlueLikeTheDefinition) {
-  // Green straddles the byte boundary in the plain tables; red and blue
-  // alone scale exactly.
+  // Magenta's red and blue at their maximum stay there at level 31.
   for (float shade : {1.0f, 0.0f, 3.0f}) {
     Draw(V(0, 0, 0, 0, 0, shade), V(20, 0, 0, 0, 0, shade), V(0, 20, 0, 0, 0, shade), 0, 0xF81F);
     const int32_t level = shade == 1.0f ? 15 : (shade == 0.0f ? 0 : 31);
     EXPECT_EQ(Get16(*dest, 3, 3), Scaled565(0xF81F, level)) << shade;
   }
   EXPECT_EQ(Get16(*dest, 3, 3), 0xF81F);  // level 31 keeps both at their maximum
+}
+
+// Every filler of the plain classes, on both layouts, shades through the
+// split tables: each channel scaled by the level and limited, never
+// carrying into the next (bright sand used to come out blue-black).
+TEST_F(ShaderTest, PlainFillersScaleEachChannelAndLimitIt) {
+  enum Source { kColour, kTexels8, kTexels16 };
+  const struct {
+    const char* filler;
+    uint32_t flags;
+    Source source;
+  } fillers[] = {
+      {"DrawFCFlatTriangle16", 0, kColour},           {"DrawGTFlatTriangle816", 3, kTexels8},
+      {"DrawGTFlatTriangle16", 3, kTexels16},         {"DrawFCFlatZBufTriangle816", 4, kColour},
+      {"DrawGCFlatZBufTriangle816", 5, kColour},      {"DrawFTFlatZBufTriangle816", 6, kTexels8},
+      {"DrawFTFlatZBufTriangle16", 6, kTexels16},     {"DrawGTFlatZBufTriangle816", 7, kTexels8},
+      {"DrawGTFlatZBufTriangle16", 7, kTexels16},
+  };
+  for (int32_t code : {kZVPix555, kZVPix565}) {
+    Start(code, 0);
+    const ZVPixFormat f(code);
+    ZVOffport target(32, 32, code);
+    target.Lock();
+    ZVOffport zoff(32, 32, 5);
+    const ZVShaderZBuffer z = ZVShaderZBuffer::FromOffport(&zoff);
+    const ZVLRect clip{0, 0, 32, 32};
+    for (const auto& filler : fillers) {
+      for (const uint32_t rgb : shade16::kColours) {
+        SCOPED_TRACE(::testing::Message() << "format " << code << ", " << filler.filler << ", " << shade16::Hex(rgb));
+        const uint16_t pixel = shade16::Reduce(rgb, f);
+        // A 4 × 4 texture of the one colour, 8-bit through its palette or in
+        // the display's own 16-bit format.
+        std::unique_ptr<ZVOffport> texture;
+        if (filler.source == kTexels8) {
+          texture = std::make_unique<ZVOffport>(4, 4, 1);
+          std::memset(texture->GetBasePtr(), 0, static_cast<size_t>(texture->GetRowbytes()) * 4);
+          auto* palette = new ZVPalette(256);
+          palette->SetRGB(0, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+          texture->AttachPalette(palette);
+        } else if (filler.source == kTexels16) {
+          texture = std::make_unique<ZVOffport>(4, 4, code);
+          Fill16(*texture, pixel);
+        }
+        uint16_t darker = 0;
+        for (const shade16::Light& l : shade16::kLights) {
+          for (int32_t i = 0; i < z.pitch * z.height; ++i) z.entries[i] = kFar;
+          Draw(V(0, 0, 0, 0, 0, l.light), V(20, 0, 0, 1, 0, l.light), V(0, 20, 0, 0, 1, l.light), filler.flags,
+               pixel, texture.get(), &clip, &z, &target);
+          const uint16_t got = Get16(target, 3, 3);
+          EXPECT_TRUE(shade16::Within(got, pixel, f, shade16::Factor(l.level))) << "light " << l.light;
+          EXPECT_TRUE(shade16::NotDarker(got, darker, f)) << "light " << l.light;
+          if (l.level == 31 && rgb == 0xFFFFFF) {
+            EXPECT_EQ(got, pixel) << "white at 2.0 stays white";
+          }
+          darker = got;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ShaderTest, FlatShadeOfEachHalf) {

@@ -416,6 +416,55 @@ TEST_F(LandscapeTest, SoftwareDeviceFillsTheMapsOutline) {
   ShutdownShaders();
 }
 
+// Bright sand in strong light (1.8) through the software device: every
+// channel grows or stops at its maximum, so no pixel of the buffer turns
+// bluer than it is red, as the texture never is (green's carry into red
+// and red's wrap used to leave blue-black speckle).
+TEST_F(LandscapeTest, BrightSandInStrongLightKeepsItsHue) {
+  MakeLevel(8, 8);  // wider and taller than the view
+  LoadTextures();
+  MakeView(GameView::kKeepLandscapeBuffer);
+  ZVOffport* buffer = view->LandscapeBuffer();
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_EQ(buffer->GetPixFormat(), 3);
+  // Sand from 0xC0A870 to 0xFFD098 in a pattern: red always above blue.
+  for (int32_t y = 0; y < map->CellYCount(); ++y) {
+    for (int32_t x = 0; x < map->CellXCount(); ++x) {
+      ZVOffport* texture = map->TextureTable().GetTexture(&map->Cell(x, y)->texture);
+      ASSERT_NE(texture, nullptr);
+      ASSERT_TRUE(texture->Lock());
+      for (int32_t ty = 0; ty < texture->GetHeight(); ++ty)
+        for (int32_t tx = 0; tx < texture->GetWidth(); ++tx) {
+          const uint32_t r = 0xC0 + (tx * 2 + ty) % 64, g = 0xA8 + (tx + ty * 3) % 41, b = 0x70 + (tx * ty) % 41;
+          const uint16_t p = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+          std::memcpy(texture->GetSurfacePtr(tx, ty), &p, 2);
+        }
+      texture->Unlock();
+      map->Cell(x, y)->baseLight = 204;  // 0.8 over the full vertex light
+    }
+  }
+  for (int32_t y = 0; y <= map->CellYCount(); ++y)
+    for (int32_t x = 0; x <= map->CellXCount(); ++x) map->Vertex(x, y)->light = 255;
+  InitShaders(0);
+  ZVSoftwareRenderDevice software(nullptr, nullptr, nullptr);
+  gpRenderDevice = &software;
+  buffer->FillRect(0, 0, 160, 120, 0);
+  ASSERT_TRUE(view->FillLandscapeBuffer());
+  int32_t bluer = 0, drawn = 0;
+  for (int32_t y = 0; y < 120; ++y) {
+    for (int32_t x = 0; x < 160; ++x) {
+      uint16_t p = 0;
+      std::memcpy(&p, buffer->GetSurfacePtr(x, y), 2);
+      drawn += p != 0;
+      if ((p & 31) > (p >> 11) && bluer++ < 5) ADD_FAILURE() << std::hex << "0x" << p << " at " << std::dec << x << "," << y;
+    }
+  }
+  EXPECT_EQ(bluer, 0);
+  EXPECT_EQ(drawn, 160 * 120);
+  gpRenderDevice = &Device();
+  ShutdownShaders();
+}
+
 TEST_F(LandscapeTest, RefusedTargetLeavesTheBufferAlone) {
   MakeView(GameView::kKeepLandscapeBuffer);
   ZVOffport* buffer = view->LandscapeBuffer();
