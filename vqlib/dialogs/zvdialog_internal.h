@@ -72,11 +72,16 @@ struct ZVDialogHitSearch {
 // The bevelled box of dialogs, buttons and check boxes: the face inside,
 // the top and left edges in one colour, then the bottom and right edges in
 // the other; the right edge starts one pixel below the top edge.
+// Rectangles come from templates, so an edge may lie at either end of the
+// 32-bit range: the edges one pixel in are taken in 64 bits and kept in it.
 inline void ZVDialogDrawBevel(const ZVLRect& box, uint32_t face, uint32_t topLeft, uint32_t bottomRight) {
   const int32_t l = box.left, t = box.top, r = box.right, b = box.bottom;
-  DRect(l + 1, t + 1, r - 1, b - 1, face);
-  DRect(l, t, r, t + 1, topLeft);
-  DRect(l, t, l + 1, b - 1, topLeft);
-  DRect(l, b - 1, r, b, bottomRight);
-  DRect(r - 1, t + 1, r, b, bottomRight);
+  const auto step = [](int32_t v, int32_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+  };
+  DRect(step(l, 1), step(t, 1), step(r, -1), step(b, -1), face);
+  DRect(l, t, r, step(t, 1), topLeft);
+  DRect(l, t, step(l, 1), step(b, -1), topLeft);
+  DRect(l, step(b, -1), r, b, bottomRight);
+  DRect(step(r, -1), step(t, 1), r, b, bottomRight);
 }

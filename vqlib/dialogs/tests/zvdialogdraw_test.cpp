@@ -8,6 +8,7 @@
 
 #include "dclip.h"
 #include "dialog_fixture.h"
+#include "dialogs/zvdialog_internal.h"
 #include "picture_writer.h"
 #include "test_screen.h"
 #include "zvpalette.h"
@@ -99,6 +100,26 @@ TEST_F(DialogDrawTest, PlainBackgroundInPaletteColours) {
   d->SetFrameStyle(FRAME_NONE);
   d->Draw();
   EXPECT_EQ(screen->CountDrawn(), 0);
+}
+
+// A template's rectangle may reach either end of the 32-bit range: its bevel
+// draws what falls on the screen and nothing else (the sanitizer build traps
+// an edge one pixel in that leaves the range).
+TEST_F(DialogDrawTest, BevelAtTheEndsOfTheRangeDrawsOnlyWhatIsOnTheScreen) {
+  const struct {
+    ZVLRect box;
+    int32_t drawn;
+  } cases[] = {
+      {{INT32_MAX, 2, INT32_MAX, 10}, 0},
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 32 * 24},
+      {{INT32_MIN, 2, 4, INT32_MAX}, 4 * 22},
+      {{30, 20, INT32_MAX, INT32_MAX}, 2 * 4},
+  };
+  for (const auto& c : cases) {
+    screen->Clear();
+    ZVDialogDrawBevel(c.box, 0xFFFF, 0x1234, 0x4321);
+    EXPECT_EQ(screen->CountDrawn(), c.drawn) << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom;
+  }
 }
 
 // A template that names no palette nor font: without the manager's
