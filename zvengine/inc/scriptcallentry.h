@@ -5,8 +5,12 @@
 // also carries the identifier of a script agent that an order keeps
 // suspended while it runs (scriptID); description records leave it 0.
 //
-// This is the engine's working part of the entry: the data, copying and
-// the calls. Its stored forms come with the game data records.
+// Stored forms, all little-endian:
+// - general (description records): flags, cProcID, then the name and a 0
+//   byte (a lone 0 byte without a name); scriptID is not stored;
+// - order, version 1 (order records), 56 bytes: cProcID, scriptID, 16
+//   reserved 0 bytes, then a 32-byte name field (at most 31 characters,
+//   0-filled); the flags are not stored.
 //
 // Ownership: the entry owns its name (copying duplicates it, Clear and the
 // destructor release it). "No name" and "an empty name" are both possible;
@@ -19,6 +23,8 @@
 #include "zvpoint.h"
 
 class GenUnit;
+class ibstream;
+class obstream;
 
 class ScriptCallEntry {
  public:
@@ -67,6 +73,20 @@ class ScriptCallEntry {
   //   neither: the unit and the other unit.
   // 1 when a call was made, else 0.
   int32_t CheckGPLCall(GenUnit* unit, GenUnit* other, ZVPoint point);
+
+  // ---- stored forms; each returns a stream result code (0 success).
+  int32_t Serialize(obstream& out) const;
+  int32_t Unserialize(ibstream& in);  // an empty name reads as none
+  // The general form from memory ending at `end`: the cursor moves past
+  // the name's 0 byte. Non-zero, with the entry cleared and the cursor
+  // left alone, when the 8 bytes or the 0 byte are not before `end`.
+  int32_t Memory_Unserialize(const char** cursor, const char* end);
+  // Bytes of the general form: the name's length + 9.
+  int32_t GetSerializeSize() const;
+  int32_t Serialize_Order_Ver1(obstream& out) const;
+  int32_t Unserialize_Order_Ver1(ibstream& in);
+
+  static constexpr int32_t kOrderVer1Size = 56;
 
   // ---- data
   uint32_t flags = 0;
