@@ -8,24 +8,17 @@
 #include "flagbitmap.h"
 #include "footprintrectmanager.h"
 #include "ge_managers.h"
+#include "sounddesc.h"
 #include "zvclock.h"
 #include "zverror.h"
 
 GE_UnitDescList* gpUnitTypeList = nullptr;
-GameDescList* gpSoundTypeList = nullptr;
 GameDescList* gpActionTypeList = nullptr;
 GE_TerrainDescList* gpTerrainTypeList = nullptr;
 GameDescList* gpMoveTypeList = nullptr;
 GameDescList* gpExplosionTypeList = nullptr;
 GameDescList* gpWeaponTypeList = nullptr;
 GameDescList* gpFactionTypeList = nullptr;
-
-int32_t GameDescData::GetShortName(char* buffer) const {
-  const int32_t n = mShortName.length();
-  std::memcpy(buffer, mShortName.data(), static_cast<size_t>(n));
-  buffer[n] = '\0';
-  return n;
-}
 
 // ---- unit engine parts
 
@@ -136,100 +129,70 @@ void CommonUnitDesc_Engine::SetFootprint(const ZVLRect& world, const ZVLRect& pa
 
 ParticleSystemDesc_Engine::ParticleSystemDesc_Engine() : mProperties(ZV3D_PS_Properties_t::Defaults()) {}
 
-// ---- sounds
-
-SoundPhase* SoundDesc_General_Engine::GetPhase(uint32_t id) {
-  for (SoundPhase& p : mPhases)
-    if (p.mID == id) return &p;
-  return nullptr;
-}
-
-SoundPhase* SoundDesc_General_Engine::GetIndexedPhase(int32_t index) {
-  if (index < 0 || index >= static_cast<int32_t>(mPhases.size())) return nullptr;
-  return &mPhases[static_cast<size_t>(index)];
-}
+// ---- copies: the stored fields; footprints are worked out again when asked
+// for, except rectangles set without an image.
 
 namespace {
-GE_SoundGroupDescList* gSoundGroups = nullptr;
+
+void CopyCommon(const CommonUnitDesc_Engine& from, CommonUnitDesc_Engine* to) {
+  to->mImageID = from.mImageID;
+  to->mEngineFlags = from.mEngineFlags;
+  to->mDefaultSoundID = from.mDefaultSoundID;
+  to->mCleanup = from.mCleanup;
+  if (from.FootprintRectValid() && from.mImageID == 0) to->SetFootprint(from.mFootprintRect, from.mFootprintPathGridRect);
+}
+
 }  // namespace
 
-GE_SoundGroupDescList* GE_SoundGroupDescList::Instance() {
-  if (gSoundGroups == nullptr) gSoundGroups = new GE_SoundGroupDescList;
-  return gSoundGroups;
+GameDescSubPart* CommonUnitDesc_Engine::Copy() const {
+  auto* copy = new CommonUnitDesc_Engine;
+  CopyCommon(*this, copy);
+  return copy;
 }
 
-void GE_SoundGroupDescList::DeleteInstance() {
-  delete gSoundGroups;
-  gSoundGroups = nullptr;
+GameDescSubPart* UnitDesc_Engine::Copy() const {
+  auto* copy = new UnitDesc_Engine;
+  CopyCommon(*this, copy);
+  for (int i = 0; i < 8; ++i) copy->mMovement[i] = mMovement[i];
+  for (int i = 0; i < 2; ++i) copy->mWeapons[i] = mWeapons[i];
+  return copy;
 }
 
-GE_SoundGroupDesc* GE_SoundGroupDescList::Find(uint32_t id) {
-  auto it = mGroups.find(id);
-  return it == mGroups.end() ? nullptr : &it->second;
+GameDescSubPart* OverlayDesc_Engine::Copy() const {
+  auto* copy = new OverlayDesc_Engine;
+  CopyCommon(*this, copy);
+  copy->mDefaultHotSpot = mDefaultHotSpot;
+  return copy;
 }
 
-void GE_SoundGroupDescList::IncPlayCount(uint32_t id) {
-  GE_SoundGroupDesc* g = Find(id);
-  if (g == nullptr) return;
-  ++g->mPlayCount;
-  g->mLastPlay = ZVMilliTick();
-  g->mPlayed = true;
+GameDescSubPart* ParticleSystemDesc_Engine::Copy() const {
+  auto* copy = new ParticleSystemDesc_Engine;
+  CopyCommon(*this, copy);
+  copy->mDefaultHotSpot = mDefaultHotSpot;
+  copy->mInitialParticleCount = mInitialParticleCount;
+  copy->mMaxParticleCount = mMaxParticleCount;
+  copy->mProperties = mProperties;
+  return copy;
 }
 
-void GE_SoundGroupDescList::DecPlayCount(uint32_t id) {
-  GE_SoundGroupDesc* g = Find(id);
-  if (g && g->mPlayCount > 0) --g->mPlayCount;
+GameDescSubPart* MovementDesc_Linear_Engine::Copy() const {
+  auto* copy = new MovementDesc_Linear_Engine;
+  copy->mTurnRate = mTurnRate;
+  copy->mMoveRate = mMoveRate;
+  copy->mMinHeight = mMinHeight;
+  copy->mHeightOffset = mHeightOffset;
+  return copy;
 }
 
-SoundDesc* SoundDesc::Find(uint32_t id) {
-  if (id == 0 || gpSoundTypeList == nullptr) return nullptr;
-  return dynamic_cast<SoundDesc*>(gpSoundTypeList->Find(id));
-}
-
-SoundDesc_General_Engine* SoundDesc::GetGeneral() const {
-  return dynamic_cast<SoundDesc_General_Engine*>(GetEnginePart());
-}
-
-SoundPhase* SoundDesc::FindPhase(uint32_t phase) const {
-  SoundDesc_General_Engine* e = GetGeneral();
-  if (e == nullptr) return nullptr;
-  return phase == 0 ? e->GetIndexedPhase(0) : e->GetPhase(phase);
-}
-
-bool SoundDesc::CanPlay(uint32_t phase) {
-  SoundPhase* p = FindPhase(phase);
-  if (p == nullptr) return false;
-  GE_SoundGroupDesc* g = GE_SoundGroupDescList::Instance()->Find(p->mGroup);
-  if (g == nullptr) return true;
-  if (g->mPlayCount >= g->mMaxPlays) return false;
-  return !g->mPlayed || ZVMilliTick() - g->mLastPlay >= g->mMinDelay;
-}
-
-bool SoundDesc::CanQueue(uint32_t phase) {
-  SoundPhase* p = FindPhase(phase);
-  if (p == nullptr) return false;
-  if (p->mFlags & SoundPhase::kAlwaysQueueable) return true;
-  GE_SoundGroupDesc* g = GE_SoundGroupDescList::Instance()->Find(p->mGroup);
-  return g && g->mQueue;
+GameDescSubPart* TerrainDesc_Engine::Copy() const {
+  auto* copy = new TerrainDesc_Engine;
+  copy->mTextureImage = mTextureImage;
+  copy->mScriptCall = mScriptCall;
+  for (int i = 0; i < 16; ++i) copy->mParts[i] = mParts[i];
+  return copy;
 }
 
 // ---- lists
-
-void GameDescList::Add(GameDescData* record) {
-  if (record) mRecords[record->mID].reset(record);
-}
-
-GameDescData* GameDescList::Find(uint32_t id) const {
-  auto it = mRecords.find(id);
-  return it == mRecords.end() ? nullptr : it->second.get();
-}
-
-GameDescData* GameDescList::FindName(const char* name) const {
-  if (name == nullptr) return nullptr;
-  for (const auto& r : mRecords)
-    if (r.second->mShortName.compareTo(name, ZVString::ignoreCase) == 0) return r.second.get();
-  return nullptr;
-}
 
 namespace {
 
@@ -254,7 +217,6 @@ void GE_ActionDescManager_Init() { MakeList(gpActionTypeList, "GE_ActionDescMana
 void GE_UnitDescManager_Init() { MakeList(gpUnitTypeList, "GE_UnitDescManager_Init"); }
 void GE_TerrainDescManager_Init() { MakeList(gpTerrainTypeList, "GE_TerrainDescManager_Init"); }
 void GE_FactionDescManager_Init() { MakeList(gpFactionTypeList, "GE_FactionDescManager_Init"); }
-void GE_SoundDescManager_Init() { MakeList(gpSoundTypeList, "GE_SoundDescManager_Init"); }
 
 void GE_DescManagers_Release() {
   DropList(gpMoveTypeList);
@@ -264,19 +226,7 @@ void GE_DescManagers_Release() {
   DropList(gpUnitTypeList);
   DropList(gpTerrainTypeList);
   DropList(gpFactionTypeList);
-  DropList(gpSoundTypeList);
-  GE_SoundGroupDescList::DeleteInstance();
-}
-
-GameDescManager* GameDescManager::Instance() {
-  if (sInstance == nullptr) {
-    GE_LogManagerCall("GameDescManager made");
-    sInstance = new GameDescManager;
-  }
-  return sInstance;
-}
-
-void GameDescManager::SetInstance(GameDescManager* manager) {
-  if (manager == sInstance) return;
-  delete std::exchange(sInstance, manager);
+  GE_SoundDescManager_Release();
+  GE_SoundGroupDescManager_Release();
+  GE_SoundPhaseIDDescManager_Release();
 }

@@ -1,28 +1,39 @@
 #pragma once
-// Game descriptions as the engine reads them: the records (GameDescData)
-// with their engine parts, and the lists that map a four-character
-// description identifier to its record (units, sounds, actions, terrain,
-// movement ...). The stored description format is read elsewhere; here the
-// records are filled in memory by whoever makes them (the data reader, the
-// tests' builders).
+// Game descriptions: all static game data of the engine comes as records
+// (GameDescData) identified by a four-character identifier, one list per
+// kind (units, actions, sounds, terrain ...), loaded at start-up from the
+// data libraries where each record is a resource holding one block:
 //
-// Engine parts: CommonUnitDesc_Engine for units (UnitDesc_Engine adds the
-// movement and weapon entries; OverlayDesc_Engine and
-// ParticleSystemDesc_Engine a default hot spot), MovementDesc_Linear_Engine
-// for movement, SoundDesc_General_Engine for sounds, TerrainDesc_Engine for
-// terrain. A record that is itself the description kind (ActionDesc,
-// SoundDesc) derives from GameDescData.
+//   the kind's tag, version 0, count n   one "DATA" per record
+//     "DATA", version 0, count 1 + parts  "HEAD", then "PRIM" and "SECD"
+//       "HEAD": identifier, subtype, short name, long name (ZVString form)
+//       "PRIM": the engine part, "SECD": the game part, each with its own
+//               version, read by the functions the kind registered in the
+//               description manager's block tables
 //
-// Ownership: a record owns its engine part; a list owns its records; the
-// global lists are made by the GE_*DescManager_Init functions and deleted by
-// GE_DescManagers_Release. The game part is never owned. The game's logic
-// thread only.
+// - A record owns its names and both parts; a list owns its records, kept
+//   in identifier order (the identifier as an unsigned number, first
+//   character in the lowest byte). A record's source library is the
+//   manager's, never owned.
+// - Kinds derive their list class: its constructor registers the kind's
+//   tables (engine first; the game later fills in its game-part functions
+//   with the "keep" rule of the block tables) and its Alloc_GE_Data gives a
+//   new record its engine part.
+// - The global lists are made by the GE_*DescManager_Init functions and
+//   deleted by their releases. The game's logic thread only.
+//
+// Engine parts still to come with their kinds: CommonUnitDesc_Engine for
+// units (UnitDesc_Engine adds the movement and weapon entries;
+// OverlayDesc_Engine and ParticleSystemDesc_Engine a default hot spot),
+// MovementDesc_Linear_Engine for movement, TerrainDesc_Engine for terrain;
+// ActionDesc is the action record. Sounds are in sounddesc.h.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "ge_iotranslator.h"
 #include "gm/gmVec3.h"
 #include "scriptcallentry.h"
 #include "zv3dparticles.h"
@@ -35,19 +46,28 @@
 
 class FlagBitmap;
 class ParticleSystemDesc_Engine;
+class ZVStrTbl;
 struct CommonUnitDesc_Engine;
 
-// The base of every engine part.
-class GameDescEngine {
+// The base of every engine and game part of a record.
+class GameDescSubPart {
  public:
-  GameDescEngine() = default;
-  virtual ~GameDescEngine() = default;
-  GameDescEngine(const GameDescEngine&) = delete;
-  GameDescEngine& operator=(const GameDescEngine&) = delete;
+  GameDescSubPart() = default;
+  virtual ~GameDescSubPart() = default;
+  GameDescSubPart(const GameDescSubPart&) = delete;
+  GameDescSubPart& operator=(const GameDescSubPart&) = delete;
+
+  // A new part with the same stored data.
+  virtual GameDescSubPart* Copy() const = 0;
+  // Continues the description checksum over what the part adds.
+  virtual uint32_t CalculateCRC(uint32_t crc) const { return crc; }
+  // Refreshes values derived from the stored ones.
+  virtual void UpdateCalculatedData() {}
   // The part as a unit part, null for any other: units ask for it every
   // tick, and a virtual call costs a fraction of a dynamic_cast.
   virtual CommonUnitDesc_Engine* AsUnitPart() { return nullptr; }
 };
+using GameDescEngine = GameDescSubPart;
 
 // Unit description subtypes.
 enum : int32_t {
@@ -59,33 +79,90 @@ enum : int32_t {
   GEDESC_COMMAND_UNIT = 6,
 };
 
-class GameDescData {
- public:
-  GameDescData() = default;
-  GameDescData(uint32_t id, int32_t subType, const char* shortName) : mID(id), mSubType(subType), mShortName(shortName) {}
-  virtual ~GameDescData() = default;
-  GameDescData(const GameDescData&) = delete;
-  GameDescData& operator=(const GameDescData&) = delete;
-
-  uint32_t GetID() const { return mID; }
-  int32_t GetSubType() const { return mSubType; }
-  const ZVString& GetShortNameString() const { return mShortName; }
-  // Copies the short name (8-bit, zero-ended) into the buffer, which must
-  // hold it, and returns its length.
-  int32_t GetShortName(char* buffer) const;
-  GameDescEngine* GetEnginePart() const { return mpEngine.get(); }
-  // Takes the part (the previous one is deleted).
-  void SetEnginePart(GameDescEngine* part) { mpEngine.reset(part); }
+// The leading fields of every record.
+struct DescriptionHeader {
+  // Identifier and subtype, most significant byte first, then the short
+  // name's 8-bit characters (UTF-8 for a wide one) and a 0 byte.
+  uint32_t CalculateCRC(uint32_t crc) const;
 
   uint32_t mID = 0;
   int32_t mSubType = 0;
-  ZVString mShortName;
-  std::unique_ptr<GameDescEngine> mpEngine;
-  void* mpUser = nullptr;  // the game part, not owned
+  std::unique_ptr<ZVString> mpShortName;  // none: no name
+  std::unique_ptr<ZVString> mpLongName;   // the translatable display name
+};
+
+class GameDescData : public DescriptionHeader {
+ public:
+  GameDescData() = default;
+  GameDescData(uint32_t id, int32_t subType, const char* shortName);
+  // Names and parts copied; no source library.
+  GameDescData(const GameDescData& other);
+  GameDescData& operator=(const GameDescData&) = delete;
+  virtual ~GameDescData();
+
+  // ---- virtual operations
+  // The header, then the engine part's and the game part's additions.
+  virtual uint32_t CalculateCRC(uint32_t crc) const;
+  // "LABEL=<id>,<long name>\r\n" for a record with a long name; true while
+  // the stream has no error.
+  virtual bool SerializeLongNameToTXT(obstream& out) const;
+  virtual GameDescData* Copy() const;
+
+  // ---- header
+  uint32_t GetID() const { return mID; }
+  int32_t GetSubType() const { return mSubType; }
+  const ZVString* GetShortName() const { return mpShortName.get(); }
+  const ZVString* GetLongName() const { return mpLongName.get(); }
+  // The short name, or an empty string.
+  const ZVString& GetShortNameString() const;
+  // Copy the name as 8-bit text and a 0 byte into the buffer, which must
+  // hold it; the name's length (0 and an empty text without one).
+  int32_t GetShortName(char* buffer) const;
+  int32_t GetLongName(char* buffer) const;
+  // Null leaves no name; anything else (an empty text too) is copied.
+  void SetShortName(const char* name);
+  void SetShortName(const ZVString* name);
+  void SetLongName(const char* name);
+  void SetLongName(const ZVString* name);
+
+  // ---- parts (owned; Set deletes the previous one)
+  GameDescSubPart* GetEnginePart() const { return mpEngine.get(); }
+  void SetEnginePart(GameDescSubPart* part) { mpEngine.reset(part); }
+  GameDescSubPart* GetGamePart() const { return mpGame.get(); }
+  void SetGamePart(GameDescSubPart* part) { mpGame.reset(part); }
+
+  // ---- source library (the manager's, not owned)
+  ZVLibDescEntry* GetZVLibDesc() const { return mpLibDesc; }
+  void SetZVLibDesc(ZVLibDescEntry* desc) { mpLibDesc = desc; }
+  bool IsFromZVLib(const ZVLibHeader* library) const;
+  bool IsFromZVLib(const ZVString& name) const;
+  bool IsFromZVLib(const ZVLibDescEntry* desc) const;
+
+  std::unique_ptr<GameDescSubPart> mpEngine;
+  std::unique_ptr<GameDescSubPart> mpGame;
+  ZVLibDescEntry* mpLibDesc = nullptr;
   // The particle-system description; null for other kinds of unit. Points
   // into the engine part of a subtype 5 record.
   ParticleSystemDesc_Engine* mpParticleSystemDesc = nullptr;
 };
+
+// A short name of more than one character beginning with "t_".
+bool IsGameDescTemplate(const GameDescData* record);
+
+// A reference from one record to another: a value the referring kind
+// gives a meaning, the identifier referred to, and the record (filled by
+// GameDescList::Link, never stored).
+struct GameDescEntry {
+  uint32_t mValue = 0;
+  uint32_t mID = 0;
+  GameDescData* mpDesc = nullptr;
+};
+
+// An entry array as a block of its own: the tag, length 8 x count,
+// version 0 and the count, then value and identifier per entry.
+int32_t GameDescEntry_WriteArray(obstream& out, const GameDescEntry* entries, uint32_t tag, int32_t count);
+// One 8-byte entry record.
+int32_t GameDescEntry_Unserialize(ibstream& in, GameDescEntry* entry);
 
 // ---- unit descriptions
 
@@ -114,6 +191,8 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   CommonUnitDesc_Engine() = default;
   ~CommonUnitDesc_Engine() override;
   CommonUnitDesc_Engine* AsUnitPart() override { return this; }
+  // The stored fields; the footprints are computed again on first use.
+  GameDescSubPart* Copy() const override;
 
   // ---- footprints, computed on first use from the image mImageID through
   // FootprintRectManager::Instance() (image set 8, direction 0; point kind
@@ -178,11 +257,13 @@ struct GEDescLink {
 
 // Units (subtypes 2, 3, 6) and projectiles (1).
 struct UnitDesc_Engine : public CommonUnitDesc_Engine {
+  GameDescSubPart* Copy() const override;
   GEDescLink mMovement[8];
   GEDescLink mWeapons[2];
 };
 
 struct OverlayDesc_Engine : public CommonUnitDesc_Engine {
+  GameDescSubPart* Copy() const override;
   uint32_t mDefaultHotSpot = 0;
 };
 
@@ -191,6 +272,7 @@ class ParticleSystemDesc_Engine : public CommonUnitDesc_Engine {
  public:
   // No particles; the default properties.
   ParticleSystemDesc_Engine();
+  GameDescSubPart* Copy() const override;
 
   uint32_t mDefaultHotSpot = 0;
   int32_t mInitialParticleCount = 0;  // spawned at the system's first update
@@ -201,6 +283,7 @@ class ParticleSystemDesc_Engine : public CommonUnitDesc_Engine {
 // ---- movement
 
 struct MovementDesc_Linear_Engine : public GameDescEngine {
+  GameDescSubPart* Copy() const override;
   int32_t mTurnRate = 0;
   int32_t mMoveRate = 0;
   zvFixed mMinHeight = zvFixed::FromRaw(0);     // movement type 4
@@ -219,80 +302,6 @@ class ActionDesc : public GameDescData {
   uint32_t mCompletionIMAGID = 0;  // 0: none
 };
 
-// ---- sounds
-
-struct SoundPhase {
-  static constexpr uint32_t kStreamed = 0x1;
-  static constexpr uint32_t kVolume = 0x2;
-  static constexpr uint32_t kFrequency = 0x4;
-  static constexpr uint32_t kPan = 0x8;
-  static constexpr uint32_t kLoop = 0x10;
-  static constexpr uint32_t kAlwaysQueueable = 0x40;
-
-  uint32_t mFlags = 0;
-  uint32_t mID = 0;
-  uint32_t mWaveID = 0;
-  uint32_t mGroup = 0;
-  int32_t mVolume = 0;
-  int32_t mFrequency = 0;
-  int32_t mPan = 0;
-  float mRange = 0.0f;
-  int32_t mFrequencyVariation = 0;
-  int32_t mVolumeVariation = 0;
-  int32_t mPanVariation = 0;
-};
-
-struct SoundDesc_General_Engine : public GameDescEngine {
-  SoundPhase* GetPhase(uint32_t id);
-  SoundPhase* GetIndexedPhase(int32_t index);
-
-  std::vector<SoundPhase> mPhases;
-};
-
-// A sound group: how many of its sounds may play at once and how soon
-// after each other.
-struct GE_SoundGroupDesc {
-  int32_t mMaxPlays = 1;
-  uint32_t mMinDelay = 0;  // milliseconds
-  bool mQueue = false;
-  int32_t mPlayCount = 0;
-  uint32_t mLastPlay = 0;  // ZVMilliTick of the last play
-  bool mPlayed = false;    // mLastPlay is meaningful
-};
-
-class GE_SoundGroupDescList {
- public:
-  static GE_SoundGroupDescList* Instance();  // made on first use
-  static void DeleteInstance();
-
-  GE_SoundGroupDesc* Find(uint32_t id);
-  GE_SoundGroupDesc& Add(uint32_t id) { return mGroups[id]; }
-  void IncPlayCount(uint32_t id);
-  void DecPlayCount(uint32_t id);
-
- private:
-  std::map<uint32_t, GE_SoundGroupDesc> mGroups;
-};
-
-// A sound description: the record of gpSoundTypeList.
-class SoundDesc : public GameDescData {
- public:
-  using GameDescData::GameDescData;
-  // The sound description list's record of that identifier; null without
-  // the list, for 0 or for a record of another kind.
-  static SoundDesc* Find(uint32_t id);
-  SoundDesc_General_Engine* GetGeneral() const;
-  // The phase with that identifier, the first one for 0 (the engine's
-  // "the description's sound"); null when there is none.
-  SoundPhase* FindPhase(uint32_t phase) const;
-  // The phase's group lets it play now: fewer plays than its maximum and
-  // its minimum delay passed since its last play. A phase of no known group
-  // plays freely; false for an unknown phase.
-  bool CanPlay(uint32_t phase);
-  // The phase has flag 0x40 or its group queues.
-  bool CanQueue(uint32_t phase);
-};
-
 // ---- terrain
 
 struct TerrainPartEntry {
@@ -301,6 +310,7 @@ struct TerrainPartEntry {
 };
 
 struct TerrainDesc_Engine : public GameDescEngine {
+  GameDescSubPart* Copy() const override;
   ZVExID mTextureImage;  // zero when not set
   ScriptCallEntry mScriptCall;
   TerrainPartEntry mParts[16];
@@ -310,30 +320,125 @@ struct TerrainDesc_Engine : public GameDescEngine {
 
 class GameDescList {
  public:
+  // Identifier order: the identifier as an unsigned number.
+  using Map = std::map<uint32_t, std::unique_ptr<GameDescData>>;
+  using Position = Map::iterator;
+
   GameDescList() = default;
-  virtual ~GameDescList() = default;
+  // Removes (and deletes) every record.
+  virtual ~GameDescList();
   GameDescList(const GameDescList&) = delete;
   GameDescList& operator=(const GameDescList&) = delete;
 
-  // Takes the record; one already under its identifier is deleted.
-  void Add(GameDescData* record);
-  // None when missing.
-  GameDescData* Find(uint32_t id) const;
-  // The first record (in identifier order) whose short name equals the
-  // name ignoring case; null name or none: null.
-  GameDescData* FindName(const char* name) const;
+  // ---- virtual operations
+  // Each record's long name from the table (FindID of its identifier);
+  // false without a table.
+  virtual bool SetLongNames(const ZVStrTbl* table);
+  // The translators' text file of the long names; false when it cannot be
+  // created or written.
+  virtual bool SerializeLongNamesToTXT(const char* fileName);
+  // The standard CRC-32 of what every record adds, in order; 0 for none.
+  virtual uint32_t CalculateCRC();
+  // Continues a running CRC (no inversion).
+  virtual uint32_t CalculateCRC(uint32_t crc);
+  // Deletes the record with its parts (null: nothing).
+  virtual void DeallocData(GameDescData* record);
+  // A new empty record of the subtype with its parts; a kind may refuse a
+  // subtype it does not know (null).
+  virtual GameDescData* AllocData(int32_t subType);
+  virtual int32_t Dealloc_GE_Data(GameDescData* record);
+  virtual int32_t Alloc_GE_Data(GameDescData* record);
+  virtual int32_t Dealloc_GS_Data(GameDescData* record);
+  virtual int32_t Alloc_GS_Data(GameDescData* record);
+  virtual int32_t Link_GE_Data(GameDescData* record);
+  virtual int32_t Link_GS_Data(GameDescData* record);
+
+  // ---- the list
+  uint32_t GetID() const { return mTag; }
+  void SetID(uint32_t tag) { mTag = tag; }
+  bool Changed() const { return mChanged; }
+  void Changed(bool on) { mChanged = on; }
+  bool IsLoaded() const { return mLoaded; }
   int32_t Count() const { return static_cast<int32_t>(mRecords.size()); }
-  void Clear() { mRecords.clear(); }
+  Position Begin() { return mRecords.begin(); }
+  Position End() { return mRecords.end(); }
+
+  // Takes the record under the identifier (which becomes its own). A
+  // present identifier: false and nothing changes without replace (the
+  // caller keeps the record), else the present record is deleted first.
+  bool Add(uint32_t id, GameDescData* record, bool replace);
+  bool Add(GameDescData* record, bool replace = true);
+  void Remove(Position position);
+  void Remove(GameDescData* record);
+  void Remove(uint32_t id);
+  void RemoveAll();
+  // Takes the record out without deleting it; null when not found.
+  GameDescData* Detach(Position position);
+  GameDescData* Detach(GameDescData* record);
+  GameDescData* Detach(uint32_t id);
+
+  // ---- lookup; null when there is none
+  GameDescData* Find(uint32_t id) const { return FindID(id); }
+  GameDescData* FindID(uint32_t id) const;
+  bool Exists(uint32_t id) const { return FindID(id) != nullptr; }
+  Position GetIndexed(int32_t index);  // End() past the last
+  GameDescData* FindIndexed(int32_t index) const;
+  // A type code is two characters: it matches identifiers whose first two
+  // characters equal it, or only the second when its first byte is 0.
+  int32_t CountType(uint32_t code) const;
+  GameDescData* FindTypeIndexed(uint32_t code, int32_t index) const;
+  // The first record whose short name equals the text ignoring case.
+  GameDescData* FindName(const char* name) const;
+  GameDescData* FindName(const ZVString& name) const;
+  uint32_t NameToID(const char* name) const;
+  uint32_t NameToID(const ZVString& name) const;
+
+  // ---- loading: every "DESC" resource named by the tag, then every
+  // resource of the tag's type, in the open libraries. The result of the
+  // last block read; 0 when none was.
+  int32_t Load(GameUnserializeTypeEntry* entry);
+  // The reader entry of the tag (0: the list's own).
+  int32_t Load(uint32_t tag = 0);
+  // Reads a "HEAD" sub-block from the stream into a new record (null when
+  // the list gives none for the stored subtype).
+  int32_t Header_Unserialize(ibstream& in, GameDescData** record);
+
+  // ---- links
+  // Stores the record the entry names (or null); true when it exists.
+  bool Link(GameDescEntry& entry) const;
+  void LinkData(GameDescData* record);
+  void LinkAll();
+
+  // The library, among the records' sources, that comes last in the
+  // resource manager's list; null when no record has one.
+  ZVLibDescEntry* GetHighestPriorityZVLib() const;
 
  private:
-  std::map<uint32_t, std::unique_ptr<GameDescData>> mRecords;
+  int32_t LoadResource(void* data, ZVLibDataEntry* entry);
+
+  uint32_t mTag = 0xFFFFFFFF;
+  Map mRecords;
+  bool mChanged = false;
+  bool mLoaded = false;
 };
+
+// The block reader and writer of every description kind.
+int32_t GameDesc_Std_Unserialize(GameUnserializeInfo* info);
+int32_t GameDesc_Std_Serialize(GameSerializeInfo* info, void* record);
+// The "HEAD" sub-block of the record.
+int32_t GameDesc_Header_Serialize(obstream& out, const GameDescData* record);
+
+// Writes a description library of the lists (a null-ended array): into the
+// named file, or the library of highest priority the records came from.
+// With onlyFromLib only the records from that library, with withoutLib
+// also those from none. A file written whole replaces the old one; true
+// when it was.
+bool GameDesc_SaveVRK(GameDescList* const* lists, const char* fileName, bool onlyFromLib, bool withoutLib);
 
 class GE_UnitDescList : public GameDescList {};
 class GE_TerrainDescList : public GameDescList {};
 
 extern GE_UnitDescList* gpUnitTypeList;
-extern GameDescList* gpSoundTypeList;
 extern GameDescList* gpActionTypeList;
 extern GE_TerrainDescList* gpTerrainTypeList;
 extern GameDescList* gpMoveTypeList;
@@ -349,20 +454,22 @@ void GE_ActionDescManager_Init();
 void GE_UnitDescManager_Init();
 void GE_TerrainDescManager_Init();
 void GE_FactionDescManager_Init();
-void GE_SoundDescManager_Init();
-// Deletes every list made above (and the sound groups).
+// Deletes every list made above and the sound lists.
 void GE_DescManagers_Release();
 
-// The description manager singleton (the block tables come with the
-// description files). Its creation is logged (GE_ManagerCallLog).
+// The description manager: the block tables of every description kind.
+// Its creation is logged (GE_ManagerCallLog).
 class GameDescManager {
  public:
   virtual ~GameDescManager() = default;
-  // Made on first use.
+  // Made on first use with empty tables.
   static GameDescManager* Instance();
   // Deletes the current one and installs the given one (null: none).
   static void SetInstance(GameDescManager* manager);
 
+  GEIOTranslatorList& GetTranslatorList() { return mTables; }
+
  private:
+  GEIOTranslatorList mTables;
   static inline GameDescManager* sInstance = nullptr;
 };

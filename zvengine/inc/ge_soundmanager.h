@@ -27,7 +27,8 @@
 #include "gm/gmVec3.h"
 
 class SoundDesc;
-struct SoundPhase;
+struct SoundDesc_General_Engine_Phase;
+using SoundPhase = SoundDesc_General_Engine_Phase;
 class ZVSndBuffer;
 
 // Category and range values with a meaning of their own.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "gamedesc.h"
+#include "sounddesc.h"
 #include "ge_singleton.h"
 #include "zvclock.h"
 #include "zvsndbuffer.h"
@@ -95,17 +95,18 @@ bool GE_Sound::Play(gmVector3* position, float distance, bool local) {
   manager->SetFreeCallback(this);
 
   int32_t value = 0;
-  if (phase->mFrequencyVariation != 0 && mpBuffer->GetFrequency(&value))
-    mpBuffer->SetFrequency(Varied(value, phase->mFrequencyVariation));
-  if (phase->mVolumeVariation != 0 && mpBuffer->GetVolume(&value))
-    mpBuffer->SetVolume(Varied(value, phase->mVolumeVariation));
-  if (phase->mPanVariation != 0 && mpBuffer->GetPan(&value)) mpBuffer->SetPan(Varied(value, phase->mPanVariation));
+  if (const int32_t v = phase->GetRandomFrequencyVariation(); v != 0 && mpBuffer->GetFrequency(&value))
+    mpBuffer->SetFrequency(Varied(value, v));
+  if (const int32_t v = phase->GetRandomVolumeVariation(); v != 0 && mpBuffer->GetVolume(&value))
+    mpBuffer->SetVolume(Varied(value, v));
+  if (const int32_t v = phase->GetRandomPanVariation(); v != 0 && mpBuffer->GetPan(&value))
+    mpBuffer->SetPan(Varied(value, v));
 
   if (position) mpBuffer->SetSpatialPosition(position);
   mpBuffer->SetDistanceModifier(distance);
 
   if (!mCounted) {
-    GE_SoundGroupDescList::Instance()->IncPlayCount(phase->mGroup);
+    if (gpSoundGroupList) gpSoundGroupList->IncPlayCount(phase->mGroup);
     mCounted = true;
   }
   return mpBuffer->Play((phase->mFlags & SoundPhase::kLoop) != 0);
@@ -244,7 +245,7 @@ void GE_SoundManager::SetFreeCallback(GE_Sound* sound) {
 
 void GE_SoundManager::DecGroupPlayCount(SoundDesc* desc, uint32_t phaseID) {
   SoundPhase* phase = desc ? desc->FindPhase(phaseID) : nullptr;
-  if (phase) GE_SoundGroupDescList::Instance()->DecPlayCount(phase->mGroup);
+  if (phase && gpSoundGroupList) gpSoundGroupList->DecPlayCount(phase->mGroup);
 }
 
 int32_t GE_SoundManager::GESndFreeCallback(ZVSndBuffer* buffer) {

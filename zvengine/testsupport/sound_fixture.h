@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "fake_mixer.h"
-#include "gamedesc.h"
+#include "sounddesc.h"
 #include "ge_soundmanager.h"
 #include "zvclock.h"
 #include "zvfourcc.h"
@@ -94,16 +94,18 @@ struct SoundWorld {
     return desc;
   }
   // A sound group: at most maxPlays at once, minDelay ms apart, queueable.
-  GE_SoundGroupDesc& Group(uint32_t id, int32_t maxPlays, uint32_t minDelay = 0, bool queue = false) {
-    GE_SoundGroupDesc& g = GE_SoundGroupDescList::Instance()->Add(id);
-    g.mMaxPlays = maxPlays;
-    g.mMinDelay = minDelay;
-    g.mQueue = queue;
-    return g;
+  SoundGroupDesc_Engine& Group(uint32_t id, int32_t maxPlays, int32_t minDelay = 0, bool queue = false) {
+    GameDescData* record = gpSoundGroupList->AllocData(1);
+    gpSoundGroupList->Add(id, record, true);
+    auto* g = static_cast<SoundGroupDesc_Engine*>(record->GetEnginePart());
+    g->SetMaxPlayCount(maxPlays);
+    g->SetDelayBetweenPlays(minDelay);
+    g->Flags(queue ? SoundGroupDesc_Engine::kQueueable : 0);
+    return *g;
   }
   static int32_t PlayCount(uint32_t group) {
-    GE_SoundGroupDesc* g = GE_SoundGroupDescList::Instance()->Find(group);
-    return g ? g->mPlayCount : -1;
+    SoundGroupDesc_Engine* g = gpSoundGroupList ? gpSoundGroupList->FindGroup(group) : nullptr;
+    return g ? g->GetPlayCount() : -1;
   }
 
   // The stand-in channel the buffer plays on, -1 when none.

@@ -37,7 +37,7 @@ CommonUnitDesc_Engine* GenUnit::GetEngineDescPtr() const {
   return part ? part->AsUnitPart() : nullptr;
 }
 
-void* GenUnit::GetUserDescPtr() const { return mObject.mpDesc ? mObject.mpDesc->mpUser : nullptr; }
+void* GenUnit::GetUserDescPtr() const { return mObject.mpDesc ? mObject.mpDesc->GetGamePart() : nullptr; }
 
 // A unit without a description (or one whose engine part is no unit part)
 // has an empty footprint.

@@ -2,7 +2,7 @@
 // identifier as its owner tag (the buffer's user data), so the unit finds
 // and stops its own sounds among all the platform manager's buffers.
 
-#include "gamedesc.h"
+#include "sounddesc.h"
 #include "ge_level.h"
 #include "ge_soundmanager.h"
 #include "ge_unit.h"

@@ -4,6 +4,7 @@
 
 #include "footprintrectmanager.h"
 #include "gamedesc.h"
+#include "sounddesc.h"
 #include "gameview.h"
 #include "ge_interface.h"
 #include "ge_level.h"

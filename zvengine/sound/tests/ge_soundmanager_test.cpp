@@ -192,17 +192,19 @@ TEST_F(SoundManagerTest, APhaseSetsVolumeFrequencyLoopAndVariationsOnTheBuffer) 
   p.mVolume = 8000;
   p.mPan = -300;
   p.mFrequency = 11025;
-  p.mVolumeVariation = -1000;
-  p.mPanVariation = 100;
-  p.mFrequencyVariation = 25;
+  p.mVolumeDown = 1000;  // -1000 .. -1
+  p.mPanUp = 100;
+  p.mFrequencyUp = 25;  // 0 .. 24
   GE_Sound* s = Manager()->Play(kSnd, kBeep, true, nullptr, false);
   ASSERT_NE(s, nullptr);
   ZVSndBuffer* b = s->GetSndBuffer();
   // (The driver centres the pan of a sound without position when it starts.)
   int32_t volume = 0, rate = 0;
   ASSERT_TRUE(b->GetVolume(&volume) && b->GetFrequency(&rate));
-  EXPECT_EQ(volume, 7000);
-  EXPECT_EQ(rate, 11050);
+  EXPECT_GE(volume, 7000);
+  EXPECT_LT(volume, 8000);
+  EXPECT_GE(rate, 11025);
+  EXPECT_LT(rate, 11050);
   EXPECT_EQ(sound.mixer.ChannelState(SoundWorld::Channel(b)).loops, -1);
   EXPECT_FALSE(s->IsStreamed());
   s->Stop();

@@ -9,6 +9,7 @@
 
 #include "footprintrectmanager.h"
 #include "gamedesc.h"
+#include "sounddesc.h"
 #include "gameview_fixture.h"
 #include "ge_globaldata.h"
 #include "ge_interface.h"
