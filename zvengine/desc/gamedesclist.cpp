@@ -388,7 +388,9 @@ ZVLibDescEntry* GameDescList::GetHighestPriorityZVLib() const {
 // ---- loading
 
 int32_t GameDescList::LoadResource(void* data, ZVLibDataEntry* entry) {
-  const int32_t size = static_cast<int32_t>(GetMPPtrSize(data));
+  // The pool rounds its blocks up: the directory entry knows the size.
+  int32_t size = static_cast<int32_t>(GetMPPtrSize(data));
+  if (entry && entry->GetDataSize() >= 0 && entry->GetDataSize() < size) size = entry->GetDataSize();
   ZVMemReadBuf buffer(data, static_cast<size_t>(size));
   std::istream is(&buffer);
   ibstream in(is);
@@ -468,7 +470,8 @@ int32_t GameDesc_Std_Unserialize(GameUnserializeInfo* info) {
     GameDescData* record = nullptr;
     if ((result = list->Header_Unserialize(*info->in, &record)) != 0) break;
     if (record) {
-      result = info->UnserializeSubBlocks(data.GetSubBlockCount() - 1, record);
+      const int32_t parts = data.GetSubBlockCount();  // "HEAD" is the first
+      result = info->UnserializeSubBlocks(parts > 0 ? parts - 1 : 0, record);
       list->Add(record, true);
     } else {
       ErrorMsg("The VRK file has inconsistent versioning.  Use an previous version of the VRK and re-save the entities.");
