@@ -8,17 +8,13 @@
 #include "flagbitmap.h"
 #include "footprintrectmanager.h"
 #include "ge_managers.h"
+#include "actiondesc.h"
 #include "sounddesc.h"
+#include "terraindesc.h"
 #include "zvclock.h"
 #include "zverror.h"
 
 GE_UnitDescList* gpUnitTypeList = nullptr;
-GameDescList* gpActionTypeList = nullptr;
-GE_TerrainDescList* gpTerrainTypeList = nullptr;
-GameDescList* gpMoveTypeList = nullptr;
-GameDescList* gpExplosionTypeList = nullptr;
-GameDescList* gpWeaponTypeList = nullptr;
-GameDescList* gpFactionTypeList = nullptr;
 
 // ---- unit engine parts
 
@@ -138,6 +134,7 @@ void CopyCommon(const CommonUnitDesc_Engine& from, CommonUnitDesc_Engine* to) {
   to->mImageID = from.mImageID;
   to->mEngineFlags = from.mEngineFlags;
   to->mDefaultSoundID = from.mDefaultSoundID;
+  to->mSoundOverrides = from.mSoundOverrides;
   to->mCleanup = from.mCleanup;
   if (from.FootprintRectValid() && from.mImageID == 0) to->SetFootprint(from.mFootprintRect, from.mFootprintPathGridRect);
 }
@@ -175,58 +172,22 @@ GameDescSubPart* ParticleSystemDesc_Engine::Copy() const {
   return copy;
 }
 
-GameDescSubPart* MovementDesc_Linear_Engine::Copy() const {
-  auto* copy = new MovementDesc_Linear_Engine;
-  copy->mTurnRate = mTurnRate;
-  copy->mMoveRate = mMoveRate;
-  copy->mMinHeight = mMinHeight;
-  copy->mHeightOffset = mHeightOffset;
-  return copy;
-}
-
-GameDescSubPart* TerrainDesc_Engine::Copy() const {
-  auto* copy = new TerrainDesc_Engine;
-  copy->mTextureImage = mTextureImage;
-  copy->mScriptCall = mScriptCall;
-  for (int i = 0; i < 16; ++i) copy->mParts[i] = mParts[i];
-  return copy;
-}
-
 // ---- lists
 
-namespace {
-
-template <typename List>
-void MakeList(List*& list, const char* name) {
-  GE_LogManagerCall(name);
-  if (list == nullptr) list = new List;
+int32_t GE_UnitDescManager_Init() {
+  GE_LogManagerCall("GE_UnitDescManager_Init");
+  return GameDesc_MakeList(gpUnitTypeList);
 }
-
-template <typename List>
-void DropList(List*& list) {
-  delete list;
-  list = nullptr;
-}
-
-}  // namespace
-
-void GE_MoveDescManager_Init() { MakeList(gpMoveTypeList, "GE_MoveDescManager_Init"); }
-void GE_ExplosionDescManager_Init() { MakeList(gpExplosionTypeList, "GE_ExplosionDescManager_Init"); }
-void GE_WeaponDescManager_Init() { MakeList(gpWeaponTypeList, "GE_WeaponDescManager_Init"); }
-void GE_ActionDescManager_Init() { MakeList(gpActionTypeList, "GE_ActionDescManager_Init"); }
-void GE_UnitDescManager_Init() { MakeList(gpUnitTypeList, "GE_UnitDescManager_Init"); }
-void GE_TerrainDescManager_Init() { MakeList(gpTerrainTypeList, "GE_TerrainDescManager_Init"); }
-void GE_FactionDescManager_Init() { MakeList(gpFactionTypeList, "GE_FactionDescManager_Init"); }
 
 void GE_DescManagers_Release() {
-  DropList(gpMoveTypeList);
-  DropList(gpExplosionTypeList);
-  DropList(gpWeaponTypeList);
-  DropList(gpActionTypeList);
-  DropList(gpUnitTypeList);
-  DropList(gpTerrainTypeList);
-  DropList(gpFactionTypeList);
+  GE_FactionDescManager_Release();
+  GE_ActionDescManager_Release();
   GE_SoundDescManager_Release();
   GE_SoundGroupDescManager_Release();
   GE_SoundPhaseIDDescManager_Release();
+  GameDesc_DropList(gpUnitTypeList);
+  GE_WeaponDescManager_Release();
+  GE_ExplosionDescManager_Release();
+  GE_MoveDescManager_Release();
+  GE_TerrainDescManager_Release();
 }

@@ -600,6 +600,25 @@ bool GameDesc_SaveVRK(GameDescList* const* lists, const char* fileName, bool onl
   return written;
 }
 
+// ---------------------------------------------------------------- kinds
+
+void GameDesc_RegisterKind(uint32_t oldTag, uint32_t tag, GEPartReader reader, GEPartWriter writer) {
+  GEIOTranslatorList& tables = GameDescManager::Instance()->GetTranslatorList();
+  // The engine's entries give no game part: 0, not "keep".
+  const GameUnserializeTypeEntry readers[] = {{oldTag, GameDesc_Std_Unserialize, reader, nullptr},
+                                              {tag, GameDesc_Std_Unserialize, reader, nullptr},
+                                              {0, nullptr, nullptr, nullptr}};
+  tables.AddUnserializer(readers);
+  tables.AddSerializer(tag, GameDesc_Std_Serialize, writer, nullptr, -1);
+}
+
+int32_t GameDesc_LoadKind(GameDescList* list, uint32_t oldTag) {
+  if (!list) return 0;
+  if (list->IsLoaded()) return 1;
+  list->Load(oldTag);
+  return list->Load(uint32_t{0}) == 0 ? 1 : 0;
+}
+
 // ---------------------------------------------------------------- manager
 
 GameDescManager* GameDescManager::Instance() {

@@ -30,29 +30,6 @@ int32_t Variation(int32_t up, int32_t down) {
   return static_cast<int32_t>(int64_t{GLRnd().RandomN(n)} - down);
 }
 
-void Register(uint32_t oldTag, uint32_t tag, GEPartReader reader, GEPartWriter writer) {
-  GEIOTranslatorList& tables = GameDescManager::Instance()->GetTranslatorList();
-  const GameUnserializeTypeEntry readers[] = {{oldTag, GameDesc_Std_Unserialize, reader, nullptr},
-                                              {tag, GameDesc_Std_Unserialize, reader, nullptr},
-                                              {0, nullptr, nullptr, nullptr}};
-  tables.AddUnserializer(readers);
-  tables.AddSerializer(tag, GameDesc_Std_Serialize, writer, nullptr, -1);
-}
-
-// The kind's old tag, then its own: 1 when the second load succeeded.
-int32_t LoadKind(GameDescList* list, uint32_t oldTag) {
-  if (!list) return 0;
-  if (list->IsLoaded()) return 1;
-  list->Load(oldTag);
-  return list->Load(uint32_t{0}) == 0 ? 1 : 0;
-}
-
-template <typename List>
-void Drop(List*& list) {
-  delete list;
-  list = nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- phases
@@ -321,7 +298,7 @@ int32_t SoundGroupDesc_Engine::Serialize(BLKHeaderEx* enclosing, void* object) {
 
 GE_SoundDescList::GE_SoundDescList() {
   SetID(ZVMakeID("DSND"));
-  Register(ZVMakeID("SND "), ZVMakeID("DSND"), SoundDesc_Engine_Unserialize, SoundDesc_Engine_Serialize);
+  GameDesc_RegisterKind(ZVMakeID("SND "), ZVMakeID("DSND"), SoundDesc_Engine_Unserialize, SoundDesc_Engine_Serialize);
 }
 
 GE_SoundDescList::~GE_SoundDescList() { RemoveAll(); }
@@ -341,7 +318,7 @@ int32_t GE_SoundDescList::Alloc_GE_Data(GameDescData* record) {
 
 GE_SoundGroupDescList::GE_SoundGroupDescList() {
   SetID(ZVMakeID("DSDG"));
-  Register(ZVMakeID("SNDG"), ZVMakeID("DSDG"), SoundGroupDesc_Engine::Unserialize, SoundGroupDesc_Engine::Serialize);
+  GameDesc_RegisterKind(ZVMakeID("SNDG"), ZVMakeID("DSDG"), SoundGroupDesc_Engine::Unserialize, SoundGroupDesc_Engine::Serialize);
 }
 
 GE_SoundGroupDescList::~GE_SoundGroupDescList() { RemoveAll(); }
@@ -376,36 +353,28 @@ void GE_SoundGroupDescList::DecPlayCount(uint32_t group) {
 
 GE_SoundPhaseIDDescList::GE_SoundPhaseIDDescList() {
   SetID(ZVMakeID("DSDP"));
-  Register(ZVMakeID("SNDP"), ZVMakeID("DSDP"), nullptr, nullptr);
+  GameDesc_RegisterKind(ZVMakeID("SNDP"), ZVMakeID("DSDP"), nullptr, nullptr);
 }
 
 GE_SoundPhaseIDDescList::~GE_SoundPhaseIDDescList() { RemoveAll(); }
 
 // ---------------------------------------------------------------- managers and loaders
 
-int32_t GE_SoundPhaseIDDescManager_Init() {
-  if (!gpSoundPhaseIDList) gpSoundPhaseIDList = new GE_SoundPhaseIDDescList;
-  return 1;
-}
-
-int32_t GE_SoundGroupDescManager_Init() {
-  if (!gpSoundGroupList) gpSoundGroupList = new GE_SoundGroupDescList;
-  return 1;
-}
+int32_t GE_SoundPhaseIDDescManager_Init() { return GameDesc_MakeList(gpSoundPhaseIDList); }
+int32_t GE_SoundGroupDescManager_Init() { return GameDesc_MakeList(gpSoundGroupList); }
 
 int32_t GE_SoundDescManager_Init() {
   GE_LogManagerCall("GE_SoundDescManager_Init");
   if (!GE_SoundPhaseIDDescManager_Init() || !GE_SoundGroupDescManager_Init()) return 0;
-  if (!gpSoundTypeList) gpSoundTypeList = new GE_SoundDescList;
-  return 1;
+  return GameDesc_MakeList(gpSoundTypeList);
 }
 
-void GE_SoundDescManager_Release() { Drop(gpSoundTypeList); }
-void GE_SoundGroupDescManager_Release() { Drop(gpSoundGroupList); }
-void GE_SoundPhaseIDDescManager_Release() { Drop(gpSoundPhaseIDList); }
+int32_t GE_SoundDescManager_Release() { return GameDesc_DropList(gpSoundTypeList); }
+int32_t GE_SoundGroupDescManager_Release() { return GameDesc_DropList(gpSoundGroupList); }
+int32_t GE_SoundPhaseIDDescManager_Release() { return GameDesc_DropList(gpSoundPhaseIDList); }
 
-int32_t SoundPhaseID_Load() { return LoadKind(gpSoundPhaseIDList, ZVMakeID("SNDP")); }
-int32_t SoundGroupDesc_Load() { return LoadKind(gpSoundGroupList, ZVMakeID("SNDG")); }
+int32_t SoundPhaseID_Load() { return GameDesc_LoadKind(gpSoundPhaseIDList, ZVMakeID("SNDP")); }
+int32_t SoundGroupDesc_Load() { return GameDesc_LoadKind(gpSoundGroupList, ZVMakeID("SNDG")); }
 
 int32_t SoundDesc_Load() {
   const bool phases = SoundPhaseID_Load() != 0;
@@ -414,5 +383,5 @@ int32_t SoundDesc_Load() {
     WriteErrLog("Sound %s not loaded: sounds not loaded\r\n", phases ? "groups" : "phase identifiers");
     return 1;
   }
-  return LoadKind(gpSoundTypeList, ZVMakeID("SND "));
+  return GameDesc_LoadKind(gpSoundTypeList, ZVMakeID("SND "));
 }

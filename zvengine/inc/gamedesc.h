@@ -22,11 +22,11 @@
 // - The global lists are made by the GE_*DescManager_Init functions and
 //   deleted by their releases. The game's logic thread only.
 //
-// Engine parts still to come with their kinds: CommonUnitDesc_Engine for
-// units (UnitDesc_Engine adds the movement and weapon entries;
-// OverlayDesc_Engine and ParticleSystemDesc_Engine a default hot spot),
-// MovementDesc_Linear_Engine for movement, TerrainDesc_Engine for terrain;
-// ActionDesc is the action record. Sounds are in sounddesc.h.
+// The kinds: units here (CommonUnitDesc_Engine; UnitDesc_Engine adds the
+// movement and weapon entries, OverlayDesc_Engine and
+// ParticleSystemDesc_Engine a default hot spot), actions, explosions,
+// weapons, factions and movements in actiondesc.h, terrain in
+// terraindesc.h, sounds in sounddesc.h.
 
 #include <cstdint>
 #include <map>
@@ -37,6 +37,7 @@
 #include "gm/gmVec3.h"
 #include "scriptcallentry.h"
 #include "zv3dparticles.h"
+#include "zvattriblist.h"
 #include "zvfixedlp.h"
 #include "zvimageset.h"
 #include "zvlib.h"
@@ -54,7 +55,6 @@ class GameDescSubPart {
  public:
   GameDescSubPart() = default;
   virtual ~GameDescSubPart() = default;
-  GameDescSubPart(const GameDescSubPart&) = delete;
   GameDescSubPart& operator=(const GameDescSubPart&) = delete;
 
   // A new part with the same stored data.
@@ -66,6 +66,10 @@ class GameDescSubPart {
   // The part as a unit part, null for any other: units ask for it every
   // tick, and a virtual call costs a fraction of a dynamic_cast.
   virtual CommonUnitDesc_Engine* AsUnitPart() { return nullptr; }
+
+ protected:
+  // For the parts' own Copy.
+  GameDescSubPart(const GameDescSubPart&) = default;
 };
 using GameDescEngine = GameDescSubPart;
 
@@ -189,6 +193,7 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   static constexpr uint32_t kDestinationPolyValid = 0x10;
 
   CommonUnitDesc_Engine() = default;
+  CommonUnitDesc_Engine(const CommonUnitDesc_Engine&) = delete;  // owns its footprints
   ~CommonUnitDesc_Engine() override;
   CommonUnitDesc_Engine* AsUnitPart() override { return this; }
   // The stored fields; the footprints are computed again on first use.
@@ -242,6 +247,9 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   int32_t mDestinationPolyCount = 0;
   ZVImagePointArray* mpDestinationPolys = nullptr;  // owned, new[] of the count
   uint32_t mDefaultSoundID = 0;
+  // The sound to play for an action instead of the action's own (action
+  // identifier to sound identifier; 0 plays nothing).
+  ZVAttribList mSoundOverrides;
   ScriptCallEntry mCleanup;  // run when the unit's effects are cleaned up
 
  private:
@@ -278,42 +286,6 @@ class ParticleSystemDesc_Engine : public CommonUnitDesc_Engine {
   int32_t mInitialParticleCount = 0;  // spawned at the system's first update
   int32_t mMaxParticleCount = 0;      // the slots a system is made with
   ZV3D_PS_Properties_t mProperties;   // taken over by the system as it is
-};
-
-// ---- movement
-
-struct MovementDesc_Linear_Engine : public GameDescEngine {
-  GameDescSubPart* Copy() const override;
-  int32_t mTurnRate = 0;
-  int32_t mMoveRate = 0;
-  zvFixed mMinHeight = zvFixed::FromRaw(0);     // movement type 4
-  zvFixed mHeightOffset = zvFixed::FromRaw(0);  // movement type 4
-};
-
-// ---- actions
-
-class ActionDesc : public GameDescData {
- public:
-  using GameDescData::GameDescData;
-  uint32_t GetCompletionIMAGID() const { return mCompletionIMAGID; }
-
-  uint32_t mIMAGID = 0;  // the image set the action shows
-  int32_t mRate = 0;
-  uint32_t mCompletionIMAGID = 0;  // 0: none
-};
-
-// ---- terrain
-
-struct TerrainPartEntry {
-  uint32_t mID = 0;
-  uint32_t mValue = 0;
-};
-
-struct TerrainDesc_Engine : public GameDescEngine {
-  GameDescSubPart* Copy() const override;
-  ZVExID mTextureImage;  // zero when not set
-  ScriptCallEntry mScriptCall;
-  TerrainPartEntry mParts[16];
 };
 
 // ---- lists
@@ -435,26 +407,34 @@ int32_t GameDesc_Header_Serialize(obstream& out, const GameDescData* record);
 // when it was.
 bool GameDesc_SaveVRK(GameDescList* const* lists, const char* fileName, bool onlyFromLib, bool withoutLib);
 
+// ---- the pattern every description kind follows
+
+// Registers the kind's reader entries for its old and its own tag and the
+// writer entry of its own tag (appended), with the standard block reader
+// and writer and the kind's engine-part functions (none: null).
+void GameDesc_RegisterKind(uint32_t oldTag, uint32_t tag, GEPartReader reader, GEPartWriter writer);
+// Loads the old tag and then the list's own, unless the list is loaded:
+// 1 when the second load succeeded (or nothing was to be done), else 0.
+int32_t GameDesc_LoadKind(GameDescList* list, uint32_t oldTag);
+// The manager functions: make the list unless it exists; delete it and
+// clear the global. Both answer 1.
+template <class List>
+int32_t GameDesc_MakeList(List*& global) {
+  if (!global) global = new List;
+  return 1;
+}
+template <class List>
+int32_t GameDesc_DropList(List*& global) {
+  delete global;
+  global = nullptr;
+  return 1;
+}
+
 class GE_UnitDescList : public GameDescList {};
-class GE_TerrainDescList : public GameDescList {};
-
 extern GE_UnitDescList* gpUnitTypeList;
-extern GameDescList* gpActionTypeList;
-extern GE_TerrainDescList* gpTerrainTypeList;
-extern GameDescList* gpMoveTypeList;
-extern GameDescList* gpExplosionTypeList;
-extern GameDescList* gpWeaponTypeList;
-extern GameDescList* gpFactionTypeList;
+int32_t GE_UnitDescManager_Init();
 
-// Each makes its list when it does not exist.
-void GE_MoveDescManager_Init();
-void GE_ExplosionDescManager_Init();
-void GE_WeaponDescManager_Init();
-void GE_ActionDescManager_Init();
-void GE_UnitDescManager_Init();
-void GE_TerrainDescManager_Init();
-void GE_FactionDescManager_Init();
-// Deletes every list made above and the sound lists.
+// Deletes every description list.
 void GE_DescManagers_Release();
 
 // The description manager: the block tables of every description kind.

@@ -196,9 +196,9 @@ uint32_t TranslatePhaseID_Ver1_Ver2(uint32_t id);
 int32_t GE_SoundDescManager_Init();
 int32_t GE_SoundGroupDescManager_Init();
 int32_t GE_SoundPhaseIDDescManager_Init();
-void GE_SoundDescManager_Release();
-void GE_SoundGroupDescManager_Release();
-void GE_SoundPhaseIDDescManager_Release();
+int32_t GE_SoundDescManager_Release();
+int32_t GE_SoundGroupDescManager_Release();
+int32_t GE_SoundPhaseIDDescManager_Release();
 // Phase identifiers and groups first (a failure is logged and gives 1,
 // sounds unloaded); then the old and the new sound tag: 1 when the new one
 // loaded, else 0.

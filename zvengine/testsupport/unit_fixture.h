@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "actiondesc.h"
 #include "bareunit.h"
 #include "gamedesc.h"
 #include "ge_gplhost.h"

@@ -1,6 +1,7 @@
 // What a unit's description lets it do: its movement types and their
 // rates, its weapons, and the rates and image sets of its actions.
 
+#include "actiondesc.h"
 #include "gamedesc.h"
 #include "ge_orders.h"
 #include "ge_unit.h"
@@ -97,13 +98,14 @@ GameDescData* GenUnit::GetWeaponDesc(uint32_t value, int32_t mode) {
 
 int32_t GenUnit::GetActionRate(ActionDesc* action) {
   if (action == nullptr) debugfail(__LINE__, "unitdata");
-  return action->mRate;
+  const ActionDesc_Std_Engine* e = action->GetStd();
+  return e ? e->mRate : 0;
 }
 
 // A lookup of an unknown action gives no description: no set then.
 bool GenUnit::GetActionIMAGID(ActionDesc* action, uint32_t* setID) {
   if (action == nullptr) return false;
-  if (setID) *setID = action->mIMAGID;
+  if (setID) *setID = action->GetStd() ? action->GetStd()->mIMAGID : 0;
   return true;
 }
 

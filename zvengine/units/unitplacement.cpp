@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "actiondesc.h"
 #include "gamedesc.h"
 #include "ge_level.h"
 #include "ge_unit.h"

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "footprintrectmanager.h"
+#include "actiondesc.h"
 #include "gamedesc.h"
 #include "sounddesc.h"
+#include "terraindesc.h"
 #include "gameview.h"
 #include "ge_interface.h"
 #include "ge_level.h"

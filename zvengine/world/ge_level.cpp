@@ -4,6 +4,7 @@
 #include "ge_level.h"
 
 #include "gamedesc.h"
+#include "terraindesc.h"
 #include "ge_unit.h"
 #include "gplai.h"
 #include "isodrawlist.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gamedesc.h"
+#include "terraindesc.h"
 #include "ge_level.h"
 #include "glrandom.h"
 #include "map_support.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actiondesc.h"
 #include "unitimg_fixture.h"
 
 namespace unitimg {
@@ -51,9 +52,10 @@ class UnitActionTest : public UnitImgTest {
 
   ActionDesc* Action(uint32_t id, uint32_t set, uint32_t closing = 0) {
     GE_ActionDescManager_Init();
-    auto* a = new ActionDesc(id, 0, "action");
-    a->mIMAGID = set;
-    a->mCompletionIMAGID = closing;
+    auto* a = static_cast<ActionDesc*>(gpActionTypeList->AllocData(1));
+    a->mID = id;
+    a->GetStd()->mIMAGID = set;
+    a->GetStd()->mCompletionIMAGID = closing;
     gpActionTypeList->Add(a);
     return a;
   }

@@ -146,9 +146,11 @@ TEST_F(UnitDataTest, WeaponsOfAnotherSubtypeAreAFault) {
 
 TEST_F(UnitDataTest, ActionsGiveTheirRateAndSet) {
   TestUnit* u = Mover();
-  ActionDesc chop(ZVMakeID("CHOP"), 0, "Chop");
-  chop.mRate = 140;
-  chop.mIMAGID = ZVMakeID("SCHP");
+  ActionDesc chop(ZVMakeID("CHOP"), 1, "Chop");
+  auto* part = new ActionDesc_Std_Engine;
+  part->mRate = 140;
+  part->mIMAGID = ZVMakeID("SCHP");
+  chop.SetEnginePart(part);
   EXPECT_EQ(u->GetActionRate(&chop), 140);
   uint32_t set = 0;
   EXPECT_TRUE(u->GetActionIMAGID(&chop, &set));
