@@ -2,7 +2,8 @@
 // a library (as the manager's "DESC" resource or as one of the kind's
 // tag) and are loaded through the kind's list; then the checksum, and every
 // record written back must read back the same. The first byte picks the
-// kind and the resource form.
+// kind (its low six bits, modulo the kinds), the old tag (0x40) and the
+// "DESC" form (0x80).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,10 @@
 
 #include "bstream.h"
 #include "fuzz_home.h"
+#include "actiondesc.h"
 #include "gamedesc.h"
 #include "sounddesc.h"
+#include "terraindesc.h"
 #include "zvfourcc.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
@@ -50,27 +53,38 @@ int32_t ReadBack(GameDescList* list, const std::vector<std::string>& blocks) {
 
 // The lists without the start-up log line each input would add.
 void Init() {
-  GE_SoundPhaseIDDescManager_Init();
-  GE_SoundGroupDescManager_Init();
-  if (!gpSoundTypeList) gpSoundTypeList = new GE_SoundDescList;
+  GameDesc_MakeList(gpSoundPhaseIDList);
+  GameDesc_MakeList(gpSoundGroupList);
+  GameDesc_MakeList(gpSoundTypeList);
+  GameDesc_MakeList(gpActionTypeList);
+  GameDesc_MakeList(gpExplosionTypeList);
+  GameDesc_MakeList(gpWeaponTypeList);
+  GameDesc_MakeList(gpFactionTypeList);
+  GameDesc_MakeList(gpMoveTypeList);
+  GameDesc_MakeList(gpTerrainTypeList);  // registers the parts' entries too
+  GameDesc_MakeList(gpTerrainPartList);
 }
 
-void Release() {
-  GE_SoundDescManager_Release();
-  GE_SoundGroupDescManager_Release();
-  GE_SoundPhaseIDDescManager_Release();
-}
+void Release() { GE_DescManagers_Release(); }
 
-GameDescList* Kind(int k) {
-  switch (k) {
-    case 0:
-      return gpSoundTypeList;
-    case 1:
-      return gpSoundGroupList;
-    default:
-      return gpSoundPhaseIDList;
-  }
-}
+struct Kind {
+  GameDescList* (*list)();
+  uint32_t oldTag;
+};
+
+const Kind kKinds[] = {
+    {[]() -> GameDescList* { return gpSoundTypeList; }, ZVMakeID("SND ")},
+    {[]() -> GameDescList* { return gpSoundGroupList; }, ZVMakeID("SNDG")},
+    {[]() -> GameDescList* { return gpSoundPhaseIDList; }, ZVMakeID("SNDP")},
+    {[]() -> GameDescList* { return gpActionTypeList; }, ZVMakeID("ACTN")},
+    {[]() -> GameDescList* { return gpExplosionTypeList; }, ZVMakeID("EXPL")},
+    {[]() -> GameDescList* { return gpWeaponTypeList; }, ZVMakeID("WEAP")},
+    {[]() -> GameDescList* { return gpFactionTypeList; }, ZVMakeID("FACT")},
+    {[]() -> GameDescList* { return gpMoveTypeList; }, ZVMakeID("MOVE")},
+    {[]() -> GameDescList* { return gpTerrainTypeList; }, ZVMakeID("TERN")},
+    {[]() -> GameDescList* { return gpTerrainPartList; }, ZVMakeID("TPRT")},
+};
+constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 
 }  // namespace
 
@@ -86,12 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)ready;
   if (size < 1) return 0;
-  const int kind = data[0] % 3;
+  const int kind = (data[0] & 0x3F) % kKindCount;
   const bool asDESC = (data[0] & 0x80) != 0;
   Init();
-  GameDescList* list = Kind(kind);
-  const uint32_t oldTags[] = {ZVMakeID("SND "), ZVMakeID("SNDG"), ZVMakeID("SNDP")};
-  const uint32_t tag = (data[0] & 0x40) ? oldTags[kind] : list->GetID();
+  GameDescList* list = kKinds[kind].list();
+  const uint32_t tag = (data[0] & 0x40) ? kKinds[kind].oldTag : list->GetID();
 
   ZVLibBuilder builder;
   builder.AddEntry(asDESC ? ZVMakeID("DESC") : tag, asDESC ? tag : ZVMakeID("FUZZ"), nullptr, data + 1, size - 1);
@@ -104,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZVLibManager::Instance()->RemoveLibrary(library);
     Release();
     Init();
-    list = Kind(kind);
+    list = kKinds[kind].list();
     if (ReadBack(list, first) != 0 || StoredAll(list) != first) __builtin_trap();
   }
   Release();

@@ -1,16 +1,17 @@
-// Writes seeds for fuzz_descriptions with the description writers: a
-// sound with phases, a sound group and a phase identifier, each as its
-// kind's resource and as the manager's "DESC" resource. The first byte is
-// the mode the target reads: the kind (0 sound, 1 group, 2 phase
-// identifier) and 0x80 for "DESC".
+// Writes seeds for fuzz_descriptions with the description writers: one
+// record of every kind, each as its kind's resource and as the manager's
+// "DESC" resource. The first byte is the mode the target reads: the kind
+// (its place in the target's table) and 0x80 for "DESC".
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "bstream.h"
+#include "actiondesc.h"
 #include "gamedesc.h"
 #include "sounddesc.h"
+#include "terraindesc.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -35,6 +36,12 @@ int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string folder = argv[1];
   GE_SoundDescManager_Init();
+  GE_ActionDescManager_Init();
+  GE_ExplosionDescManager_Init();
+  GE_WeaponDescManager_Init();
+  GE_FactionDescManager_Init();
+  GE_MoveDescManager_Init();
+  GE_TerrainDescManager_Init();
 
   GameDescData* sound = gpSoundTypeList->AllocData(1);
   gpSoundTypeList->Add(ZVMakeID("HORN"), sound, true);
@@ -63,6 +70,41 @@ int main(int argc, char** argv) {
   gpSoundPhaseIDList->Add(ZVMakeID("ETA0"), phase, true);
   phase->SetShortName("Eat");
 
+  auto* action = static_cast<ActionDesc*>(gpActionTypeList->AllocData(1));
+  gpActionTypeList->Add(ZVMakeID("CHOP"), action, true);
+  action->SetShortName("chop");
+  action->GetStd()->mIMAGID = ZVMakeID("SCHP");
+  action->GetStd()->mRate = 140;
+  action->GetStd()->mCompletionIMAGID = 0xFFFFFFFFu;
+  action->GetStd()->mScriptCall = ScriptCallEntry(0x1002, 0, "OnChop");
+  GameDescData* explosion = gpExplosionTypeList->AllocData(1);
+  gpExplosionTypeList->Add(ZVMakeID("BOOM"), explosion, true);
+  static_cast<ExplosionDesc_Std_Engine*>(explosion->GetEnginePart())->mValues[1] = 9;
+  GameDescData* weapon = gpWeaponTypeList->AllocData(1);
+  gpWeaponTypeList->Add(ZVMakeID("BOW1"), weapon, true);
+  auto* w = static_cast<WeaponDesc_Std_Engine*>(weapon->GetEnginePart());
+  w->mValues[0] = 3;
+  w->mScriptCall = ScriptCallEntry(0, 0, "Shoot");
+  GameDescData* faction = gpFactionTypeList->AllocData(0);
+  gpFactionTypeList->Add(ZVMakeID("ELFS"), faction, true);
+  faction->SetShortName("elves");
+  GameDescData* move = gpMoveTypeList->AllocData(1);
+  gpMoveTypeList->Add(ZVMakeID("WALK"), move, true);
+  auto* m = static_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart());
+  m->mTurnRate = 4;
+  m->mTurnValue = 2;
+  m->mMoveRate = 4;
+  m->mStepDistance = 64;
+  m->mFlags = 0x21;
+  GameDescData* terrainPart = gpTerrainPartList->AllocData(0);
+  gpTerrainPartList->Add(ZVMakeID("GRAS"), terrainPart, true);
+  static_cast<TerrainPartDesc_Engine*>(terrainPart->GetEnginePart())->mScriptCall = ScriptCallEntry(0, 0, "Step");
+  GameDescData* type = gpTerrainTypeList->AllocData(0);
+  gpTerrainTypeList->Add(ZVMakeID("LAND"), type, true);
+  auto* t = static_cast<TerrainDesc_Engine*>(type->GetEnginePart());
+  t->mTextureImage.id = 700;
+  for (int i = 0; i < TerrainDesc_Engine::kSlots; i += 3) t->mParts[i] = {static_cast<uint32_t>(i), ZVMakeID("GRAS"), nullptr};
+
   const struct {
     const char* name;
     uint8_t kind;
@@ -70,7 +112,14 @@ int main(int argc, char** argv) {
     GameDescData* record;
   } seeds[] = {{"sound", 0, gpSoundTypeList, sound},
                {"group", 1, gpSoundGroupList, group},
-               {"phase", 2, gpSoundPhaseIDList, phase}};
+               {"phase", 2, gpSoundPhaseIDList, phase},
+               {"action", 3, gpActionTypeList, action},
+               {"explosion", 4, gpExplosionTypeList, explosion},
+               {"weapon", 5, gpWeaponTypeList, weapon},
+               {"faction", 6, gpFactionTypeList, faction},
+               {"movement", 7, gpMoveTypeList, move},
+               {"terrain", 8, gpTerrainTypeList, type},
+               {"terrainpart", 9, gpTerrainPartList, terrainPart}};
   for (const auto& s : seeds) {
     const std::string block = Stored(s.list, s.record);
     Save(folder, s.name, s.kind, block);

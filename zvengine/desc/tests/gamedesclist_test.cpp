@@ -124,20 +124,11 @@ std::string BigEndian(uint32_t v) {
   return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
 }
 
-// A block by hand: header and data as given.
 std::string Block(uint32_t tag, int32_t version, int32_t count, const std::string& data) {
-  std::ostringstream os;
-  obstream out(os);
-  BLKHeaderEx(out, tag, static_cast<int32_t>(data.size()), version, count).Write();
-  out.Write(data.data(), static_cast<int32_t>(data.size()));
-  return os.str();
+  return DescBlock(tag, version, count, data);
 }
 
-std::string LE(uint32_t v) {
-  uint8_t b[4];
-  ZVPutLE32(b, v);
-  return std::string(reinterpret_cast<char*>(b), 4);
-}
+std::string LE(uint32_t v) { return DescWords({v}); }
 
 // A record's block whose "HEAD" data is given as it is.
 std::string WithHead(const std::string& head) {

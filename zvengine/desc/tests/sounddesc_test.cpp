@@ -23,40 +23,18 @@ namespace {
 
 constexpr uint32_t kDSND = ZVMakeID("DSND");
 
-std::string LE(std::initializer_list<uint32_t> words) {
-  std::string s;
-  for (uint32_t w : words) {
-    uint8_t b[4];
-    ZVPutLE32(b, w);
-    s.append(reinterpret_cast<char*>(b), 4);
-  }
-  return s;
+std::string LE(std::initializer_list<uint32_t> words) { return DescWords(words); }
+
+std::string Block(const char (&tag)[5], int32_t version, int32_t count, const std::string& data) {
+  return DescBlock(ZVMakeID(tag), version, count, data);
 }
 
-std::string Block(const char (&tag)[5], int32_t version, int32_t count, const std::string& data, int32_t length = -1) {
-  std::ostringstream os;
-  obstream out(os);
-  BLKHeaderEx(out, ZVMakeID(tag), length < 0 ? static_cast<int32_t>(data.size()) : length, version, count).Write();
-  out.Write(data.data(), static_cast<int32_t>(data.size()));
-  return os.str();
-}
-
-// A record's resource under the tag, its engine part as given ("PRIM"'s
-// length field as the writers give it: the leading words only).
 std::string RecordBlock(const char (&tag)[5], uint32_t id, int32_t subType, int32_t version, const std::string& prim,
-                     int32_t primLength) {
-  const std::string head = Block("HEAD", 0, 0, LE({id, static_cast<uint32_t>(subType)}) + std::string(2, '\0'));
-  return Block(tag, 0, 1, Block("DATA", 0, 2, head + Block("PRIM", version, 0, prim, primLength)));
+                        int32_t primLength) {
+  return DescRecord(ZVMakeID(tag), id, subType, version, prim, primLength);
 }
 
-int32_t ReadInto(GameDescList* list, const std::string& bytes) {
-  ZVMemReadBuf buffer(bytes.data(), bytes.size());
-  std::istream is(&buffer);
-  ibstream in(is);
-  GameUnserializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &in);
-  info.target = list;
-  return info.Unserialize();
-}
+int32_t ReadInto(GameDescList* list, const std::string& bytes) { return DescReadInto(list, bytes); }
 
 SoundDesc_General_Engine* General(GameDescList* list, uint32_t id) {
   auto* d = dynamic_cast<SoundDesc*>(list->FindID(id));
