@@ -97,7 +97,7 @@ IsoDrawList::Keyed IsoDrawList::PartKey(GenUnit* unit, int32_t partIndex, IsoUni
                                         int32_t* key) {
   if (!unit) return Keyed::kNothing;
   const CommonUnitDesc_Engine* engine = unit->GetEngineDescPtr();
-  if (engine && (engine->mEngineFlags & CommonUnitDesc_Engine::NotVisibleInIsoGameView)) return Keyed::kNothing;
+  if (engine && (engine->mEngineFlags & CommonUnitDesc_Engine::kNotVisibleInIsoGameView)) return Keyed::kNothing;
   // Only the isometric image's parts can hold a link.
   auto* image = dynamic_cast<IsoUnitIMG*>(unit->GetIMG());
   if (!image || partIndex < 0 || partIndex >= image->GetPartCount()) return Keyed::kNothing;

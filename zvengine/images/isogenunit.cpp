@@ -220,7 +220,7 @@ netVec3 IsoGenUnit::GetIncomingMissileOffset(GameDescData* missile) {
   // The hot spot (or rectangle) the base aims at.
   netVec3 offset = GenUnit::GetIncomingMissileOffset(missile);
   if (!IsBuilding(false) ||
-      (missileDesc && (missileDesc->mEngineFlags & CommonUnitDesc_Engine::NoRandomTargetingOnDestination) != 0))
+      (missileDesc && (missileDesc->mEngineFlags & CommonUnitDesc_Engine::kNoRandomTargetingOnDestination) != 0))
     return offset;
   // Spread over the middle half of the footprint, never into the ground
   // below the hot spot. The footprint comes from a description file: its

@@ -135,7 +135,7 @@ void ApplyPlayerColors(GenUnit* unit, ZVPalette* palette) {
   const CommonUnitDesc_Engine* desc = unit->GetEngineDescPtr();
   const uint32_t flags = desc ? desc->mEngineFlags : 0;
   const int32_t player = unit->GetPlayer();
-  if (player > 7 && !(flags & CommonUnitDesc_Engine::IsStatic)) {
+  if (player > 7 && !(flags & CommonUnitDesc_Engine::kStatic)) {
     // Only static units (trees, rocks) belong to the players above 7, who
     // have no colours; a level file may still give one to a unit that
     // moves.
@@ -148,7 +148,7 @@ void ApplyPlayerColors(GenUnit* unit, ZVPalette* palette) {
     return;
   }
   if (!GEPlayerColors::_usePlayerColors) return;
-  if (flags & (CommonUnitDesc_Engine::IsStatic | CommonUnitDesc_Engine::IgnorePlayerColors)) return;
+  if (flags & (CommonUnitDesc_Engine::kStatic | CommonUnitDesc_Engine::kIgnorePlayerColors)) return;
   GEPlayerColors::Instance()->CopyUnitRange(player, palette);
 }
 

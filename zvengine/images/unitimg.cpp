@@ -56,7 +56,7 @@ uint32_t FamilyBitsOf(const ZVImageSet* set) {
 bool IsDirectionlessUnit(const UnitIMG* image) {
   const GenUnit* unit = image ? image->GetParentUnit() : nullptr;
   const CommonUnitDesc_Engine* engine = unit ? unit->GetEngineDescPtr() : nullptr;
-  return engine && (engine->mEngineFlags & CommonUnitDesc_Engine::IsDirectionless) != 0;
+  return engine && (engine->mEngineFlags & CommonUnitDesc_Engine::kDirectionless) != 0;
 }
 
 bool HasFixedDirection(const UnitIMGPartEntry& part) {

@@ -75,6 +75,7 @@ using GameDescEngine = GameDescSubPart;
 
 // Unit description subtypes.
 enum : int32_t {
+  GEDESC_UNIT_PLAIN = 0,
   GEDESC_PROJECTILE = 1,
   GEDESC_UNIT = 2,
   GEDESC_UNIT_ALT = 3,
@@ -170,34 +171,114 @@ int32_t GameDescEntry_Unserialize(ibstream& in, GameDescEntry* entry);
 
 // ---- unit descriptions
 
-// The engine part of every unit description.
-struct CommonUnitDesc_Engine : public GameDescEngine {
-  // Engine flags.
-  static constexpr uint32_t IsStatic = 0x1;
-  static constexpr uint32_t IsDirectionless = 0x4;
-  static constexpr uint32_t NeverOnPathGrid = 0x8;
-  static constexpr uint32_t IgnorePlayerColors = 0x400;
-  static constexpr uint32_t LocalOnlyID = 0x800;
-  static constexpr uint32_t NotVisibleInIsoGameView = 0x1000;
-  static constexpr uint32_t HiddenOnOverhead = 0x2000;
-  static constexpr uint32_t SeenOnlyByOwner = 0x8000;
-  static constexpr uint32_t NoScriptAgent = 0x10000;  // particle systems
-  static constexpr uint32_t FootprintVisibility = 0x20000;
-  static constexpr uint32_t NoRandomTargetingOnDestination = 0x40000;
+// The edge indents of a footprint bitmap: for every cell the offset to the
+// nearest set cell (0, 0 for a set cell, and for one farther than half the
+// larger side from every set cell). Owns its entries.
+class FootprintIndentArray {
+ public:
+  explicit FootprintIndentArray(const FlagBitmap& bitmap);
+  // All entries (0, 0).
+  FootprintIndentArray(int32_t width, int32_t height, int32_t originX, int32_t originY);
+  FootprintIndentArray(const FootprintIndentArray&) = delete;
+  FootprintIndentArray& operator=(const FootprintIndentArray&) = delete;
+
+  void Make(const FlagBitmap& bitmap);
+  // The entry of (x, y) clamped into the array, which must have entries.
+  void FindNearestEdge(int32_t x, int32_t y, int32_t* dx, int32_t* dy) const;
+
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+  int32_t mOriginX = 0;  // path cells, relative to the unit's grid position
+  int32_t mOriginY = 0;
+  std::unique_ptr<int16_t[]> mEntries;  // dx, dy per cell, row by row; none when empty
+};
+
+// The engine part of every unit-like description (units, projectiles,
+// overlays, particle systems). The footprints are computed from the image
+// on first use and kept until the part goes; the rest is stored.
+struct CommonUnitDesc_Engine : public GameDescSubPart {
+  // Flags (the accessors of the same names read and set them).
+  static constexpr uint32_t kStatic = 0x1;
+  static constexpr uint32_t kTerrainDependent = 0x2;
+  static constexpr uint32_t kDirectionless = 0x4;
+  static constexpr uint32_t kDontBlockOtherUnits = 0x8;  // kept off the path grid
+  static constexpr uint32_t kBlockGroundUnits = 0x10;
+  static constexpr uint32_t kBlockFlyingUnits = 0x20;
+  static constexpr uint32_t kModifyTerrainTextureOnPlacement = 0x100;
+  static constexpr uint32_t kModifyTerrainHeightOnPlacement = 0x200;
+  static constexpr uint32_t kIgnorePlayerColors = 0x400;
+  static constexpr uint32_t kAllocateLocalID = 0x800;
+  static constexpr uint32_t kNotVisibleInIsoGameView = 0x1000;
+  static constexpr uint32_t kNotVisibleInOverheadGameView = 0x2000;
+  static constexpr uint32_t kNotVisibleInZV3DGameView = 0x4000;
+  static constexpr uint32_t kNotVisibleToOpponent = 0x8000;
+  static constexpr uint32_t kNoGPLAgent = 0x10000;
+  static constexpr uint32_t kRevealTerrainIfExposed = 0x20000;
+  static constexpr uint32_t kNoRandomTargetingOnDestination = 0x40000;
 
   // Bits of mValid: which footprint items are up to date. An item whose
   // bit is clear is recomputed when next asked for.
   static constexpr uint32_t kFootprintPolyBitmapValid = 0x1;
   static constexpr uint32_t kFootprintPolyValid = 0x2;
   static constexpr uint32_t kFootprintRectValid = 0x4;
+  static constexpr uint32_t kFootprintIndentArrayValid = 0x8;
   static constexpr uint32_t kDestinationPolyValid = 0x10;
 
   CommonUnitDesc_Engine() = default;
   CommonUnitDesc_Engine(const CommonUnitDesc_Engine&) = delete;  // owns its footprints
   ~CommonUnitDesc_Engine() override;
   CommonUnitDesc_Engine* AsUnitPart() override { return this; }
-  // The stored fields; the footprints are computed again on first use.
-  GameDescSubPart* Copy() const override;
+
+  // The 8 movement slots of units and projectiles, the 2 weapon slots of
+  // units; null for the kinds without.
+  virtual GameDescEntry* MovementSlots() { return nullptr; }
+  virtual GameDescEntry* WeaponSlots() { return nullptr; }
+
+  // ---- flags
+  bool IsStatic() const { return Flag(kStatic); }
+  void IsStatic(bool on) { SetFlag(kStatic, on); }
+  bool IsTerrainDependent() const { return Flag(kTerrainDependent); }
+  void IsTerrainDependent(bool on) { SetFlag(kTerrainDependent, on); }
+  bool IsDirectionless() const { return Flag(kDirectionless); }
+  void IsDirectionless(bool on) { SetFlag(kDirectionless, on); }
+  bool DontBlockOtherUnits() const { return Flag(kDontBlockOtherUnits); }
+  void DontBlockOtherUnits(bool on) { SetFlag(kDontBlockOtherUnits, on); }
+  bool BlockGroundUnits() const { return Flag(kBlockGroundUnits); }
+  void BlockGroundUnits(bool on) { SetFlag(kBlockGroundUnits, on); }
+  bool BlockFlyingUnits() const { return Flag(kBlockFlyingUnits); }
+  void BlockFlyingUnits(bool on) { SetFlag(kBlockFlyingUnits, on); }
+  bool ModifyTerrainTextureOnPlacement() const { return Flag(kModifyTerrainTextureOnPlacement); }
+  void ModifyTerrainTextureOnPlacement(bool on) { SetFlag(kModifyTerrainTextureOnPlacement, on); }
+  bool ModifyTerrainHeightOnPlacement() const { return Flag(kModifyTerrainHeightOnPlacement); }
+  void ModifyTerrainHeightOnPlacement(bool on) { SetFlag(kModifyTerrainHeightOnPlacement, on); }
+  bool IgnorePlayerColors() const { return Flag(kIgnorePlayerColors); }
+  void IgnorePlayerColors(bool on) { SetFlag(kIgnorePlayerColors, on); }
+  bool AllocateLocalID() const { return Flag(kAllocateLocalID); }
+  void AllocateLocalID(bool on) { SetFlag(kAllocateLocalID, on); }
+  bool NotVisibleInIsoGameView() const { return Flag(kNotVisibleInIsoGameView); }
+  void NotVisibleInIsoGameView(bool on) { SetFlag(kNotVisibleInIsoGameView, on); }
+  bool NotVisibleInOverheadGameView() const { return Flag(kNotVisibleInOverheadGameView); }
+  void NotVisibleInOverheadGameView(bool on) { SetFlag(kNotVisibleInOverheadGameView, on); }
+  bool NotVisibleInZV3DGameView() const { return Flag(kNotVisibleInZV3DGameView); }
+  void NotVisibleInZV3DGameView(bool on) { SetFlag(kNotVisibleInZV3DGameView, on); }
+  bool NotVisibleToOpponent() const { return Flag(kNotVisibleToOpponent); }
+  void NotVisibleToOpponent(bool on) { SetFlag(kNotVisibleToOpponent, on); }
+  // Inverted: the bit set means no script agent.
+  bool WantsGPLAgent() const { return !Flag(kNoGPLAgent); }
+  void WantsGPLAgent(bool on) { SetFlag(kNoGPLAgent, !on); }
+  bool RevealTerrainIfExposed() const { return Flag(kRevealTerrainIfExposed); }
+  void RevealTerrainIfExposed(bool on) { SetFlag(kRevealTerrainIfExposed, on); }
+  bool NoRandomTargetingOnDestination() const { return Flag(kNoRandomTargetingOnDestination); }
+  void NoRandomTargetingOnDestination(bool on) { SetFlag(kNoRandomTargetingOnDestination, on); }
+
+  // ---- other settings
+  uint32_t ShadowType() const { return mShadowType; }
+  void ShadowType(uint32_t type) { mShadowType = type & 0x5F; }
+  uint32_t ShadowOptions() const { return mShadowOptions; }
+  void ShadowOptions(uint32_t options) { mShadowOptions = options & 0xFF; }
+  // The terrain part painted under the unit when it is placed (not stored).
+  uint32_t TerrainModifyTypeID() const { return mTerrainModifyTypeID; }
+  void TerrainModifyTypeID(uint32_t id) { mTerrainModifyTypeID = id; }
 
   // ---- footprints, computed on first use from the image mImageID through
   // FootprintRectManager::Instance() (image set 8, direction 0; point kind
@@ -212,6 +293,8 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   const ZVImagePointArray& GetFootprintPoly();
   // The polygon's path cells; none for an empty polygon.
   const FlagBitmap* GetFootprintPolyBitmap();
+  // Made with the bitmap; none for an empty polygon.
+  const FootprintIndentArray* GetFootprintIndentArray();
   // A directionless description has one destination polygon per direction
   // of its image: an index outside them is a fatal check. Any other has one,
   // answered for every index.
@@ -230,6 +313,8 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   void FootprintPolyValid(bool on) { SetValid(kFootprintPolyValid, on); }
   bool FootprintRectValid() const { return (mValid & kFootprintRectValid) != 0; }
   void FootprintRectValid(bool on) { SetValid(kFootprintRectValid, on); }
+  bool FootprintIndentArrayValid() const { return (mValid & kFootprintIndentArrayValid) != 0; }
+  void FootprintIndentArrayValid(bool on) { SetValid(kFootprintIndentArrayValid, on); }
   bool DestinationPolyValid() const { return (mValid & kDestinationPolyValid) != 0; }
   void DestinationPolyValid(bool on) { SetValid(kDestinationPolyValid, on); }
 
@@ -237,56 +322,119 @@ struct CommonUnitDesc_Engine : public GameDescEngine {
   // tests' way to give a unit a footprint without an image).
   void SetFootprint(const ZVLRect& world, const ZVLRect& pathCells);
 
-  uint32_t mImageID = 0;
-  uint32_t mEngineFlags = 0;
+  // ---- computed
   uint32_t mValid = 0;
   ZVLRect mFootprintRect;          // world units, relative to the unit's position
   ZVLRect mFootprintPathGridRect;  // path-grid cells, relative to the unit's cell
   ZVImagePointArray mFootprintPoly;
   FlagBitmap* mpFootprintBitmap = nullptr;  // owned
+  std::unique_ptr<FootprintIndentArray> mpIndentArray;
   int32_t mDestinationPolyCount = 0;
   ZVImagePointArray* mpDestinationPolys = nullptr;  // owned, new[] of the count
-  uint32_t mDefaultSoundID = 0;
+  // ---- stored
+  uint32_t mShadowType = 0;
+  uint32_t mShadowOptions = 0;
+  uint32_t mTerrainModifyTypeID = 0;
+  uint32_t mImageID = 0;
   // The sound to play for an action instead of the action's own (action
   // identifier to sound identifier; 0 plays nothing).
   ZVAttribList mSoundOverrides;
-  ScriptCallEntry mCleanup;  // run when the unit's effects are cleaned up
+  uint32_t mDefaultSoundID = 0;
+  uint32_t mEngineFlags = 0;
+  int32_t mValues[3] = {};   // A, B and C: stored, not read by the engine
+  ScriptCallEntry mCleanup;  // run when a missile of this description explodes
+
+ protected:
+  // The stored fields of this part into another (the footprints are worked
+  // out again by the copy).
+  void CopyCommonTo(CommonUnitDesc_Engine* to) const;
 
  private:
+  bool Flag(uint32_t bit) const { return (mEngineFlags & bit) != 0; }
+  void SetFlag(uint32_t bit, bool on) { mEngineFlags = on ? (mEngineFlags | bit) : (mEngineFlags & ~bit); }
   void SetValid(uint32_t bit, bool on) { mValid = on ? (mValid | bit) : (mValid & ~bit); }
 };
 
-// A movement or weapon entry of a unit description: its type (movement) or
-// identifier (weapon) and the linked description (not owned).
-struct GEDescLink {
-  uint32_t mID = 0;
-  GameDescData* mpDesc = nullptr;
-};
-
-// Units (subtypes 2, 3, 6) and projectiles (1).
+// Ordinary units (subtypes 0, 2 and 3): explosion, movement (role key: the
+// movement type) and weapon slots, linked to their lists.
 struct UnitDesc_Engine : public CommonUnitDesc_Engine {
   GameDescSubPart* Copy() const override;
-  GEDescLink mMovement[8];
-  GEDescLink mWeapons[2];
+  GameDescEntry* MovementSlots() override { return mMovement; }
+  GameDescEntry* WeaponSlots() override { return mWeapons; }
+
+  // The stored unit record ("PRIM", version 4 written, 1-4 read).
+  static int32_t Unserialize(BLKHeaderEx* header, void* record);
+  static int32_t Serialize(BLKHeaderEx* enclosing, void* record);
+
+  uint32_t mSecondID = 0;  // stored, not read by the engine
+  GameDescEntry mExplosions[4];
+  GameDescEntry mMovement[8];
+  GameDescEntry mWeapons[2];
 };
 
-struct OverlayDesc_Engine : public CommonUnitDesc_Engine {
+// Projectiles (subtype 1): explosion and movement slots, no weapons; no
+// script agent.
+struct ProjectileDesc_Engine : public CommonUnitDesc_Engine {
+  ProjectileDesc_Engine() { WantsGPLAgent(false); }
   GameDescSubPart* Copy() const override;
-  uint32_t mDefaultHotSpot = 0;
+  GameDescEntry* MovementSlots() override { return mMovement; }
+
+  static int32_t Unserialize(BLKHeaderEx* header, void* record);
+  static int32_t Serialize(BLKHeaderEx* enclosing, void* record);
+
+  uint32_t mSecondID = 0;
+  GameDescEntry mExplosions[4];
+  GameDescEntry mMovement[8];
 };
 
-// The particle-system description of a unit description (subtype 5).
+// Overlays (subtype 4): drawn at an attachment point of the parent's image;
+// no script agent.
+struct OverlayDesc_Engine : public CommonUnitDesc_Engine {
+  OverlayDesc_Engine() { WantsGPLAgent(false); }
+  GameDescSubPart* Copy() const override;
+
+  static int32_t Unserialize(BLKHeaderEx* header, void* record);
+  static int32_t Serialize(BLKHeaderEx* enclosing, void* record);
+
+  uint32_t mSecondID = 0;
+  uint32_t mDefaultHotSpot = 0;  // the attachment point; 0 means point 1
+};
+
+// Command units (subtype 6): nothing of their own, no stored record, and
+// not a unit part.
+class CommandUnitDesc : public GameDescSubPart {
+ public:
+  GameDescSubPart* Copy() const override { return new CommandUnitDesc; }
+  static int32_t Serialize(BLKHeaderEx*, void*) { return 0; }
+  static int32_t Unserialize(BLKHeaderEx*, void*) { return 0; }
+  static int32_t Unserialize_Ver1(BLKHeaderEx*, void*) { return 0; }
+};
+
+// The particle system of a unit description (subtype 5); no script agent.
 class ParticleSystemDesc_Engine : public CommonUnitDesc_Engine {
  public:
-  // No particles; the default properties.
+  // No particles; the default box and properties.
   ParticleSystemDesc_Engine();
   GameDescSubPart* Copy() const override;
 
-  uint32_t mDefaultHotSpot = 0;
+  // The stored particle system record ("PRIM", version 5 written, 1-5
+  // read).
+  static int32_t Unserialize(BLKHeaderEx* header, void* record);
+  static int32_t Serialize(BLKHeaderEx* enclosing, void* record);
+
+  uint32_t mDefaultHotSpot = 0;       // the attachment point; 0 means point 1
   int32_t mInitialParticleCount = 0;  // spawned at the system's first update
   int32_t mMaxParticleCount = 0;      // the slots a system is made with
   ZV3D_PS_Properties_t mProperties;   // taken over by the system as it is
 };
+
+// The unit-like records share their last stored fields: the sound
+// overrides, then (as the version has them) the default sound, then shadow
+// type and options. Each reads or writes what it is asked for and gives the
+// first error.
+int32_t CommonUnitDesc_ReadTail(ibstream& in, CommonUnitDesc_Engine* part, bool overrides, bool defaultSound,
+                                bool shadows);
+int32_t CommonUnitDesc_WriteTail(obstream& out, const CommonUnitDesc_Engine* part);
 
 // ---- lists
 
@@ -430,9 +578,29 @@ int32_t GameDesc_DropList(List*& global) {
   return 1;
 }
 
-class GE_UnitDescList : public GameDescList {};
+// Every unit-like description, its engine part made by subtype: 0, 2, 3
+// UnitDesc_Engine, 1 ProjectileDesc_Engine, 4 OverlayDesc_Engine, 5
+// ParticleSystemDesc_Engine, 6 CommandUnitDesc; none above.
+class GE_UnitDescList : public GameDescList {
+ public:
+  GE_UnitDescList();
+  ~GE_UnitDescList() override;
+  int32_t Alloc_GE_Data(GameDescData* record) override;
+  // Explosion, movement and weapon slots by subtype.
+  int32_t Link_GE_Data(GameDescData* record) override;
+};
 extern GE_UnitDescList* gpUnitTypeList;
+
+// The engine-part reader and writer of the unit list, by subtype.
+int32_t UnitDesc_Engine_Unserialize(BLKHeaderEx* header, void* record, void*, uint32_t);
+int32_t UnitDesc_Engine_Serialize(BLKHeaderEx* enclosing, void* record);
+
 int32_t GE_UnitDescManager_Init();
+// Weapons, explosions and movements first, then the unit list.
+int32_t GE_UnitDescManager_Release();
+// Weapons, movements, explosions and sounds first (a failure ends it with
+// 0), then "UNIT" and "DUNT": 1 when the last loaded.
+int32_t UnitDesc_Load();
 
 // Deletes every description list.
 void GE_DescManagers_Release();

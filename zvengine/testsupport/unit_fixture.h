@@ -103,7 +103,7 @@ struct DescBuilder {
     engine->mHeightOffset = zvFixed::FromRaw(static_cast<int32_t>(heightOffset * 65536));
     desc->SetEnginePart(engine);
     gpMoveTypeList->Add(desc);
-    unit.mMovement[index] = {type, desc};
+    unit.mMovement[index] = {type, moveID, desc};
     return desc;
   }
 };

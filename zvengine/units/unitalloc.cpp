@@ -33,8 +33,8 @@ GenUnit::~GenUnit() {
 int32_t GenUnit::SetupIMAG(uint32_t imageID) {
   if (!AttachDesc(mObject.mDescID)) return 0;
   if (CommonUnitDesc_Engine* e = GetEngineDescPtr()) {
-    if (e->mEngineFlags & CommonUnitDesc_Engine::NeverOnPathGrid) mObject.mFlags |= GEUNIT_OFF_GRID;
-    if (e->mEngineFlags & CommonUnitDesc_Engine::HiddenOnOverhead) mObject.mFlags |= GEUNIT_HIDDEN_OVERHEAD;
+    if (e->mEngineFlags & CommonUnitDesc_Engine::kDontBlockOtherUnits) mObject.mFlags |= GEUNIT_OFF_GRID;
+    if (e->mEngineFlags & CommonUnitDesc_Engine::kNotVisibleInOverheadGameView) mObject.mFlags |= GEUNIT_HIDDEN_OVERHEAD;
   }
   const int32_t result = mpUnitIMG ? mpUnitIMG->Initialize(imageID) : 1;
   SetPos(mObject.mPos);
@@ -121,7 +121,7 @@ bool GenUnit::CopyDataTo(GenUnit* copy) {
 int32_t GenUnit::_RestoreCalculatedData() {
   if (!AttachDesc(mObject.mDescID)) return 0;
   if (CommonUnitDesc_Engine* e = GetEngineDescPtr())
-    if (e->mEngineFlags & CommonUnitDesc_Engine::NeverOnPathGrid) mObject.mFlags |= GEUNIT_OFF_GRID;
+    if (e->mEngineFlags & CommonUnitDesc_Engine::kDontBlockOtherUnits) mObject.mFlags |= GEUNIT_OFF_GRID;
   if (mObject.mMovementType != 0) {
     SetMovementType(mObject.mMovementType);
   } else {

@@ -25,13 +25,21 @@ bool HasWeaponEntries(const GameDescData* desc) {
   return sub == GEDESC_UNIT || sub == GEDESC_UNIT_ALT;
 }
 
-// The entries of a description that has them; null also when a record of
+// The slots of a description that has them; null also when a record of
 // the right subtype lacks its unit part, which then lists nothing.
-UnitDesc_Engine* Entries(GameDescData* desc) {
-  return dynamic_cast<UnitDesc_Engine*>(desc->GetEnginePart());
+GameDescEntry* MovementSlots(GameDescData* desc) {
+  GameDescSubPart* part = desc->GetEnginePart();
+  CommonUnitDesc_Engine* unit = part ? part->AsUnitPart() : nullptr;
+  return unit ? unit->MovementSlots() : nullptr;
 }
 
-UnitDesc_Engine* MovementPart(GameDescData* desc) { return HasMovementEntries(desc) ? Entries(desc) : nullptr; }
+GameDescEntry* WeaponSlots(GameDescData* desc) {
+  GameDescSubPart* part = desc->GetEnginePart();
+  CommonUnitDesc_Engine* unit = part ? part->AsUnitPart() : nullptr;
+  return unit ? unit->WeaponSlots() : nullptr;
+}
+
+GameDescEntry* MovementPart(GameDescData* desc) { return HasMovementEntries(desc) ? MovementSlots(desc) : nullptr; }
 
 // The rates of the cached movement description; a unit that cannot move
 // has no business asking for them.
@@ -46,26 +54,27 @@ MovementDesc_Linear_Engine* CachedMovement(GameDescData* move) {
 // ---- movement
 
 GameDescData* GenUnit::GetMovementDesc(uint32_t type) {
-  UnitDesc_Engine* e = MovementPart(mObject.mpDesc);
-  if (e == nullptr) return nullptr;
-  for (const GEDescLink& m : e->mMovement)
-    if (m.mID == type) return m.mpDesc;
+  GameDescEntry* slots = MovementPart(mObject.mpDesc);
+  if (slots == nullptr) return nullptr;
+  // A movement slot's key is its movement type.
+  for (int32_t i = 0; i < 8; ++i)
+    if (slots[i].mValue == type) return slots[i].mpDesc;
   return nullptr;
 }
 
 GameDescData* GenUnit::GetMovementDescIndexed(int32_t index, uint32_t* type) {
-  UnitDesc_Engine* e = MovementPart(mObject.mpDesc);
-  if (e == nullptr || index < 0 || index > 7) return nullptr;
-  if (type) *type = e->mMovement[index].mID;
-  return e->mMovement[index].mpDesc;
+  GameDescEntry* slots = MovementPart(mObject.mpDesc);
+  if (slots == nullptr || index < 0 || index > 7) return nullptr;
+  if (type) *type = slots[index].mValue;
+  return slots[index].mpDesc;
 }
 
 int32_t GenUnit::HasMovementType(uint32_t type) {
   if (!HasMovementEntries(mObject.mpDesc)) debugfail(__LINE__, "unitdata");
-  UnitDesc_Engine* e = Entries(mObject.mpDesc);
-  if (e == nullptr) return 0;
+  GameDescEntry* slots = MovementSlots(mObject.mpDesc);
+  if (slots == nullptr) return 0;
   for (int32_t i = 0; i < 8; ++i)
-    if (e->mMovement[i].mID == type) return i + 1;
+    if (slots[i].mValue == type) return i + 1;
   return 0;
 }
 
@@ -84,14 +93,14 @@ int32_t GenUnit::GetTurnRate() { return CachedMovement(mpMovementDesc)->mTurnRat
 
 GameDescData* GenUnit::GetWeaponDesc(uint32_t value, int32_t mode) {
   if (!HasWeaponEntries(mObject.mpDesc)) debugfail(__LINE__, "unitdata");
-  UnitDesc_Engine* e = Entries(mObject.mpDesc);
-  if (e == nullptr) return nullptr;
+  GameDescEntry* slots = WeaponSlots(mObject.mpDesc);
+  if (slots == nullptr) return nullptr;
   if (mode == 1) {
-    for (const GEDescLink& w : e->mWeapons)
-      if (w.mID == value) return w.mpDesc;
+    for (int32_t i = 0; i < 2; ++i)
+      if (slots[i].mID == value) return slots[i].mpDesc;
     return nullptr;
   }
-  return value < 2 ? e->mWeapons[value].mpDesc : nullptr;
+  return value < 2 ? slots[value].mpDesc : nullptr;
 }
 
 // ---- actions

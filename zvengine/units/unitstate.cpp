@@ -45,7 +45,7 @@ bool GenUnit::UpdateVisibilityPercentage() {
   bool changed = false;
   if (map != nullptr) {
     const bool footprint =
-        ((engineFlags & CommonUnitDesc_Engine::FootprintVisibility) != 0 || IsBuilding(false)) && !IsLocalOnly();
+        ((engineFlags & CommonUnitDesc_Engine::kRevealTerrainIfExposed) != 0 || IsBuilding(false)) && !IsLocalOnly();
     if (!footprint) {
       const netVec3 pos = GetPos();
       const LongPoint cell = Map::WorldToMap(&pos);
@@ -75,7 +75,7 @@ bool GenUnit::UpdateVisibilityPercentage() {
   }
 
   // The overrides are no change of their own.
-  if (engineFlags & CommonUnitDesc_Engine::SeenOnlyByOwner)
+  if (engineFlags & CommonUnitDesc_Engine::kNotVisibleToOpponent)
     std::fill(mVisibility, mVisibility + kPlayers, 0);
   else if (mObject.mType == kMessageFlagKind)
     std::fill(mVisibility, mVisibility + kPlayers, 100);

@@ -119,7 +119,7 @@ GenUnit* GE_Level::AllocUnit(int32_t kind, uint32_t descID, uint32_t unitID, uin
   if (flags & GEUNIT_LOCAL_ID) type = LOCAL_ID;
   else if (flags & GEUNIT_GLOBAL_ID) type = GLOBAL_ID;
   else if (unitID != 0) type = GLOBAL_ID;
-  else if (CommonUnitDesc_Engine* e = unit->GetEngineDescPtr(); e && (e->mEngineFlags & CommonUnitDesc_Engine::LocalOnlyID))
+  else if (CommonUnitDesc_Engine* e = unit->GetEngineDescPtr(); e && (e->mEngineFlags & CommonUnitDesc_Engine::kAllocateLocalID))
     type = LOCAL_ID;
   AttachUnit(unit, type, unitID);
   uint32_t moveType = 0;

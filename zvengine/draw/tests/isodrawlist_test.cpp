@@ -286,7 +286,7 @@ TEST_F(IsoDrawListTest, AbsolutePartIsKeyedByItsOwnPosition) {
 TEST_F(IsoDrawListTest, HiddenUnitsAndInvalidPartsChangeNothing) {
   OnePartImage();
   Open();
-  TestIsoUnit* hidden = Unit(1, MapPos(4, 3, 0), CommonUnitDesc_Engine::NotVisibleInIsoGameView);
+  TestIsoUnit* hidden = Unit(1, MapPos(4, 3, 0), CommonUnitDesc_Engine::kNotVisibleInIsoGameView);
   ASSERT_NE(hidden, nullptr);
   list->Update(hidden);
   list->Add(hidden);

@@ -386,7 +386,7 @@ TEST_F(FootprintTest, DescriptionsComputeTheirFootprintsOnceFromTheImage) {
   ASSERT_NE(hall.GetFootprintPolyBitmap(), nullptr);
   EXPECT_EQ(hall.GetFootprintPolyBitmap()->width, 4);
   EXPECT_EQ(hall.GetFootprintPolyBitmap()->height, 4);
-  EXPECT_EQ(hall.mValid, 0x7u);
+  EXPECT_EQ(hall.mValid, 0xFu);
   // Kept: a changed image is not read again until a bit is cleared.
   FootprintRectManager::Delete();
   EXPECT_EQ(hall.GetFootprintPoly().GetCount(), 4);
@@ -398,7 +398,7 @@ TEST_F(FootprintTest, DescriptionsComputeTheirFootprintsOnceFromTheImage) {
   EXPECT_EQ(&hall.GetDestinationPoly(0), &hall.GetDestinationPoly(7));
   EXPECT_EQ(hall.GetDestinationPoly(7).GetCount(), 3);
   // Directionless: one per direction; an index beyond them is fatal.
-  UnitDesc_Engine& tower = Desc(ZVMakeID("TOWR"), 1, CommonUnitDesc_Engine::IsDirectionless);
+  UnitDesc_Engine& tower = Desc(ZVMakeID("TOWR"), 1, CommonUnitDesc_Engine::kDirectionless);
   EXPECT_EQ(tower.GetDestinationPolyCount(), 4);
   EXPECT_EQ(tower.GetDestinationPoly(3).Get(0)->x, 3);
   EXPECT_DEATH(tower.GetDestinationPoly(4), "line 215, file commonunit_desc");
@@ -421,7 +421,7 @@ TEST_F(FootprintTest, ADescriptionWithoutItsImageKeepsWhatItHad) {
   ExpectRect(lost.GetFootprintRect(), -3, -3, 3, 3);
   EXPECT_EQ(lost.GetFootprintPolyBitmap(), nullptr);
   EXPECT_EQ(lost.GetDestinationPoly(5).GetCount(), 0);
-  UnitDesc_Engine& lostAll = Desc(ZVMakeID("LOSA"), 99, CommonUnitDesc_Engine::IsDirectionless);
+  UnitDesc_Engine& lostAll = Desc(ZVMakeID("LOSA"), 99, CommonUnitDesc_Engine::kDirectionless);
   EXPECT_EQ(lostAll.GetDestinationPolyCount(), 0);
 }
 

@@ -305,11 +305,11 @@ TEST_F(UnitDrawTest, PlayerColoursForMovingUnitsOfPlayersZeroToSeven) {
   };
   const Case cases[] = {
       {"player 2", 2, 0, true, 0x80FF0000u},
-      {"static", 2, CommonUnitDesc_Engine::IsStatic, true, kOwnRGB},
-      {"ignores player colours", 2, CommonUnitDesc_Engine::IgnorePlayerColors, true, kOwnRGB},
+      {"static", 2, CommonUnitDesc_Engine::kStatic, true, kOwnRGB},
+      {"ignores player colours", 2, CommonUnitDesc_Engine::kIgnorePlayerColors, true, kOwnRGB},
       {"player colours off", 2, 0, false, kOwnRGB},
       {"no player", -1, 0, true, kOwnRGB},
-      {"player 9, static", 9, CommonUnitDesc_Engine::IsStatic, true, kOwnRGB},
+      {"player 9, static", 9, CommonUnitDesc_Engine::kStatic, true, kOwnRGB},
       {"player 9, moving", 9, 0, true, kOwnRGB},
   };
   // A sprite each: the colours stay in the sprite's palette.

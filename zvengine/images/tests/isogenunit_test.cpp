@@ -414,7 +414,7 @@ class MissileTest : public IsoGenUnitTest {
     missile.SetEnginePart(new UnitDesc_Engine);
     fixedMissile.SetEnginePart(new UnitDesc_Engine);
     static_cast<UnitDesc_Engine*>(fixedMissile.GetEnginePart())->mEngineFlags =
-        CommonUnitDesc_Engine::NoRandomTargetingOnDestination;
+        CommonUnitDesc_Engine::kNoRandomTargetingOnDestination;
   }
   // Both the script runtime's generator and the reference start afresh.
   void Reseed() {

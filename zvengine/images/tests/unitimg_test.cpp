@@ -289,7 +289,7 @@ TEST_F(UnitImgCoreTest, FacingsShowTheSubsetOfTheirStep) {
       {65, false, 31, 0}, {65, false, 1, 1},  {66, true, 5, 0},   {66, true, 3, 3},
   };
   TestIsoUnit* plain = MakeUnit();
-  TestIsoUnit* directionless = MakeUnit(kImage, CommonUnitDesc_Engine::IsDirectionless);
+  TestIsoUnit* directionless = MakeUnit(kImage, CommonUnitDesc_Engine::kDirectionless);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.set << " facing " << c.facing);
     UnitIMG* img = (c.directionless ? directionless : plain)->GetIMG();

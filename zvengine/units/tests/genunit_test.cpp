@@ -191,7 +191,7 @@ TEST_F(UnitAllocTest, AnUnknownDescriptionGivesNullAndTheHalfMadeUnitGoes) {
 
 TEST_F(UnitAllocTest, IdentifiersComeFromTheRangeTheFlagsOrDescriptionAsk) {
   DescBuilder::Unit(kPeasant, "Peasant");
-  DescBuilder::Unit(kKnight, "Knight", GEDESC_UNIT, CommonUnitDesc_Engine::LocalOnlyID);
+  DescBuilder::Unit(kKnight, "Knight", GEDESC_UNIT, CommonUnitDesc_Engine::kAllocateLocalID);
   const struct {
     const char* name;
     uint32_t desc;
@@ -223,8 +223,8 @@ TEST_F(UnitAllocTest, EngineFlagsSetGridAndOverheadFlags) {
     uint32_t engine;
     uint32_t flags;
   } cases[] = {{0, 0},
-               {CommonUnitDesc_Engine::NeverOnPathGrid, GEUNIT_OFF_GRID},
-               {CommonUnitDesc_Engine::HiddenOnOverhead, GEUNIT_HIDDEN_OVERHEAD}};
+               {CommonUnitDesc_Engine::kDontBlockOtherUnits, GEUNIT_OFF_GRID},
+               {CommonUnitDesc_Engine::kNotVisibleInOverheadGameView, GEUNIT_HIDDEN_OVERHEAD}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.engine);
     DescBuilder::Unit(kTree, "Tree", 0, c.engine).SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
@@ -402,7 +402,7 @@ TEST_F(UnitCopyTest, WithoutAnAgentTheCopyGetsOneAndIsGreeted) {
 }
 
 TEST_F(UnitCopyTest, RestoringRebuildsWhatALoadDoesNotStore) {
-  UnitDesc_Engine& d = DescBuilder::Unit(kPeasant, "Peasant", GEDESC_UNIT, CommonUnitDesc_Engine::NeverOnPathGrid);
+  UnitDesc_Engine& d = DescBuilder::Unit(kPeasant, "Peasant", GEDESC_UNIT, CommonUnitDesc_Engine::kDontBlockOtherUnits);
   GameDescData* walk = DescBuilder::Movement(d, 0, 3);
   GameDescData* fly = DescBuilder::Movement(d, 1, 5);
   TestUnit* u = Alloc(kPeasant, GEUNIT_KIND_VEHICLE, GEUNIT_NO_AI);

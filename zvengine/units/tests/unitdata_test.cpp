@@ -33,7 +33,7 @@ class UnitDataTest : public UnitLevelTest {
     GE_WeaponDescManager_Init();
     auto* desc = new GameDescData(id, 0, "");
     gpWeaponTypeList->Add(desc);
-    unit.mWeapons[index] = {id, desc};
+    unit.mWeapons[index] = {0, id, desc};
     return desc;
   }
 

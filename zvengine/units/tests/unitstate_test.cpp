@@ -154,7 +154,7 @@ TEST_F(UnitStateTest, WhichUnitsAreSeenOverTheirFootprint) {
     bool footprint;
   } cases[] = {
       {"a building", GEUNIT_KIND_BUILDING, 0, 0, true},
-      {"a creature asking for it", GEUNIT_KIND_VEHICLE, CommonUnitDesc_Engine::FootprintVisibility, 0, true},
+      {"a creature asking for it", GEUNIT_KIND_VEHICLE, CommonUnitDesc_Engine::kRevealTerrainIfExposed, 0, true},
       {"a creature", GEUNIT_KIND_VEHICLE, 0, 0, false},
       {"a local-only building", GEUNIT_KIND_BUILDING, 0, GEUNIT_LOCAL_ID, false},
   };
@@ -181,13 +181,13 @@ TEST_F(UnitStateTest, OverridesAndPlayersOutsideTheEight) {
     int32_t player;
     Percentages want;
   } cases[] = {
-      {"seen only by its owner", GEUNIT_KIND_VEHICLE, CommonUnitDesc_Engine::SeenOnlyByOwner, 2,
+      {"seen only by its owner", GEUNIT_KIND_VEHICLE, CommonUnitDesc_Engine::kNotVisibleToOpponent, 2,
        {0, 0, 100, 0, 0, 0, 0, 0}},
       {"a message flag", kMessageFlag, 0, 2, {100, 100, 100, 100, 100, 100, 100, 100}},
-      {"an owner-only message flag", kMessageFlag, CommonUnitDesc_Engine::SeenOnlyByOwner, 5,
+      {"an owner-only message flag", kMessageFlag, CommonUnitDesc_Engine::kNotVisibleToOpponent, 5,
        {0, 0, 0, 0, 0, 100, 0, 0}},
       {"player 9", GEUNIT_KIND_VEHICLE, 0, 9, {25, 25, 25, 25, 25, 25, 25, 25}},
-      {"player 9, owner-only", GEUNIT_KIND_VEHICLE, CommonUnitDesc_Engine::SeenOnlyByOwner, 9,
+      {"player 9, owner-only", GEUNIT_KIND_VEHICLE, CommonUnitDesc_Engine::kNotVisibleToOpponent, 9,
        {0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {

@@ -1,22 +1,14 @@
-// Game description records and lists, as the engine reads them.
+// The engine part every unit-like description shares: footprints computed
+// from the image, the indent array, copies and the stored fields the
+// records have in common.
 
-#include "gamedesc.h"
+#include <algorithm>
 
-#include <cstring>
-#include <utility>
-
+#include "bstream.h"
 #include "flagbitmap.h"
 #include "footprintrectmanager.h"
-#include "ge_managers.h"
-#include "actiondesc.h"
-#include "sounddesc.h"
-#include "terraindesc.h"
-#include "zvclock.h"
+#include "gamedesc.h"
 #include "zverror.h"
-
-GE_UnitDescList* gpUnitTypeList = nullptr;
-
-// ---- unit engine parts
 
 namespace {
 
@@ -33,6 +25,45 @@ int32_t CellUp(int32_t v) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- indent array
+
+FootprintIndentArray::FootprintIndentArray(const FlagBitmap& bitmap) { Make(bitmap); }
+
+FootprintIndentArray::FootprintIndentArray(int32_t width, int32_t height, int32_t originX, int32_t originY)
+    : mWidth(width), mHeight(height), mOriginX(originX), mOriginY(originY) {
+  if (width > 0 && height > 0) mEntries = std::make_unique<int16_t[]>(size_t{2} * width * height);
+}
+
+void FootprintIndentArray::Make(const FlagBitmap& bitmap) {
+  mEntries.reset();
+  mWidth = bitmap.width;
+  mHeight = bitmap.height;
+  mOriginX = bitmap.originX;
+  mOriginY = bitmap.originY;
+  if (mWidth <= 0 || mHeight <= 0) return;
+  mEntries = std::make_unique<int16_t[]>(size_t{2} * mWidth * mHeight);
+  int16_t* e = mEntries.get();
+  for (int32_t i = 0; i < mHeight; ++i) {
+    for (int32_t j = 0; j < mWidth; ++j) {
+      int32_t nx = j, ny = i;
+      bitmap.FindNearestON(j, i, &nx, &ny);
+      *e++ = static_cast<int16_t>(nx - j);
+      *e++ = static_cast<int16_t>(ny - i);
+    }
+  }
+}
+
+void FootprintIndentArray::FindNearestEdge(int32_t x, int32_t y, int32_t* dx, int32_t* dy) const {
+  ZV_CHECK(mEntries);
+  x = std::max(std::min(x, mWidth - 1), 0);
+  y = std::max(std::min(y, mHeight - 1), 0);
+  const int16_t* e = mEntries.get() + 2 * (static_cast<size_t>(y) * mWidth + x);
+  *dx = e[0];
+  *dy = e[1];
+}
+
+// ---------------------------------------------------------------- footprints
 
 CommonUnitDesc_Engine::~CommonUnitDesc_Engine() {
   delete mpFootprintBitmap;
@@ -59,6 +90,11 @@ const FlagBitmap* CommonUnitDesc_Engine::GetFootprintPolyBitmap() {
   return mpFootprintBitmap;
 }
 
+const FootprintIndentArray* CommonUnitDesc_Engine::GetFootprintIndentArray() {
+  if (!FootprintIndentArrayValid()) RecalcFootprintPolyBitmap();
+  return mpIndentArray.get();
+}
+
 int32_t CommonUnitDesc_Engine::GetDestinationPolyCount() {
   if (!DestinationPolyValid()) RecalcDestinationPoly();
   return mDestinationPolyCount;
@@ -66,7 +102,7 @@ int32_t CommonUnitDesc_Engine::GetDestinationPolyCount() {
 
 const ZVImagePointArray& CommonUnitDesc_Engine::GetDestinationPoly(int32_t index) {
   if (!DestinationPolyValid()) RecalcDestinationPoly();
-  if ((mEngineFlags & IsDirectionless) == 0) return mpDestinationPolys[0];
+  if (!IsDirectionless()) return mpDestinationPolys[0];
   if (index < 0 || index >= mDestinationPolyCount) debugfail(215, "commonunit_desc");
   return mpDestinationPolys[index];
 }
@@ -99,14 +135,21 @@ void CommonUnitDesc_Engine::RecalcFootprintPolyBitmap() {
     delete mpFootprintBitmap;
     mpFootprintBitmap = nullptr;
   }
-  mValid |= kFootprintPolyBitmapValid;
+  // The indents follow the bitmap they are made from.
+  if (mpFootprintBitmap && mpIndentArray)
+    mpIndentArray->Make(*mpFootprintBitmap);
+  else if (mpFootprintBitmap)
+    mpIndentArray = std::make_unique<FootprintIndentArray>(*mpFootprintBitmap);
+  else
+    mpIndentArray.reset();
+  mValid |= kFootprintPolyBitmapValid | kFootprintIndentArrayValid;
 }
 
 void CommonUnitDesc_Engine::RecalcDestinationPoly() {
   FootprintRectManager* manager = FootprintRectManager::Instance();
   delete[] mpDestinationPolys;
   mpDestinationPolys = nullptr;
-  if ((mEngineFlags & IsDirectionless) == 0) {
+  if (!IsDirectionless()) {
     mpDestinationPolys = new ZVImagePointArray[1];
     mDestinationPolyCount = 1;
     manager->PointArrayFromIMAGID(mImageID, mpDestinationPolys, kFootprintImageSet, 0, ZVImageFrameList::RECT_1);
@@ -123,71 +166,43 @@ void CommonUnitDesc_Engine::SetFootprint(const ZVLRect& world, const ZVLRect& pa
   mValid |= kFootprintRectValid;
 }
 
-ParticleSystemDesc_Engine::ParticleSystemDesc_Engine() : mProperties(ZV3D_PS_Properties_t::Defaults()) {}
+// ---------------------------------------------------------------- stored fields
 
-// ---- copies: the stored fields; footprints are worked out again when asked
-// for, except rectangles set without an image.
-
-namespace {
-
-void CopyCommon(const CommonUnitDesc_Engine& from, CommonUnitDesc_Engine* to) {
-  to->mImageID = from.mImageID;
-  to->mEngineFlags = from.mEngineFlags;
-  to->mDefaultSoundID = from.mDefaultSoundID;
-  to->mSoundOverrides = from.mSoundOverrides;
-  to->mCleanup = from.mCleanup;
-  if (from.FootprintRectValid() && from.mImageID == 0) to->SetFootprint(from.mFootprintRect, from.mFootprintPathGridRect);
+void CommonUnitDesc_Engine::CopyCommonTo(CommonUnitDesc_Engine* to) const {
+  to->mShadowType = mShadowType;
+  to->mShadowOptions = mShadowOptions;
+  to->mTerrainModifyTypeID = mTerrainModifyTypeID;
+  to->mImageID = mImageID;
+  to->mSoundOverrides = mSoundOverrides;
+  to->mDefaultSoundID = mDefaultSoundID;
+  to->mEngineFlags = mEngineFlags;
+  std::copy(std::begin(mValues), std::end(mValues), to->mValues);
+  to->mCleanup = mCleanup;
 }
 
-}  // namespace
-
-GameDescSubPart* CommonUnitDesc_Engine::Copy() const {
-  auto* copy = new CommonUnitDesc_Engine;
-  CopyCommon(*this, copy);
-  return copy;
+int32_t CommonUnitDesc_ReadTail(ibstream& in, CommonUnitDesc_Engine* part, bool overrides, bool defaultSound,
+                                bool shadows) {
+  if (overrides) {
+    if (int32_t e = part->mSoundOverrides.Read(in)) return e;
+  }
+  if (defaultSound) in.ReadZVID(&part->mDefaultSoundID);
+  if (shadows) {
+    uint32_t type = 0, options = 0;
+    in.ReadDWORD(&type);
+    in.ReadDWORD(&options);
+    if (in.GetError() == 0) {
+      part->ShadowType(type);
+      part->ShadowOptions(options);
+    }
+  }
+  return in.GetError();
 }
 
-GameDescSubPart* UnitDesc_Engine::Copy() const {
-  auto* copy = new UnitDesc_Engine;
-  CopyCommon(*this, copy);
-  for (int i = 0; i < 8; ++i) copy->mMovement[i] = mMovement[i];
-  for (int i = 0; i < 2; ++i) copy->mWeapons[i] = mWeapons[i];
-  return copy;
+int32_t CommonUnitDesc_WriteTail(obstream& out, const CommonUnitDesc_Engine* part) {
+  if (int32_t e = part->mSoundOverrides.Write(out)) return e;
+  out.WriteZVID(part->mDefaultSoundID);
+  out.WriteDWORD(part->mShadowType);
+  out.WriteDWORD(part->mShadowOptions);
+  return out.GetError();
 }
 
-GameDescSubPart* OverlayDesc_Engine::Copy() const {
-  auto* copy = new OverlayDesc_Engine;
-  CopyCommon(*this, copy);
-  copy->mDefaultHotSpot = mDefaultHotSpot;
-  return copy;
-}
-
-GameDescSubPart* ParticleSystemDesc_Engine::Copy() const {
-  auto* copy = new ParticleSystemDesc_Engine;
-  CopyCommon(*this, copy);
-  copy->mDefaultHotSpot = mDefaultHotSpot;
-  copy->mInitialParticleCount = mInitialParticleCount;
-  copy->mMaxParticleCount = mMaxParticleCount;
-  copy->mProperties = mProperties;
-  return copy;
-}
-
-// ---- lists
-
-int32_t GE_UnitDescManager_Init() {
-  GE_LogManagerCall("GE_UnitDescManager_Init");
-  return GameDesc_MakeList(gpUnitTypeList);
-}
-
-void GE_DescManagers_Release() {
-  GE_FactionDescManager_Release();
-  GE_ActionDescManager_Release();
-  GE_SoundDescManager_Release();
-  GE_SoundGroupDescManager_Release();
-  GE_SoundPhaseIDDescManager_Release();
-  GameDesc_DropList(gpUnitTypeList);
-  GE_WeaponDescManager_Release();
-  GE_ExplosionDescManager_Release();
-  GE_MoveDescManager_Release();
-  GE_TerrainDescManager_Release();
-}
