@@ -3,6 +3,7 @@
 // records have in common.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "bstream.h"
 #include "flagbitmap.h"
@@ -43,11 +44,14 @@ void FootprintIndentArray::Make(const FlagBitmap& bitmap) {
   mOriginY = bitmap.originY;
   if (mWidth <= 0 || mHeight <= 0) return;
   mEntries = std::make_unique<int16_t[]>(size_t{2} * mWidth * mHeight);
+  // The indents reach half the larger side: a cell farther from every set
+  // cell has none (the bitmap's own search goes on to the far corner).
+  const int32_t reach = std::max(mWidth, mHeight) / 2;
   int16_t* e = mEntries.get();
   for (int32_t i = 0; i < mHeight; ++i) {
     for (int32_t j = 0; j < mWidth; ++j) {
       int32_t nx = j, ny = i;
-      bitmap.FindNearestON(j, i, &nx, &ny);
+      if (!bitmap.FindNearestON(j, i, &nx, &ny) || std::max(std::abs(nx - j), std::abs(ny - i)) > reach) nx = j, ny = i;
       *e++ = static_cast<int16_t>(nx - j);
       *e++ = static_cast<int16_t>(ny - i);
     }

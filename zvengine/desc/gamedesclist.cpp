@@ -566,14 +566,22 @@ bool GameDesc_SaveVRK(GameDescList* const* lists, const char* fileName, bool onl
       }
       int32_t offset = out.tellp();
       GameSerializeInfo info(&tables, &out);
-      for (GameDescList* const* l = lists; *l && out.GetError() == 0; ++l) {
+      // A record that cannot be written fails the whole save: the directory
+      // would name a block that is not there.
+      bool failed = false;
+      for (GameDescList* const* l = lists; *l && !failed; ++l) {
         const uint32_t tag = (*l)->GetID();
         if (!tables.FindSerializerByID(tag)) continue;
         int32_t index = 0;
-        for (auto it = (*l)->Begin(); it != (*l)->End() && out.GetError() == 0; ++it) {
+        for (auto it = (*l)->Begin(); it != (*l)->End() && !failed; ++it) {
           GameDescData* r = it->second.get();
           if (!selected(r)) continue;
-          if (info.SerializeBlock(tag, r) != 0) break;
+          if (info.SerializeBlock(tag, r) != 0 || out.GetError() != 0) {
+            char id[16];
+            WriteErrLog("Description %s not written\r\n", ZVIDToStr(r->mID, id));
+            failed = true;
+            break;
+          }
           const int32_t size = out.tellp() - offset;
           if (!r->GetZVLibDesc()) r->SetZVLibDesc(desc);
           ZVLibDataEntry* e = library.GetIndexedDataEntry(tag, index++);
@@ -588,7 +596,7 @@ bool GameDesc_SaveVRK(GameDescList* const* lists, const char* fileName, bool onl
       }
       out.seekp(0);
       library.Serialize(out);
-      written = out.GetError() == 0;
+      written = !failed && out.GetError() == 0;
     }
   }
   if (written) written = fs->Rename(temporary, native) == 0;

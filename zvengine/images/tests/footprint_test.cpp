@@ -410,6 +410,41 @@ TEST_F(FootprintTest, DescriptionsComputeTheirFootprintsOnceFromTheImage) {
   UnitDesc_Engine& post = Desc(ZVMakeID("POST"), 3);
   ExpectRect(post.GetFootprintRect(), -8, -4, 8, 4);
   EXPECT_EQ(post.GetFootprintPolyBitmap(), nullptr);
+  EXPECT_EQ(post.GetFootprintIndentArray(), nullptr);
+
+  // The indents come and go with the bitmap they are made from.
+  const FootprintIndentArray* indents = hall.GetFootprintIndentArray();
+  ASSERT_NE(indents, nullptr);
+  EXPECT_EQ(indents->mWidth, 4);
+  EXPECT_EQ(indents->mOriginX, hall.GetFootprintPolyBitmap()->originX);
+  hall.mpIndentArray->mEntries[0] = 77;
+  hall.RecalcFootprintPolyBitmap();
+  EXPECT_EQ(hall.GetFootprintIndentArray()->mEntries[0], 0);
+}
+
+TEST(FootprintIndentArray, EachCellPointsAtTheNearestSetCell) {
+  // One row of nine cells, cell 0 set: cells within half the side (4)
+  // point back at it, farther ones find nothing and point at themselves.
+  FlagBitmap row(9, 1);
+  row.Clear();
+  row.bits[0] = 0x01;
+  const FootprintIndentArray indents(row);
+  const int32_t expected[9] = {0, -1, -2, -3, -4, 0, 0, 0, 0};
+  for (int32_t x = 0; x < 9; ++x) {
+    int32_t dx = 99, dy = 99;
+    indents.FindNearestEdge(x, 0, &dx, &dy);
+    EXPECT_EQ(dx, expected[x]) << x;
+    EXPECT_EQ(dy, 0) << x;
+  }
+
+  // Outside the array the nearest edge cell answers.
+  FootprintIndentArray grid(4, 3, 0, 0);
+  grid.mEntries[2 * (2 * 4 + 0)] = 5;  // cell (0, 2)
+  grid.mEntries[2 * (2 * 4 + 0) + 1] = -6;
+  int32_t dx = 0, dy = 0;
+  grid.FindNearestEdge(-5, 100, &dx, &dy);
+  EXPECT_EQ(dx, 5);
+  EXPECT_EQ(dy, -6);
 }
 
 TEST_F(FootprintTest, ADescriptionWithoutItsImageKeepsWhatItHad) {
