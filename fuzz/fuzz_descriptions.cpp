@@ -32,9 +32,16 @@ std::string Stored(GameDescList* list, GameDescData* record) {
   return os.str();
 }
 
+// Unit records of a subtype without engine part have no writer (their
+// writer refuses them): they are left out of the round trip.
+bool Writable(GameDescList* list, const GameDescData* record) {
+  return list != gpUnitTypeList || static_cast<uint32_t>(record->GetSubType()) <= GEDESC_COMMAND_UNIT;
+}
+
 std::vector<std::string> StoredAll(GameDescList* list) {
   std::vector<std::string> all;
-  for (auto it = list->Begin(); it != list->End(); ++it) all.push_back(Stored(list, it->second.get()));
+  for (auto it = list->Begin(); it != list->End(); ++it)
+    if (Writable(list, it->second.get())) all.push_back(Stored(list, it->second.get()));
   return all;
 }
 
@@ -63,6 +70,7 @@ void Init() {
   GameDesc_MakeList(gpMoveTypeList);
   GameDesc_MakeList(gpTerrainTypeList);  // registers the parts' entries too
   GameDesc_MakeList(gpTerrainPartList);
+  GameDesc_MakeList(gpUnitTypeList);
 }
 
 void Release() { GE_DescManagers_Release(); }
@@ -83,6 +91,7 @@ const Kind kKinds[] = {
     {[]() -> GameDescList* { return gpMoveTypeList; }, ZVMakeID("MOVE")},
     {[]() -> GameDescList* { return gpTerrainTypeList; }, ZVMakeID("TERN")},
     {[]() -> GameDescList* { return gpTerrainPartList; }, ZVMakeID("TPRT")},
+    {[]() -> GameDescList* { return gpUnitTypeList; }, ZVMakeID("UNIT")},
 };
 constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 

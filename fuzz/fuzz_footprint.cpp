@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       gpIsoCamera = camera;
       Exercise(m, image);
       Describe(0);
-      Describe(CommonUnitDesc_Engine::IsDirectionless);
+      Describe(CommonUnitDesc_Engine::kDirectionless);
     }
     gpIsoCamera = nullptr;
     image->Release(true);

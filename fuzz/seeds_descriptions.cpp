@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   GE_FactionDescManager_Init();
   GE_MoveDescManager_Init();
   GE_TerrainDescManager_Init();
+  GE_UnitDescManager_Init();
 
   GameDescData* sound = gpSoundTypeList->AllocData(1);
   gpSoundTypeList->Add(ZVMakeID("HORN"), sound, true);
@@ -120,6 +121,26 @@ int main(int argc, char** argv) {
                {"movement", 7, gpMoveTypeList, move},
                {"terrain", 8, gpTerrainTypeList, type},
                {"terrainpart", 9, gpTerrainPartList, terrainPart}};
+  // Unit descriptions of every subtype but particle systems, with slots.
+  for (int32_t sub : {0, 1, 2, 3, 4, 6}) {
+    GameDescData* unit = gpUnitTypeList->AllocData(sub);
+    gpUnitTypeList->Add(ZVMakeID("UNT0") + (static_cast<uint32_t>(sub) << 24), unit, true);
+    unit->SetShortName("unit");
+    GameDescSubPart* part = unit->GetEnginePart();
+    if (CommonUnitDesc_Engine* common = part ? part->AsUnitPart() : nullptr) {
+      common->mEngineFlags = 0x30;
+      common->mImageID = ZVMakeID("IMG1");
+      common->mSoundOverrides.Insert(ZVMakeID("CHOP"), static_cast<int32_t>(ZVMakeID("HORN")));
+      common->mDefaultSoundID = ZVMakeID("HORN");
+      common->ShadowType(0x41);
+      common->mCleanup.SetGPLProc("Die");
+      if (GameDescEntry* moves = common->MovementSlots()) moves[0] = {1, ZVMakeID("WALK"), nullptr};
+      if (GameDescEntry* weapons = common->WeaponSlots()) weapons[1] = {0, ZVMakeID("BOW1"), nullptr};
+    }
+    if (auto* overlay = dynamic_cast<OverlayDesc_Engine*>(part)) overlay->mDefaultHotSpot = ZVMakeID("HOT1");
+    Save(folder, "unit" + std::to_string(sub), 10, Stored(gpUnitTypeList, unit));
+  }
+
   for (const auto& s : seeds) {
     const std::string block = Stored(s.list, s.record);
     Save(folder, s.name, s.kind, block);
