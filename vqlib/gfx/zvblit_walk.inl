@@ -3,8 +3,10 @@
 // target attribute (empty for the portable and SSE2 forms). Needs
 // zvblit_internal.h and <algorithm>; not a header of its own.
 //
-// Op(pixels, count, step, destination) draws count pixels (0 or more) taken
-// every step source pixels.
+// Op(pixels, count, step, destination, room) draws count pixels (0 or
+// more) taken every step source pixels; room is the number of visible
+// pixels left of the destination on its row, which an operation may read
+// and write back unchanged.
 
 #ifndef ZV_FORM_TARGET
 #error "define ZV_FORM_TARGET before including zvblit_walk.inl"
@@ -41,11 +43,11 @@ ZV_FORM_TARGET inline void WalkRuns(const uint8_t* data, int32_t firstRow, int32
       const int64_t from = std::max(start, left);  // first visible column
       const uint8_t* px = p + (from - start) * kBpp;
       if (kShift == 0) {
-        op(px, visibleEnd - from, 1, dst + (from - left) * 2);
+        op(px, visibleEnd - from, 1, dst + (from - left) * 2, from - left);
       } else {
         const int64_t even = (from + 1) & ~int64_t{1};
         const int64_t drawn = visibleEnd > even ? (visibleEnd - even + 1) / 2 : 0;
-        op(px + (even - from) * kBpp, drawn, 2, dst + ((even - left) / 2) * 2);
+        op(px + (even - from) * kBpp, drawn, 2, dst + ((even - left) / 2) * 2, (even - left) / 2);
       }
       if (cut > 0 || last) break;
       p += count * kBpp;
@@ -99,13 +101,13 @@ ZV_FORM_TARGET inline void PairedRuns(const uint8_t* data, int32_t firstRow, int
     const uint8_t* p = data + Load32(data + 4 * (static_cast<int64_t>(firstRow) + i));
     for (;;) {
       const Clipped a = Clip<kLeftEdge>(p, left, right);
-      op(p + 4 + a.skip, a.count, 1, dst + a.column * 2);
+      op(p + 4 + a.skip, a.count, 1, dst + a.column * 2, a.column);
       // The second run's header: the next one, or this one again (drawing
       // nothing) when the row ended, so no byte past the row is read.
       const uint8_t* q = a.stop ? p : p + 4 + a.runPixels;
       Clipped b = Clip<kLeftEdge>(q, left, right);
       if (a.stop) b.count = 0;
-      op(q + 4 + b.skip, b.count, 1, dst + b.column * 2);
+      op(q + 4 + b.skip, b.count, 1, dst + b.column * 2, b.column);
       if (a.stop || b.stop) break;
       p = q + 4 + b.runPixels;
     }
@@ -116,12 +118,14 @@ ZV_FORM_TARGET inline void PairedRuns(const uint8_t* data, int32_t firstRow, int
 template <int kShift, class Op>
 ZV_FORM_TARGET inline void Walk816(const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows,
                                    int32_t width, uint8_t* dst, int32_t dstRowBytes, const Op& op) {
+  // Names in parentheses: this form's walkers, not another form's that
+  // argument lookup would find through the operation's type.
   if (kShift) {
-    WalkRuns<1, 1>(data, firstRow, firstCol, rows, width, dst, dstRowBytes, op);
+    (WalkRuns<1, 1>)(data, firstRow, firstCol, rows, width, dst, dstRowBytes, op);
   } else if (firstCol == 0) {
-    PairedRuns<false>(data, firstRow, 0, rows, width, dst, dstRowBytes, op);
+    (PairedRuns<false>)(data, firstRow, 0, rows, width, dst, dstRowBytes, op);
   } else {
-    PairedRuns<true>(data, firstRow, firstCol, rows, width, dst, dstRowBytes, op);
+    (PairedRuns<true>)(data, firstRow, firstCol, rows, width, dst, dstRowBytes, op);
   }
 }
 
@@ -132,10 +136,10 @@ template <class Span>
 struct ColoursOrShadow {
   Span span;
   uint16_t* const* tables;
-  ZV_FORM_TARGET void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
+  ZV_FORM_TARGET void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d, int64_t room) const {
     if (n <= 0) return;
     if (s[0] <= kLastColourIndex) {
-      span(s, n, step, d);
+      span(s, n, step, d, room);
       return;
     }
     if (!tables[0] || !tables[7]) return;

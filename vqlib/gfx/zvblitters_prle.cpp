@@ -22,7 +22,7 @@ namespace {
 
 struct CopyColours {
   const uint16_t* colours;
-  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
+  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d, int64_t) const {
     if (step == 1) {
       for (; n >= 4; n -= 4, s += 4, d += 8) Store4Colours(d, Load32(s), colours);
     }
@@ -31,7 +31,7 @@ struct CopyColours {
 };
 
 struct CopyValues {
-  void operator()(const uint8_t* s, int64_t n, int, uint8_t* d) const {
+  void operator()(const uint8_t* s, int64_t n, int, uint8_t* d, int64_t) const {
     if (n > 0) std::memcpy(d, s, static_cast<size_t>(n) * 2);
   }
 };
@@ -42,7 +42,7 @@ template <uint16_t (*Blend)(uint32_t, uint32_t, const uint32_t*), class Level>
 struct Translucent {
   const uint16_t* colours;
   Level level;
-  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
+  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d, int64_t) const {
     if (n <= 0 || s[0] > kLastColourIndex) return;
     for (; n >= 2; n -= 2, s += 2 * step, d += 4) {
       const uint16_t a = Blend(colours[s[0]], Load16(d), level(s[0]));

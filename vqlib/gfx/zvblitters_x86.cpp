@@ -5,16 +5,18 @@
 //   (PairedRuns), so the usual one or two runs of a row need no
 //   unpredictable branch. AVX-512 (plain copy): 32 indexes become 32
 //   colours with four two-table word permutes and three blends, loaded and
-//   stored under a mask. AVX2: the palette widened to 32-bit words and
-//   gathered 8 at a time. SSE2 (every x86-64): the colours looked up one by
-//   one and stored 8 at a time. Without masked 16-bit stores the AVX2 and
-//   SSE2 copies end a run with a block that overlaps the one before (same
-//   values written twice), so every store stays inside the run and every
-//   load inside its pixels.
+//   stored under a mask. SSE2 and AVX2: AVX2 has no word permute over a
+//   256-colour palette, and its gather was measured slower than looking the
+//   colours up one by one (AMD), so both look them up one by one and store
+//   8 at a time; without masked word stores a run ends with a block that
+//   overlaps the one before (the same values written twice), so every
+//   store stays inside the run and every load inside its pixels. (Putting
+//   back the pixels beside a short run through a load and a blend was
+//   measured slower still: the load waits for the stores just made.)
 // - the translucent blend computes the percentage tables' sums (the
-//   destination channel takes p percent, truncated toward zero) 8 or 16
-//   channels at a time; a blend is not safe to write twice, so a run's
-//   last pixels short of a whole block take the table as the portable form.
+//   destination channel takes p percent, truncated toward zero) 8 (SSE2) or
+//   16 (AVX2) channels at a time; a run's last block ends with the run and
+//   takes its lanes before the rest from the destination as it is then.
 // - shadow runs (rare, short) keep the portable per-pixel code; the colour
 //   runs around them take the form's copy.
 // - fills with AVX2: 32-byte stores of the pattern.
@@ -83,6 +85,20 @@ inline void ShortSpan(const uint16_t* c, const uint8_t* s, int64_t n, int step, 
   }
 }
 
+// Lane masks: from kTake + k, the lanes j with k + j >= 16 set.
+alignas(32) const uint16_t kTake[32] = {0,      0,      0,      0,      0,      0,      0,      0,
+                                        0,      0,      0,      0,      0,      0,      0,      0,
+                                        0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                        0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+// The last min(m, 8) of 8 lanes (m >= 0).
+inline __m128i Take8(int64_t m) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTake + 8 + std::min<int64_t>(m, 8)));
+}
+
+inline __m128i Get(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Put(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
 }  // namespace
 
 ZVBlitSIMD SIMDBest() {
@@ -105,19 +121,26 @@ namespace sse2 {
 #undef ZV_FORM_TARGET
 
 inline __m128i Eight(const uint16_t* c, const uint8_t* s, int step) {
-  return _mm_set_epi64x(static_cast<int64_t>(Four(c, s + 4 * step, step)), static_cast<int64_t>(Four(c, s, step)));
+  __m128i v = _mm_cvtsi32_si128(c[s[0]]);
+  v = _mm_insert_epi16(v, c[s[step]], 1);
+  v = _mm_insert_epi16(v, c[s[2 * step]], 2);
+  v = _mm_insert_epi16(v, c[s[3 * step]], 3);
+  v = _mm_insert_epi16(v, c[s[4 * step]], 4);
+  v = _mm_insert_epi16(v, c[s[5 * step]], 5);
+  v = _mm_insert_epi16(v, c[s[6 * step]], 6);
+  return _mm_insert_epi16(v, c[s[7 * step]], 7);
 }
 
 struct Colours {
   const uint16_t* c;
-  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
-    if (n < 8) {
+  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d, int64_t) const {
+    if (n >= 8) {
+      int64_t i = 0;
+      for (; i + 8 < n; i += 8) Put(d + 2 * i, Eight(c, s + i * step, step));
+      Put(d + 2 * (n - 8), Eight(c, s + (n - 8) * step, step));
+    } else {
       ShortSpan(c, s, n, step, d);
-      return;
     }
-    int64_t i = 0;
-    for (; i + 8 < n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), Eight(c, s + i * step, step));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (n - 8)), Eight(c, s + (n - 8) * step, step));
   }
 };
 
@@ -147,16 +170,26 @@ inline __m128i Blend8(__m128i s, __m128i d, __m128i p) {
 template <bool kIs565>
 struct Blend {
   const uint16_t* c;
+  const uint8_t* data;  // the source's start: no read before it
   const uint32_t* table;
   int32_t percent;
-  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
+  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d, int64_t room) const {
     if (n <= 0 || s[0] > kLastColourIndex) return;
     const __m128i p = _mm_set1_epi16(static_cast<int16_t>(percent));
-    for (; n >= 8; n -= 8, s += 8 * step, d += 16) {
-      __m128i* at = reinterpret_cast<__m128i*>(d);
-      _mm_storeu_si128(at, Blend8<kIs565>(Eight(c, s, step), _mm_loadu_si128(at), p));
+    const bool tail = room + n >= 8 && s - data >= 8 * step;
+    const int64_t whole = n & ~int64_t{7};
+    for (int64_t i = 0; i < whole; i += 8) Put(d + 2 * i, Blend8<kIs565>(Eight(c, s + i * step, step), Get(d + 2 * i), p));
+    if (whole == n) return;
+    if (tail) {
+      // The last block ends with the run; its lanes before the rest are
+      // put back as they are now (blended already, or not the run's).
+      uint8_t* at = d + 2 * (n - 8);
+      const __m128i old = Get(at), take = Take8(n - whole);
+      const __m128i add = Blend8<kIs565>(Eight(c, s + (n - 8) * step, step), old, p);
+      Put(at, _mm_or_si128(_mm_and_si128(take, add), _mm_andnot_si128(take, old)));
+      return;
     }
-    BlendTail<kIs565>(c, table, s, n, step, d);
+    BlendTail<kIs565>(c, table, s + whole * step, n - whole, step, d + 2 * whole);
   }
 };
 
@@ -170,52 +203,18 @@ namespace avx2 {
 #include "zvblit_walk.inl"
 #undef ZV_FORM_TARGET
 
-// The palette as 32-bit words, so colours can be gathered.
-struct Wide {
-  alignas(32) int32_t t[256];
-  ZV_AVX2 explicit Wide(const uint16_t* c) {
-    for (int k = 0; k < 256; k += 8)
-      _mm256_store_si256(reinterpret_cast<__m256i*>(t + k),
-                         _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k))));
-  }
-};
-
-// Eight indexes s[0], s[step], … as 32-bit lanes. The half-size form reads
-// from s - 1 (a header byte or an earlier pixel, never past s[14]) and takes
-// the high byte of each word.
-ZV_AVX2 inline __m256i Indexes(const uint8_t* s, int step) {
-  if (step == 1) return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
-  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 1));
-  return _mm256_cvtepu16_epi32(_mm_srli_epi16(w, 8));
+// Sixteen colours, looked up one by one (see the note at the top).
+ZV_AVX2 inline __m256i Sixteen(const uint16_t* c, const uint8_t* s, int step) {
+  return _mm256_set_m128i(sse2::Eight(c, s + 8 * step, step), sse2::Eight(c, s, step));
 }
 
-ZV_AVX2 inline __m128i Look8(const int32_t* t, const uint8_t* s, int step) {
-  const __m256i c = _mm256_i32gather_epi32(t, Indexes(s, step), 4);
-  return _mm_packus_epi32(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
+// The last min(m, 16) of 16 lanes (m >= 0).
+ZV_AVX2 inline __m256i Take16(int64_t m) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTake + std::min<int64_t>(m, 16)));
 }
 
-ZV_AVX2 inline __m256i Look16(const int32_t* t, const uint8_t* s, int step) {
-  const __m256i a = _mm256_i32gather_epi32(t, Indexes(s, step), 4);
-  const __m256i b = _mm256_i32gather_epi32(t, Indexes(s + 8 * step, step), 4);
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
-}
-
-struct Colours {
-  const uint16_t* c;
-  const int32_t* t;
-  ZV_AVX2 void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
-    if (n < 8) {
-      ShortSpan(c, s, n, step, d);
-      return;
-    }
-    int64_t i = 0;
-    for (; i + 16 <= n; i += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), Look16(t, s + i * step, step));
-    if (i < n) {
-      if (n - i > 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), Look8(t, s + i * step, step));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (n - 8)), Look8(t, s + (n - 8) * step, step));
-    }
-  }
-};
+ZV_AVX2 inline __m256i Get(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+ZV_AVX2 inline void Put(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 template <int kShift, int kMask>
 ZV_AVX2 inline __m256i Channel(__m256i s, __m256i d, __m256i p) {
@@ -240,24 +239,25 @@ ZV_AVX2 inline __m256i Blend16(__m256i s, __m256i d, __m256i p) {
 template <bool kIs565>
 struct Blend {
   const uint16_t* c;
-  const int32_t* t;
+  const uint8_t* data;
   const uint32_t* table;
   int32_t percent;
-  ZV_AVX2 void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
+  ZV_AVX2 void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d, int64_t room) const {
     if (n <= 0 || s[0] > kLastColourIndex) return;
+    if (room + n < 16 || s - data < 16 * step) {
+      sse2::Blend<kIs565>{c, data, table, percent}(s, n, step, d, room);
+      return;
+    }
     const __m256i p = _mm256_set1_epi16(static_cast<int16_t>(percent));
-    for (; n >= 16; n -= 16, s += 16 * step, d += 32) {
-      __m256i* at = reinterpret_cast<__m256i*>(d);
-      _mm256_storeu_si256(at, Blend16<kIs565>(Look16(t, s, step), _mm256_loadu_si256(at), p));
-    }
-    if (n >= 8) {
-      __m128i* at = reinterpret_cast<__m128i*>(d);
-      const __m256i one = Blend16<kIs565>(_mm256_castsi128_si256(Look8(t, s, step)),
-                                          _mm256_castsi128_si256(_mm_loadu_si128(at)), p);
-      _mm_storeu_si128(at, _mm256_castsi256_si128(one));
-      n -= 8, s += 8 * step, d += 16;
-    }
-    BlendTail<kIs565>(c, table, s, n, step, d);
+    const int64_t whole = n & ~int64_t{15};
+    for (int64_t i = 0; i < whole; i += 16)
+      Put(d + 2 * i, Blend16<kIs565>(Sixteen(c, s + i * step, step), Get(d + 2 * i), p));
+    if (whole == n) return;
+    // As the SSE2 form.
+    uint8_t* at = d + 2 * (n - 16);
+    const __m256i old = Get(at);
+    const __m256i add = Blend16<kIs565>(Sixteen(c, s + (n - 16) * step, step), old, p);
+    Put(at, _mm256_blendv_epi8(old, add, Take16(n - whole)));
   }
 };
 
@@ -287,7 +287,7 @@ ZV_AVX512 inline __m512i Lookup(const __m512i* t, __m512i index) {
 // stored under a mask.
 struct Colours {
   __m512i t[8];
-  ZV_AVX512 void operator()(const uint8_t* s, int64_t n, int, uint8_t* d) const {
+  ZV_AVX512 void operator()(const uint8_t* s, int64_t n, int, uint8_t* d, int64_t) const {
     for (; n > 0; n -= 32, s += 32, d += 64) {
       const __mmask32 mask = _bzhi_u32(~0u, static_cast<uint32_t>(n > 32 ? 32 : n));
       const __m512i index = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(mask, s));
@@ -318,8 +318,7 @@ void CopySSE2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t
 template <int kShift>
 ZV_AVX2 void CopyAVX2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width,
                       const uint16_t* colours, uint8_t* dst, int32_t rowBytes) {
-  const avx2::Wide wide(colours);
-  avx2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes, avx2::Colours{colours, wide.t});
+  avx2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes, sse2::Colours{colours});
 }
 
 template <int kShift>
@@ -332,24 +331,21 @@ void ShadowSSE2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32
 template <int kShift>
 ZV_AVX2 void ShadowAVX2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width,
                         const uint16_t* colours, uint16_t* const* tables, uint8_t* dst, int32_t rowBytes) {
-  const avx2::Wide wide(colours);
-  using Op = avx2::ColoursOrShadow<avx2::Colours>;
-  avx2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes, Op{avx2::Colours{colours, wide.t}, tables});
+  using Op = avx2::ColoursOrShadow<sse2::Colours>;
+  avx2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes, Op{sse2::Colours{colours}, tables});
 }
 
 template <int kShift, bool kIs565>
 void BlendSSE2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width, const uint16_t* colours,
                const uint32_t* table, int32_t percent, uint8_t* dst, int32_t rowBytes) {
-  sse2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes, sse2::Blend<kIs565>{colours, table, percent});
+  sse2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes, sse2::Blend<kIs565>{colours, data, table, percent});
 }
 
 template <int kShift, bool kIs565>
 ZV_AVX2 void BlendAVX2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width,
                        const uint16_t* colours, const uint32_t* table, int32_t percent, uint8_t* dst,
                        int32_t rowBytes) {
-  const avx2::Wide wide(colours);
-  avx2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes,
-                        avx2::Blend<kIs565>{colours, wide.t, table, percent});
+  avx2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes, avx2::Blend<kIs565>{colours, data, table, percent});
 }
 
 }  // namespace
