@@ -33,8 +33,8 @@
 #include "prle_writer.h"
 #include "ratio.h"
 #include "zvapp.h"
-#include "zvblitters.h"
 #include "zvblittables.h"
+#include "zvblitters.h"
 #include "zvcolor.h"
 
 namespace {
@@ -76,8 +76,7 @@ std::vector<int32_t> RaggedGrid(std::mt19937& rng, bool shadowed) {
     const int len = 24 + static_cast<int>(rng() % 17);  // 24..40, 32 on average
     const int start = static_cast<int>(rng() % (kSize - len + 1));
     const bool shadow = shadowed && rng() % 4 == 0;
-    for (int x = start; x < start + len; ++x)
-      row[x] = static_cast<int32_t>(shadow ? 247 + rng() % 8 : rng() % 247);
+    for (int x = start; x < start + len; ++x) row[x] = static_cast<int32_t>(shadow ? 247 + rng() % 8 : rng() % 247);
     if (rng() % 2) {  // a hole: two runs
       const int hole = start + len / 2 - 2;
       for (int x = hole; x < hole + 4; ++x) row[x] = -1;
@@ -92,7 +91,8 @@ std::vector<int32_t> DiscGrid(std::mt19937& rng) {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       const int dx = 2 * x + 1 - kSize, dy = 2 * y + 1 - kSize;
-      if (dx * dx + dy * dy <= kSize * kSize) grid[static_cast<size_t>(y * kSize + x)] = static_cast<int32_t>(rng() % 247);
+      if (dx * dx + dy * dy <= kSize * kSize)
+        grid[static_cast<size_t>(y * kSize + x)] = static_cast<int32_t>(rng() % 247);
     }
   return grid;
 }
@@ -146,9 +146,15 @@ void DrawOurs(Effect effect, Shape shape, std::vector<uint16_t>& screen) {
   for (const Sprite& s : sc.sprites[shape]) {
     uint8_t* d = At(screen, s);
     switch (effect) {
-      case kPlain: BPRCopy816(s.runs.data(), 0, first, s.size, s.size - first, sc.colours, d, kWidth * 2); break;
-      case kShadow: BPR2Copy816(s.runs.data(), 0, 0, s.size, s.size, sc.colours, d, kWidth * 2); break;
-      case kTranslucent: BPR6Copy816b(s.runs.data(), 0, 0, s.size, s.size, sc.colours, d, kWidth * 2); break;
+      case kPlain:
+        BPRCopy816(s.runs.data(), 0, first, s.size, s.size - first, sc.colours, d, kWidth * 2);
+        break;
+      case kShadow:
+        BPR2Copy816(s.runs.data(), 0, 0, s.size, s.size, sc.colours, d, kWidth * 2);
+        break;
+      case kTranslucent:
+        BPR6Copy816b(s.runs.data(), 0, 0, s.size, s.size, sc.colours, d, kWidth * 2);
+        break;
       case kHalf:
         BPR1Copy816_Scale_Div2(s.runs.data(), 0, 0, s.size / 2, s.size / 2, sc.colours, d, kWidth * 2);
         break;
@@ -213,8 +219,8 @@ struct SDLScene {
         SDL_SetColors(eight, palette, 0, 256);
         SDL_LockSurface(eight);
         for (int y = 0; y < sprite.size; ++y)
-          std::memcpy(static_cast<Uint8*>(eight->pixels) + y * eight->pitch, &sprite.bitmap[static_cast<size_t>(y * sprite.size)],
-                      static_cast<size_t>(sprite.size));
+          std::memcpy(static_cast<Uint8*>(eight->pixels) + y * eight->pitch,
+                      &sprite.bitmap[static_cast<size_t>(y * sprite.size)], static_cast<size_t>(sprite.size));
         SDL_UnlockSurface(eight);
         SDL_SetColorKey(eight, SDL_SRCCOLORKEY, kKeyIndex);
         SDL_Surface* rle = SDL_ConvertSurface(eight, screen->format, SDL_SWSURFACE);
@@ -252,7 +258,8 @@ void DrawSDL(Shape shape, bool rle, SDL_Surface* screen) {
   const int first = FirstColumn(shape);
   for (size_t i = 0; i < sources.size(); ++i) {
     const Sprite& sprite = s.sprites[shape][i];
-    SDL_Rect from{static_cast<Sint16>(first), 0, static_cast<Uint16>(sprite.size - first), static_cast<Uint16>(sprite.size)};
+    SDL_Rect from{static_cast<Sint16>(first), 0, static_cast<Uint16>(sprite.size - first),
+                  static_cast<Uint16>(sprite.size)};
     SDL_Rect at{static_cast<Sint16>(sprite.x), static_cast<Sint16>(sprite.y), 0, 0};
     SDL_BlitSurface(sources[i], &from, screen, &at);
   }
@@ -279,20 +286,23 @@ void CheckSamePixels() {
     SDL_Surface* peer = SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kHeight, 16, 0xF800, 0x07E0, 0x001F, 0);
     SDL_LockSurface(peer);
     for (int y = 0; y < kHeight; ++y)
-      std::memcpy(static_cast<Uint8*>(peer->pixels) + y * peer->pitch, &s.background[static_cast<size_t>(y * kWidth)], kWidth * 2);
+      std::memcpy(static_cast<Uint8*>(peer->pixels) + y * peer->pitch, &s.background[static_cast<size_t>(y * kWidth)],
+                  kWidth * 2);
     SDL_UnlockSurface(peer);
     DrawSDL(shape, true, peer);
     std::vector<uint16_t> sdl(kWidth * kHeight);
     SDL_LockSurface(peer);
     for (int y = 0; y < kHeight; ++y)
-      std::memcpy(&sdl[static_cast<size_t>(y * kWidth)], static_cast<Uint8*>(peer->pixels) + y * peer->pitch, kWidth * 2);
+      std::memcpy(&sdl[static_cast<size_t>(y * kWidth)], static_cast<Uint8*>(peer->pixels) + y * peer->pitch,
+                  kWidth * 2);
     SDL_UnlockSurface(peer);
     SDL_FreeSurface(peer);
     for (size_t f = 0; f < 4; ++f) {
       ZVBlitters_SetSIMD(kForms[f]);
       std::vector<uint16_t> ours = s.background;
       DrawOurs(kPlain, shape, ours);
-      if (ours != sdl) Fail(std::string("SDL draws other pixels than the ") + kFormNames[f] + " form, shape " + std::to_string(shape));
+      if (ours != sdl)
+        Fail(std::string("SDL draws other pixels than the ") + kFormNames[f] + " form, shape " + std::to_string(shape));
     }
   }
   const struct {
@@ -307,7 +317,8 @@ void CheckSamePixels() {
       std::vector<uint16_t> ours = s.background;
       DrawOurs(e.effect, e.shape, ours);
       if (ours != loop)
-        Fail(std::string("the per-pixel loop draws other pixels than the ") + kFormNames[f] + " form, effect " + std::to_string(e.effect));
+        Fail(std::string("the per-pixel loop draws other pixels than the ") + kFormNames[f] + " form, effect " +
+             std::to_string(e.effect));
     }
   }
   ZVBlitters_SetSIMD(was);
@@ -315,41 +326,33 @@ void CheckSamePixels() {
 
 // ---- the benchmarks
 
-void Ours(benchmark::State& state, Effect effect, Shape shape, int form) {
+// Times 500 sprites drawn by draw(), the pixels checked first.
+template <class Draw>
+void Time(benchmark::State& state, Draw draw) {
   CheckSamePixels();
-  const ZVBlitSIMD was = ZVBlitters_SetSIMD(kForms[form]);
-  if (ZVBlitters_SIMDInUse() != kForms[form]) {
-    ZVBlitters_SetSIMD(was);
-    state.SkipWithError("the processor lacks this form");
-    return;
-  }
-  Scene& s = TheScene();
   for (auto _ : state) {
-    DrawOurs(effect, shape, s.screen);
+    draw();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kSprites);
+}
+
+void Ours(benchmark::State& state, Effect effect, Shape shape, int form) {
+  const ZVBlitSIMD was = ZVBlitters_SetSIMD(kForms[form]);
+  if (ZVBlitters_SIMDInUse() == kForms[form]) {
+    Time(state, [&] { DrawOurs(effect, shape, TheScene().screen); });
+  } else {
+    state.SkipWithError("the processor lacks this form");
+  }
   ZVBlitters_SetSIMD(was);
 }
 
 void Loop(benchmark::State& state, Effect effect, Shape shape) {
-  CheckSamePixels();
-  Scene& s = TheScene();
-  for (auto _ : state) {
-    DrawLoop(effect, shape, s.screen);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kSprites);
+  Time(state, [&] { DrawLoop(effect, shape, TheScene().screen); });
 }
 
 void SDLBlits(benchmark::State& state, Shape shape, bool rle) {
-  CheckSamePixels();
-  SDLScene& peer = TheSDLScene();
-  for (auto _ : state) {
-    DrawSDL(shape, rle, peer.screen);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kSprites);
+  Time(state, [&] { DrawSDL(shape, rle, TheSDLScene().screen); });
 }
 
 const char* const kShapeNames[] = {"Ragged", "Discs", "Clipped", "Shadowed"};
@@ -364,7 +367,8 @@ struct Registration {
       const std::string base = std::string("Plain_") + kShapeNames[shape];
       for (int f = 0; f < 4; ++f)
         unit(benchmark::RegisterBenchmark(("BM_" + base + "/" + kFormNames[f]).c_str(), Ours, kPlain, shape, f));
-      unit(benchmark::RegisterBenchmark(("BM_Peer_SDL_RLE565_" + std::string(kShapeNames[shape])).c_str(), SDLBlits, shape, true));
+      unit(benchmark::RegisterBenchmark(("BM_Peer_SDL_RLE565_" + std::string(kShapeNames[shape])).c_str(), SDLBlits,
+                                        shape, true));
     }
     unit(benchmark::RegisterBenchmark("BM_Peer_SDL_Keyed8_Ragged", SDLBlits, kRagged, false));
     const struct {
@@ -399,10 +403,12 @@ const BenchRatio kRows[] = {
     {"shadow, SSE2 vs per-pixel loop", "BM_Shadow_Shadowed/SSE2", "BM_Loop_Shadow_Shadowed", 1.0},
     {"shadow, AVX2 vs per-pixel loop", "BM_Shadow_Shadowed/AVX2", "BM_Loop_Shadow_Shadowed", 1.0},
     {"shadow, AVX-512 vs per-pixel loop", "BM_Shadow_Shadowed/AVX512", "BM_Loop_Shadow_Shadowed", 1.0},
-    {"translucent 50%, portable vs per-pixel loop", "BM_Translucent50_Ragged/Portable", "BM_Loop_Translucent50_Ragged", 0},
+    {"translucent 50%, portable vs per-pixel loop", "BM_Translucent50_Ragged/Portable", "BM_Loop_Translucent50_Ragged",
+     0},
     {"translucent 50%, SSE2 vs per-pixel loop", "BM_Translucent50_Ragged/SSE2", "BM_Loop_Translucent50_Ragged", 1.0},
     {"translucent 50%, AVX2 vs per-pixel loop", "BM_Translucent50_Ragged/AVX2", "BM_Loop_Translucent50_Ragged", 1.0},
-    {"translucent 50%, AVX-512 vs per-pixel loop", "BM_Translucent50_Ragged/AVX512", "BM_Loop_Translucent50_Ragged", 1.0},
+    {"translucent 50%, AVX-512 vs per-pixel loop", "BM_Translucent50_Ragged/AVX512", "BM_Loop_Translucent50_Ragged",
+     1.0},
     {"half size, portable vs per-pixel loop", "BM_HalfSize_Ragged/Portable", "BM_Loop_HalfSize_Ragged", 0},
     {"half size, SSE2 vs per-pixel loop", "BM_HalfSize_Ragged/SSE2", "BM_Loop_HalfSize_Ragged", 1.0},
     {"half size, AVX2 vs per-pixel loop", "BM_HalfSize_Ragged/AVX2", "BM_Loop_HalfSize_Ragged", 1.0},
@@ -414,7 +420,8 @@ const BenchRatio kRows[] = {
 constexpr int kRowBytes = kWidth * 2;
 
 struct Buffers {
-  std::vector<uint8_t> a = std::vector<uint8_t>(kRowBytes * kHeight, 1), b = std::vector<uint8_t>(kRowBytes * kHeight, 2);
+  std::vector<uint8_t> a = std::vector<uint8_t>(kRowBytes * kHeight, 1),
+                       b = std::vector<uint8_t>(kRowBytes * kHeight, 2);
 };
 
 Buffers& TheBuffers() {

@@ -38,8 +38,8 @@ ZVBlitSIMD sSetting = ZVBlitSIMD::kAVX512;
 
 ZVBlitSIMD Detect() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2"))
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("bmi2"))
     return ZVBlitSIMD::kAVX512;
   if (__builtin_cpu_supports("avx2")) return ZVBlitSIMD::kAVX2;
   return ZVBlitSIMD::kSSE2;  // part of every x86-64
@@ -163,8 +163,8 @@ inline __m128i Channel(__m128i s, __m128i d, __m128i p) {
 
 template <bool kIs565>
 inline __m128i Blend8(__m128i s, __m128i d, __m128i p) {
-  const __m128i low = _mm_or_si128(Channel<0, 31>(s, d, p), Channel<5, kIs565 ? 63 : 31>(s, d, p));
-  return _mm_or_si128(low, Channel<kIs565 ? 11 : 10, 31>(s, d, p));
+  const __m128i low = _mm_or_si128(Channel<0, 31>(s, d, p), Channel<5, (kIs565 ? 63 : 31)>(s, d, p));
+  return _mm_or_si128(low, Channel<(kIs565 ? 11 : 10), 31>(s, d, p));
 }
 
 template <bool kIs565>
@@ -178,7 +178,8 @@ struct Blend {
     const __m128i p = _mm_set1_epi16(static_cast<int16_t>(percent));
     const bool tail = room + n >= 8 && s - data >= 8 * step;
     const int64_t whole = n & ~int64_t{7};
-    for (int64_t i = 0; i < whole; i += 8) Put(d + 2 * i, Blend8<kIs565>(Eight(c, s + i * step, step), Get(d + 2 * i), p));
+    for (int64_t i = 0; i < whole; i += 8)
+      Put(d + 2 * i, Blend8<kIs565>(Eight(c, s + i * step, step), Get(d + 2 * i), p));
     if (whole == n) return;
     if (tail) {
       // The last block ends with the run; its lanes before the rest are
@@ -224,16 +225,15 @@ ZV_AVX2 inline __m256i Channel(__m256i s, __m256i d, __m256i p) {
   const __m256i diff = _mm256_sub_epi16(cd, cs);
   const __m256i neg = _mm256_srai_epi16(diff, 15);
   const __m256i a = _mm256_xor_si256(diff, neg);  // as the SSE2 form
-  const __m256i q =
-      _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(a, p), _mm256_set1_epi16(5243)), 3);
+  const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(a, p), _mm256_set1_epi16(5243)), 3);
   const __m256i r = _mm256_add_epi16(cs, _mm256_sub_epi16(_mm256_xor_si256(q, neg), neg));
   return _mm256_slli_epi16(_mm256_and_si256(r, m), kShift);
 }
 
 template <bool kIs565>
 ZV_AVX2 inline __m256i Blend16(__m256i s, __m256i d, __m256i p) {
-  const __m256i low = _mm256_or_si256(Channel<0, 31>(s, d, p), Channel<5, kIs565 ? 63 : 31>(s, d, p));
-  return _mm256_or_si256(low, Channel<kIs565 ? 11 : 10, 31>(s, d, p));
+  const __m256i low = _mm256_or_si256(Channel<0, 31>(s, d, p), Channel<5, (kIs565 ? 63 : 31)>(s, d, p));
+  return _mm256_or_si256(low, Channel<(kIs565 ? 11 : 10), 31>(s, d, p));
 }
 
 template <bool kIs565>
@@ -296,8 +296,8 @@ struct Colours {
   }
 };
 
-ZV_AVX512 void Copy(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width,
-                    const uint16_t* colours, uint8_t* dst, int32_t rowBytes) {
+ZV_AVX512 void Copy(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width, const uint16_t* colours,
+                    uint8_t* dst, int32_t rowBytes) {
   Colours op;
   for (int k = 0; k < 8; ++k) op.t[k] = _mm512_loadu_si512(colours + 32 * k);
   Walk816<0>(data, fr, fc, rows, width, dst, rowBytes, op);
@@ -316,8 +316,8 @@ void CopySSE2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t
 }
 
 template <int kShift>
-ZV_AVX2 void CopyAVX2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width,
-                      const uint16_t* colours, uint8_t* dst, int32_t rowBytes) {
+ZV_AVX2 void CopyAVX2(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width, const uint16_t* colours,
+                      uint8_t* dst, int32_t rowBytes) {
   avx2::Walk816<kShift>(data, fr, fc, rows, width, dst, rowBytes, sse2::Colours{colours});
 }
 
@@ -448,8 +448,8 @@ bool Copy816Fast(int, const uint8_t*, int32_t, int32_t, int32_t, int32_t, const 
   return false;
 }
 
-bool Shadow816Fast(int, const uint8_t*, int32_t, int32_t, int32_t, int32_t, const uint16_t*, uint16_t* const*,
-                   uint8_t*, int32_t) {
+bool Shadow816Fast(int, const uint8_t*, int32_t, int32_t, int32_t, int32_t, const uint16_t*, uint16_t* const*, uint8_t*,
+                   int32_t) {
   return false;
 }
 

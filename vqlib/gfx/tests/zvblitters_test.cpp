@@ -40,6 +40,14 @@ class ZVBlittersTest : public ::testing::Test {
     for (int32_t i = 0; i < 256; ++i) colours[i] = static_cast<uint16_t>(0x1000 + i);
     pt16PercentTable = ZVPercentTable16(5);
   }
+  // Random colours, and a palette of random colours whose translucency
+  // table (level 2) the per-colour routines read.
+  const ZVTransparencyIndexTable* RandomColours(ZVPalette& palette, std::mt19937& rng) {
+    for (int32_t i = 0; i < 256; ++i)
+      palette.SetRGB(i, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
+    for (int32_t i = 0; i < 256; ++i) colours[i] = static_cast<uint16_t>(rng());
+    return palette.GetTransparencyIndexTable(2);
+  }
   static int32_t sFormat, sDepth;
   uint16_t colours[512];
 };
@@ -249,48 +257,45 @@ Sprite RandomSprite(std::mt19937& rng, bool shadows) {
 
 enum class Effect { kCopy, kShadow, kUniform, kSmall, kPerColour };
 
+// Every 8-to-16-bit packed-run routine: kShift 1 the half-size ones.
+const struct PackedRoutine {
+  const char* name;
+  ZVPRBlit816Proc proc;
+  ZVPRBlit816TProc procT;
+  int shift;
+  Effect effect;
+  bool is565;
+} kPackedRoutines[] = {
+    {"BPRCopy816", BPRCopy816, nullptr, 0, Effect::kCopy, true},
+    {"BPR2Copy816", BPR2Copy816, nullptr, 0, Effect::kShadow, true},
+    {"BPR6Copy816a", BPR6Copy816a, nullptr, 0, Effect::kUniform, false},
+    {"BPR6Copy816b", BPR6Copy816b, nullptr, 0, Effect::kUniform, true},
+    {"BPR7Copy816", BPR7Copy816, nullptr, 0, Effect::kSmall, true},
+    {"BPR8Copy816a", nullptr, BPR8Copy816a, 0, Effect::kPerColour, false},
+    {"BPR8Copy816b", nullptr, BPR8Copy816b, 0, Effect::kPerColour, true},
+    {"BPR1Copy816_Scale_Div2", BPR1Copy816_Scale_Div2, nullptr, 1, Effect::kCopy, true},
+    {"BPR2Copy816_Scale_Div2", BPR2Copy816_Scale_Div2, nullptr, 1, Effect::kShadow, true},
+    {"BPR6Copy816a_Scale_Div2", BPR6Copy816a_Scale_Div2, nullptr, 1, Effect::kUniform, false},
+    {"BPR6Copy816b_Scale_Div2", BPR6Copy816b_Scale_Div2, nullptr, 1, Effect::kUniform, true},
+    {"BPR7Copy816_Scale_Div2", BPR7Copy816_Scale_Div2, nullptr, 1, Effect::kSmall, true},
+    {"BPR8Copy816a_Scale_Div2", nullptr, BPR8Copy816a_Scale_Div2, 1, Effect::kPerColour, false},
+    {"BPR8Copy816b_Scale_Div2", nullptr, BPR8Copy816b_Scale_Div2, 1, Effect::kPerColour, true},
+};
+
 }  // namespace
 
 TEST_F(ZVBlittersTest, PackedRunsMatchAPlainModel) {
   ZVPalette palette;
   std::mt19937 rng(2024);
-  for (int32_t i = 0; i < 256; ++i) palette.SetRGB(i, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
-  const ZVTransparencyIndexTable* perColour = palette.GetTransparencyIndexTable(2);
+  const ZVTransparencyIndexTable* perColour = RandomColours(palette, rng);
   ASSERT_NE(perColour, nullptr);
-  for (int32_t i = 0; i < 256; ++i) colours[i] = static_cast<uint16_t>(rng());
-
-  using Proc = ZVPRBlit816Proc;
-  using ProcT = ZVPRBlit816TProc;
-  const struct {
-    const char* name;
-    Proc proc;
-    ProcT procT;
-    int shift;
-    Effect effect;
-    bool is565;
-  } routines[] = {
-      {"BPRCopy816", BPRCopy816, nullptr, 0, Effect::kCopy, true},
-      {"BPR2Copy816", BPR2Copy816, nullptr, 0, Effect::kShadow, true},
-      {"BPR6Copy816a", BPR6Copy816a, nullptr, 0, Effect::kUniform, false},
-      {"BPR6Copy816b", BPR6Copy816b, nullptr, 0, Effect::kUniform, true},
-      {"BPR7Copy816", BPR7Copy816, nullptr, 0, Effect::kSmall, true},
-      {"BPR8Copy816a", nullptr, BPR8Copy816a, 0, Effect::kPerColour, false},
-      {"BPR8Copy816b", nullptr, BPR8Copy816b, 0, Effect::kPerColour, true},
-      {"BPR1Copy816_Scale_Div2", BPR1Copy816_Scale_Div2, nullptr, 1, Effect::kCopy, true},
-      {"BPR2Copy816_Scale_Div2", BPR2Copy816_Scale_Div2, nullptr, 1, Effect::kShadow, true},
-      {"BPR6Copy816a_Scale_Div2", BPR6Copy816a_Scale_Div2, nullptr, 1, Effect::kUniform, false},
-      {"BPR6Copy816b_Scale_Div2", BPR6Copy816b_Scale_Div2, nullptr, 1, Effect::kUniform, true},
-      {"BPR7Copy816_Scale_Div2", BPR7Copy816_Scale_Div2, nullptr, 1, Effect::kSmall, true},
-      {"BPR8Copy816a_Scale_Div2", nullptr, BPR8Copy816a_Scale_Div2, 1, Effect::kPerColour, false},
-      {"BPR8Copy816b_Scale_Div2", nullptr, BPR8Copy816b_Scale_Div2, 1, Effect::kPerColour, true},
-  };
   // Odd rounds run the portable forms where the processor has faster ones.
   for (int round = 0; round < 400; ++round) {
     const bool simd = round % 2 == 0;
     ZVBlitters_SetSIMD(simd);
     const Sprite s = RandomSprite(rng, round % 4 != 0);
     const auto data = ZVTestPackRuns(s.rows, 1);
-    for (const auto& r : routines) {
+    for (const auto& r : kPackedRoutines) {
       // A visible window in destination units.
       const int32_t dw = (s.width + r.shift) >> r.shift, dh = (s.height + r.shift) >> r.shift;
       const int32_t fc = static_cast<int32_t>(rng() % dw), fr = static_cast<int32_t>(rng() % dh);
@@ -461,34 +466,9 @@ std::vector<int32_t> EveryRunLength(int32_t width, int32_t height, bool mirrored
 TEST_F(ZVBlittersTest, EveryFormDrawsThePortablePixels) {
   ZVPalette palette;
   std::mt19937 rng(7);
-  for (int32_t i = 0; i < 256; ++i) palette.SetRGB(i, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
-  const ZVTransparencyIndexTable* perColour = palette.GetTransparencyIndexTable(2);
+  const ZVTransparencyIndexTable* perColour = RandomColours(palette, rng);
   ASSERT_NE(perColour, nullptr);
-  for (int32_t i = 0; i < 256; ++i) colours[i] = static_cast<uint16_t>(rng());
-
   constexpr int32_t kW = 320, kH = 300, kMargin = 20;
-  const struct {
-    const char* name;
-    ZVPRBlit816Proc proc;
-    ZVPRBlit816TProc procT;
-    int shift;
-    bool levels;  // drawn at every percentage level
-  } routines[] = {
-      {"BPRCopy816", BPRCopy816, nullptr, 0, false},
-      {"BPR2Copy816", BPR2Copy816, nullptr, 0, false},
-      {"BPR6Copy816a", BPR6Copy816a, nullptr, 0, true},
-      {"BPR6Copy816b", BPR6Copy816b, nullptr, 0, true},
-      {"BPR7Copy816", BPR7Copy816, nullptr, 0, false},
-      {"BPR8Copy816a", nullptr, BPR8Copy816a, 0, false},
-      {"BPR8Copy816b", nullptr, BPR8Copy816b, 0, false},
-      {"BPR1Copy816_Scale_Div2", BPR1Copy816_Scale_Div2, nullptr, 1, false},
-      {"BPR2Copy816_Scale_Div2", BPR2Copy816_Scale_Div2, nullptr, 1, false},
-      {"BPR6Copy816a_Scale_Div2", BPR6Copy816a_Scale_Div2, nullptr, 1, true},
-      {"BPR6Copy816b_Scale_Div2", BPR6Copy816b_Scale_Div2, nullptr, 1, true},
-      {"BPR7Copy816_Scale_Div2", BPR7Copy816_Scale_Div2, nullptr, 1, false},
-      {"BPR8Copy816a_Scale_Div2", nullptr, BPR8Copy816a_Scale_Div2, 1, false},
-      {"BPR8Copy816b_Scale_Div2", nullptr, BPR8Copy816b_Scale_Div2, 1, false},
-  };
   // Windows in sprite pixels (left, top, right, bottom): whole, then cut at
   // each edge, then at all four.
   const struct {
@@ -499,9 +479,11 @@ TEST_F(ZVBlittersTest, EveryFormDrawsThePortablePixels) {
   const ZVBlitSIMD best = ZVBlitters_BestSIMD();
   for (bool mirrored : {false, true}) {
     const auto data = ZVTestPackGrid(EveryRunLength(kW, kH, mirrored), kW, kH, 1);
-    for (const auto& r : routines) {
+    for (const auto& r : kPackedRoutines) {
+      // The translucent routines at every percentage level.
+      const bool levels = r.effect == Effect::kUniform;
       for (const auto& w : windows) {
-        for (int32_t level = r.levels ? 0 : 5; level <= (r.levels ? 10 : 5); ++level) {
+        for (int32_t level = levels ? 0 : 5; level <= (levels ? 10 : 5); ++level) {
           pt16PercentTable = ZVPercentTable16(level);
           // Destination units; half size draws sprite pixel 2·(fc + X).
           const int32_t fc = w.l >> r.shift, fr = w.t >> r.shift;
