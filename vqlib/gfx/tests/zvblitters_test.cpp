@@ -289,10 +289,10 @@ TEST_F(ZVBlittersTest, PackedRunsMatchAPlainModel) {
   std::mt19937 rng(2024);
   const ZVTransparencyIndexTable* perColour = RandomColours(palette, rng);
   ASSERT_NE(perColour, nullptr);
-  // Odd rounds run the portable forms where the processor has faster ones.
+  // The rounds take the forms in turn (those the processor has).
   for (int round = 0; round < 400; ++round) {
-    const bool simd = round % 2 == 0;
-    ZVBlitters_SetSIMD(simd);
+    const ZVBlitSIMD form = static_cast<ZVBlitSIMD>(round % 4);
+    ZVBlitters_SetSIMD(form);
     const Sprite s = RandomSprite(rng, round % 4 != 0);
     const auto data = ZVTestPackRuns(s.rows, 1);
     for (const auto& r : kPackedRoutines) {
@@ -338,7 +338,7 @@ TEST_F(ZVBlittersTest, PackedRunsMatchAPlainModel) {
       } else {
         r.procT(data.data(), fr, fc, h, w, colours, perColour, Bytes(dst), pitch * 2);
       }
-      ASSERT_EQ(dst, want) << r.name << (simd ? "" : " (portable)") << " round " << round << " window " << fc << "," << fr << " " << w << "x" << h
+      ASSERT_EQ(dst, want) << r.name << " form " << static_cast<int>(form) << " round " << round << " window " << fc << "," << fr << " " << w << "x" << h
                            << " sprite " << s.width << "x" << s.height;
     }
     // 16-bit runs carry their values.
