@@ -1,5 +1,5 @@
-// Sprites through the whole draw dispatch beside SDL 1.2, and full-screen
-// offport copies and fills beside memcpy and memset.
+// Sprites through the whole draw dispatch beside SDL 1.2 (every blitter
+// form), and full-screen offport copies and fills beside memcpy and memset.
 //
 // Sprites: 500 different 8-bit 64 × 64 packed-run sprites sharing one
 // palette, about half of every row transparent (one opaque run per row, or
@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "prle_writer.h"
+#include "ratio.h"
 #include "tile_writer.h"
 #include "zvapp.h"
 #include "zvblitter.h"
+#include "zvblitters.h"
 #include "zvoffport.h"
 #include "zvpalettearray.h"
 
@@ -89,8 +91,13 @@ Scene& TheScene() {
   return s;
 }
 
-void Sprites(benchmark::State& state, bool simd) {
-  const bool was = ZVBlitters_SetSIMD(simd);
+void Sprites(benchmark::State& state, ZVBlitSIMD form) {
+  const ZVBlitSIMD was = ZVBlitters_SetSIMD(form);
+  if (ZVBlitters_SIMDInUse() != form) {
+    ZVBlitters_SetSIMD(was);
+    state.SkipWithError("the processor lacks this form");
+    return;
+  }
   Scene& s = TheScene();
   const ZVDrawEffect plain(0, 0, nullptr);
   for (auto _ : state) {
@@ -101,9 +108,11 @@ void Sprites(benchmark::State& state, bool simd) {
   ZVBlitters_SetSIMD(was);
 }
 
-// The form the processor allows (AVX-512 where present), and the portable one.
-void BM_Draw_500Sprites(benchmark::State& state) { Sprites(state, true); }
-void BM_Draw_500Sprites_Portable(benchmark::State& state) { Sprites(state, false); }
+// Every blitter form (a form the processor lacks is skipped).
+void BM_Draw_500Sprites(benchmark::State& state) { Sprites(state, ZVBlitSIMD::kAVX512); }
+void BM_Draw_500Sprites_AVX2(benchmark::State& state) { Sprites(state, ZVBlitSIMD::kAVX2); }
+void BM_Draw_500Sprites_SSE2(benchmark::State& state) { Sprites(state, ZVBlitSIMD::kSSE2); }
+void BM_Draw_500Sprites_Portable(benchmark::State& state) { Sprites(state, ZVBlitSIMD::kPortable); }
 
 struct SDLScene {
   SDLScene() {
@@ -242,9 +251,19 @@ void BM_Peer_memset_Screen(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kScreenBytes));
 }
 
+// The same goals as the blitter alone (bench_blitters), through the draw.
+const BenchRatio kRows[] = {
+    {"Draw 500 sprites, AVX-512 vs SDL RLE", "BM_Draw_500Sprites", "BM_Peer_SDL_RLE565_500Sprites", 1.5},
+    {"Draw 500 sprites, AVX2 vs SDL RLE", "BM_Draw_500Sprites_AVX2", "BM_Peer_SDL_RLE565_500Sprites", 1.5},
+    {"Draw 500 sprites, SSE2 vs SDL RLE", "BM_Draw_500Sprites_SSE2", "BM_Peer_SDL_RLE565_500Sprites", 1.0},
+    {"Draw 500 sprites, portable vs SDL RLE", "BM_Draw_500Sprites_Portable", "BM_Peer_SDL_RLE565_500Sprites", 0},
+};
+
 }  // namespace
 
 BENCHMARK(BM_Draw_500Sprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Draw_500Sprites_AVX2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Draw_500Sprites_SSE2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Draw_500Sprites_Portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_SDL_RLE565_500Sprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_SDL_Keyed8_500Sprites)->Unit(benchmark::kMicrosecond);

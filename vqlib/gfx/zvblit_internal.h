@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "zvblitters.h"
 #include "zvblittables.h"
 #include "zvcolor.h"
 
@@ -62,12 +63,26 @@ inline uint16_t Blend565(uint32_t s, uint32_t d, const uint32_t* t) {
 constexpr uint8_t kLastColourIndex = 246;  // above it: shadow pixels
 
 // ---- machine-specific forms (zvblitters_x86.cpp); each answers false when
-// it did nothing because the processor lacks the instructions or they are
-// switched off, and the portable code runs instead.
-// Reads the switch (and sets it when `set`); answers the previous state.
-bool SIMDEnabled(bool set, bool on);
-bool PackedRuns816Fast(const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows, int32_t width,
-                       const uint16_t* colours, uint8_t* dst, int32_t dstRowBytes);
+// it did nothing because no processor-specific form runs (the processor
+// lacks the instructions or the setting asks for the portable form), and
+// the portable code runs instead. The packed-run members take the portable
+// members' arguments after a check that there is something to draw; kShift
+// 1 is the half-size form.
+// Reads the setting (and changes it when `set`); answers the previous one.
+ZVBlitSIMD SIMDSetting(bool set, ZVBlitSIMD level);
+// The best form the processor has.
+ZVBlitSIMD SIMDBest();
+bool Copy816Fast(int kShift, const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows, int32_t width,
+                 const uint16_t* colours, uint8_t* dst, int32_t dstRowBytes);
+// Colours, and shadow runs changing the brightness beneath with
+// tables[(index + 1) & 7].
+bool Shadow816Fast(int kShift, const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows,
+                   int32_t width, const uint16_t* colours, uint16_t* const* tables, uint8_t* dst,
+                   int32_t dstRowBytes);
+// The translucent blend with one percentage table (one of the built
+// levels), shadow runs left out.
+bool Blend816Fast(int kShift, bool is565, const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows,
+                  int32_t width, const uint16_t* colours, const uint32_t* table, uint8_t* dst, int32_t dstRowBytes);
 // Fills bytes (a multiple of 4) with the pattern as whole words.
 bool FillWordsFast(uint8_t* d, size_t bytes, uint32_t pattern);
 

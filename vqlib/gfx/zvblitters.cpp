@@ -19,7 +19,15 @@ inline bool HasFF(uint32_t four) {
 
 }  // namespace
 
-bool ZVBlitters_SetSIMD(bool on) { return SIMDEnabled(true, on); }
+ZVBlitSIMD ZVBlitters_SetSIMD(ZVBlitSIMD level) { return SIMDSetting(true, level); }
+
+bool ZVBlitters_SetSIMD(bool on) {
+  return SIMDSetting(true, on ? ZVBlitSIMD::kAVX512 : ZVBlitSIMD::kPortable) != ZVBlitSIMD::kPortable;
+}
+
+ZVBlitSIMD ZVBlitters_SIMDInUse() { return std::min(SIMDSetting(false, ZVBlitSIMD::kPortable), SIMDBest()); }
+
+ZVBlitSIMD ZVBlitters_BestSIMD() { return SIMDBest(); }
 
 void BVCopy(const uint8_t* src, int32_t rows, int32_t width, int32_t srcSkip, uint8_t* dst, int32_t dstRowBytes) {
   if (rows <= 0 || width <= 0) return;

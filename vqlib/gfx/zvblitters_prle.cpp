@@ -1,6 +1,8 @@
 // Packed-run blitters. One walker clips the runs of every row (the same
 // steps for all members); each member differs only in what it does with
-// the visible pixels of a run, given to it as an operation.
+// the visible pixels of a run, given to it as an operation. These are the
+// portable forms; the processor-specific ones (zvblitters_x86.cpp) are
+// tried first and must draw the same pixels.
 #include <algorithm>
 #include <cstring>
 
@@ -12,56 +14,15 @@ using namespace zvblit;
 
 namespace {
 
-// Walks the visible rows. kShift 1 is the half-size form: sprite row
-// 2·(firstRow + i), clip edges 2·firstCol and 2·(firstCol + width), and only
-// pixels at even sprite columns, drawn at (column - 2·firstCol) / 2.
-// op(pixels, count, step, destination) draws count pixels taken every step
-// source pixels.
-template <int kShift, int kBpp, class Op>
-void WalkRuns(const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows, int32_t width, uint8_t* dst,
-              int32_t dstRowBytes, Op op) {
-  if (!data || rows <= 0 || width <= 0) return;
-  const int64_t left = static_cast<int64_t>(firstCol) << kShift;
-  const int64_t right = (static_cast<int64_t>(firstCol) + width) << kShift;
-  for (int32_t i = 0; i < rows; ++i, dst += dstRowBytes) {
-    const int64_t spriteRow = (static_cast<int64_t>(firstRow) + i) << kShift;
-    const uint8_t* p = data + Load32(data + 4 * spriteRow);
-    for (;;) {
-      const int64_t end = Load16(p);
-      const uint16_t word = Load16(p + 2);
-      p += 4;
-      const bool last = (word & 0x8000) != 0;
-      const int64_t count = word & 0x7FFF;
-      if (end < left) {  // wholly left of the visible area
-        if (last) break;
-        p += count * kBpp;
-        continue;
-      }
-      const int64_t cut = end >= right ? end - right : 0;
-      const int64_t visibleEnd = end - cut;
-      const int64_t n = count - cut;
-      if (n < 0 || (kShift && n <= 0)) break;  // starts past the right edge
-      const int64_t start = visibleEnd - n;
-      const int64_t from = std::max(start, left);  // first visible column
-      const uint8_t* px = p + (from - start) * kBpp;
-      if (kShift == 0) {
-        op(px, visibleEnd - from, 1, dst + (from - left) * 2);
-      } else {
-        const int64_t even = (from + 1) & ~int64_t{1};
-        const int64_t drawn = visibleEnd > even ? (visibleEnd - even + 1) / 2 : 0;
-        op(px + (even - from) * kBpp, drawn, 2, dst + ((even - left) / 2) * 2);
-      }
-      if (cut > 0 || last) break;
-      p += count * kBpp;
-    }
-  }
-}
+#define ZV_FORM_TARGET
+#include "zvblit_walk.inl"
+#undef ZV_FORM_TARGET
 
 // ---- what the members draw
 
 struct CopyColours {
   const uint16_t* colours;
-  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
+  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d, int64_t) const {
     if (step == 1) {
       for (; n >= 4; n -= 4, s += 4, d += 8) Store4Colours(d, Load32(s), colours);
     }
@@ -70,24 +31,8 @@ struct CopyColours {
 };
 
 struct CopyValues {
-  void operator()(const uint8_t* s, int64_t n, int, uint8_t* d) const {
+  void operator()(const uint8_t* s, int64_t n, int, uint8_t* d, int64_t) const {
     if (n > 0) std::memcpy(d, s, static_cast<size_t>(n) * 2);
-  }
-};
-
-// Colours for ordinary runs; shadow runs (first drawn index above 246)
-// change the brightness of what lies beneath with tables[(index + 1) & 7].
-struct ColoursOrShadow {
-  const uint16_t* colours;
-  uint16_t* const* tables;
-  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
-    if (n <= 0) return;
-    if (s[0] <= kLastColourIndex) {
-      CopyColours{colours}(s, n, step, d);
-      return;
-    }
-    if (!tables[0] || !tables[7]) return;
-    for (; n > 0; --n, s += step, d += 2) Store16(d, ChangeBrightness(Load16(d), tables[(*s + 1) & 7]));
   }
 };
 
@@ -97,7 +42,7 @@ template <uint16_t (*Blend)(uint32_t, uint32_t, const uint32_t*), class Level>
 struct Translucent {
   const uint16_t* colours;
   Level level;
-  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d) const {
+  void operator()(const uint8_t* s, int64_t n, int step, uint8_t* d, int64_t) const {
     if (n <= 0 || s[0] > kLastColourIndex) return;
     for (; n >= 2; n -= 2, s += 2 * step, d += 4) {
       const uint16_t a = Blend(colours[s[0]], Load16(d), level(s[0]));
@@ -122,19 +67,25 @@ struct PerColourLevel {
 template <int kShift>
 void Copy816(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width, const uint16_t* colours,
              uint8_t* dst, int32_t rowBytes) {
+  if (!data || rows <= 0 || width <= 0) return;
+  if (Copy816Fast(kShift, data, fr, fc, rows, width, colours, dst, rowBytes)) return;
   WalkRuns<kShift, 1>(data, fr, fc, rows, width, dst, rowBytes, CopyColours{colours});
 }
 
 template <int kShift>
 void Shadow816(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width, const uint16_t* colours,
                uint16_t* const* tables, uint8_t* dst, int32_t rowBytes) {
-  WalkRuns<kShift, 1>(data, fr, fc, rows, width, dst, rowBytes, ColoursOrShadow{colours, tables});
+  if (!data || rows <= 0 || width <= 0) return;
+  if (Shadow816Fast(kShift, data, fr, fc, rows, width, colours, tables, dst, rowBytes)) return;
+  WalkRuns<kShift, 1>(data, fr, fc, rows, width, dst, rowBytes, ColoursOrShadow<CopyColours>{CopyColours{colours}, tables});
 }
 
 template <int kShift, uint16_t (*Blend)(uint32_t, uint32_t, const uint32_t*)>
 void Uniform816(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width, const uint16_t* colours,
                 uint8_t* dst, int32_t rowBytes) {
-  if (!pt16PercentTable) return;
+  if (!pt16PercentTable || !data || rows <= 0 || width <= 0) return;
+  if (Blend816Fast(kShift, Blend == Blend565, data, fr, fc, rows, width, colours, pt16PercentTable, dst, rowBytes))
+    return;
   WalkRuns<kShift, 1>(data, fr, fc, rows, width, dst, rowBytes,
                       Translucent<Blend, UniformLevel>{colours, UniformLevel{pt16PercentTable}});
 }
@@ -160,8 +111,6 @@ void BPRCopy16(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_
 
 void BPRCopy816(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, int32_t width, const uint16_t* colours,
                 uint8_t* dst, int32_t rowBytes) {
-  if (!data || rows <= 0 || width <= 0) return;
-  if (PackedRuns816Fast(data, fr, fc, rows, width, colours, dst, rowBytes)) return;
   Copy816<0>(data, fr, fc, rows, width, colours, dst, rowBytes);
 }
 

@@ -137,11 +137,23 @@ void BPR8Copy816b_Scale_Div2(const uint8_t* data, int32_t firstRow, int32_t firs
                              const uint16_t* colours, const ZVTransparencyIndexTable* table, uint8_t* dst,
                              int32_t dstRowBytes);
 
-// The processor-specific forms of the hottest routines (packed runs 8 to
-// 16 bits, fills) run where the processor has the instructions; false
-// switches them off so the portable forms run (tests compare the two).
-// Answers the previous setting.
+// The forms of the hottest routines (packed runs 8 to 16 bits: plain,
+// shadow, translucent at one level and half size; fills), lowest to
+// highest. Every form draws the same pixels as the portable one.
+enum class ZVBlitSIMD : int32_t { kPortable = 0, kSSE2 = 1, kAVX2 = 2, kAVX512 = 3 };
+// Sets the highest form the routines may run and answers the previous
+// setting. A form the processor lacks is not run: the best form below it
+// that the processor has runs instead (ZVBlitters_SIMDInUse). The setting
+// starts at kAVX512, so the processor's best form runs; tests and
+// benchmarks lower it to run the others.
+ZVBlitSIMD ZVBlitters_SetSIMD(ZVBlitSIMD level);
+// true: the processor's best form (kAVX512), false: the portable form;
+// answers whether the previous setting allowed a processor-specific form.
 bool ZVBlitters_SetSIMD(bool on);
+// The form that runs now: the setting, capped by the processor.
+ZVBlitSIMD ZVBlitters_SIMDInUse();
+// The best form this processor has.
+ZVBlitSIMD ZVBlitters_BestSIMD();
 
 // ---- other routines
 // Fills rows with a 32-bit pattern as whole words; a row's last 1-3 bytes

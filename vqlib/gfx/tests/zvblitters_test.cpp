@@ -40,6 +40,14 @@ class ZVBlittersTest : public ::testing::Test {
     for (int32_t i = 0; i < 256; ++i) colours[i] = static_cast<uint16_t>(0x1000 + i);
     pt16PercentTable = ZVPercentTable16(5);
   }
+  // Random colours, and a palette of random colours whose translucency
+  // table (level 2) the per-colour routines read.
+  const ZVTransparencyIndexTable* RandomColours(ZVPalette& palette, std::mt19937& rng) {
+    for (int32_t i = 0; i < 256; ++i)
+      palette.SetRGB(i, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
+    for (int32_t i = 0; i < 256; ++i) colours[i] = static_cast<uint16_t>(rng());
+    return palette.GetTransparencyIndexTable(2);
+  }
   static int32_t sFormat, sDepth;
   uint16_t colours[512];
 };
@@ -249,48 +257,45 @@ Sprite RandomSprite(std::mt19937& rng, bool shadows) {
 
 enum class Effect { kCopy, kShadow, kUniform, kSmall, kPerColour };
 
+// Every 8-to-16-bit packed-run routine: kShift 1 the half-size ones.
+const struct PackedRoutine {
+  const char* name;
+  ZVPRBlit816Proc proc;
+  ZVPRBlit816TProc procT;
+  int shift;
+  Effect effect;
+  bool is565;
+} kPackedRoutines[] = {
+    {"BPRCopy816", BPRCopy816, nullptr, 0, Effect::kCopy, true},
+    {"BPR2Copy816", BPR2Copy816, nullptr, 0, Effect::kShadow, true},
+    {"BPR6Copy816a", BPR6Copy816a, nullptr, 0, Effect::kUniform, false},
+    {"BPR6Copy816b", BPR6Copy816b, nullptr, 0, Effect::kUniform, true},
+    {"BPR7Copy816", BPR7Copy816, nullptr, 0, Effect::kSmall, true},
+    {"BPR8Copy816a", nullptr, BPR8Copy816a, 0, Effect::kPerColour, false},
+    {"BPR8Copy816b", nullptr, BPR8Copy816b, 0, Effect::kPerColour, true},
+    {"BPR1Copy816_Scale_Div2", BPR1Copy816_Scale_Div2, nullptr, 1, Effect::kCopy, true},
+    {"BPR2Copy816_Scale_Div2", BPR2Copy816_Scale_Div2, nullptr, 1, Effect::kShadow, true},
+    {"BPR6Copy816a_Scale_Div2", BPR6Copy816a_Scale_Div2, nullptr, 1, Effect::kUniform, false},
+    {"BPR6Copy816b_Scale_Div2", BPR6Copy816b_Scale_Div2, nullptr, 1, Effect::kUniform, true},
+    {"BPR7Copy816_Scale_Div2", BPR7Copy816_Scale_Div2, nullptr, 1, Effect::kSmall, true},
+    {"BPR8Copy816a_Scale_Div2", nullptr, BPR8Copy816a_Scale_Div2, 1, Effect::kPerColour, false},
+    {"BPR8Copy816b_Scale_Div2", nullptr, BPR8Copy816b_Scale_Div2, 1, Effect::kPerColour, true},
+};
+
 }  // namespace
 
 TEST_F(ZVBlittersTest, PackedRunsMatchAPlainModel) {
   ZVPalette palette;
   std::mt19937 rng(2024);
-  for (int32_t i = 0; i < 256; ++i) palette.SetRGB(i, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
-  const ZVTransparencyIndexTable* perColour = palette.GetTransparencyIndexTable(2);
+  const ZVTransparencyIndexTable* perColour = RandomColours(palette, rng);
   ASSERT_NE(perColour, nullptr);
-  for (int32_t i = 0; i < 256; ++i) colours[i] = static_cast<uint16_t>(rng());
-
-  using Proc = ZVPRBlit816Proc;
-  using ProcT = ZVPRBlit816TProc;
-  const struct {
-    const char* name;
-    Proc proc;
-    ProcT procT;
-    int shift;
-    Effect effect;
-    bool is565;
-  } routines[] = {
-      {"BPRCopy816", BPRCopy816, nullptr, 0, Effect::kCopy, true},
-      {"BPR2Copy816", BPR2Copy816, nullptr, 0, Effect::kShadow, true},
-      {"BPR6Copy816a", BPR6Copy816a, nullptr, 0, Effect::kUniform, false},
-      {"BPR6Copy816b", BPR6Copy816b, nullptr, 0, Effect::kUniform, true},
-      {"BPR7Copy816", BPR7Copy816, nullptr, 0, Effect::kSmall, true},
-      {"BPR8Copy816a", nullptr, BPR8Copy816a, 0, Effect::kPerColour, false},
-      {"BPR8Copy816b", nullptr, BPR8Copy816b, 0, Effect::kPerColour, true},
-      {"BPR1Copy816_Scale_Div2", BPR1Copy816_Scale_Div2, nullptr, 1, Effect::kCopy, true},
-      {"BPR2Copy816_Scale_Div2", BPR2Copy816_Scale_Div2, nullptr, 1, Effect::kShadow, true},
-      {"BPR6Copy816a_Scale_Div2", BPR6Copy816a_Scale_Div2, nullptr, 1, Effect::kUniform, false},
-      {"BPR6Copy816b_Scale_Div2", BPR6Copy816b_Scale_Div2, nullptr, 1, Effect::kUniform, true},
-      {"BPR7Copy816_Scale_Div2", BPR7Copy816_Scale_Div2, nullptr, 1, Effect::kSmall, true},
-      {"BPR8Copy816a_Scale_Div2", nullptr, BPR8Copy816a_Scale_Div2, 1, Effect::kPerColour, false},
-      {"BPR8Copy816b_Scale_Div2", nullptr, BPR8Copy816b_Scale_Div2, 1, Effect::kPerColour, true},
-  };
-  // Odd rounds run the portable forms where the processor has faster ones.
+  // The rounds take the forms in turn (those the processor has).
   for (int round = 0; round < 400; ++round) {
-    const bool simd = round % 2 == 0;
-    ZVBlitters_SetSIMD(simd);
+    const ZVBlitSIMD form = static_cast<ZVBlitSIMD>(round % 4);
+    ZVBlitters_SetSIMD(form);
     const Sprite s = RandomSprite(rng, round % 4 != 0);
     const auto data = ZVTestPackRuns(s.rows, 1);
-    for (const auto& r : routines) {
+    for (const auto& r : kPackedRoutines) {
       // A visible window in destination units.
       const int32_t dw = (s.width + r.shift) >> r.shift, dh = (s.height + r.shift) >> r.shift;
       const int32_t fc = static_cast<int32_t>(rng() % dw), fr = static_cast<int32_t>(rng() % dh);
@@ -333,7 +338,7 @@ TEST_F(ZVBlittersTest, PackedRunsMatchAPlainModel) {
       } else {
         r.procT(data.data(), fr, fc, h, w, colours, perColour, Bytes(dst), pitch * 2);
       }
-      ASSERT_EQ(dst, want) << r.name << (simd ? "" : " (portable)") << " round " << round << " window " << fc << "," << fr << " " << w << "x" << h
+      ASSERT_EQ(dst, want) << r.name << " form " << static_cast<int>(form) << " round " << round << " window " << fc << "," << fr << " " << w << "x" << h
                            << " sprite " << s.width << "x" << s.height;
     }
     // 16-bit runs carry their values.
@@ -406,4 +411,107 @@ TEST_F(ZVBlittersTest, RowRoutinesMatchAPlainModel) {
   for (auto routine : {BT1Copy8, BT2Copy8, BT3Copy8, BT4Copy8, BT5Copy8, BT6Copy8}) routine(src.data(), 2, 4, 0, dst.data(), 8);
   BPRCopy8(ZVTestPackRuns({{{2, {1, 1}}}}, 1).data(), 0, 0, 1, 2, dst.data(), 8);
   EXPECT_EQ(dst, std::vector<uint8_t>(16, 9));
+}
+
+// ---- every processor form draws the portable form's pixels ------------------------
+
+TEST(ZVBlitters, SIMDSettingFallsBackToWhatTheProcessorHas) {
+  const ZVBlitSIMD best = ZVBlitters_BestSIMD();
+  const ZVBlitSIMD was = ZVBlitters_SetSIMD(ZVBlitSIMD::kSSE2);
+  EXPECT_EQ(ZVBlitters_SetSIMD(ZVBlitSIMD::kAVX512), ZVBlitSIMD::kSSE2);
+  EXPECT_EQ(ZVBlitters_SIMDInUse(), best);  // never a form the processor lacks
+  for (ZVBlitSIMD level : {ZVBlitSIMD::kPortable, ZVBlitSIMD::kSSE2, ZVBlitSIMD::kAVX2, ZVBlitSIMD::kAVX512}) {
+    ZVBlitters_SetSIMD(level);
+    EXPECT_EQ(ZVBlitters_SIMDInUse(), std::min(level, best));
+  }
+  // Out of range: the nearest level.
+  ZVBlitters_SetSIMD(static_cast<ZVBlitSIMD>(9));
+  EXPECT_EQ(ZVBlitters_SIMDInUse(), best);
+  ZVBlitters_SetSIMD(static_cast<ZVBlitSIMD>(-3));
+  EXPECT_EQ(ZVBlitters_SIMDInUse(), ZVBlitSIMD::kPortable);
+  // The on/off switch: the best form, or the portable one.
+  EXPECT_FALSE(ZVBlitters_SetSIMD(true));
+  EXPECT_EQ(ZVBlitters_SIMDInUse(), best);
+  EXPECT_TRUE(ZVBlitters_SetSIMD(false));
+  EXPECT_EQ(ZVBlitters_SIMDInUse(), ZVBlitSIMD::kPortable);
+  ZVBlitters_SetSIMD(was);
+}
+
+namespace {
+
+// A sprite with a run of every length 1-300: row L - 1 holds a run of L
+// pixels at a column that moves from row to row, then (on most rows) a gap
+// of 0-3 and a short run, every third one a shadow run. Mirrored: each row
+// read right to left.
+std::vector<int32_t> EveryRunLength(int32_t width, int32_t height, bool mirrored) {
+  std::vector<int32_t> grid(static_cast<size_t>(width * height), -1);
+  std::mt19937 rng(117);
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t length = y + 1;
+    const int32_t start = static_cast<int32_t>((y * 37) % (width - length - 12 + 1));
+    int32_t* row = &grid[static_cast<size_t>(y * width)];
+    for (int32_t x = start; x < start + length; ++x) row[x] = static_cast<int32_t>(rng() % 247);
+    if (y % 4 != 3) {
+      const int32_t at = start + length + y % 4, shortLength = 1 + y % 9;
+      for (int32_t x = at; x < at + shortLength; ++x)
+        row[x] = y % 3 == 0 ? 247 + static_cast<int32_t>(rng() % 9) : static_cast<int32_t>(rng() % 256);
+    }
+    if (mirrored) std::reverse(row, row + width);
+  }
+  return grid;
+}
+
+}  // namespace
+
+TEST_F(ZVBlittersTest, EveryFormDrawsThePortablePixels) {
+  ZVPalette palette;
+  std::mt19937 rng(7);
+  const ZVTransparencyIndexTable* perColour = RandomColours(palette, rng);
+  ASSERT_NE(perColour, nullptr);
+  constexpr int32_t kW = 320, kH = 300, kMargin = 20;
+  // Windows in sprite pixels (left, top, right, bottom): whole, then cut at
+  // each edge, then at all four.
+  const struct {
+    int32_t l, t, r, b;
+  } windows[] = {{0, 0, kW, kH}, {5, 0, kW, kH}, {61, 0, kW, kH}, {0, 0, kW - 3, kH}, {0, 0, 150, kH},
+                 {0, 40, kW, kH}, {0, 0, kW, 211}, {17, 9, 293, 260}, {200, 100, 206, 300}};
+  const ZVBlitSIMD was = ZVBlitters_SetSIMD(ZVBlitSIMD::kPortable);
+  const ZVBlitSIMD best = ZVBlitters_BestSIMD();
+  for (bool mirrored : {false, true}) {
+    const auto data = ZVTestPackGrid(EveryRunLength(kW, kH, mirrored), kW, kH, 1);
+    for (const auto& r : kPackedRoutines) {
+      // The translucent routines at every percentage level.
+      const bool levels = r.effect == Effect::kUniform;
+      for (const auto& w : windows) {
+        for (int32_t level = levels ? 0 : 5; level <= (levels ? 10 : 5); ++level) {
+          pt16PercentTable = ZVPercentTable16(level);
+          // Destination units; half size draws sprite pixel 2·(fc + X).
+          const int32_t fc = w.l >> r.shift, fr = w.t >> r.shift;
+          const int32_t width = ((w.r - w.l) >> r.shift) - (r.shift && (w.l & 1) ? 1 : 0);
+          const int32_t rows = ((w.b - w.t) >> r.shift) - (r.shift && (w.t & 1) ? 1 : 0);
+          // A margin on every side catches a write outside the window.
+          const int32_t pitch = width + 2 * kMargin;
+          std::vector<uint16_t> start(static_cast<size_t>(pitch * (rows + 2 * kMargin)));
+          for (auto& p : start) p = static_cast<uint16_t>(rng());
+          auto draw = [&](ZVBlitSIMD form) {
+            ZVBlitters_SetSIMD(form);
+            std::vector<uint16_t> out = start;
+            uint8_t* d = Bytes(out) + (kMargin * pitch + kMargin) * 2;
+            if (r.proc) {
+              r.proc(data.data(), fr, fc, rows, width, colours, d, pitch * 2);
+            } else {
+              r.procT(data.data(), fr, fc, rows, width, colours, perColour, d, pitch * 2);
+            }
+            return out;
+          };
+          const std::vector<uint16_t> want = draw(ZVBlitSIMD::kPortable);
+          for (ZVBlitSIMD form = best; form > ZVBlitSIMD::kPortable; form = static_cast<ZVBlitSIMD>(static_cast<int>(form) - 1))
+            ASSERT_TRUE(draw(form) == want) << r.name << " form " << static_cast<int>(form) << " window " << w.l << "," << w.t
+                                            << "-" << w.r << "," << w.b << " level " << level << (mirrored ? " mirrored" : "");
+        }
+      }
+    }
+  }
+  pt16PercentTable = ZVPercentTable16(5);
+  ZVBlitters_SetSIMD(was);
 }
