@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -33,9 +34,9 @@ constexpr size_t READ_BUFFER = 65536;
 // Longest path the layer works on, as the install state's buffers hold it.
 constexpr size_t MAX_PATH_TEXT = 4094;
 
-// The hashing threads of a batch, and how much data each may have waiting:
-// enough to ride out a slow moment of either side, not so much that the
-// writing runs far ahead.
+// The most hashing threads a batch starts, and how much data each may have
+// waiting: enough to ride out a slow moment of either side, not so much that
+// the writing runs far ahead.
 constexpr int HASH_THREADS = 2;
 constexpr int64_t HASH_QUEUE_LIMIT = 8 * STREAM_PIECE;
 
@@ -253,6 +254,24 @@ constexpr int64_t HASH_IN_LINE = 16 * 1024;
 
 int g_batch_depth = 0;
 
+// Set by stream_set_hash_threads; below 0 the CPUs decide.
+int g_forced_threads = -1;
+
+// A thread per spare CPU, up to HASH_THREADS. The CPUs counted are those the
+// process may run on, not the machine's: pinned to one core, a hashing
+// thread would only take turns with the copying on it, and the hand-over,
+// the waits and the switches would be spent on top of the same hashing.
+int hash_thread_count()
+{
+    if (g_forced_threads >= 0)
+        return std::min(g_forced_threads, HASH_THREADS);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    return std::max(0, std::min(CPU_COUNT(&allowed) - 1, HASH_THREADS));
+}
+
 // The hashing threads of a batch (none when no thread could start). All of
 // one stream's data goes to the same one, so its digest takes the pieces
 // in order, and two files are hashed at once.
@@ -334,8 +353,9 @@ stream_batch::stream_batch()
     if (g_batch_depth++ == 0) {
         g_worker_count = 0;
         g_next_worker = 0;
+        const int wanted = hash_thread_count();
         try {
-            while (g_worker_count < HASH_THREADS)
+            while (g_worker_count < wanted)
                 g_workers[g_worker_count++] = new hash_worker;
         } catch (const std::system_error &) {
             // Fewer threads to be had: the others hash, or, with none, every
@@ -354,6 +374,16 @@ stream_batch::~stream_batch()
             g_workers[i] = nullptr;
         }
     }
+}
+
+void stream_set_hash_threads(int count)
+{
+    g_forced_threads = count;
+}
+
+int stream_hash_threads()
+{
+    return hash_thread_count();
 }
 
 void stream_wait_hashing()
