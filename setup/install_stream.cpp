@@ -175,6 +175,12 @@ public:
         }
         changed_.notify_all();
     }
+    // Whether length more bytes would be queued without waiting.
+    bool has_room(int64_t length)
+    {
+        std::lock_guard<std::mutex> held(lock_);
+        return jobs_.empty() || queued_bytes_ + length <= HASH_QUEUE_LIMIT;
+    }
     // Whether data of the stream is still queued or being hashed.
     bool busy_with(const stream_digest *digest)
     {
@@ -300,6 +306,21 @@ hash_worker *worker_of(stream_digest *digest)
     return g_workers[digest->worker - 1];
 }
 
+// The thread to take length more bytes of a stream none of whose data is
+// queued, or none when every thread is full: the bytes are then hashed in
+// line rather than waited for, so a thread whose CPU is busy with other work
+// holds up the copying no more than hashing in line would.
+hash_worker *worker_with_room(stream_digest *digest, int64_t length)
+{
+    for (int tries = 0; tries < g_worker_count; ++tries) {
+        digest->worker = 0;
+        hash_worker *worker = worker_of(digest);
+        if (worker->has_room(length))
+            return worker;
+    }
+    return nullptr;
+}
+
 bool busy(const stream_digest *digest)
 {
     hash_worker *worker = assigned(digest);
@@ -327,8 +348,13 @@ bool flush_piece(install_stream *stream)
         stream->write_failed = 1;
         return false;
     }
-    if (hashing() && n == STREAM_PIECE) {
-        worker_of(stream->digest)->queue(stream->digest, stream->piece, n, true, false);
+    // Once some of the file is queued the rest follows it, in order.
+    hash_worker *worker = nullptr;
+    if (hashing() && n == STREAM_PIECE)
+        worker = busy(stream->digest) ? assigned(stream->digest)
+                                      : worker_with_room(stream->digest, n);
+    if (worker) {
+        worker->queue(stream->digest, stream->piece, n, true, false);
         stream->piece = nullptr;
     } else {
         md5_update(&stream->digest->md5, stream->piece, static_cast<size_t>(n));
@@ -665,11 +691,16 @@ int stream_close(install_state *, install_stream *stream)
         stream_digest *digest = stream->digest;
         // The last bytes are written now and hashed on the worker after the
         // file's other pieces (from a copy, so the piece can take the next
-        // file), unless they are few and nothing of the file is queued:
-        // handing them over would cost more than hashing them here.
+        // file), unless nothing of the file is queued and they are few
+        // (handing them over would cost more than hashing them here) or
+        // every worker is full.
         const int64_t n = stream->fill;
         const bool queued = busy(digest);
-        bool hand_over = hashing() && !stream->write_failed && (n >= HASH_IN_LINE || queued);
+        hash_worker *worker = nullptr;
+        if (hashing() && !stream->write_failed)
+            worker = queued ? assigned(digest)
+                            : n >= HASH_IN_LINE ? worker_with_room(digest, n) : nullptr;
+        bool hand_over = worker != nullptr;
         char *rest = nullptr;
         if (n > 0 && !stream->write_failed && !write_all(stream->fd, stream->piece, n)) {
             log_warning(_("Short write on %s"), stream->path);
@@ -688,7 +719,7 @@ int stream_close(install_state *, install_stream *stream)
         if (hand_over) {
             // The worker finishes the digest and stores it in the record;
             // the batch's end waits for it.
-            worker_of(digest)->queue(digest, rest, rest ? n : 0, false, true);
+            worker->queue(digest, rest, rest ? n : 0, false, true);
         } else {
             if (queued)
                 wait_for(digest);

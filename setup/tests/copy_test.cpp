@@ -184,7 +184,8 @@ TEST_F(CopyTest, EveryFileSizeGetsItsDigestInLineAndOnThreads)
         {"medium", 40000},                      // handed to a hashing thread
         {"piece", size_t(STREAM_PIECE)},        // exactly one piece
         {"large", 3 * size_t(STREAM_PIECE) + 12345},  // past the double buffer
-        {"after", 70000},
+        {"huge", 12 * size_t(STREAM_PIECE) + 777},    // more than a thread may have queued
+        {"after", 70000},                             // hashed in line if the threads are full
     };
     std::string list;
     uint32_t seed = 1;
