@@ -84,7 +84,8 @@ int stream_flush(install_state *state, install_stream *stream);
 // -1 when the data could not be written out completely.
 int stream_close(install_state *state, install_stream *stream);
 
-// While one exists, write streams hash on a second thread (see above).
+// While one exists, write streams hash on other threads when the process
+// has spare CPUs (see above).
 // Batches nest; the outermost one's end waits for every digest. The copy
 // engine makes one around each of its operations.
 class stream_batch {
