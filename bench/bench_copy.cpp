@@ -4,7 +4,13 @@
 // "md5sum" of every copy, and the tar plugin on a .tar.gz against
 // "tar xzf". The payload is synced to disk and the last output removed and
 // synced before each timed run; before any timing, one run of each side is
-// checked to give the same files, and the engine's MD5s those of md5sum.
+// checked to give the same files, and the engine's MD5s (hashed in line and
+// on threads) those of md5sum.
+//
+// The copy rows run twice: with the CPUs the program was started on (/0),
+// and pinned to the first of them (/1), the children too, as "taskset -c N"
+// would: on one core reading once and hashing as the data passes must
+// still beat reading everything a second time.
 //
 // Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // so the pairs interleave.
@@ -18,6 +24,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 
@@ -25,6 +32,7 @@
 #include "copy.h"
 #include "install.h"
 #include "install_log.h"
+#include "install_stream.h"
 #include "md5.h"
 #include "ratio.h"
 #include "scripts.h"
@@ -125,15 +133,21 @@ bool results_agree()
 {
     static const bool agree = [] {
         Payload &p = payload();
-        install_state *state = nullptr;
-        engine_copy(p, "check_engine", &state);
-        std::map<std::string, std::string> recorded;
-        for (install_file *f = state->components->options->files; f; f = f->next)
-            recorded[f->path] = md5_hex(f->md5);
-        free_install(state);
-        bool ok = recorded.size() == 4 + 1024 + 2048;
+        // Every digest in line, then on two threads.
+        std::map<std::string, std::string> recorded[2];
+        for (int threads : {0, 2}) {
+            stream_set_hash_threads(threads);
+            install_state *state = nullptr;
+            engine_copy(p, "check_engine" + std::to_string(threads), &state);
+            for (install_file *f = state->components->options->files; f; f = f->next)
+                recorded[threads / 2][f->path] = md5_hex(f->md5);
+            free_install(state);
+        }
+        stream_set_hash_threads(-1);
+        bool ok = recorded[0].size() == 4 + 1024 + 2048 && recorded[0] == recorded[1];
         ok = ok && Payload::sh("cd '" + p.base + "' && mkdir check_peer && cp -r payload check_peer/ && "
-                               "diff -r check_engine/payload check_peer/payload");
+                               "diff -r check_engine0/payload check_peer/payload && "
+                               "diff -r check_engine2/payload check_peer/payload");
         install_state *tar_state = make_state(p.base + "/check_tar");
         ok = ok && tar_copy(tar_state, (p.base + "/payload.tar.gz").c_str(), tar_state->install_path,
                             "", nullptr, nullptr) > 0;
@@ -146,11 +160,11 @@ bool results_agree()
         char hex[64], path[4096];
         size_t matched = 0;
         while (f && std::fscanf(f, "%63s %4095s", hex, path) == 2)
-            matched += recorded.count(path) && recorded[path] == hex;
+            matched += recorded[0].count(path) && recorded[0][path] == hex;
         if (f)
             std::fclose(f);
-        ok = ok && matched == recorded.size();
-        for (const char *dir : {"check_engine", "check_peer", "check_tar", "check_sums"})
+        ok = ok && matched == recorded[0].size();
+        for (const char *dir : {"check_engine0", "check_engine2", "check_peer", "check_tar", "check_sums"})
             p.clean(dir);
         if (!ok)
             std::fprintf(stderr, "the copies or their digests differ\n");
@@ -166,12 +180,28 @@ void run(benchmark::State &st, void (*work)(const Payload &))
         st.SkipWithError("results differ");
         return;
     }
+    // With a range of 1 the process, and so the children it starts, runs
+    // on one CPU only, the first it was allowed.
+    cpu_set_t started;
+    const bool pin = st.range(0) == 1 && sched_getaffinity(0, sizeof started, &started) == 0;
+    if (pin) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &started)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
     for (auto _ : st) {
         st.PauseTiming();
         p.clean();
         st.ResumeTiming();
         work(p);
     }
+    if (pin)
+        sched_setaffinity(0, sizeof started, &started);
     p.clean();
 }
 
@@ -204,15 +234,16 @@ void BM_TarXzf(benchmark::State &st)
     });
 }
 
-BENCHMARK(BM_CopyEngineWithMd5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CpThenMd5sum)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_TarPluginTarGz)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_TarXzf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyEngineWithMd5)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CpThenMd5sum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TarPluginTarGz)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TarXzf)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 const BenchRatio kRows[] = {
-    {"copy engine + MD5 vs cp -r + md5sum, 200 MiB", "BM_CopyEngineWithMd5", "BM_CpThenMd5sum", 1.2,
+    {"copy engine + MD5 vs cp -r + md5sum, 200 MiB", "BM_CopyEngineWithMd5/0", "BM_CpThenMd5sum/0", 1.2,
      BenchClock::kWall},
-    {"tar plugin vs tar xzf, 200 MiB .tar.gz", "BM_TarPluginTarGz", "BM_TarXzf", 1.1, BenchClock::kWall},
+    {"the same, both pinned to one core", "BM_CopyEngineWithMd5/1", "BM_CpThenMd5sum/1", 1.1, BenchClock::kWall},
+    {"tar plugin vs tar xzf, 200 MiB .tar.gz", "BM_TarPluginTarGz/0", "BM_TarXzf/0", 1.1, BenchClock::kWall},
 };
 
 }  // namespace

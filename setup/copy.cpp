@@ -179,8 +179,9 @@ int next_list_word(const char **cursor, char *buf, int limit)
 
 int64_t copy_tree(install_state *state, xmlNodePtr first, progress_callback update)
 {
-    // Files are hashed on a second thread while the next one is copied;
-    // the digests are all recorded when the outermost operation returns.
+    // With spare CPUs files are hashed on other threads while the next one
+    // is copied; the digests are all recorded when the outermost operation
+    // returns.
     stream_batch batch;
     int64_t total = 0;
     for (xmlNodePtr node = first; node; node = node->next) {
@@ -419,7 +420,8 @@ int64_t copy_file(install_state *state, const char *prefix, const char *file, co
     }
 
     // A piece at a time, read straight into the write stream (which writes
-    // it out and has it hashed on its second thread), progress reported.
+    // it out and hashes it, in line or on a hashing thread), progress
+    // reported: the data is read once.
     uint64_t copied = 0;
     for (;;) {
         int64_t put = 0;

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -33,9 +34,9 @@ constexpr size_t READ_BUFFER = 65536;
 // Longest path the layer works on, as the install state's buffers hold it.
 constexpr size_t MAX_PATH_TEXT = 4094;
 
-// The hashing threads of a batch, and how much data each may have waiting:
-// enough to ride out a slow moment of either side, not so much that the
-// writing runs far ahead.
+// The most hashing threads a batch starts, and how much data each may have
+// waiting: enough to ride out a slow moment of either side, not so much that
+// the writing runs far ahead.
 constexpr int HASH_THREADS = 2;
 constexpr int64_t HASH_QUEUE_LIMIT = 8 * STREAM_PIECE;
 
@@ -174,6 +175,12 @@ public:
         }
         changed_.notify_all();
     }
+    // Whether length more bytes would be queued without waiting.
+    bool has_room(int64_t length)
+    {
+        std::lock_guard<std::mutex> held(lock_);
+        return jobs_.empty() || queued_bytes_ + length <= HASH_QUEUE_LIMIT;
+    }
     // Whether data of the stream is still queued or being hashed.
     bool busy_with(const stream_digest *digest)
     {
@@ -253,6 +260,24 @@ constexpr int64_t HASH_IN_LINE = 16 * 1024;
 
 int g_batch_depth = 0;
 
+// Set by stream_set_hash_threads; below 0 the CPUs decide.
+int g_forced_threads = -1;
+
+// A thread per spare CPU, up to HASH_THREADS. The CPUs counted are those the
+// process may run on, not the machine's: pinned to one core, a hashing
+// thread would only take turns with the copying on it, and the hand-over,
+// the waits and the switches would be spent on top of the same hashing.
+int hash_thread_count()
+{
+    if (g_forced_threads >= 0)
+        return std::min(g_forced_threads, HASH_THREADS);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    return std::max(0, std::min(CPU_COUNT(&allowed) - 1, HASH_THREADS));
+}
+
 // The hashing threads of a batch (none when no thread could start). All of
 // one stream's data goes to the same one, so its digest takes the pieces
 // in order, and two files are hashed at once.
@@ -279,6 +304,21 @@ hash_worker *worker_of(stream_digest *digest)
         g_next_worker = (g_next_worker + 1) % g_worker_count;
     }
     return g_workers[digest->worker - 1];
+}
+
+// The thread to take length more bytes of a stream none of whose data is
+// queued, or none when every thread is full: the bytes are then hashed in
+// line rather than waited for, so a thread whose CPU is busy with other work
+// holds up the copying no more than hashing in line would.
+hash_worker *worker_with_room(stream_digest *digest, int64_t length)
+{
+    for (int tries = 0; tries < g_worker_count; ++tries) {
+        digest->worker = 0;
+        hash_worker *worker = worker_of(digest);
+        if (worker->has_room(length))
+            return worker;
+    }
+    return nullptr;
 }
 
 bool busy(const stream_digest *digest)
@@ -308,8 +348,13 @@ bool flush_piece(install_stream *stream)
         stream->write_failed = 1;
         return false;
     }
-    if (hashing() && n == STREAM_PIECE) {
-        worker_of(stream->digest)->queue(stream->digest, stream->piece, n, true, false);
+    // Once some of the file is queued the rest follows it, in order.
+    hash_worker *worker = nullptr;
+    if (hashing() && n == STREAM_PIECE)
+        worker = busy(stream->digest) ? assigned(stream->digest)
+                                      : worker_with_room(stream->digest, n);
+    if (worker) {
+        worker->queue(stream->digest, stream->piece, n, true, false);
         stream->piece = nullptr;
     } else {
         md5_update(&stream->digest->md5, stream->piece, static_cast<size_t>(n));
@@ -334,8 +379,9 @@ stream_batch::stream_batch()
     if (g_batch_depth++ == 0) {
         g_worker_count = 0;
         g_next_worker = 0;
+        const int wanted = hash_thread_count();
         try {
-            while (g_worker_count < HASH_THREADS)
+            while (g_worker_count < wanted)
                 g_workers[g_worker_count++] = new hash_worker;
         } catch (const std::system_error &) {
             // Fewer threads to be had: the others hash, or, with none, every
@@ -354,6 +400,16 @@ stream_batch::~stream_batch()
             g_workers[i] = nullptr;
         }
     }
+}
+
+void stream_set_hash_threads(int count)
+{
+    g_forced_threads = count;
+}
+
+int stream_hash_threads()
+{
+    return hash_thread_count();
 }
 
 void stream_wait_hashing()
@@ -635,11 +691,16 @@ int stream_close(install_state *, install_stream *stream)
         stream_digest *digest = stream->digest;
         // The last bytes are written now and hashed on the worker after the
         // file's other pieces (from a copy, so the piece can take the next
-        // file), unless they are few and nothing of the file is queued:
-        // handing them over would cost more than hashing them here.
+        // file), unless nothing of the file is queued and they are few
+        // (handing them over would cost more than hashing them here) or
+        // every worker is full.
         const int64_t n = stream->fill;
         const bool queued = busy(digest);
-        bool hand_over = hashing() && !stream->write_failed && (n >= HASH_IN_LINE || queued);
+        hash_worker *worker = nullptr;
+        if (hashing() && !stream->write_failed)
+            worker = queued ? assigned(digest)
+                            : n >= HASH_IN_LINE ? worker_with_room(digest, n) : nullptr;
+        bool hand_over = worker != nullptr;
         char *rest = nullptr;
         if (n > 0 && !stream->write_failed && !write_all(stream->fd, stream->piece, n)) {
             log_warning(_("Short write on %s"), stream->path);
@@ -658,7 +719,7 @@ int stream_close(install_state *, install_stream *stream)
         if (hand_over) {
             // The worker finishes the digest and stores it in the record;
             // the batch's end waits for it.
-            worker_of(digest)->queue(digest, rest, rest ? n : 0, false, true);
+            worker->queue(digest, rest, rest ? n : 0, false, true);
         } else {
             if (queued)
                 wait_for(digest);

@@ -7,12 +7,14 @@
 // registration and the undo know about it.
 //
 // Write streams gather data into pieces of STREAM_PIECE bytes and write each
-// with one system call. During a stream_batch the MD5 runs on a second
-// thread, pieces queued to it as they are written (a few buffers, so
-// reading, writing and hashing overlap), and a file closed in the batch gets
-// its digest stored in its record a little later: every digest is in place
-// when the batch ends. Outside a batch the MD5 is computed in line and is in
-// the record when the stream closes. Streams belong to the main thread.
+// with one system call. During a stream_batch, when the process may run on
+// more than one CPU, the MD5 runs on hashing threads, pieces queued to them
+// as they are written (a few buffers, so reading, writing and hashing
+// overlap), and a file closed in the batch gets its digest stored in its
+// record a little later: every digest is in place when the batch ends.
+// Otherwise (outside a batch, or with a single CPU) the MD5 is computed in
+// line as the data passes and is in the record when the stream closes.
+// Streams belong to the main thread.
 
 #include <cstdint>
 #include <cstdio>
@@ -82,7 +84,8 @@ int stream_flush(install_state *state, install_stream *stream);
 // -1 when the data could not be written out completely.
 int stream_close(install_state *state, install_stream *stream);
 
-// While one exists, write streams hash on a second thread (see above).
+// While one exists, write streams hash on other threads when the process
+// has spare CPUs (see above).
 // Batches nest; the outermost one's end waits for every digest. The copy
 // engine makes one around each of its operations.
 class stream_batch {
@@ -95,6 +98,12 @@ public:
 // Waits until every closed stream's digest is in its record (before an
 // abort reads or frees the records).
 void stream_wait_hashing();
+// The hashing threads the next outermost batch starts: one per CPU the
+// process may run on beyond the first, at most two. Tests and benchmarks
+// force a count with stream_set_hash_threads (0: every digest in line), or
+// hand the choice back to the CPUs with -1.
+int stream_hash_threads();
+void stream_set_hash_threads(int count);
 
 void make_parent_dirs(install_state *state, const char *path);
 void make_path(install_state *state, const char *path, mode_t mode);

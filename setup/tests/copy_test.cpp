@@ -167,10 +167,12 @@ std::string noise(size_t size, uint32_t seed)
     return data;
 }
 
-// Files of every size the write path treats apart, copied in one walk: each
-// record holds the digest of its data, also for files copied while earlier
-// ones were still being hashed.
-TEST_F(CopyTest, EveryFileSizeGetsItsDigest)
+// Files of every size the write path treats apart, copied in one walk, with
+// every digest made in line (as on one core) and on one or two hashing
+// threads: each way gives the same files, and each record holds the digest
+// of its data, also for files copied while earlier ones were still being
+// hashed.
+TEST_F(CopyTest, EveryFileSizeGetsItsDigestInLineAndOnThreads)
 {
     const struct {
         const char *name;
@@ -179,10 +181,11 @@ TEST_F(CopyTest, EveryFileSizeGetsItsDigest)
         {"empty", 0},
         {"one", 1},
         {"small", 5000},                        // hashed where it is written
-        {"medium", 40000},                      // handed to the hashing thread
+        {"medium", 40000},                      // handed to a hashing thread
         {"piece", size_t(STREAM_PIECE)},        // exactly one piece
         {"large", 3 * size_t(STREAM_PIECE) + 12345},  // past the double buffer
-        {"after", 70000},
+        {"huge", 12 * size_t(STREAM_PIECE) + 777},    // more than a thread may have queued
+        {"after", 70000},                             // hashed in line if the threads are full
     };
     std::string list;
     uint32_t seed = 1;
@@ -190,18 +193,27 @@ TEST_F(CopyTest, EveryFileSizeGetsItsDigest)
         write_file(media + "/" + c.name, noise(c.size, seed++));
         list += std::string(c.name) + "\n";
     }
-    install("<option install=\"true\">Base<files>" + list + "</files></option>");
-    seed = 1;
-    uint64_t total = 0;
-    for (const auto &c : cases) {
-        const std::string data = noise(c.size, seed++);
-        install_file *record = record_of(c.name);
-        ASSERT_NE(record, nullptr) << c.name;
-        EXPECT_STREQ(md5_hex(record->md5), md5_of(data).c_str()) << c.name;
-        EXPECT_EQ(read_file(inst + "/" + c.name), data) << c.name;
-        total += c.size;
+    const std::string root = inst;
+    for (const int threads : {0, 1, 2}) {
+        SCOPED_TRACE(threads);
+        {
+            copy_test::ForcedHashThreads forced(threads);
+            EXPECT_EQ(stream_hash_threads(), threads);
+            inst = root + "/" + std::to_string(threads);
+            install("<option install=\"true\">Base<files>" + list + "</files></option>");
+        }
+        seed = 1;
+        uint64_t total = 0;
+        for (const auto &c : cases) {
+            const std::string data = noise(c.size, seed++);
+            install_file *record = record_of(c.name);
+            ASSERT_NE(record, nullptr) << c.name;
+            EXPECT_STREQ(md5_hex(record->md5), md5_of(data).c_str()) << c.name;
+            EXPECT_EQ(read_file(inst + "/" + c.name), data) << c.name;
+            total += c.size;
+        }
+        EXPECT_EQ(state->installed_bytes, total);
     }
-    EXPECT_EQ(state->installed_bytes, total);
 }
 
 std::vector<uint64_t> g_progress;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "install.h"
+#include "install_stream.h"
 #include "md5.h"
 #include "install_test_util.h"
 #include "plugins.h"
@@ -97,6 +98,16 @@ protected:
     setup_test::TempDir tmp;
     std::string media, inst;
     install_state *state = nullptr;
+};
+
+// Forces the number of hashing threads the batches start (0: every digest
+// in line, as on one core) while it lives; the CPUs decide again after.
+class ForcedHashThreads {
+public:
+    explicit ForcedHashThreads(int count) { stream_set_hash_threads(count); }
+    ~ForcedHashThreads() { stream_set_hash_threads(-1); }
+    ForcedHashThreads(const ForcedHashThreads &) = delete;
+    ForcedHashThreads &operator=(const ForcedHashThreads &) = delete;
 };
 
 inline std::string md5_of(const std::string &data)

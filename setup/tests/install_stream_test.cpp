@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "archive_builder.h"
 #include "copy_test_util.h"
@@ -103,9 +105,10 @@ TEST_F(StreamTest, WriteStreamMakesParentsRecordsAndDigests)
 
 // Writes of odd sizes across several pieces, and a transfer from a read
 // stream, give the file and its digest, with the hashing done in line (no
-// batch) and on a batch's thread (the digest in place when the batch ends).
+// batch) and on a batch's threads (the digest in place when the batch ends).
 TEST_F(StreamTest, PiecesAndTheirDigestWithAndWithoutABatch)
 {
+    copy_test::ForcedHashThreads forced(2);
     std::string data(2 * size_t(STREAM_PIECE) + 4321, '\0');
     uint32_t seed = 5;
     for (char &c : data)
@@ -150,6 +153,29 @@ TEST_F(StreamTest, PiecesAndTheirDigestWithAndWithoutABatch)
             EXPECT_STREQ(md5_hex(record->md5), copy_test::md5_of(data).c_str()) << batch;
         }
     }
+}
+
+// The hashing threads follow the CPUs this process may run on, not the
+// machine's: none when pinned to one, one per further CPU up to two.
+TEST(StreamHashThreads, FollowTheCpusTheProcessMayUse)
+{
+    cpu_set_t started;
+    ASSERT_EQ(sched_getaffinity(0, sizeof started, &started), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &started))
+            cpus.push_back(cpu);
+    for (size_t count = 1; count <= std::min<size_t>(cpus.size(), 4); ++count) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < count; ++i)
+            CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(stream_hash_threads(), std::min<int>(static_cast<int>(count) - 1, 2)) << count;
+    }
+    sched_setaffinity(0, sizeof started, &started);
+    copy_test::ForcedHashThreads forced(0);
+    EXPECT_EQ(stream_hash_threads(), 0);
 }
 
 TEST_F(StreamTest, WrongDirectionAndLinksAtTheDestination)
