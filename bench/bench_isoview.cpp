@@ -23,7 +23,9 @@
 // draws the same pixels at the same places with plain ZVPixSprite::Draw:
 // copies of the sprites, the remapped half with the remapped colours
 // already in their palette. Both frames are checked equal before anything
-// is timed. Goal: DrawIMAG at most 1.3x the plain draws.
+// is timed, in each blitter form: the best the processor allows and the
+// portable one. Goal: the plain draws take at least 0.77 of DrawIMAG's time
+// in each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -49,6 +51,7 @@
 #include "tile_writer.h"
 #include "zvapp.h"
 #include "zvblitter.h"
+#include "zvblitters.h"
 #include "zvdraweffect.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
@@ -208,9 +211,13 @@ UnitScene& TheUnitScene() {
   return *scene;
 }
 
-void BM_DrawIMAG_500Units(benchmark::State& state) {
+// Both sides in the blitters' best form for this processor (simd) or the
+// portable one.
+void DrawIMAG500Units(benchmark::State& state, bool simd) {
   UnitScene& s = TheUnitScene();
+  const bool was = ZVBlitters_SetSIMD(simd);
   if (!s.Agree()) {
+    ZVBlitters_SetSIMD(was);
     state.SkipWithError("DrawIMAG and the plain sprite draws give different frames");
     return;
   }
@@ -221,11 +228,14 @@ void BM_DrawIMAG_500Units(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kUnits);
+  ZVBlitters_SetSIMD(was);
 }
 
-void BM_PixSpriteDraw_500Sprites(benchmark::State& state) {
+void PixSpriteDraw500Sprites(benchmark::State& state, bool simd) {
   UnitScene& s = TheUnitScene();
+  const bool was = ZVBlitters_SetSIMD(simd);
   if (!s.Agree()) {
+    ZVBlitters_SetSIMD(was);
     state.SkipWithError("DrawIMAG and the plain sprite draws give different frames");
     return;
   }
@@ -234,10 +244,18 @@ void BM_PixSpriteDraw_500Sprites(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kUnits);
+  ZVBlitters_SetSIMD(was);
 }
+
+void BM_DrawIMAG_500Units(benchmark::State& state) { DrawIMAG500Units(state, true); }
+void BM_DrawIMAG_500Units_Portable(benchmark::State& state) { DrawIMAG500Units(state, false); }
+void BM_PixSpriteDraw_500Sprites(benchmark::State& state) { PixSpriteDraw500Sprites(state, true); }
+void BM_PixSpriteDraw_500Sprites_Portable(benchmark::State& state) { PixSpriteDraw500Sprites(state, false); }
 
 BENCHMARK(BM_DrawIMAG_500Units)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawIMAG_500Units_Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixSpriteDraw_500Sprites_Portable)->Unit(benchmark::kMicrosecond);
 
 // ---- terrain and scrolling
 
@@ -420,8 +438,10 @@ const BenchRatio kRows[] = {
     {"landscape refill 640 x 480, scale 0.5: FillLandscapeBuffer vs memcpy (no goal; frame 50 ms)",
      "BM_FillLandscapeBuffer/50", "BM_MemcpyScreen", 0},
     {"100 scroll steps of 8 pixels: UpdateScroll vs memmove", "BM_Scroll100Steps", "BM_Memmove100Steps", 1.0 / 1.5},
-    {"500 units, half remapped: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw", "BM_DrawIMAG_500Units",
-     "BM_PixSpriteDraw_500Sprites", 1.0 / 1.3},
+    {"500 units, half remapped, best blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw", "BM_DrawIMAG_500Units",
+     "BM_PixSpriteDraw_500Sprites", 0.77},
+    {"500 units, half remapped, portable blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
+     "BM_DrawIMAG_500Units_Portable", "BM_PixSpriteDraw_500Sprites_Portable", 0.77},
 };
 
 }  // namespace
