@@ -15,11 +15,12 @@
 //
 // Unit sprites: IsoGenUnit::DrawIMAG of 500 units, each one 8-bit
 // packed-run sprite part (64 x 64, about half of each row transparent, as
-// in the sprite benchmark) of 50 sprites, into the active 640 x 480 5-6-5 offport at scale 1.0. Half
-// of the units carry a draw effect whose palette number names a registered
-// remap palette (with its inverse colour map, as the game's are), so each
-// of their draws makes the remapped palette; player colours are on (one
-// colour into palette entry 0, which the sprites never show). The peer
+// in the sprite benchmark) of 50 sprites, into the active 640 x 480 5-6-5
+// offport at scale 1.0. Half of the units carry a draw effect whose palette
+// number names a registered remap palette (with its inverse colour map, as
+// the game's are), drawn through the remapped palette the draw keeps for
+// each sprite; player colours are on (one colour into palette entry 0,
+// which the sprites never show), copied in at every draw. The peer
 // draws the same pixels at the same places with plain ZVPixSprite::Draw:
 // copies of the sprites, the remapped half with the remapped colours
 // already in their palette. Both frames are checked equal before anything

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -128,6 +129,16 @@ class UnitDrawTest : public UnitImgTest {
     return r;
   }
   ZVPixSprite* Sprite(uint32_t tile) { return ZVSpriteManager::LoadPix(library, tile, false); }
+  // Player colours (slot, colour) in use, their unit range the sprites'
+  // one colour.
+  static GEPlayerColors* PlayerColours(std::initializer_list<std::pair<int32_t, uint32_t>> slots) {
+    auto* colours = new GEPlayerColors;
+    colours->SetUnitRangeStart(kIndex);
+    colours->SetUnitRangeEnd(kIndex);
+    for (const auto& [slot, rgb] : slots) colours->SetColor(slot, rgb, 3);
+    GEPlayerColors::SetInstance(colours);
+    return colours;
+  }
 
   std::unique_ptr<ZVOffport> port;
   std::unique_ptr<IsoGameView> view;
@@ -311,12 +322,7 @@ TEST_F(UnitDrawTest, KeptRemappedPaletteFollowsEveryChange) {
   two->SetRGB(0, 0, 160, 0);
   ASSERT_TRUE(GEDrawEffect::AddPalette(one, 1));
   ASSERT_TRUE(GEDrawEffect::AddPalette(two, 2));
-  auto* colours = new GEPlayerColors;
-  colours->SetUnitRangeStart(kIndex);
-  colours->SetUnitRangeEnd(kIndex);
-  colours->SetColor(2, 0x80FF00FFu, 3);
-  colours->SetColor(3, 0x8000FFFFu, 3);
-  GEPlayerColors::SetInstance(colours);
+  GEPlayerColors* colours = PlayerColours({{2, 0x80FF00FFu}, {3, 0x8000FFFFu}});
 
   TestIsoUnit* unit = DrawUnit(1, 20, 20);
   ASSERT_NE(unit, nullptr);
@@ -395,12 +401,7 @@ TEST_F(UnitDrawTest, PlayerColoursForMovingUnitsOfPlayersZeroToSeven) {
     OnePart(1 + i, 1 + i);
   }
   Open();
-  auto* colours = new GEPlayerColors;
-  colours->SetUnitRangeStart(kIndex);
-  colours->SetUnitRangeEnd(kIndex);
-  colours->SetColor(2, 0x80FF0000u, 3);
-  colours->SetColor(9, 0x8000FF00u, 3);
-  GEPlayerColors::SetInstance(colours);
+  PlayerColours({{2, 0x80FF0000u}, {9, 0x8000FF00u}});
   LogCapture log;
   for (uint32_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
