@@ -127,9 +127,9 @@ void ZVPalette::CopyTo(ZVPalette_Tile_Saved_Ver1* saved) const {
 
 void ZVPalette::CopyColors(const ZVPalette* source, int32_t first, int32_t last) {
   if (!source) return;
-  InvalidateTransparencyArray();
   if (GetFormat() == kFormatRGB) {
     Touch();
+    InvalidateTransparencyArray();
     const uint8_t* from = source->Bytes();
     uint8_t* to = Bytes();
     for (int32_t i = 0; i < source->mCount; ++i) std::memcpy(to + i * 4, from + i * 4, 3);
@@ -138,13 +138,17 @@ void ZVPalette::CopyColors(const ZVPalette* source, int32_t first, int32_t last)
   first = std::max(first, 0);
   last = std::min(last, source->mCount - 1);
   // Units copy their player's colours in at every draw, mostly the ones
-  // already there: the stamp moves only when a colour does.
+  // already there: the stamp and the transparency tables change only when
+  // a colour does.
   bool changed = false;
   for (int32_t i = first; i <= last; ++i) {
     changed |= mColors[i] != source->mColors[i];
     mColors[i] = source->mColors[i];
   }
-  if (changed) Touch();
+  if (changed) {
+    Touch();
+    InvalidateTransparencyArray();
+  }
 }
 
 void ZVPalette::ClearTo(int32_t) {

@@ -211,10 +211,9 @@ class RemapCache {
       if (r->GetChangeStamp() != remapStamp || l != layout || f != first || la != last) return false;
       if (s->GetChangeStamp() == sourceStamp) return true;
       if (s->GetFormat() != sourceFormat || s->GetCount() != sourceCount) return false;
-      const size_t size = SourceBytes(s);
+      const size_t stride = Stride(s), size = static_cast<size_t>(sourceCount) * stride;
       const auto* now = reinterpret_cast<const uint8_t*>(s->GetColorArray());
       if (last < first) return std::memcmp(now, colours, size) == 0;
-      const size_t stride = size / static_cast<size_t>(std::max(sourceCount, 1));
       const size_t a = std::min(size, static_cast<size_t>(first) * stride);
       const size_t b = std::min(size, static_cast<size_t>(last + 1) * stride);
       return std::memcmp(now, colours, a) == 0 && std::memcmp(now + b, colours + b, size - b) == 0;
@@ -225,14 +224,12 @@ class RemapCache {
       palette->Collapse(l);
       sourceStamp = s->GetChangeStamp();
       sourceFormat = s->GetFormat(), sourceCount = s->GetCount();
-      std::memcpy(colours, s->GetColorArray(), SourceBytes(s));
+      std::memcpy(colours, s->GetColorArray(), static_cast<size_t>(sourceCount) * Stride(s));
       remapStamp = r->GetChangeStamp();
       layout = l, first = f, last = la;
     }
     // RGB entries are four bytes, collapsed ones two.
-    static size_t SourceBytes(const ZVPalette* s) {
-      return static_cast<size_t>(s->GetCount()) * (s->GetFormat() == ZVPalette::kFormatRGB ? 4 : 2);
-    }
+    static size_t Stride(const ZVPalette* s) { return s->GetFormat() == ZVPalette::kFormatRGB ? 4 : 2; }
 
     ZVPalette* palette = nullptr;
     uint64_t stamp = 0;  // the palette's, after this entry last prepared it

@@ -226,6 +226,14 @@ TEST(ZVPalette, TransparencyTablesByBrightness) {
   black.SetRGB(0, 0, 0, 0);
   p.CopyColors(&black, 0, 0);
   EXPECT_EQ(p.GetTransparencyIndexTable(0)->tables[0], ZVPercentTable16(10));
+  // So do new colours copied into a collapsed palette.
+  ZVPalette q(3);
+  q.SetRGB(0, 255, 255, 255);
+  q.Collapse(ZVPalette::kFormat565);
+  black.Collapse(ZVPalette::kFormat565);
+  EXPECT_EQ(q.GetTransparencyIndexTable(0)->tables[0], ZVPercentTable16(0));
+  q.CopyColors(&black, 0, 0);
+  EXPECT_EQ(q.GetTransparencyIndexTable(0)->tables[0], ZVPercentTable16(10));
   ZVBlitTables_Free();
 }
 
