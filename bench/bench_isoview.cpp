@@ -15,15 +15,18 @@
 //
 // Unit sprites: IsoGenUnit::DrawIMAG of 500 units, each one 8-bit
 // packed-run sprite part (64 x 64, about half of each row transparent, as
-// in the sprite benchmark) of 50 sprites, into the active 640 x 480 5-6-5 offport at scale 1.0. Half
-// of the units carry a draw effect whose palette number names a registered
-// remap palette (with its inverse colour map, as the game's are), so each
-// of their draws makes the remapped palette; player colours are on (one
-// colour into palette entry 0, which the sprites never show). The peer
+// in the sprite benchmark) of 50 sprites, into the active 640 x 480 5-6-5
+// offport at scale 1.0. Half of the units carry a draw effect whose palette
+// number names a registered remap palette (with its inverse colour map, as
+// the game's are), drawn through the remapped palette the draw keeps for
+// each sprite; player colours are on (one colour into palette entry 0,
+// which the sprites never show), copied in at every draw. The peer
 // draws the same pixels at the same places with plain ZVPixSprite::Draw:
 // copies of the sprites, the remapped half with the remapped colours
 // already in their palette. Both frames are checked equal before anything
-// is timed. Goal: DrawIMAG at most 1.3x the plain draws.
+// is timed, in each blitter form: the best the processor allows and the
+// portable one. Goal: the plain draws take at least 0.77 of DrawIMAG's time
+// in each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -49,6 +52,7 @@
 #include "tile_writer.h"
 #include "zvapp.h"
 #include "zvblitter.h"
+#include "zvblitters.h"
 #include "zvdraweffect.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
@@ -208,9 +212,22 @@ UnitScene& TheUnitScene() {
   return *scene;
 }
 
-void BM_DrawIMAG_500Units(benchmark::State& state) {
+// Both sides in one form of the blitters: the processor's best, AVX2 or
+// the portable one (a form the processor lacks is skipped).
+bool UseForm(benchmark::State& state, ZVBlitSIMD form, ZVBlitSIMD* was) {
+  *was = ZVBlitters_SetSIMD(form);
+  if (form == ZVBlitSIMD::kAVX512 || ZVBlitters_SIMDInUse() == form) return true;
+  ZVBlitters_SetSIMD(*was);
+  state.SkipWithError("this processor lacks the form");
+  return false;
+}
+
+void DrawIMAG500Units(benchmark::State& state, ZVBlitSIMD form) {
   UnitScene& s = TheUnitScene();
+  ZVBlitSIMD was;
+  if (!UseForm(state, form, &was)) return;
   if (!s.Agree()) {
+    ZVBlitters_SetSIMD(was);
     state.SkipWithError("DrawIMAG and the plain sprite draws give different frames");
     return;
   }
@@ -221,11 +238,15 @@ void BM_DrawIMAG_500Units(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kUnits);
+  ZVBlitters_SetSIMD(was);
 }
 
-void BM_PixSpriteDraw_500Sprites(benchmark::State& state) {
+void PixSpriteDraw500Sprites(benchmark::State& state, ZVBlitSIMD form) {
   UnitScene& s = TheUnitScene();
+  ZVBlitSIMD was;
+  if (!UseForm(state, form, &was)) return;
   if (!s.Agree()) {
+    ZVBlitters_SetSIMD(was);
     state.SkipWithError("DrawIMAG and the plain sprite draws give different frames");
     return;
   }
@@ -234,10 +255,26 @@ void BM_PixSpriteDraw_500Sprites(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kUnits);
+  ZVBlitters_SetSIMD(was);
+}
+
+void BM_DrawIMAG_500Units(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kAVX512); }
+void BM_DrawIMAG_500Units_AVX2(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kAVX2); }
+void BM_DrawIMAG_500Units_Portable(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kPortable); }
+void BM_PixSpriteDraw_500Sprites(benchmark::State& state) { PixSpriteDraw500Sprites(state, ZVBlitSIMD::kAVX512); }
+void BM_PixSpriteDraw_500Sprites_AVX2(benchmark::State& state) {
+  PixSpriteDraw500Sprites(state, ZVBlitSIMD::kAVX2);
+}
+void BM_PixSpriteDraw_500Sprites_Portable(benchmark::State& state) {
+  PixSpriteDraw500Sprites(state, ZVBlitSIMD::kPortable);
 }
 
 BENCHMARK(BM_DrawIMAG_500Units)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawIMAG_500Units_AVX2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixSpriteDraw_500Sprites_AVX2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawIMAG_500Units_Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixSpriteDraw_500Sprites_Portable)->Unit(benchmark::kMicrosecond);
 
 // ---- terrain and scrolling
 
@@ -420,8 +457,12 @@ const BenchRatio kRows[] = {
     {"landscape refill 640 x 480, scale 0.5: FillLandscapeBuffer vs memcpy (no goal; frame 50 ms)",
      "BM_FillLandscapeBuffer/50", "BM_MemcpyScreen", 0},
     {"100 scroll steps of 8 pixels: UpdateScroll vs memmove", "BM_Scroll100Steps", "BM_Memmove100Steps", 1.0 / 1.5},
-    {"500 units, half remapped: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw", "BM_DrawIMAG_500Units",
-     "BM_PixSpriteDraw_500Sprites", 1.0 / 1.3},
+    {"500 units, half remapped, best blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw", "BM_DrawIMAG_500Units",
+     "BM_PixSpriteDraw_500Sprites", 0.77},
+    {"500 units, half remapped, AVX2 blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
+     "BM_DrawIMAG_500Units_AVX2", "BM_PixSpriteDraw_500Sprites_AVX2", 0.77},
+    {"500 units, half remapped, portable blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
+     "BM_DrawIMAG_500Units_Portable", "BM_PixSpriteDraw_500Sprites_Portable", 0.77},
 };
 
 }  // namespace

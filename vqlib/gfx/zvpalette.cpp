@@ -27,7 +27,11 @@ bool ValidIndex(int32_t i) { return static_cast<uint32_t>(i) < static_cast<uint3
 
 int32_t Sq(int32_t v) { return v * v; }
 
+uint64_t sLastStamp = 0;  // drawing thread only, as the palettes
+
 }  // namespace
+
+uint64_t ZVPalette::NewStamp() { return ++sLastStamp; }
 
 // ---- transparency tables -----------------------------------------------------------
 
@@ -81,6 +85,7 @@ void ZVPalette::FreeTables() {
 
 void ZVPalette::Copy(const ZVPalette* other) {
   if (!other) return;
+  Touch();
   if (other != this) {
     mCount = other->mCount;
     mFormat = (mFormat & ~kFormatMask) | other->GetFormat();
@@ -97,6 +102,7 @@ void ZVPalette::Copy(const ZVPalette* other) {
 
 void ZVPalette::Copy(const ZVPalette_Tile_Saved_Ver1* saved) {
   if (!saved) return;
+  Touch();
   mFormat &= ~kFormatMask;
   mCount = std::min<int32_t>(ZVGetLE16(saved->bytes + 2), kMaxColors);
   std::memcpy(Bytes(), saved->bytes + kSavedEntries, static_cast<size_t>(mCount) * 4);
@@ -105,6 +111,7 @@ void ZVPalette::Copy(const ZVPalette_Tile_Saved_Ver1* saved) {
 
 void ZVPalette::CopyTo(ZVPalette* other) const {
   if (!other || other == this) return;
+  other->Touch();
   other->mFormat = (other->mFormat & ~kFormatMask) | GetFormat();
   other->mCount = mCount;
   other->mExtra = mExtra;
@@ -120,8 +127,9 @@ void ZVPalette::CopyTo(ZVPalette_Tile_Saved_Ver1* saved) const {
 
 void ZVPalette::CopyColors(const ZVPalette* source, int32_t first, int32_t last) {
   if (!source) return;
-  InvalidateTransparencyArray();
   if (GetFormat() == kFormatRGB) {
+    Touch();
+    InvalidateTransparencyArray();
     const uint8_t* from = source->Bytes();
     uint8_t* to = Bytes();
     for (int32_t i = 0; i < source->mCount; ++i) std::memcpy(to + i * 4, from + i * 4, 3);
@@ -129,10 +137,22 @@ void ZVPalette::CopyColors(const ZVPalette* source, int32_t first, int32_t last)
   }
   first = std::max(first, 0);
   last = std::min(last, source->mCount - 1);
-  for (int32_t i = first; i <= last; ++i) mColors[i] = source->mColors[i];
+  // Units copy their player's colours in at every draw, mostly the ones
+  // already there: the stamp and the transparency tables change only when
+  // a colour does.
+  bool changed = false;
+  for (int32_t i = first; i <= last; ++i) {
+    changed |= mColors[i] != source->mColors[i];
+    mColors[i] = source->mColors[i];
+  }
+  if (changed) {
+    Touch();
+    InvalidateTransparencyArray();
+  }
 }
 
 void ZVPalette::ClearTo(int32_t) {
+  Touch();
   uint8_t* b = Bytes();
   for (int32_t i = 0; i < mCount; ++i) {
     b[i * 4] = b[i * 4 + 1] = b[i * 4 + 2] = static_cast<uint8_t>(i);
@@ -142,9 +162,16 @@ void ZVPalette::ClearTo(int32_t) {
 
 // ---- queries -----------------------------------------------------------------------
 
-void ZVPalette::SetCount(int32_t count) { mCount = std::clamp(count, 0, kMaxColors); }
+void ZVPalette::SetCount(int32_t count) {
+  mCount = std::clamp(count, 0, kMaxColors);
+  Touch();
+}
 
-uint8_t* ZVPalette::GetEntry(int32_t i) { return ValidIndex(i) ? Bytes() + i * 4 : nullptr; }
+// The caller may write through the entry.
+uint8_t* ZVPalette::GetEntry(int32_t i) {
+  Touch();
+  return ValidIndex(i) ? Bytes() + i * 4 : nullptr;
+}
 
 const uint8_t* ZVPalette::GetEntry(int32_t i) const { return ValidIndex(i) ? Bytes() + i * 4 : nullptr; }
 
@@ -213,6 +240,7 @@ void ZVPalette::SetRemapExclude(int32_t i, bool on) { SetRemapExclude(i, i, on);
 
 void ZVPalette::SetRemapExclude(int32_t first, int32_t last, bool on) {
   if (GetFormat() != kFormatRGB || mCount == 0) return;
+  Touch();
   first = std::max(first, 0);
   last = std::min(last, mCount - 1);
   uint8_t* b = Bytes();
@@ -267,6 +295,7 @@ void ZVPalette::Remap(const ZVPalette* target, ZVPalette* destination) const {
                                           : target->FindColorMatch(R, G, B);
     std::memcpy(rgb[i], target->Bytes() + match * 4, 3);
   }
+  destination->Touch();
   destination->mFormat &= ~kFormatMask;
   destination->mCount = count;
   uint8_t* to = destination->Bytes();
@@ -289,6 +318,7 @@ ZVPalette* ZVPalette::CreateRemapped(const ZVPalette* target) const {
 void ZVPalette::MakeInvMap() {
   uint32_t* scratch = ZVBlitter_GetScratch();
   if (!scratch) return;
+  Touch();
   if (!mInvMap) {
     mInvMap = static_cast<uint8_t*>(AllocMPPtr(kInvMapCells));
     if (!mInvMap) return;
@@ -311,6 +341,7 @@ void ZVPalette::Collapse(int32_t layout) {
     mColors[i] = CollapseEntry(e, static_cast<uint32_t>(layout));
   }
   mFormat = (mFormat & ~kFormatMask) | static_cast<uint32_t>(layout);
+  Touch();
 }
 
 void ZVPalette::CollapseToPixFormat(int32_t pixFormat) {
@@ -323,6 +354,7 @@ void ZVPalette::CollapseToPixFormat(int32_t pixFormat) {
 }
 
 void ZVPalette::ApplyAlpha(uint8_t value) {
+  Touch();
   if (GetFormat() == kFormat1555) {
     for (int32_t i = 0; i < mCount; ++i)
       mColors[i] = static_cast<uint16_t>((mColors[i] & 0x7FFF) | (value & 0x80) << 8);
@@ -334,6 +366,7 @@ void ZVPalette::ApplyAlpha(uint8_t value) {
 
 void ZVPalette::ApplyAlpha(const uint8_t* values) {
   if (!values) return;
+  Touch();
   if (GetFormat() == kFormat1555) {
     for (int32_t i = 0; i < mCount; ++i)
       mColors[i] = static_cast<uint16_t>((mColors[i] & 0x7FFF) | (values[i] & 0x80) << 8);

@@ -102,7 +102,10 @@ class ZVPalette {
   uint32_t GetFormatWord() const { return mFormat; }
   // Marks the entry format without converting anything, for code that
   // rewrites every entry itself (other bits of the word stay).
-  void SetFormat(uint32_t layout) { mFormat = (mFormat & ~kFormatMask) | (layout & kFormatMask); }
+  void SetFormat(uint32_t layout) {
+    mFormat = (mFormat & ~kFormatMask) | (layout & kFormatMask);
+    Touch();
+  }
   int32_t GetCount() const { return mCount; }
   // Sets the count (clamped to 0..256); the entries stay.
   void SetCount(int32_t count);
@@ -124,6 +127,12 @@ class ZVPalette {
   // for other layouts or a collapsed palette.
   uint16_t CollapseZVColor(int32_t layout, int32_t i) const;
   const uint8_t* GetInvMap() const { return mInvMap; }
+  // A new value whenever the entries, count, format, exclude flags or
+  // inverse map may have changed: every change through the palette's own
+  // members, and every writable entry handed out. No two palettes ever
+  // show the same value, so a cache keyed on it cannot take a new palette
+  // at a freed one's address for the old one.
+  uint64_t GetChangeStamp() const { return mStamp; }
 
   // ---- matching
   // Sets or clears the exclude bit (RGB palettes only; indexes outside the
@@ -169,7 +178,10 @@ class ZVPalette {
   uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(mColors); }
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(mColors); }
   void FreeTables();
+  static uint64_t NewStamp();
+  void Touch() { mStamp = NewStamp(); }
 
+  uint64_t mStamp = NewStamp();
   int32_t mRefCount = 0;
   uint32_t mFormat = kFormatRGB;
   uint32_t mExtra = 0;

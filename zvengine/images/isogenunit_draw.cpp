@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "dclip.h"
 #include "gameview.h"
@@ -130,8 +131,9 @@ ZVDrawEffect SpriteEffect(const DrawContext& c, GenUnit* unit, UnitIMGPartEntry&
   return fx;
 }
 
-// The player's colours into the palette the sprite draws with.
-void ApplyPlayerColors(GenUnit* unit, ZVPalette* palette) {
+// The player slot whose colours go into the palette the sprite draws
+// with, or -1 for none.
+int32_t PlayerColourSlot(GenUnit* unit) {
   const CommonUnitDesc_Engine* desc = unit->GetEngineDescPtr();
   const uint32_t flags = desc ? desc->mEngineFlags : 0;
   const int32_t player = unit->GetPlayer();
@@ -145,11 +147,108 @@ void ApplyPlayerColors(GenUnit* unit, ZVPalette* palette) {
       WriteErrLog("DrawIMAG: unit %u of player %d is not static; drawn without player colours\r\n",
                   static_cast<unsigned>(unit->GetID()), static_cast<int>(player));
     }
-    return;
+    return -1;
   }
-  if (!GEPlayerColors::_usePlayerColors) return;
-  if (flags & (CommonUnitDesc_Engine::kStatic | CommonUnitDesc_Engine::kIgnorePlayerColors)) return;
-  GEPlayerColors::Instance()->CopyUnitRange(player, palette);
+  if (!GEPlayerColors::_usePlayerColors) return -1;
+  if (flags & (CommonUnitDesc_Engine::kStatic | CommonUnitDesc_Engine::kIgnorePlayerColors)) return -1;
+  return player < 0 ? -1 : player;
+}
+
+// The remapped palettes units draw with. A sprite's palette remapped onto
+// a remap palette, collapsed for the surface and given the player's
+// colours is the same palette at every draw until one of those changes, so
+// it is made once and kept while the source colours are those it was made
+// from (compared as they are: another player's colours written into the
+// range this draw overwrites anyway do not count), the remap palette's
+// change stamp, the surface layout and the overwritten range are the same,
+// and nothing changed the kept palette itself. Player colours are copied
+// at every draw (a few entries). A small two-way set-associative table
+// bounds what is kept; an entry holds one use of its palette, a sprite
+// drawing with it another.
+class RemapCache {
+ public:
+  RemapCache() = default;
+  RemapCache(const RemapCache&) = delete;
+  RemapCache& operator=(const RemapCache&) = delete;
+  ~RemapCache() {
+    for (Entry& e : mEntries) ZVPalette_Release(e.palette);
+  }
+
+  // The palette to draw with; one use for the caller.
+  ZVPalette* Get(const ZVPixSprite* sprite, const ZVPalette* source, const ZVPalette* remap, int32_t layout,
+                 int32_t slot) {
+    int32_t first = 0, last = -1;  // the entries the player colours overwrite
+    const GEPlayerColors* colours = slot >= 0 ? GEPlayerColors::Instance() : nullptr;
+    if (const ZVPalette* work = colours ? colours->GetWorkPalette(slot) : nullptr) {
+      first = std::max(colours->GetUnitRangeStart(), 0);
+      last = std::min(colours->GetUnitRangeEnd(), work->GetCount() - 1);
+    }
+    const uint64_t key = reinterpret_cast<uintptr_t>(sprite) ^ (reinterpret_cast<uintptr_t>(remap) << 7) ^
+                         static_cast<uint64_t>(last >= first);
+    Entry* set = &mEntries[((key * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)) * kWays];
+    Entry* e = nullptr;
+    for (int32_t w = 0; w < kWays && !e; ++w)
+      if (set[w].Holds(source, remap, layout, first, last)) e = &set[w];
+    if (!e) {
+      e = set[0].lastUse <= set[1].lastUse ? &set[0] : &set[1];
+      e->Make(source, remap, layout, first, last);
+    }
+    e->lastUse = ++mUses;
+    if (last >= first) colours->CopyUnitRange(slot, e->palette);
+    e->stamp = e->palette->GetChangeStamp();
+    e->palette->AddRef(1);
+    return e->palette;
+  }
+
+ private:
+  static constexpr int32_t kSetBits = 7, kWays = 2;
+
+  struct Entry {
+    // Whether this entry's palette is what the draw would make.
+    bool Holds(const ZVPalette* s, const ZVPalette* r, int32_t l, int32_t f, int32_t la) const {
+      if (!palette || palette->GetChangeStamp() != stamp) return false;
+      // Stamps are never shared: an equal one is the same palette, unchanged.
+      if (r->GetChangeStamp() != remapStamp || l != layout || f != first || la != last) return false;
+      if (s->GetChangeStamp() == sourceStamp) return true;
+      if (s->GetFormat() != sourceFormat || s->GetCount() != sourceCount) return false;
+      const size_t stride = Stride(s), size = static_cast<size_t>(sourceCount) * stride;
+      const auto* now = reinterpret_cast<const uint8_t*>(s->GetColorArray());
+      if (last < first) return std::memcmp(now, colours, size) == 0;
+      const size_t a = std::min(size, static_cast<size_t>(first) * stride);
+      const size_t b = std::min(size, static_cast<size_t>(last + 1) * stride);
+      return std::memcmp(now, colours, a) == 0 && std::memcmp(now + b, colours + b, size - b) == 0;
+    }
+    void Make(const ZVPalette* s, const ZVPalette* r, int32_t l, int32_t f, int32_t la) {
+      ZVPalette_Release(palette);
+      palette = s->CreateRemapped(r);  // the entry's use
+      palette->Collapse(l);
+      sourceStamp = s->GetChangeStamp();
+      sourceFormat = s->GetFormat(), sourceCount = s->GetCount();
+      std::memcpy(colours, s->GetColorArray(), static_cast<size_t>(sourceCount) * Stride(s));
+      remapStamp = r->GetChangeStamp();
+      layout = l, first = f, last = la;
+    }
+    // RGB entries are four bytes, collapsed ones two.
+    static size_t Stride(const ZVPalette* s) { return s->GetFormat() == ZVPalette::kFormatRGB ? 4 : 2; }
+
+    ZVPalette* palette = nullptr;
+    uint64_t stamp = 0;  // the palette's, after this entry last prepared it
+    uint64_t sourceStamp = 0;
+    uint32_t sourceFormat = 0;
+    int32_t sourceCount = 0;
+    uint64_t remapStamp = 0;
+    int32_t layout = 0, first = 0, last = -1;
+    uint64_t lastUse = 0;
+    uint8_t colours[ZVPalette::kMaxColors * 4] = {};  // the source's as made
+  };
+
+  Entry mEntries[(1 << kSetBits) * kWays];
+  uint64_t mUses = 0;
+};
+
+RemapCache& Remapped() {
+  static RemapCache cache;
+  return cache;
 }
 
 void DrawSprite(const DrawContext& c, GenUnit* unit, UnitIMGPartEntry& part, const ZVImageFrame& entry,
@@ -163,13 +262,13 @@ void DrawSprite(const DrawContext& c, GenUnit* unit, UnitIMGPartEntry& part, con
   ZVPalette* remap = nullptr;
   const ZVDrawEffect fx = SpriteEffect(c, unit, part, &remap);
   ZVPalette* palette = sprite->GetPalette(0);
+  const int32_t layout = surface->GetPixFormat() == 2 ? 1 : 2;
+  const int32_t slot = PlayerColourSlot(unit);
   if (remap && palette) {
-    palette = palette->CreateRemapped(remap);
-    sprite->SetUsePalette(palette);
-  }
-  if (palette) {
-    palette->Collapse(surface->GetPixFormat() == 2 ? 1 : 2);
-    ApplyPlayerColors(unit, palette);
+    sprite->SetUsePalette(Remapped().Get(sprite, palette, remap, layout, slot));
+  } else if (palette) {
+    palette->Collapse(layout);
+    if (slot >= 0) GEPlayerColors::Instance()->CopyUnitRange(slot, palette);
   }
   const bool flip = (entry.frameID & kZVImageFrameFlip) != 0;
   if (sprite->IsMirrored() != flip) sprite->HFlip(flip);

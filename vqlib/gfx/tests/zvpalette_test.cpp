@@ -143,6 +143,60 @@ TEST(ZVPalette, CopiesAndRemapping) {
   EXPECT_EQ(a.GetColorArray()[2], 0xFFFF);
 }
 
+// Caches of palettes made from palettes key on the change stamp: every
+// change moves it, what changes nothing leaves it, and no two palettes
+// share one.
+TEST(ZVPalette, ChangeStampMovesWithEveryChange) {
+  ZVPalette work(4);
+  work.SetRGB(2, 255, 0, 0);
+  work.Collapse(ZVPalette::kFormat565);
+  const ZVPalette other(4);
+  struct Case {
+    const char* what;
+    bool collapsed;  // the palette changed is a 5-6-5 one
+    void (*change)(ZVPalette*, const ZVPalette* work, const ZVPalette* other);
+    bool moves;
+  };
+  const Case cases[] = {
+      {"SetRGB", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette*) { p->SetRGB(1, 9, 9, 9); }, true},
+      {"writable entry", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette*) { p->GetEntry(1); }, true},
+      {"Copy", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette* o) { p->Copy(o); }, true},
+      {"Remap into", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette* o) { o->Remap(o, p); }, true},
+      {"ClearTo", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette*) { p->ClearTo(0); }, true},
+      {"SetCount", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette*) { p->SetCount(3); }, true},
+      {"exclude flag", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette*) { p->SetRemapExclude(1, true); },
+       true},
+      {"MakeInvMap", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette*) { p->MakeInvMap(); }, true},
+      {"Collapse", false, [](ZVPalette* p, const ZVPalette*, const ZVPalette*) { p->Collapse(2); }, true},
+      {"Collapse again", true, [](ZVPalette* p, const ZVPalette*, const ZVPalette*) { p->Collapse(2); }, false},
+      {"CopyColors, new colours", true,
+       [](ZVPalette* p, const ZVPalette* w, const ZVPalette*) { p->CopyColors(w, 2, 2); }, true},
+      {"queries", false,
+       [](ZVPalette* p, const ZVPalette*, const ZVPalette*) {
+         const ZVPalette* q = p;
+         (void)q->GetEntry(1), (void)q->IndexToRGB(1), (void)q->FindColorMatch(1, 2, 3);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZVPalette p(4);
+    if (c.collapsed) p.Collapse(ZVPalette::kFormat565);
+    const uint64_t before = p.GetChangeStamp();
+    EXPECT_NE(before, other.GetChangeStamp());
+    c.change(&p, &work, &other);
+    EXPECT_EQ(p.GetChangeStamp() != before, c.moves);
+  }
+  // Copying in the colours already there (a unit's player colours at each
+  // draw) changes nothing.
+  ZVPalette p(4);
+  p.Collapse(ZVPalette::kFormat565);
+  p.CopyColors(&work, 2, 2);
+  const uint64_t before = p.GetChangeStamp();
+  p.CopyColors(&work, 2, 2);
+  EXPECT_EQ(p.GetChangeStamp(), before);
+}
+
 TEST(ZVPalette, TransparencyTablesByBrightness) {
   ASSERT_TRUE(InitTransparencyPercentages());
   ZVPalette p(3);
@@ -172,6 +226,14 @@ TEST(ZVPalette, TransparencyTablesByBrightness) {
   black.SetRGB(0, 0, 0, 0);
   p.CopyColors(&black, 0, 0);
   EXPECT_EQ(p.GetTransparencyIndexTable(0)->tables[0], ZVPercentTable16(10));
+  // So do new colours copied into a collapsed palette.
+  ZVPalette q(3);
+  q.SetRGB(0, 255, 255, 255);
+  q.Collapse(ZVPalette::kFormat565);
+  black.Collapse(ZVPalette::kFormat565);
+  EXPECT_EQ(q.GetTransparencyIndexTable(0)->tables[0], ZVPercentTable16(0));
+  q.CopyColors(&black, 0, 0);
+  EXPECT_EQ(q.GetTransparencyIndexTable(0)->tables[0], ZVPercentTable16(10));
   ZVBlitTables_Free();
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -127,6 +129,16 @@ class UnitDrawTest : public UnitImgTest {
     return r;
   }
   ZVPixSprite* Sprite(uint32_t tile) { return ZVSpriteManager::LoadPix(library, tile, false); }
+  // Player colours (slot, colour) in use, their unit range the sprites'
+  // one colour.
+  static GEPlayerColors* PlayerColours(std::initializer_list<std::pair<int32_t, uint32_t>> slots) {
+    auto* colours = new GEPlayerColors;
+    colours->SetUnitRangeStart(kIndex);
+    colours->SetUnitRangeEnd(kIndex);
+    for (const auto& [slot, rgb] : slots) colours->SetColor(slot, rgb, 3);
+    GEPlayerColors::SetInstance(colours);
+    return colours;
+  }
 
   std::unique_ptr<ZVOffport> port;
   std::unique_ptr<IsoGameView> view;
@@ -291,6 +303,77 @@ TEST_F(UnitDrawTest, PaletteNumberRemapsThroughTheRegisteredPalette) {
   EXPECT_EQ(target->GetRefCount(), 1);  // the cache's; the remapped copies are the sprite's
 }
 
+// A remapped palette is kept between draws: every change it was made from
+// shows at the next draw. Each step changes one thing and draws again.
+TEST_F(UnitDrawTest, KeptRemappedPaletteFollowsEveryChange) {
+  // Sprite 2 shows (250, 30, 0), which the first remap palette maps to its
+  // red, where sprite 1's (100, 10, 155) maps to its blue.
+  Tile8(1);
+  Tile8(2);
+  Image(1).Set(kSet).Subset().Frame({ZVImageBuilder::Sprite(1)}).Frame({ZVImageBuilder::Sprite(2)});
+  Open();
+  ZVPixSprite* second = Sprite(2);
+  ASSERT_NE(second, nullptr);
+  second->GetPalette(0)->SetRGB(kIndex, 250, 30, 0);
+  auto* one = new ZVPalette(2);
+  one->SetRGB(0, 200, 40, 0);
+  one->SetRGB(1, 0, 0, 250);
+  auto* two = new ZVPalette(1);
+  two->SetRGB(0, 0, 160, 0);
+  ASSERT_TRUE(GEDrawEffect::AddPalette(one, 1));
+  ASSERT_TRUE(GEDrawEffect::AddPalette(two, 2));
+  GEPlayerColors* colours = PlayerColours({{2, 0x80FF00FFu}, {3, 0x8000FFFFu}});
+
+  TestIsoUnit* unit = DrawUnit(1, 20, 20);
+  ASSERT_NE(unit, nullptr);
+  unit->SetPlayer(-1);
+  auto effect = [&](uint32_t value) {
+    GEDrawEffect e(value);
+    unit->SetDrawEffectOverride(e);
+  };
+  effect(0x010000FFu);
+  ZVPixSprite* first = Sprite(1);
+  ASSERT_NE(first, nullptr);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int32_t format;  // of the surface
+    uint32_t rgb;
+  };
+  const Step steps[] = {
+      {"first draw", [] {}, 3, 0x800000FAu},
+      {"again", [] {}, 3, 0x800000FAu},
+      {"the remap palette's colours", [&] { one->SetRGB(1, 120, 0, 200); }, 3, 0x807800C8u},
+      {"the sprite's colours", [&] { first->GetPalette(0)->SetRGB(kIndex, 250, 30, 0); }, 3, 0x80C82800u},
+      {"the sprite's colours back", [&] { first->GetPalette(0)->SetRGB(kIndex, 100, 10, 155); }, 3, 0x807800C8u},
+      {"the surface's pixel format", [] {}, 2, 0x807800C8u},
+      {"the frame", [&] { Part(unit, 0).mFrame = 1; }, 3, 0x80C82800u},
+      {"the frame back", [&] { Part(unit, 0).mFrame = 0; }, 3, 0x807800C8u},
+      {"another remap palette", [&] { effect(0x020000FFu); }, 3, 0x8000A000u},
+      {"no remap palette", [&] { effect(0x000000FFu); }, 3, kOwnRGB},
+      {"remapped again", [&] { effect(0x010000FFu); }, 3, 0x807800C8u},
+      {"a player", [&] { unit->SetPlayer(2); }, 3, 0x80FF00FFu},
+      {"the player's colour", [&] { colours->SetColor(2, 0x80FFFF00u, 3); }, 3, 0x80FFFF00u},
+      {"another player", [&] { unit->SetPlayer(3); }, 3, 0x8000FFFFu},
+      // The kept palette had player 3's colour in the range.
+      {"no player", [&] { unit->SetPlayer(-1); }, 3, 0x807800C8u},
+      // Another draw of the sprite may change the palette it was left with.
+      {"the kept palette itself", [&] { first->GetUsePalette()->ClearTo(0); }, 3, 0x807800C8u},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    if (port->GetPixFormat() != step.format) {
+      CloseActiveOffport();
+      port = std::make_unique<ZVOffport>(kW, kH, step.format);
+      ActivateOffport(port.get());
+    }
+    port->FillRect(0, 0, kW, kH, 0);
+    unit->DrawIMAG(view.get(), -1);
+    EXPECT_EQ(At(20, 20), RGBToPixel(step.format, step.rgb));
+  }
+}
+
 // The player's colour range replaces the sprite's colours unless the unit
 // is static, ignores player colours, or colours are off; a moving unit of
 // player 9 draws in its own colours (it has no slot of its own) and the
@@ -318,12 +401,7 @@ TEST_F(UnitDrawTest, PlayerColoursForMovingUnitsOfPlayersZeroToSeven) {
     OnePart(1 + i, 1 + i);
   }
   Open();
-  auto* colours = new GEPlayerColors;
-  colours->SetUnitRangeStart(kIndex);
-  colours->SetUnitRangeEnd(kIndex);
-  colours->SetColor(2, 0x80FF0000u, 3);
-  colours->SetColor(9, 0x8000FF00u, 3);
-  GEPlayerColors::SetInstance(colours);
+  PlayerColours({{2, 0x80FF0000u}, {9, 0x8000FF00u}});
   LogCapture log;
   for (uint32_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
