@@ -72,6 +72,11 @@ function(wkp_add_tests)
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
   target_compile_options(${T_NAME} PRIVATE ${WKP_TEST_OPTIONS})
+  # A unity batch includes the test sources, so GCC takes a fixture of a
+  # file's anonymous namespace for one of a header and warns; it is not.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(T_PROPERTIES)
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES})
   else()
