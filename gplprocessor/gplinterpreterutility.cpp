@@ -145,17 +145,34 @@ inline GplInteger* AsInteger(GplType* value) {
   return value != nullptr && value->isA() == INTEGER ? static_cast<GplInteger*>(value) : nullptr;
 }
 
-// =, += and -= into an integer from an integer.
+// The assignments into an integer from an integer, and ++ and -- of an
+// integer (which read no right operand).
 inline bool IntegerAssignment(GTM_Frame& frame, OperationKind kind) {
   GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
-  const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
-  if (left == nullptr || right == nullptr) return false;
+  if (left == nullptr) return false;
   int32_t& l = left->GplInteger::asINT();
+  if (kind == opInc || kind == opDec) {
+    l = kind == opInc ? GplWrapAdd(l, 1) : GplWrapSub(l, 1);
+    return true;
+  }
+  const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
+  if (right == nullptr) return false;
   const int32_t r = right->GplInteger::asINTVAL();
   switch (kind) {
     case opAssignEqual: l = r; return true;
     case opPlusEqual: l = GplWrapAdd(l, GplFloorLP(GplLP(r))); return true;
     case opMinusEqual: l = GplWrapSub(l, GplFloorLP(GplLP(r))); return true;
+    case opTimesEqual: l = GplWrapMul(l, GplFloorLP(GplLP(r))); return true;
+    case opDivideEqual: {
+      const int32_t divisor = GplFloorLP(GplLP(r));
+      if (divisor == 0) return false;  // BinaryOp raises the error
+      l = divisor == -1 ? GplWrapNeg(l) : l / divisor;
+      return true;
+    }
+    case opModEqual:
+      if (r == 0) return false;
+      l = r == -1 ? 0 : l % r;
+      return true;
     default: return false;
   }
 }
@@ -184,7 +201,7 @@ inline bool IntegerComparison(GTM_Frame& frame, OperationKind kind, bool* answer
   return true;
 }
 
-// +, - and % of two integers into an integer result.
+// +, -, *, / and % of two integers into an integer result.
 inline bool IntegerArithmetic(GTM_Frame& frame, OperationKind kind) {
   const GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
   const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
@@ -196,19 +213,39 @@ inline bool IntegerArithmetic(GTM_Frame& frame, OperationKind kind) {
   switch (kind) {
     case opPlus: x = GplFloorLP(GplWrapAdd(GplLP(l), GplLP(r))); return true;
     case opMinus: x = GplFloorLP(GplWrapSub(GplLP(l), GplLP(r))); return true;
+    case opStar: x = GplFloorLP(FixedLPMul(GplLP(l), GplLP(r))); return true;
+    case opDivide:
+      // A divisor past 22 bits is 0 as a 22.10 number.
+      if (GplLP(r) == 0) return false;  // BinaryOp raises the error
+      x = GplFloorLP(GplDivLP(GplLP(l), GplLP(r)));
+      return true;
     case opMod:
-      if (r == 0) return false;  // BinaryOp raises the error
+      if (r == 0) return false;
       x = r == -1 ? 0 : l % r;
       return true;
     default: return false;
   }
 }
 
+// - of an integer into an integer result.
+inline bool IntegerNegation(GTM_Frame& frame) {
+  const GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
+  GplInteger* result = AsInteger(frame.GetCellValue(ROW_RESULT));
+  if (left == nullptr || result == nullptr) return false;
+  result->GplInteger::asINT() = GplWrapNeg(left->GplInteger::asINTVAL());
+  return true;
+}
+
 inline bool IntegerFastPath(GTM_Frame& frame, OperationKind kind) {
   switch (kind) {
     case opAssignEqual:
+    case opTimesEqual:
+    case opDivideEqual:
+    case opModEqual:
     case opPlusEqual:
     case opMinusEqual:
+    case opInc:
+    case opDec:
       return IntegerAssignment(frame, kind);
     case opEqual:
     case opNotEqual:
@@ -221,8 +258,12 @@ inline bool IntegerFastPath(GTM_Frame& frame, OperationKind kind) {
     }
     case opPlus:
     case opMinus:
+    case opStar:
+    case opDivide:
     case opMod:
       return IntegerArithmetic(frame, kind);
+    case opNegate:
+      return IntegerNegation(frame);
     default:
       return false;
   }
@@ -458,12 +499,12 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   // frame ends by going straight on to the next one's place (one jump per
   // kind, which the processor tells apart far better than one shared jump).
   static const void* const kPlaces[] = {
-      &&assignment,  &&operatorFrame, &&operatorFrame, &&operatorFrame,  // = *= /= %=
+      &&assignment,  &&assignment,    &&assignment,    &&assignment,     // = *= /= %=
       &&assignment,  &&assignment,    &&operatorFrame, &&operatorFrame,  // += -= << ||
       &&operatorFrame, &&equal,       &&notEqual,      &&lessThan,       // && == != <
       &&greaterThan, &&lessOrEqual,   &&greaterOrEqual, &&plus,          // > <= >= +
-      &&minus,       &&operatorFrame, &&operatorFrame, &&mod,            // - * / %
-      &&operatorFrame, &&operatorFrame, &&operatorFrame, &&operatorFrame,  // 's ++ -- negate
+      &&minus,       &&star,          &&divide,        &&mod,            // - * / %
+      &&operatorFrame, &&assignment,  &&assignment,    &&negate,         // 's ++ -- negate
       &&nothing,     &&localize,      &&reference,     &&declare,        // nop localize reference declare
       &&jump,        &&jump,          &&nothing,       &&condition,      // advance rewind exit if
       &&foreach,     &&condition,     &&continueAt,    &&breakLoop,      // foreach while continue break
@@ -535,7 +576,13 @@ assignment:
   GPL_COMPARISON(greaterOrEqual, opGreaterThanOrEqualTo)
   GPL_ARITHMETIC(plus, opPlus)
   GPL_ARITHMETIC(minus, opMinus)
+  GPL_ARITHMETIC(star, opStar)
+  GPL_ARITHMETIC(divide, opDivide)
   GPL_ARITHMETIC(mod, opMod)
+
+negate:
+  if (IntegerNegation(*frame)) GPL_NEXT_FRAME();
+  goto operatorFrame;
 
 operatorFrame:
   tally.Run([&] { OperatorFrame(*frame); });
