@@ -499,12 +499,12 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   // frame ends by going straight on to the next one's place (one jump per
   // kind, which the processor tells apart far better than one shared jump).
   static const void* const kPlaces[] = {
-      &&assignment,  &&assignment,    &&assignment,    &&assignment,     // = *= /= %=
-      &&assignment,  &&assignment,    &&operatorFrame, &&operatorFrame,  // += -= << ||
+      &&assign,      &&timesEqual,    &&divideEqual,   &&modEqual,       // = *= /= %=
+      &&plusEqual,   &&minusEqual,    &&operatorFrame, &&operatorFrame,  // += -= << ||
       &&operatorFrame, &&equal,       &&notEqual,      &&lessThan,       // && == != <
       &&greaterThan, &&lessOrEqual,   &&greaterOrEqual, &&plus,          // > <= >= +
       &&minus,       &&star,          &&divide,        &&mod,            // - * / %
-      &&operatorFrame, &&assignment,  &&assignment,    &&negate,         // 's ++ -- negate
+      &&operatorFrame, &&increment,   &&decrement,     &&negate,         // 's ++ -- negate
       &&nothing,     &&localize,      &&reference,     &&declare,        // nop localize reference declare
       &&jump,        &&jump,          &&nothing,       &&condition,      // advance rewind exit if
       &&foreach,     &&condition,     &&continueAt,    &&breakLoop,      // foreach while continue break
@@ -554,6 +554,15 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   if (IntegerComparison(*frame, op, &answer)) GPL_COMPARED();                        \
   goto operatorFrame;
 
+  // A frame that changes its left value: only one with a result value, or
+  // of a kind the typing table never gives one, may skip OperatorFrame.
+#define GPL_ASSIGNMENT(place, op)                                                                   \
+  place:                                                                                            \
+  if ((((kindsWithResults >> op) & 1u) == 0 || frame->GetCellValue(ROW_RESULT) != nullptr) &&      \
+      IntegerAssignment(*frame, op))                                                                \
+    GPL_NEXT_FRAME();                                                                               \
+  goto operatorFrame;
+
 #define GPL_ARITHMETIC(place, op)                                                    \
   place:                                                                             \
   if (IntegerArithmetic(*frame, op)) GPL_NEXT_FRAME();                               \
@@ -561,12 +570,14 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
 
   GPL_NEXT_FRAME();
 
-assignment:
-  // Only a kind the typing table never gives a result may skip it.
-  if ((frame->GetCellValue(ROW_RESULT) != nullptr || ((kindsWithResults >> kind) & 1u) == 0) &&
-      IntegerAssignment(*frame, kind))
-    GPL_NEXT_FRAME();
-  goto operatorFrame;
+  GPL_ASSIGNMENT(assign, opAssignEqual)
+  GPL_ASSIGNMENT(timesEqual, opTimesEqual)
+  GPL_ASSIGNMENT(divideEqual, opDivideEqual)
+  GPL_ASSIGNMENT(modEqual, opModEqual)
+  GPL_ASSIGNMENT(plusEqual, opPlusEqual)
+  GPL_ASSIGNMENT(minusEqual, opMinusEqual)
+  GPL_ASSIGNMENT(increment, opInc)
+  GPL_ASSIGNMENT(decrement, opDec)
 
   GPL_COMPARISON(equal, opEqual)
   GPL_COMPARISON(notEqual, opNotEqual)
@@ -675,6 +686,7 @@ attribute:
   GPL_NEXT_FRAME();
 
 #undef GPL_ARITHMETIC
+#undef GPL_ASSIGNMENT
 #undef GPL_COMPARISON
 #undef GPL_COMPARED
 #undef GPL_NEXT_FRAME
