@@ -266,15 +266,6 @@ void Parser::AppendRun(ZVString& text, const unsigned char* from, const unsigned
   text.append(from, static_cast<int>(n));
 }
 
-const ZVString* Parser::SharedName(const unsigned char* name, size_t length, const ZVString*& last) {
-  if (last != nullptr && static_cast<size_t>(last->length()) == length && !last->isWide()) {
-    const unsigned char* known = reinterpret_cast<const unsigned char*>(last->data());
-    if (length > 16 ? std::memcmp(known, name, length) == 0 : std::equal(name, name + length, known)) return last;
-  }
-  last = arena_->Name(name, length);
-  return last;
-}
-
 void Parser::AdvanceTo(const unsigned char* to) {
   for (; pos_ < to; ++pos_) {
     if (*pos_ == '\n') {
@@ -576,7 +567,7 @@ bool Parser::ParseAttribute(ElementTag& element) {
   const unsigned char* name;
   size_t length;
   if (!ParseName(name, length)) return false;
-  const ZVString* shared = SharedName(name, length, lastAttributeName_);
+  const ZVString* shared = arena_->Name(name, length);
   if (!ParseEq()) SyntaxError();
   std::unique_ptr<AttributeLeaf> attribute(new (*arena_) AttributeLeaf(shared));
   if (!ParseAttValue(attribute->GetValue())) SyntaxError();
@@ -617,7 +608,7 @@ ElementTag* Parser::ParseTagBegining(int32_t depth) {
   const unsigned char* name;
   size_t length;
   if (!ParseName(name, length)) SyntaxError();
-  return new (*arena_) ElementTag(SharedName(name, length, lastElementName_));
+  return new (*arena_) ElementTag(arena_->Name(name, length));
 }
 
 bool Parser::ParseETag(const Element& element) {
@@ -721,7 +712,6 @@ Element* Parser::Parse(const char* data, size_t length) {
     }
   };
   arena_ = DocumentArena::Create();
-  lastElementName_ = lastAttributeName_ = nullptr;
   Hold hold{*this};
   return ParseDocument();
 }

@@ -98,9 +98,6 @@ class Parser {
   // copied once and allocates nothing of its own.
   void AppendRun(ZVString& text, const unsigned char* from, const unsigned char* to, const unsigned char* limit);
   void Lend(ZVString& text, size_t room);
-  // The document's one copy of a name (DocumentArena::Name), tried first
-  // against the last one of its kind: siblings mostly repeat their names.
-  const ZVString* SharedName(const unsigned char* name, size_t length, const ZVString*& last);
   const unsigned char* Find(const unsigned char* from, unsigned char byte) const;
 
   const unsigned char* start_ = nullptr;
@@ -112,8 +109,6 @@ class Parser {
   int64_t column_ = 1;
   ZVString version_;
   DocumentArena* arena_ = nullptr;  // the document being built
-  const ZVString* lastElementName_ = nullptr;    // in arena_
-  const ZVString* lastAttributeName_ = nullptr;  // in arena_
   std::string scratch_;
 };
 
