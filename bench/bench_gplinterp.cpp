@@ -1,13 +1,15 @@
-// The tape interpreter beside Lua 5.4 on the same three programs with the
+// The tape interpreter beside Lua 5.4 on the same four programs with the
 // same input, in one run, results checked equal before timing:
-//   sum    while i < n { i += 1; s += i }
-//   calls  while i < n { i = inc(i) }, inc(x) returning x + 1
-//   fib    n times t = addmod(a, b); a = b; b = t, addmod(x, y) returning
-//          (x + y) % 1000000
-// with n = 60,000. The scripts are assembled by the project's assembler and
-// built as the engine builds them; each timed iteration is one whole run.
-// The per_loop counter is the time of one pass of the loop. The goal is
-// each within 2x of Lua's time.
+//   sum     while i < n { i += 1; s += i }
+//   calls   while i < n { i = inc(i) }, inc(x) returning x + 1
+//   fib     n times t = addmod(a, b); a = b; b = t, addmod(x, y) returning
+//           (x + y) % 1000000
+//   nested  for i < 300 { for j < 300 { s += i * j % 1009 } }, Lua with its
+//           numeric for
+// with n = 60,000 (nested: 90,000 inner passes). The scripts are assembled
+// by the project's assembler and built as the engine builds them; each
+// timed iteration is one whole run. The per_loop counter is the time of one
+// pass of the (inner) loop. The goal is each within 2x of Lua's time.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -91,6 +93,28 @@ const char* const kScripts =
     "  opRewind loop\n"
     "done:\n"
     "  opReturnValue a\n"
+    "end\n"
+    "script nested(n: integer) : integer\n"
+    "  local i: integer\n"
+    "  local j: integer\n"
+    "  local s: integer\n"
+    "outer:\n"
+    "  c = opLessThan i, 300\n"
+    "  opWhile c, done\n"
+    "  opAssignEqual j, 0\n"
+    "inner:\n"
+    "  d = opLessThan j, 300\n"
+    "  opWhile d, next\n"
+    "  p = opStar i, j\n"
+    "  r = opMod p, 1009\n"
+    "  opPlusEqual s, r\n"
+    "  opPlusEqual j, 1\n"
+    "  opRewind inner\n"
+    "next:\n"
+    "  opPlusEqual i, 1\n"
+    "  opRewind outer\n"
+    "done:\n"
+    "  opReturnValue s\n"
     "end\n";
 
 const char* const kLua =
@@ -100,7 +124,10 @@ const char* const kLua =
     "local function addmod(x, y) return (x + y) % 1000000 end\n"
     "function fib(n) local a, b, k = 0, 1, 0\n"
     "  while k < n do local t = addmod(a, b); a = b; b = t; k = k + 1 end\n"
-    "  return a end\n";
+    "  return a end\n"
+    "function nested(n) local s = 0\n"
+    "  for i = 0, 299 do for j = 0, 299 do s = s + i * j % 1009 end end\n"
+    "  return s end\n";
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "bench_gplinterp: %s\n", what);
@@ -161,7 +188,9 @@ struct LuaProgram {
   const char* function;
 };
 
-const char* const kNames[] = {"sum", "calls", "fib"};
+const char* const kNames[] = {"sum", "calls", "fib", "nested"};
+// Passes of the (inner) loop in one run.
+const int64_t kPasses[] = {kN, kN, kN, 300 * 300};
 
 template <class Program>
 void Measure(benchmark::State& state) {
@@ -183,19 +212,20 @@ void Measure(benchmark::State& state) {
   if (result != expected) state.SkipWithError("the result changed");
   state.SetLabel(name);
   state.counters["per_loop"] =
-      benchmark::Counter(kN, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(kPasses[state.range(0)]), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_GplInterp(benchmark::State& state) { Measure<GplProgram>(state); }
 void BM_Lua(benchmark::State& state) { Measure<LuaProgram>(state); }
 
-BENCHMARK(BM_GplInterp)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Lua)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GplInterp)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lua)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 const BenchRatio kRows[] = {
     {"sum loop: Lua / interpreter", "BM_GplInterp/0", "BM_Lua/0", 0.5},
     {"call loop: Lua / interpreter", "BM_GplInterp/1", "BM_Lua/1", 0.5},
     {"fibonacci with a call: Lua / interpreter", "BM_GplInterp/2", "BM_Lua/2", 0.5},
+    {"nested integer loop: Lua / interpreter", "BM_GplInterp/3", "BM_Lua/3", 0.5},
 };
 
 }  // namespace

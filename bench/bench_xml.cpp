@@ -87,12 +87,15 @@ std::string LongNames() {
   return Write(root);
 }
 
-// Many tiny elements: a one-letter name and a number each.
+// Many tiny elements: 400,000 of a one-letter name, a one-letter attribute
+// and a number each, where the cost of each node shows.
 std::string TinyElements() {
   ElementTag root(ZVString("r"));
   char digits[16];
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 400000; ++i) {
     auto* e = new ElementTag(ZVString("e"));
+    std::snprintf(digits, sizeof digits, "%d", i % 97);
+    e->SetAttribute(ZVString("k"), ZVString(digits));
     std::snprintf(digits, sizeof digits, "%d", i % 1000);
     e->SetValue(ZVString(digits));
     root.Add(e);

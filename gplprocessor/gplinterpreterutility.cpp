@@ -145,17 +145,34 @@ inline GplInteger* AsInteger(GplType* value) {
   return value != nullptr && value->isA() == INTEGER ? static_cast<GplInteger*>(value) : nullptr;
 }
 
-// =, += and -= into an integer from an integer.
+// The assignments into an integer from an integer, and ++ and -- of an
+// integer (which read no right operand).
 inline bool IntegerAssignment(GTM_Frame& frame, OperationKind kind) {
   GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
-  const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
-  if (left == nullptr || right == nullptr) return false;
+  if (left == nullptr) return false;
   int32_t& l = left->GplInteger::asINT();
+  if (kind == opInc || kind == opDec) {
+    l = kind == opInc ? GplWrapAdd(l, 1) : GplWrapSub(l, 1);
+    return true;
+  }
+  const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
+  if (right == nullptr) return false;
   const int32_t r = right->GplInteger::asINTVAL();
   switch (kind) {
     case opAssignEqual: l = r; return true;
     case opPlusEqual: l = GplWrapAdd(l, GplFloorLP(GplLP(r))); return true;
     case opMinusEqual: l = GplWrapSub(l, GplFloorLP(GplLP(r))); return true;
+    case opTimesEqual: l = GplWrapMul(l, GplFloorLP(GplLP(r))); return true;
+    case opDivideEqual: {
+      const int32_t divisor = GplFloorLP(GplLP(r));
+      if (divisor == 0) return false;  // BinaryOp raises the error
+      l = divisor == -1 ? GplWrapNeg(l) : l / divisor;
+      return true;
+    }
+    case opModEqual:
+      if (r == 0) return false;
+      l = r == -1 ? 0 : l % r;
+      return true;
     default: return false;
   }
 }
@@ -184,7 +201,7 @@ inline bool IntegerComparison(GTM_Frame& frame, OperationKind kind, bool* answer
   return true;
 }
 
-// +, - and % of two integers into an integer result.
+// +, -, *, / and % of two integers into an integer result.
 inline bool IntegerArithmetic(GTM_Frame& frame, OperationKind kind) {
   const GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
   const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
@@ -196,19 +213,39 @@ inline bool IntegerArithmetic(GTM_Frame& frame, OperationKind kind) {
   switch (kind) {
     case opPlus: x = GplFloorLP(GplWrapAdd(GplLP(l), GplLP(r))); return true;
     case opMinus: x = GplFloorLP(GplWrapSub(GplLP(l), GplLP(r))); return true;
+    case opStar: x = GplFloorLP(FixedLPMul(GplLP(l), GplLP(r))); return true;
+    case opDivide:
+      // A divisor past 22 bits is 0 as a 22.10 number.
+      if (GplLP(r) == 0) return false;  // BinaryOp raises the error
+      x = GplFloorLP(GplDivLP(GplLP(l), GplLP(r)));
+      return true;
     case opMod:
-      if (r == 0) return false;  // BinaryOp raises the error
+      if (r == 0) return false;
       x = r == -1 ? 0 : l % r;
       return true;
     default: return false;
   }
 }
 
+// - of an integer into an integer result.
+inline bool IntegerNegation(GTM_Frame& frame) {
+  const GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
+  GplInteger* result = AsInteger(frame.GetCellValue(ROW_RESULT));
+  if (left == nullptr || result == nullptr) return false;
+  result->GplInteger::asINT() = GplWrapNeg(left->GplInteger::asINTVAL());
+  return true;
+}
+
 inline bool IntegerFastPath(GTM_Frame& frame, OperationKind kind) {
   switch (kind) {
     case opAssignEqual:
+    case opTimesEqual:
+    case opDivideEqual:
+    case opModEqual:
     case opPlusEqual:
     case opMinusEqual:
+    case opInc:
+    case opDec:
       return IntegerAssignment(frame, kind);
     case opEqual:
     case opNotEqual:
@@ -221,8 +258,12 @@ inline bool IntegerFastPath(GTM_Frame& frame, OperationKind kind) {
     }
     case opPlus:
     case opMinus:
+    case opStar:
+    case opDivide:
     case opMod:
       return IntegerArithmetic(frame, kind);
+    case opNegate:
+      return IntegerNegation(frame);
     default:
       return false;
   }
@@ -458,12 +499,12 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   // frame ends by going straight on to the next one's place (one jump per
   // kind, which the processor tells apart far better than one shared jump).
   static const void* const kPlaces[] = {
-      &&assignment,  &&operatorFrame, &&operatorFrame, &&operatorFrame,  // = *= /= %=
-      &&assignment,  &&assignment,    &&operatorFrame, &&operatorFrame,  // += -= << ||
+      &&assign,      &&timesEqual,    &&divideEqual,   &&modEqual,       // = *= /= %=
+      &&plusEqual,   &&minusEqual,    &&operatorFrame, &&operatorFrame,  // += -= << ||
       &&operatorFrame, &&equal,       &&notEqual,      &&lessThan,       // && == != <
       &&greaterThan, &&lessOrEqual,   &&greaterOrEqual, &&plus,          // > <= >= +
-      &&minus,       &&operatorFrame, &&operatorFrame, &&mod,            // - * / %
-      &&operatorFrame, &&operatorFrame, &&operatorFrame, &&operatorFrame,  // 's ++ -- negate
+      &&minus,       &&star,          &&divide,        &&mod,            // - * / %
+      &&operatorFrame, &&increment,   &&decrement,     &&negate,         // 's ++ -- negate
       &&nothing,     &&localize,      &&reference,     &&declare,        // nop localize reference declare
       &&jump,        &&jump,          &&nothing,       &&condition,      // advance rewind exit if
       &&foreach,     &&condition,     &&continueAt,    &&breakLoop,      // foreach while continue break
@@ -513,6 +554,15 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   if (IntegerComparison(*frame, op, &answer)) GPL_COMPARED();                        \
   goto operatorFrame;
 
+  // A frame that changes its left value: only one with a result value, or
+  // of a kind the typing table never gives one, may skip OperatorFrame.
+#define GPL_ASSIGNMENT(place, op)                                                                   \
+  place:                                                                                            \
+  if ((((kindsWithResults >> op) & 1u) == 0 || frame->GetCellValue(ROW_RESULT) != nullptr) &&      \
+      IntegerAssignment(*frame, op))                                                                \
+    GPL_NEXT_FRAME();                                                                               \
+  goto operatorFrame;
+
 #define GPL_ARITHMETIC(place, op)                                                    \
   place:                                                                             \
   if (IntegerArithmetic(*frame, op)) GPL_NEXT_FRAME();                               \
@@ -520,12 +570,14 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
 
   GPL_NEXT_FRAME();
 
-assignment:
-  // Only a kind the typing table never gives a result may skip it.
-  if ((frame->GetCellValue(ROW_RESULT) != nullptr || ((kindsWithResults >> kind) & 1u) == 0) &&
-      IntegerAssignment(*frame, kind))
-    GPL_NEXT_FRAME();
-  goto operatorFrame;
+  GPL_ASSIGNMENT(assign, opAssignEqual)
+  GPL_ASSIGNMENT(timesEqual, opTimesEqual)
+  GPL_ASSIGNMENT(divideEqual, opDivideEqual)
+  GPL_ASSIGNMENT(modEqual, opModEqual)
+  GPL_ASSIGNMENT(plusEqual, opPlusEqual)
+  GPL_ASSIGNMENT(minusEqual, opMinusEqual)
+  GPL_ASSIGNMENT(increment, opInc)
+  GPL_ASSIGNMENT(decrement, opDec)
 
   GPL_COMPARISON(equal, opEqual)
   GPL_COMPARISON(notEqual, opNotEqual)
@@ -535,7 +587,13 @@ assignment:
   GPL_COMPARISON(greaterOrEqual, opGreaterThanOrEqualTo)
   GPL_ARITHMETIC(plus, opPlus)
   GPL_ARITHMETIC(minus, opMinus)
+  GPL_ARITHMETIC(star, opStar)
+  GPL_ARITHMETIC(divide, opDivide)
   GPL_ARITHMETIC(mod, opMod)
+
+negate:
+  if (IntegerNegation(*frame)) GPL_NEXT_FRAME();
+  goto operatorFrame;
 
 operatorFrame:
   tally.Run([&] { OperatorFrame(*frame); });
@@ -628,6 +686,7 @@ attribute:
   GPL_NEXT_FRAME();
 
 #undef GPL_ARITHMETIC
+#undef GPL_ASSIGNMENT
 #undef GPL_COMPARISON
 #undef GPL_COMPARED
 #undef GPL_NEXT_FRAME

@@ -35,10 +35,11 @@
 // when nothing is left. A list object other than the one the loop walked
 // starts the loop over at its first element.
 //
-// Integer operators on two integers, conditions and integer copies are done
-// here without virtual calls, exactly as the values do them; an opIf or
-// opWhile that reads the answer of the comparison just before it runs with
-// that comparison, still counted as a frame of its own. The frames of an
+// Integer operators (on two integers, and ++, -- and negation), conditions
+// and integer copies are done here without virtual calls, exactly as the
+// values do them, errors included; an opIf or opWhile that reads the
+// answer of the comparison just before it runs with that comparison, still
+// counted as a frame of its own. The frames of an
 // activation are counted locally and reach g_accumulatedFramesOfExecution
 // and the run's budget before a call, a value's BinaryOp or a host call
 // runs (anything that may run frames of its own) and when the activation

@@ -149,40 +149,54 @@ TEST_F(GplInterpreterTest, OperatorResultMadeOnceAndReused) {
 }
 
 TEST_F(GplInterpreterTest, IntegerOperatorsAsTheValuesDoThem) {
-  // The interpreter runs integer operators itself; every answer must be
-  // the one the values' own operation gives.
-  const OperationKind kinds[] = {opPlusEqual, opMinusEqual, opAssignEqual, opEqual,
-                                 opNotEqual,  opLessThan,   opGreaterThan, opLessThanOrEqualTo,
-                                 opGreaterThanOrEqualTo, opPlus, opMinus, opMod};
-  std::string source =
-      "script ops(a: integer, b: integer) : list\n"
-      "  local x: integer\n"
-      "  local out: list\n";
+  // The interpreter runs integer operators itself; every answer, and every
+  // error (a division by 0, or by a number that is 0 in 22.10), must be the
+  // one the values' own operation gives. One script per kind, so an error
+  // in one leaves the others to answer.
+  const OperationKind kinds[] = {opAssignEqual, opTimesEqual, opDivideEqual, opModEqual, opPlusEqual,
+                                 opMinusEqual,  opEqual,      opNotEqual,    opLessThan, opGreaterThan,
+                                 opLessThanOrEqualTo, opGreaterThanOrEqualTo, opPlus,  opMinus,
+                                 opStar,        opDivide,     opMod,         opInc,      opDec,
+                                 opNegate};
+  auto modifiesLeft = [](OperationKind kind) { return kind <= opMinusEqual || kind == opInc || kind == opDec; };
+  std::string source;
   for (const OperationKind kind : kinds) {
     const std::string name = Utf8(FormatOperationKind(kind, 0));
-    if (kind <= opMinusEqual) {
-      source += "  opAssignEqual x, a\n  " + name + " x, b\n  opInserter out, x\n";
+    const std::string b = (kind == opInc || kind == opDec || kind == opNegate) ? "" : ", b";
+    source += "script k" + std::to_string(kind) + "(a: integer, b: integer) : list\n  local x: integer\n  local out: list\n";
+    if (modifiesLeft(kind)) {
+      source += "  opAssignEqual x, a\n  " + name + " x" + b + "\n  opInserter out, x\n";
     } else {
-      source += "  r" + name + " = " + name + " a, b\n  opInserter out, r" + name + "\n";
+      source += "  r = " + name + " a" + b + "\n  opInserter out, r\n";
     }
+    source += "  opReturnValue out\nend\n";
   }
-  Prepare(source + "  opReturnValue out\nend\n");
-  const int32_t values[] = {0, 1, -1, 5, -7, 1 << 21, -(1 << 21) - 1, 3000000, INT32_MAX, INT32_MIN};
+  Prepare(source);
+  const int32_t values[] = {0,       1,          -1,          5,         -7,        1 << 21, -(1 << 21) - 1,
+                            1 << 22, -(1 << 22), 3000000,     INT32_MAX, INT32_MIN, 46341,   -65536};
   for (const int32_t a : values) {
     for (const int32_t b : values) {
-      if (b == 0) continue;  // opMod by 0 is an error, tested with the values
-      std::string expected = "{ ";
       for (const OperationKind kind : kinds) {
-        Frame frame(kind, Int(a), Int(b));
-        frame.Run();
-        if (expected.size() > 2) expected += ", ";
-        expected += Text(kind <= opMinusEqual ? frame.Left() : frame.Result());
+        std::string expected;
+        try {
+          Frame frame(kind, Int(a), kind == opInc || kind == opDec || kind == opNegate ? nullptr : Int(b));
+          frame.Run();
+          expected = "{ " + Text(modifiesLeft(kind) ? frame.Left() : frame.Result()) + " }";
+        } catch (const GplException& e) {
+          expected = "error " + Utf8(e.GetMessage());
+        }
+        std::string got;
+        try {
+          auto p = ListArgs();
+          p->QueueArgument_i(a);
+          p->QueueArgument_i(b);
+          const std::string name = "k" + std::to_string(kind);
+          got = Call(name.c_str(), *p);
+        } catch (const GplException& e) {
+          got = "error " + Utf8(e.GetMessage());
+        }
+        EXPECT_EQ(got, expected) << Utf8(FormatOperationKind(kind, 0)) << " " << a << ", " << b;
       }
-      expected += " }";
-      auto p = ListArgs();
-      p->QueueArgument_i(a);
-      p->QueueArgument_i(b);
-      EXPECT_EQ(Call("ops", *p), expected) << a << ", " << b;
     }
   }
 }

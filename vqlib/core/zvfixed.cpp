@@ -51,8 +51,6 @@ int32_t FixedMul(int32_t a, int32_t b) { return Wrap((static_cast<int64_t>(a) * 
 
 int32_t FixedDiv(int32_t a, int32_t b) { return SaturatedDiv(static_cast<int64_t>(a) * 65536, b); }
 
-int32_t FixedLPMul(int32_t a, int32_t b) { return Wrap((static_cast<int64_t>(a) * b) >> 10); }
-
 int32_t FixedLPDiv(int32_t a, int32_t b) { return SaturatedDiv(static_cast<int64_t>(a) * 1024, b); }
 
 int32_t FixedSqrt(uint32_t value, int32_t f) {

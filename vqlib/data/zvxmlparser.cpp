@@ -170,57 +170,66 @@ void Parser::SkipPlain(uint8_t plainClass) {
   const unsigned char* last = nullptr;  // where the last character read began
   int64_t column = column_;
   for (;;) {
-#if defined(__SSE2__)
-    // Sixteen bytes a step: a mask of the bytes that stop the sweep and one
-    // of the line feeds before the first stop, which move line and column.
-    const bool text = plainClass == kPlainText;
-    const __m128i quote1 = _mm_set1_epi8(text ? ']' : '"');
-    const __m128i quote2 = _mm_set1_epi8(text ? ']' : '\'');
-    while (end_ - p >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i stop = _mm_or_si128(
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')))),
-          _mm_or_si128(_mm_cmpeq_epi8(v, quote1), _mm_cmpeq_epi8(v, quote2)));
-      const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
-      const unsigned n = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
-      const unsigned feeds =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))) & ((1u << n) - 1);
-      if (feeds) {
-        line_ += __builtin_popcount(feeds);
-        column = static_cast<int64_t>(n) - (31 - __builtin_clz(feeds));
-      } else {
-        column += n;
-      }
-      if (n) last = p + n - 1;
-      p += n;
-      if (stops) break;
-    }
-#endif
-    if (p >= end_) break;
-    const unsigned char b = *p;
-    if (kClasses[b] & plainClass) {
-      ++column;
-      last = p++;
-    } else if (b == '\n') {
-      ++line_;
-      column = 1;
-      last = p++;
-    } else if (b == '\r' && end_ - p >= 2 && ((kClasses[p[1]] & plainClass) || p[1] == '\n')) {
-      // A carriage return is passed over and the byte after it read in its
-      // place (a CR LF line end among them); the read began at the CR.
-      if (p[1] == '\n') {
+    // Up to sixteen characters one at a time: most runs (short text, the
+    // line end and indent between tags) end in them, before the vector
+    // loop below would have paid for its set-up.
+    for (int k = 0; k < 16; ++k) {
+      if (p >= end_) goto done;
+      const unsigned char b = *p;
+      if (kClasses[b] & plainClass) {
+        ++column;
+        last = p++;
+      } else if (b == '\n') {
         ++line_;
         column = 1;
+        last = p++;
+      } else if (b == '\r' && end_ - p >= 2 && ((kClasses[p[1]] & plainClass) || p[1] == '\n')) {
+        // A carriage return is passed over and the byte after it read in its
+        // place (a CR LF line end among them); the read began at the CR.
+        if (p[1] == '\n') {
+          ++line_;
+          column = 1;
+        } else {
+          ++column;
+        }
+        last = p;
+        p += 2;
       } else {
-        ++column;
+        goto done;
       }
-      last = p;
-      p += 2;
-    } else {
-      break;
     }
+#if defined(__SSE2__)
+    {
+      // Sixteen bytes a step: a mask of the bytes that stop the sweep and
+      // one of the line feeds before the first stop, which move line and
+      // column. A stop goes back to the loop above.
+      const bool text = plainClass == kPlainText;
+      const __m128i quote1 = _mm_set1_epi8(text ? ']' : '"');
+      const __m128i quote2 = _mm_set1_epi8(text ? ']' : '\'');
+      while (end_ - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stop = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote1), _mm_cmpeq_epi8(v, quote2)));
+        const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        const unsigned n = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
+        const unsigned feeds =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))) & ((1u << n) - 1);
+        if (feeds) {
+          line_ += __builtin_popcount(feeds);
+          column = static_cast<int64_t>(n) - (31 - __builtin_clz(feeds));
+        } else {
+          column += n;
+        }
+        if (n) last = p + n - 1;
+        p += n;
+        if (stops) break;
+      }
+    }
+#endif
   }
+done:
   if (last) {
     previous_ = last;
     pos_ = p;
@@ -620,13 +629,15 @@ bool Parser::ParseETag(const Element& element) {
   return true;
 }
 
-bool Parser::ParseMarkup(ElementTag& element, int32_t depth) {
-  if (std::unique_ptr<Element> comment{ParseComment()}) {
-    if (!element.Add(comment.get())) SyntaxError();
-    comment.release();
-    return true;
+bool Parser::ParseMarkup(ElementTag& element, int32_t depth, bool childOnly) {
+  if (!childOnly) {
+    if (std::unique_ptr<Element> comment{ParseComment()}) {
+      if (!element.Add(comment.get())) SyntaxError();
+      comment.release();
+      return true;
+    }
+    if (ParseCDATA(element)) return true;
   }
-  if (ParseCDATA(element)) return true;
   if (std::unique_ptr<Element> child{ParseElement(depth + 1)}) {
     if (!element.Add(child.get())) SyntaxError();
     child.release();
@@ -653,8 +664,11 @@ void Parser::ParseContentETag(ElementTag& element, int32_t depth) {
       AppendChar(text, ParseReference());
     } else {
       PreviousChar();
-      if (ParseETag(element)) return;
-      if (!ParseMarkup(element, depth)) SyntaxError();
+      // A name right after the '<' can only start a child: the end tag, a
+      // comment and CDATA are not tried first.
+      const bool child = at + 1 < end_ && (kClasses[at[1]] & kNameStartClass);
+      if (!child && ParseETag(element)) return;
+      if (!ParseMarkup(element, depth, child)) SyntaxError();
     }
     run = pos_;
   }

@@ -28,7 +28,10 @@ struct floatint {
 // beyond 32 bits saturates (INT32_MAX / INT32_MIN) instead of trapping.
 int32_t FixedMul(int32_t a, int32_t b);
 int32_t FixedDiv(int32_t a, int32_t b);
-int32_t FixedLPMul(int32_t a, int32_t b);
+// Inline: the script interpreter multiplies integers through it per frame.
+inline int32_t FixedLPMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint64_t>((static_cast<int64_t>(a) * b) >> 10));
+}
 int32_t FixedLPDiv(int32_t a, int32_t b);
 // Integer part, rounded toward minus infinity (-0.5 gives -1).
 inline int32_t Fixed2Int(int32_t v) { return v >> 16; }

@@ -80,7 +80,9 @@ class Parser {
   bool ParseCDATA(Element& element);
   ElementTag* ParseTagBegining(int32_t depth);
   bool ParseETag(const Element& element);
-  bool ParseMarkup(ElementTag& element, int32_t depth);
+  // A comment, CDATA section or child element; only the child when the
+  // caller has seen that nothing else can start here.
+  bool ParseMarkup(ElementTag& element, int32_t depth, bool childOnly);
   void ParseContentETag(ElementTag& element, int32_t depth);
   Element* ParseElement(int32_t depth);
   Element* ParseDocument();

@@ -60,6 +60,53 @@ TEST(XmlReader, SyntaxErrorsReportTheirLine) {
   }
 }
 
+// Runs of text and attribute values are read one way when short and
+// another when long: every length across both, with a line end (LF, CR LF)
+// at every place in it, must give the same value and count lines and
+// columns alike. An end tag that does not match stops the reader right
+// after the run, so the error's place shows the count.
+TEST(XmlReader, RunsOfEveryLengthCountLinesAndColumns) {
+  for (int length = 1; length <= 40; ++length) {
+    const std::string plain(static_cast<size_t>(length), 'x');
+    int32_t firstColumn = 0;
+    for (const char* end : {"", "\n", "\r\n"}) {
+      for (int at = 0; at <= (*end ? length : 0); ++at) {
+        std::string run = plain;
+        run.insert(static_cast<size_t>(at), end);
+        const int32_t line = *end ? 2 : 1;
+        for (const bool attribute : {false, true}) {
+          const std::string open = attribute ? "<a v='" + run + "'>" : "<a>" + run;
+          const std::string good = open + "</a>";
+          ElementTag parent(ZVString("Root"));
+          ASSERT_EQ(ParseXmlBuffer(good.c_str(), &parent), 0) << good;
+          Element* a = parent.GetChild("a", 0);
+          std::string value = attribute ? Narrow(a->GetAttribute("v")->GetValue()) : Narrow(a->GetValue());
+          std::string expected = run;
+          while (!expected.empty() && (expected[0] == '\r' || expected[0] == '\n')) expected.erase(0, 1);
+          while (!expected.empty() && (expected.back() == '\r' || expected.back() == '\n')) expected.pop_back();
+          EXPECT_EQ(value, expected) << good;
+
+          const std::string bad = open + "</b>";
+          ZvXml::Parser parser;
+          try {
+            std::unique_ptr<Element> tree(parser.Parse(bad.data(), bad.size()));
+            ADD_FAILURE() << bad;
+          } catch (const ZvXml::Exception& e) {
+            EXPECT_EQ(e.line, line) << bad;
+            // The column grows by one with each character after the last
+            // line end; a run without one also counts the start tag's.
+            const int32_t after = length - (*end ? at : 0);
+            if (!*end && !attribute) firstColumn = e.column - after;
+            if (!attribute) {
+              EXPECT_EQ(e.column, firstColumn + after - (*end ? 6 : 0)) << bad;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(XmlReader, AcceptedTexts) {
   const unsigned short smiley[] = {'x', 0x263A, 0};
   const struct {
