@@ -92,15 +92,44 @@ int32_t WriteSlots(obstream& out, const GameDescEntry* explosions, const GameDes
   return block.CalcLengthAndReWrite();
 }
 
-template <class Part>
-Part* PartOf(void* record) {
-  return dynamic_cast<Part*>(static_cast<GameDescData*>(record)->GetEnginePart());
-}
-
 // Opens a "PRIM" of measured length in the enclosing block.
 int32_t BeginPart(BLKHeaderEx* enclosing, BLKHeaderEx* header) {
   enclosing->IncSubBlockCount();
   return header->Write();
+}
+
+// The records with slots (units and projectiles): the leading words, the
+// script call, the slot block (weapons for units only) and the tail the
+// version has. Version 1 adds `version1Flags` to the stored flags.
+int32_t ReadSlotted(BLKHeaderEx* header, CommonUnitDesc_Engine* e, uint32_t* second, GameDescEntry* explosions,
+                    GameDescEntry* movement, GameDescEntry* weapons, uint32_t version1Flags) {
+  const int32_t version = header->GetVersion();
+  if (version < 1 || version > 4) return 0;
+  ibstream& in = *header->In();
+  Leading l;
+  if (int32_t err = ReadLeading(in, &l, 24, nullptr)) return err;
+  TakeLeading(l, e, version == 1 ? version1Flags : 0);
+  *second = l.words[5];
+  if (int32_t err = e->mCleanup.Unserialize(in)) return err;
+  if (int32_t err = ReadSlots(in, explosions, movement, weapons)) return err;
+  return CommonUnitDesc_ReadTail(in, e, version >= 2, version >= 3, version >= 4);
+}
+
+int32_t WriteSlotted(BLKHeaderEx* enclosing, const CommonUnitDesc_Engine* e, uint32_t second,
+                     const GameDescEntry* explosions, const GameDescEntry* movement, const GameDescEntry* weapons) {
+  obstream& out = *enclosing->Out();
+  BLKHeaderEx header(out, kTagPRIM, 0, 4, 0);
+  if (int32_t err = BeginPart(enclosing, &header)) return err;
+  WriteLeading(out, e, second);
+  if (int32_t err = e->mCleanup.Serialize(out)) return err;
+  if (int32_t err = WriteSlots(out, explosions, movement, weapons)) return err;
+  if (int32_t err = CommonUnitDesc_WriteTail(out, e)) return err;
+  return header.CalcLengthAndReWrite();
+}
+
+template <class Part>
+Part* PartOf(void* record) {
+  return dynamic_cast<Part*>(static_cast<GameDescData*>(record)->GetEnginePart());
 }
 
 void LinkSlots(GameDescList* list, GameDescEntry* slots, int32_t n) {
@@ -124,31 +153,16 @@ GameDescSubPart* UnitDesc_Engine::Copy() const {
 
 int32_t UnitDesc_Engine::Unserialize(BLKHeaderEx* header, void* record) {
   auto* e = PartOf<UnitDesc_Engine>(record);
-  const int32_t version = header->GetVersion();
-  if (!e || version < 1 || version > 4) return 0;
-  ibstream& in = *header->In();
-  Leading l;
-  if (int32_t err = ReadLeading(in, &l, 24, nullptr)) return err;
+  if (!e) return 0;
   // The first version's units all blocked ground and flying units.
-  TakeLeading(l, e, version == 1 ? CommonUnitDesc_Engine::kBlockGroundUnits | CommonUnitDesc_Engine::kBlockFlyingUnits
-                                 : 0);
-  e->mSecondID = l.words[5];
-  if (int32_t err = e->mCleanup.Unserialize(in)) return err;
-  if (int32_t err = ReadSlots(in, e->mExplosions, e->mMovement, e->mWeapons)) return err;
-  return CommonUnitDesc_ReadTail(in, e, version >= 2, version >= 3, version >= 4);
+  return ReadSlotted(header, e, &e->mSecondID, e->mExplosions, e->mMovement, e->mWeapons,
+                     CommonUnitDesc_Engine::kBlockGroundUnits | CommonUnitDesc_Engine::kBlockFlyingUnits);
 }
 
 int32_t UnitDesc_Engine::Serialize(BLKHeaderEx* enclosing, void* record) {
   const auto* e = PartOf<UnitDesc_Engine>(record);
   if (!e) return 1;
-  obstream& out = *enclosing->Out();
-  BLKHeaderEx header(out, kTagPRIM, 0, 4, 0);
-  if (int32_t err = BeginPart(enclosing, &header)) return err;
-  WriteLeading(out, e, e->mSecondID);
-  if (int32_t err = e->mCleanup.Serialize(out)) return err;
-  if (int32_t err = WriteSlots(out, e->mExplosions, e->mMovement, e->mWeapons)) return err;
-  if (int32_t err = CommonUnitDesc_WriteTail(out, e)) return err;
-  return header.CalcLengthAndReWrite();
+  return WriteSlotted(enclosing, e, e->mSecondID, e->mExplosions, e->mMovement, e->mWeapons);
 }
 
 // ---------------------------------------------------------------- projectiles
@@ -164,29 +178,14 @@ GameDescSubPart* ProjectileDesc_Engine::Copy() const {
 
 int32_t ProjectileDesc_Engine::Unserialize(BLKHeaderEx* header, void* record) {
   auto* e = PartOf<ProjectileDesc_Engine>(record);
-  const int32_t version = header->GetVersion();
-  if (!e || version < 1 || version > 4) return 0;
-  ibstream& in = *header->In();
-  Leading l;
-  if (int32_t err = ReadLeading(in, &l, 24, nullptr)) return err;
-  TakeLeading(l, e, 0);
-  e->mSecondID = l.words[5];
-  if (int32_t err = e->mCleanup.Unserialize(in)) return err;
-  if (int32_t err = ReadSlots(in, e->mExplosions, e->mMovement, nullptr)) return err;
-  return CommonUnitDesc_ReadTail(in, e, version >= 2, version >= 3, version >= 4);
+  if (!e) return 0;
+  return ReadSlotted(header, e, &e->mSecondID, e->mExplosions, e->mMovement, nullptr, 0);
 }
 
 int32_t ProjectileDesc_Engine::Serialize(BLKHeaderEx* enclosing, void* record) {
   const auto* e = PartOf<ProjectileDesc_Engine>(record);
   if (!e) return 1;
-  obstream& out = *enclosing->Out();
-  BLKHeaderEx header(out, kTagPRIM, 0, 4, 0);
-  if (int32_t err = BeginPart(enclosing, &header)) return err;
-  WriteLeading(out, e, e->mSecondID);
-  if (int32_t err = e->mCleanup.Serialize(out)) return err;
-  if (int32_t err = WriteSlots(out, e->mExplosions, e->mMovement, nullptr)) return err;
-  if (int32_t err = CommonUnitDesc_WriteTail(out, e)) return err;
-  return header.CalcLengthAndReWrite();
+  return WriteSlotted(enclosing, e, e->mSecondID, e->mExplosions, e->mMovement, nullptr);
 }
 
 // ---------------------------------------------------------------- overlays
