@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   GE_FactionDescManager_Init();
   GE_MoveDescManager_Init();
   GE_TerrainDescManager_Init();
+  GE_UnitDescManager_Init();
 
   GameDescData* sound = gpSoundTypeList->AllocData(1);
   gpSoundTypeList->Add(ZVMakeID("HORN"), sound, true);
@@ -104,6 +105,21 @@ int main(int argc, char** argv) {
   auto* t = static_cast<TerrainDesc_Engine*>(type->GetEnginePart());
   t->mTextureImage.id = 700;
   for (int i = 0; i < TerrainDesc_Engine::kSlots; i += 3) t->mParts[i] = {static_cast<uint32_t>(i), ZVMakeID("GRAS"), nullptr};
+  GameDescData* particles = gpUnitTypeList->AllocData(GEDESC_PARTICLE_SYSTEM);
+  gpUnitTypeList->Add(ZVMakeID("SMOK"), particles, true);
+  auto* ps = static_cast<ParticleSystemDesc_Engine*>(particles->GetEnginePart());
+  ps->mDefaultHotSpot = 2;
+  ps->mInitialParticleCount = 4;
+  ps->mMaxParticleCount = 40;
+  ps->mProperties.emission.rate = 12.5f;
+  ps->mProperties.emission.lifespan = -1;
+  ps->mProperties.emission.emitterVelocity.assign(0, 0, 2);
+  ps->mProperties.particle.lifetime = 900;
+  ps->mProperties.particle.spin = 0.5f;
+  ps->mCleanup = ScriptCallEntry(0, 0, "Puff");
+  ps->mSoundOverrides.Insert(ZVMakeID("CHOP"), static_cast<int32_t>(ZVMakeID("HORN")));
+  ps->mDefaultSoundID = ZVMakeID("HORN");
+  ps->ShadowType(1);
 
   const struct {
     const char* name;
@@ -119,7 +135,8 @@ int main(int argc, char** argv) {
                {"faction", 6, gpFactionTypeList, faction},
                {"movement", 7, gpMoveTypeList, move},
                {"terrain", 8, gpTerrainTypeList, type},
-               {"terrainpart", 9, gpTerrainPartList, terrainPart}};
+               {"terrainpart", 9, gpTerrainPartList, terrainPart},
+               {"particlesystem", 10, gpUnitTypeList, particles}};
   for (const auto& s : seeds) {
     const std::string block = Stored(s.list, s.record);
     Save(folder, s.name, s.kind, block);
