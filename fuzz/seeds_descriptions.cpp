@@ -105,6 +105,21 @@ int main(int argc, char** argv) {
   auto* t = static_cast<TerrainDesc_Engine*>(type->GetEnginePart());
   t->mTextureImage.id = 700;
   for (int i = 0; i < TerrainDesc_Engine::kSlots; i += 3) t->mParts[i] = {static_cast<uint32_t>(i), ZVMakeID("GRAS"), nullptr};
+  GameDescData* particles = gpUnitTypeList->AllocData(GEDESC_PARTICLE_SYSTEM);
+  gpUnitTypeList->Add(ZVMakeID("SMOK"), particles, true);
+  auto* ps = static_cast<ParticleSystemDesc_Engine*>(particles->GetEnginePart());
+  ps->mDefaultHotSpot = 2;
+  ps->mInitialParticleCount = 4;
+  ps->mMaxParticleCount = 40;
+  ps->mProperties.emission.rate = 12.5f;
+  ps->mProperties.emission.lifespan = -1;
+  ps->mProperties.emission.emitterVelocity.assign(0, 0, 2);
+  ps->mProperties.particle.lifetime = 900;
+  ps->mProperties.particle.spin = 0.5f;
+  ps->mCleanup = ScriptCallEntry(0, 0, "Puff");
+  ps->mSoundOverrides.Insert(ZVMakeID("CHOP"), static_cast<int32_t>(ZVMakeID("HORN")));
+  ps->mDefaultSoundID = ZVMakeID("HORN");
+  ps->ShadowType(1);
 
   const struct {
     const char* name;
@@ -120,7 +135,8 @@ int main(int argc, char** argv) {
                {"faction", 6, gpFactionTypeList, faction},
                {"movement", 7, gpMoveTypeList, move},
                {"terrain", 8, gpTerrainTypeList, type},
-               {"terrainpart", 9, gpTerrainPartList, terrainPart}};
+               {"terrainpart", 9, gpTerrainPartList, terrainPart},
+               {"particlesystem", 10, gpUnitTypeList, particles}};
   // Unit descriptions of every subtype but particle systems, with slots.
   for (int32_t sub : {0, 1, 2, 3, 4, 6}) {
     GameDescData* unit = gpUnitTypeList->AllocData(sub);

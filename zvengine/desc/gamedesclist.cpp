@@ -109,11 +109,19 @@ GameDescData::GameDescData(const GameDescData& other) {
   mSubType = other.mSubType;
   mpShortName = CopyName(other.mpShortName.get());
   mpLongName = CopyName(other.mpLongName.get());
-  if (other.mpEngine) mpEngine.reset(other.mpEngine->Copy());
+  if (other.mpEngine) SetEnginePart(other.mpEngine->Copy());
   if (other.mpGame) mpGame.reset(other.mpGame->Copy());
 }
 
 GameDescData::~GameDescData() = default;
+
+void GameDescData::SetEnginePart(GameDescSubPart* part) {
+  // The particle system the units read goes with the part it is.
+  if (mpParticleSystemDesc && static_cast<GameDescSubPart*>(mpParticleSystemDesc) == mpEngine.get())
+    mpParticleSystemDesc = nullptr;
+  mpEngine.reset(part);
+  if (auto* system = dynamic_cast<ParticleSystemDesc_Engine*>(part)) mpParticleSystemDesc = system;
+}
 
 uint32_t GameDescData::CalculateCRC(uint32_t crc) const {
   crc = DescriptionHeader::CalculateCRC(crc);

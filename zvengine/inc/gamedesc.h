@@ -132,7 +132,8 @@ class GameDescData : public DescriptionHeader {
 
   // ---- parts (owned; Set deletes the previous one)
   GameDescSubPart* GetEnginePart() const { return mpEngine.get(); }
-  void SetEnginePart(GameDescSubPart* part) { mpEngine.reset(part); }
+  // A particle system part also becomes mpParticleSystemDesc.
+  void SetEnginePart(GameDescSubPart* part);
   GameDescSubPart* GetGamePart() const { return mpGame.get(); }
   void SetGamePart(GameDescSubPart* part) { mpGame.reset(part); }
 

@@ -193,6 +193,14 @@ TEST_F(UnitDescTest, SubtypesChooseTheirPartsAndLinks) {
   ASSERT_EQ(DescReadInto(gpUnitTypeList, stored), 0);
   EXPECT_NE(dynamic_cast<CommandUnitDesc*>(gpUnitTypeList->FindID(ZVMakeID("CMND"))->GetEnginePart()), nullptr);
 
+  // A particle system is what the units' effects read.
+  GameDescData* smoke = Add(gpUnitTypeList, ZVMakeID("SMOK"), 5);
+  EXPECT_EQ(static_cast<GameDescSubPart*>(smoke->mpParticleSystemDesc), smoke->GetEnginePart());
+  std::unique_ptr<GameDescData> copy(smoke->Copy());
+  EXPECT_EQ(static_cast<GameDescSubPart*>(copy->mpParticleSystemDesc), copy->GetEnginePart());
+  smoke->SetEnginePart(nullptr);
+  EXPECT_EQ(smoke->mpParticleSystemDesc, nullptr);
+
   // Linking by subtype: which slot kinds each links.
   struct Case {
     int32_t subType;
