@@ -18,6 +18,9 @@
 #include "zvlib.h"
 #include "zvlibmanager.h"
 
+// The unit list's tag.
+inline constexpr uint32_t kDUNT = ZVMakeID("DUNT");
+
 // Little-endian 32-bit words.
 inline std::string DescWords(std::initializer_list<uint32_t> words) {
   std::string s;

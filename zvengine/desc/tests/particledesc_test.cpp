@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kDUNT = ZVMakeID("DUNT");
 constexpr uint32_t kID = ZVMakeID("SMOK");
 constexpr uint32_t kNextID = ZVMakeID("NEXT");
 

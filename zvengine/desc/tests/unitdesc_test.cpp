@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kDUNT = ZVMakeID("DUNT");
 constexpr uint32_t kWalk = ZVMakeID("WALK");
 constexpr uint32_t kBoom = ZVMakeID("BOOM");
 constexpr uint32_t kBow = ZVMakeID("BOW1");
