@@ -98,6 +98,10 @@ class BLKHeaderEx : public BLKHeader {
   int32_t _subBlockCount = 0;
 };
 
+// Bytes between the read position and the end of the data (of the window
+// when one is set); -1 when the stream cannot tell.
+int32_t BLBytesLeft(ibstream& in);
+
 // ---- plain header records and their stream forms -----------------------------
 
 struct BLHeader {

@@ -13,21 +13,12 @@
 
 namespace {
 
-// Bytes left between the read position and the end of the data (of the
-// window when one is set); -1 when the stream cannot tell.
-int32_t BytesLeft(ibstream& in) {
-  int32_t pos = in.tellg();
-  int32_t size = in.size();
-  if (pos < 0 || size < 0) return -1;
-  return size > pos ? size - pos : 0;
-}
-
 // A length read from outside must be neither negative nor beyond the data
 // left: a negative one would seek backwards (and loop), a huge one allocate
 // without bound.
 int32_t CheckLength(ibstream& in, uint32_t id, int32_t length) {
   if (in.GetError()) return in.GetError();
-  int32_t left = BytesLeft(in);
+  int32_t left = BLBytesLeft(in);
   if (length >= 0 && (left < 0 || length <= left)) return 0;
   char tag[16];
   WriteErrLog("Bad block length %d for '%s' (%d bytes left)\r\n", length, ZVIDToStr(id, tag), left);
@@ -36,6 +27,13 @@ int32_t CheckLength(ibstream& in, uint32_t id, int32_t length) {
 }
 
 }  // namespace
+
+int32_t BLBytesLeft(ibstream& in) {
+  int32_t pos = in.tellg();
+  int32_t size = in.size();
+  if (pos < 0 || size < 0) return -1;
+  return size > pos ? size - pos : 0;
+}
 
 // ---------------------------------------------------------------- BLKHeader
 

@@ -47,9 +47,8 @@ int32_t ReadWords(ibstream& in, int32_t bytes, uint32_t (&words)[N]) {
 template <size_t N>
 int32_t WriteFixed(BLKHeaderEx* enclosing, int32_t version, int32_t bytes, const uint32_t (&words)[N]) {
   obstream& out = *enclosing->Out();
-  enclosing->IncSubBlockCount();
   BLKHeaderEx header(out, kTagPRIM, bytes, version, 0);
-  if (int32_t e = header.Write()) return e;
+  if (int32_t e = GameDesc_BeginPart(enclosing, header)) return e;
   uint8_t buffer[64] = {};
   for (size_t i = 0; i < N; ++i) ZVPutLE32(buffer + 4 * i, words[i]);
   return out.Write(buffer, bytes);
@@ -147,11 +146,7 @@ GE_ActionDescList::GE_ActionDescList() {
 GE_ActionDescList::~GE_ActionDescList() { RemoveAll(); }
 
 GameDescData* GE_ActionDescList::AllocData(int32_t subType) {
-  auto* record = new ActionDesc;
-  record->mSubType = subType;
-  Alloc_GE_Data(record);
-  Alloc_GS_Data(record);
-  return record;
+  return AllocRecord<ActionDesc>(subType);
 }
 
 int32_t GE_ActionDescList::Alloc_GE_Data(GameDescData* record) {

@@ -340,11 +340,7 @@ void GameDescList::DeallocData(GameDescData* record) {
 }
 
 GameDescData* GameDescList::AllocData(int32_t subType) {
-  auto* record = new GameDescData;
-  record->mSubType = subType;
-  Alloc_GE_Data(record);
-  Alloc_GS_Data(record);
-  return record;
+  return AllocRecord<GameDescData>(subType);
 }
 
 int32_t GameDescList::Dealloc_GE_Data(GameDescData* record) {

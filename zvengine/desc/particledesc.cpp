@@ -197,8 +197,7 @@ int32_t ParticleSystemDesc_Engine::Serialize(BLKHeaderEx* enclosing, void* recor
   if (!e) return 1;
   obstream& out = *enclosing->Out();
   BLKHeaderEx header(out, kTagPRIM, 0, 5, 0);
-  enclosing->IncSubBlockCount();
-  if (int32_t err = header.Write()) return err;
+  if (int32_t err = GameDesc_BeginPart(enclosing, header)) return err;
   const ZV3D_PS_Properties_t& p = e->mProperties;
   if (int32_t err = WriteAll(out, LeadingWords(*e))) return err;
   if (int32_t err = ParticleSystemDesc_Engine_BoundingBox::Serialize(out, p.boundingBox)) return err;

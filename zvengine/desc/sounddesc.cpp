@@ -207,11 +207,10 @@ int32_t SoundDesc_Engine_Serialize(BLKHeaderEx* enclosing, void* object) {
   auto* part = dynamic_cast<SoundDesc_General_Engine*>(record->GetEnginePart());
   if (record->GetSubType() != kGeneral || !part) return 0;
   obstream& out = *enclosing->Out();
-  enclosing->IncSubBlockCount();
   // The length field covers the two leading words only; readers go by the
   // phase count.
   BLKHeaderEx header(out, kTagPRIM, 8, 3, 0);
-  if (int32_t e = header.Write()) return e;
+  if (int32_t e = GameDesc_BeginPart(enclosing, header)) return e;
   out.WriteLONG(part->Flags());
   out.WriteDWORD(part->Category());
   out.WriteLONG(part->GetPhaseCount());
@@ -285,9 +284,8 @@ int32_t SoundGroupDesc_Engine::Serialize(BLKHeaderEx* enclosing, void* object) {
   auto* part = dynamic_cast<SoundGroupDesc_Engine*>(record->GetEnginePart());
   if (record->GetSubType() != kGeneral || !part) return 0;
   obstream& out = *enclosing->Out();
-  enclosing->IncSubBlockCount();
   BLKHeaderEx header(out, kTagPRIM, 12, 2, 0);
-  if (int32_t e = header.Write()) return e;
+  if (int32_t e = GameDesc_BeginPart(enclosing, header)) return e;
   out.WriteLONG(part->mMaxPlayCount);
   out.WriteLONG(part->mDelay);
   out.WriteLONG(part->mFlags);
@@ -304,11 +302,7 @@ GE_SoundDescList::GE_SoundDescList() {
 GE_SoundDescList::~GE_SoundDescList() { RemoveAll(); }
 
 GameDescData* GE_SoundDescList::AllocData(int32_t subType) {
-  auto* record = new SoundDesc;
-  record->mSubType = subType;
-  Alloc_GE_Data(record);
-  Alloc_GS_Data(record);
-  return record;
+  return AllocRecord<SoundDesc>(subType);
 }
 
 int32_t GE_SoundDescList::Alloc_GE_Data(GameDescData* record) {

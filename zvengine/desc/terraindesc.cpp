@@ -86,9 +86,8 @@ int32_t TerrainPartDesc_Engine_Serialize(BLKHeaderEx* enclosing, void* object) {
   const auto* e = dynamic_cast<TerrainPartDesc_Engine*>(record->GetEnginePart());
   if (!e) return 0;
   obstream& out = *enclosing->Out();
-  enclosing->IncSubBlockCount();
   BLKHeaderEx header(out, kTagPRIM, 20 + e->mScriptCall.GetSerializeSize(), 1, 0);
-  if (int32_t err = header.Write()) return err;
+  if (int32_t err = GameDesc_BeginPart(enclosing, header)) return err;
   uint8_t fixed[20] = {};
   ZVPutLE32(fixed, static_cast<uint32_t>(e->mValue));
   out.Write(fixed, sizeof fixed);
@@ -117,9 +116,8 @@ int32_t TerrainDesc_Engine_Serialize(BLKHeaderEx* enclosing, void* object) {
   const auto* e = dynamic_cast<TerrainDesc_Engine*>(record->GetEnginePart());
   if (!e) return 0;
   obstream& out = *enclosing->Out();
-  enclosing->IncSubBlockCount();
   BLKHeaderEx header(out, kTagPRIM, 0, 1, 0);
-  if (int32_t err = header.Write()) return err;
+  if (int32_t err = GameDesc_BeginPart(enclosing, header)) return err;
   uint8_t fixed[52] = {};
   ZVPutLE32(fixed, e->mTextureImage.id);
   std::memcpy(fixed + 4, e->mTextureImage.name, sizeof e->mTextureImage.name);

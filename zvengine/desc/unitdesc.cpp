@@ -92,12 +92,6 @@ int32_t WriteSlots(obstream& out, const GameDescEntry* explosions, const GameDes
   return block.CalcLengthAndReWrite();
 }
 
-// Opens a "PRIM" of measured length in the enclosing block.
-int32_t BeginPart(BLKHeaderEx* enclosing, BLKHeaderEx* header) {
-  enclosing->IncSubBlockCount();
-  return header->Write();
-}
-
 // The records with slots (units and projectiles): the leading words, the
 // script call, the slot block (weapons for units only) and the tail the
 // version has. Version 1 adds `version1Flags` to the stored flags.
@@ -119,7 +113,7 @@ int32_t WriteSlotted(BLKHeaderEx* enclosing, const CommonUnitDesc_Engine* e, uin
                      const GameDescEntry* explosions, const GameDescEntry* movement, const GameDescEntry* weapons) {
   obstream& out = *enclosing->Out();
   BLKHeaderEx header(out, kTagPRIM, 0, 4, 0);
-  if (int32_t err = BeginPart(enclosing, &header)) return err;
+  if (int32_t err = GameDesc_BeginPart(enclosing, header)) return err;
   WriteLeading(out, e, second);
   if (int32_t err = e->mCleanup.Serialize(out)) return err;
   if (int32_t err = WriteSlots(out, explosions, movement, weapons)) return err;
@@ -218,7 +212,7 @@ int32_t OverlayDesc_Engine::Serialize(BLKHeaderEx* enclosing, void* record) {
   if (!e) return 1;
   obstream& out = *enclosing->Out();
   BLKHeaderEx header(out, kTagPRIM, 0, 4, 0);
-  if (int32_t err = BeginPart(enclosing, &header)) return err;
+  if (int32_t err = GameDesc_BeginPart(enclosing, header)) return err;
   WriteLeading(out, e, e->mSecondID);
   out.WriteZVID(e->mDefaultHotSpot);
   if (int32_t err = e->mCleanup.Serialize(out)) return err;

@@ -125,10 +125,6 @@ class GE_FactionDescList : public GameDescList {
 
 class MovementDesc_Linear_Engine : public GameDescSubPart {
  public:
-  // Movement flags.
-  static constexpr uint32_t kFlag1 = 0x1;
-  static constexpr uint32_t kFlag8 = 0x8;
-
   GameDescSubPart* Copy() const override { return new MovementDesc_Linear_Engine(*this); }
   // Speed, turn speed and the heights in cell units from the stored
   // fields; a rate of 0 gives 0 (logged).

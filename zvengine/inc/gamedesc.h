@@ -429,6 +429,13 @@ class ParticleSystemDesc_Engine : public CommonUnitDesc_Engine {
   ZV3D_PS_Properties_t mProperties;   // taken over by the system as it is
 };
 
+// Opens a part's sub-block: raises the enclosing block's count and writes
+// the part's header (made on the enclosing block's output stream).
+inline int32_t GameDesc_BeginPart(BLKHeaderEx* enclosing, BLKHeaderEx& header) {
+  enclosing->IncSubBlockCount();
+  return header.Write();
+}
+
 // The unit-like records share their last stored fields: the sound
 // overrides, then (as the version has them) the default sound, then shadow
 // type and options. Each reads or writes what it is asked for and gives the
@@ -533,6 +540,18 @@ class GameDescList {
   // The library, among the records' sources, that comes last in the
   // resource manager's list; null when no record has one.
   ZVLibDescEntry* GetHighestPriorityZVLib() const;
+
+ protected:
+  // A new record of the class with the subtype and its parts (AllocData
+  // of the kinds whose records are a class of their own).
+  template <class Record>
+  GameDescData* AllocRecord(int32_t subType) {
+    auto* record = new Record;
+    record->mSubType = subType;
+    Alloc_GE_Data(record);
+    Alloc_GS_Data(record);
+    return record;
+  }
 
  private:
   int32_t LoadResource(void* data, ZVLibDataEntry* entry);

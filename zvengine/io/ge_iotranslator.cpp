@@ -30,36 +30,42 @@ Entry* FindByTag(const std::vector<std::unique_ptr<Entry>>& list, uint32_t tag) 
   return nullptr;
 }
 
-// Bytes between the read position and the end of the data, -1 when the
-// stream cannot tell.
-int32_t BytesLeft(ibstream& in) {
-  const int32_t pos = in.tellg();
-  const int32_t size = in.size();
-  if (pos < 0 || size < 0) return -1;
-  return size > pos ? size - pos : 0;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- GEIOTranslatorList
-
-bool GEIOTranslatorList::AddUnserializer(const GameUnserializeTypeEntry* entries) {
+// Registers a 0-ended array: a known tag takes the fields that are not
+// "keep"; a new one is copied with its "keep" fields null, appended
+// (position -1) or inserted from position on in array order.
+template <class Entry>
+bool Register(std::vector<std::unique_ptr<Entry>>& list, const Entry* entries, int32_t position) {
   bool any = false;
-  for (const GameUnserializeTypeEntry* e = entries; e && e->tag != 0; ++e) {
-    if (GameUnserializeTypeEntry* known = FindUnserializerByID(e->tag)) {
+  for (const Entry* e = entries; e && e->tag != 0; ++e) {
+    if (Entry* known = FindByTag(list, e->tag)) {
       TakeUnlessKeep(known->blockProc, e->blockProc);
       TakeUnlessKeep(known->engineProc, e->engineProc);
       TakeUnlessKeep(known->gameProc, e->gameProc);
       any = true;
       continue;
     }
-    std::unique_ptr<GameUnserializeTypeEntry> copy(new (std::nothrow) GameUnserializeTypeEntry{
-        e->tag, NullIfKeep(e->blockProc), NullIfKeep(e->engineProc), NullIfKeep(e->gameProc)});
+    std::unique_ptr<Entry> copy(
+        new (std::nothrow) Entry{e->tag, NullIfKeep(e->blockProc), NullIfKeep(e->engineProc), NullIfKeep(e->gameProc)});
     if (!copy) continue;
-    mReaders.push_back(std::move(copy));
+    if (position == -1) {
+      list.push_back(std::move(copy));
+    } else {
+      list.insert(list.begin() + position, std::move(copy));
+      ++position;
+    }
     any = true;
   }
   return any;
+}
+
+
+
+}  // namespace
+
+// ---------------------------------------------------------------- GEIOTranslatorList
+
+bool GEIOTranslatorList::AddUnserializer(const GameUnserializeTypeEntry* entries) {
+  return Register(mReaders, entries, -1);
 }
 
 bool GEIOTranslatorList::AddUnserializer(uint32_t tag, GEBlockReader blockProc, GEPartReader engineProc,
@@ -73,27 +79,7 @@ bool GEIOTranslatorList::AddSerializer(const GameSerializeTypeEntry* entries, in
     WriteErrLog("Writer table: position %d out of bounds (%d entries)\r\n", position, GetSerializerCount());
     return false;
   }
-  bool any = false;
-  for (const GameSerializeTypeEntry* e = entries; e && e->tag != 0; ++e) {
-    if (GameSerializeTypeEntry* known = FindSerializerByID(e->tag)) {
-      TakeUnlessKeep(known->blockProc, e->blockProc);
-      TakeUnlessKeep(known->engineProc, e->engineProc);
-      TakeUnlessKeep(known->gameProc, e->gameProc);
-      any = true;
-      continue;
-    }
-    std::unique_ptr<GameSerializeTypeEntry> copy(new (std::nothrow) GameSerializeTypeEntry{
-        e->tag, NullIfKeep(e->blockProc), NullIfKeep(e->engineProc), NullIfKeep(e->gameProc)});
-    if (!copy) continue;
-    if (position == -1) {
-      mWriters.push_back(std::move(copy));
-    } else {
-      mWriters.insert(mWriters.begin() + position, std::move(copy));
-      ++position;
-    }
-    any = true;
-  }
-  return any;
+  return Register(mWriters, entries, position);
 }
 
 bool GEIOTranslatorList::AddSerializer(uint32_t tag, GEBlockWriter blockProc, GEPartWriter engineProc,
@@ -176,7 +162,7 @@ int32_t GameUnserializeInfo::UnserializeCachedBlock() {
 }
 
 int32_t GameUnserializeInfo::UnserializeBlock() {
-  const int32_t left = BytesLeft(*in);
+  const int32_t left = BLBytesLeft(*in);
   const int32_t result = ReadIOHeader();
   if (result == kBStreamErrEOF) {
     // Only a header cut short ends the stream; a whole header whose length
