@@ -228,7 +228,7 @@ GE_FactionDescList::~GE_FactionDescList() { RemoveAll(); }
 // ---------------------------------------------------------------- movements
 
 void MovementDesc_Linear_Engine::UpdateCalculatedData() {
-  // The Part leaves a rate of 0 open: it moves and turns nothing.
+  // A rate of 0 would divide by zero: such a movement moves and turns nothing.
   if (mMoveRate == 0 || mTurnRate == 0)
     WriteErrLog("Movement with a %s rate of 0: no %s\r\n", mMoveRate == 0 ? "move" : "turn",
                 mMoveRate == 0 ? "speed" : "turn speed");

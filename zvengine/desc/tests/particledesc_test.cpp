@@ -80,7 +80,7 @@ void Fill(ParticleSystemDesc_Engine* e) {
   e->ShadowOptions(0x22);
 }
 
-// The pieces of Fill's record as the Part lays them out, by hand.
+// The pieces of Fill's record in their stored layout, by hand.
 std::string Leading() {
   return DescWords({0x45, 1, 2, static_cast<uint32_t>(-3), ZVMakeID("IMAG"), ZVMakeID("HOT1"), 7, 50, F(-1), F(-2),
                     F(-3), F(4), F(5), F(6)});
