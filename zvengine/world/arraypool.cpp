@@ -1,13 +1,47 @@
 #include "arraypool.h"
 
-#include <limits>
+#include <cstring>
 #include <exception>
+#include <limits>
 
 #include "zverror.h"
+#include "zvmempool.h"
 
 namespace {
-constexpr size_t kMaxArrays = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+constexpr int32_t kMaxArrays = std::numeric_limits<int32_t>::max();
 }
+
+// ---------------------------------------------------------------- stack
+
+ArrayPoolStack::~ArrayPoolStack() { Reset(); }
+
+void ArrayPoolStack::Push(void* array) {
+  if (mCount >= mCapacity) debugfail(__LINE__, "arraypoolstack");
+  mpItems[mCount++] = array;
+}
+
+int32_t ArrayPoolStack::Inflate(void* block, int32_t n, int32_t stride) {
+  if (n <= 0 || mCapacity > kMaxArrays - n) return 0;
+  const size_t capacity = static_cast<size_t>(mCapacity) + static_cast<size_t>(n);
+  void** items = static_cast<void**>(AllocMPPtr(capacity * sizeof(void*)));
+  if (items == nullptr) return 0;
+  if (mCount > 0) std::memcpy(items, mpItems, static_cast<size_t>(mCount) * sizeof(void*));
+  if (mpItems) DeallocMPPtr(mpItems);
+  mpItems = items;
+  mCapacity = static_cast<int32_t>(capacity);
+  char* start = static_cast<char*>(block);
+  for (int32_t i = 0; i < n; ++i) mpItems[mCount++] = start + static_cast<size_t>(i) * static_cast<size_t>(stride);
+  return 1;
+}
+
+void ArrayPoolStack::Reset() {
+  if (mpItems) DeallocMPPtr(mpItems);
+  mpItems = nullptr;
+  mCapacity = 0;
+  mCount = 0;
+}
+
+// ---------------------------------------------------------------- pool
 
 ArrayPool::ArrayPool(int32_t arraysPerBlock, int32_t arrayBytes)
     : mArrayBytes(arrayBytes), mArraysPerBlock(arraysPerBlock) {
@@ -23,23 +57,18 @@ ArrayPool::~ArrayPool() {
 }
 
 void* ArrayPool::AllocArray() {
-  if (mFree.empty() && Inflate() == 0) return nullptr;
-  if (mFree.empty()) return nullptr;
-  void* array = mFree.back();
-  mFree.pop_back();
-  return array;
+  if (void* array = mFree.Pop()) return array;
+  if (Inflate() == 0) return nullptr;
+  return mFree.Pop();
 }
 
 void ArrayPool::DeallocArray(void* array) {
-  if (array == nullptr) return;
-  if (mFree.size() >= mCapacity) debugfail(__LINE__, "arraypoolstack");
-  mFree.push_back(array);  // room reserved when the block came
+  if (array != nullptr) mFree.Push(array);
 }
 
 int32_t ArrayPool::Inflate() {
   if (mBlockBytes == 0) return 0;
-  const size_t count = static_cast<size_t>(mArraysPerBlock);
-  if (mCapacity > kMaxArrays - count) return 0;
+  if (mFree.GetCapacity() > kMaxArrays - mArraysPerBlock) return 0;
   void* block = AllocBlock(mBlockBytes);
   if (block == nullptr) return 0;
   try {
@@ -48,25 +77,14 @@ int32_t ArrayPool::Inflate() {
     DeallocBlock(block);
     return 0;
   }
-  // The stack must be able to take back every array of the pool; without
-  // that room the block stays listed (freed with the others) but gives no
-  // arrays.
-  try {
-    mFree.reserve(mCapacity + count);
-  } catch (const std::exception&) {
-    return 0;
-  }
-  mCapacity += count;
-  // Pushed from the start, so the next pop gives the block's last array.
-  char* start = static_cast<char*>(block);
-  const size_t stride = static_cast<size_t>(mArrayBytes);
-  for (size_t i = 0; i < count; ++i) mFree.push_back(start + i * stride);
+  // Without room on the stack the block stays listed (freed with the
+  // others) but gives no arrays.
+  if (mFree.Inflate(block, mArraysPerBlock, mArrayBytes) == 0) return 0;
   return 1;
 }
 
 void ArrayPool::DeallocAllBlocks() {
-  mFree.clear();
-  mCapacity = 0;
+  mFree.Reset();
   for (void* block : mBlocks) DeallocBlock(block);
   mBlocks.clear();
 }

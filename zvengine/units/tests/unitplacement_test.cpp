@@ -24,13 +24,14 @@ netVec3 V(double x, double y, double z) { return netVec3(gmVector3(float(x), flo
 struct RevealCall {
   GenUnit* unit;
   int32_t invalidations;
-  size_t gridCalls;
+  bool onNewCell;  // the grid already lists the unit at its new cell
 };
 std::vector<RevealCall> sReveals;
 PathGrid* sGrid = nullptr;
 
 void RecordReveal(GenUnit* unit) {
-  sReveals.push_back({unit, static_cast<TestUnit*>(unit)->invalidations, sGrid->Calls().size()});
+  const ZVPoint cell = unit->GetGridPos();
+  sReveals.push_back({unit, static_cast<TestUnit*>(unit)->invalidations, sGrid->DebugPoint(cell.x, cell.y, unit)});
 }
 
 class PlacementTest : public UnitLevelTest {
@@ -47,7 +48,6 @@ class PlacementTest : public UnitLevelTest {
     DescBuilder::Unit(kPost, "Post").SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
     sReveals.clear();
     sGrid = level->GetPathGrid();
-    sGrid->RecordCalls(true);
   }
   void TearDown() override {
     Unit_SetRevealMapCallback(nullptr);
@@ -108,21 +108,16 @@ TEST_F(PlacementTest, AWorldPointTakesTheTerrainHeightOnTheMap) {
 TEST_F(PlacementTest, SetPosMovesOnTheGridRevealsAndRedraws) {
   TestUnit* u = Alloc(kPost, GEUNIT_KIND_VEHICLE, 0, {48, 48});
   Unit_SetRevealMapCallback(RecordReveal);
-  sGrid->ClearCalls();
   u->ClearDirtyBits();
   const int32_t before = u->invalidations, rects = u->rectRecalcs;
+  EXPECT_EQ(sGrid->GetGridUnit(3, 3), u);
   u->SetPos(V(5, 6, 0));
-  ASSERT_EQ(sGrid->Calls().size(), 2u);
-  EXPECT_FALSE(sGrid->Calls()[0].put);
-  EXPECT_EQ(sGrid->Calls()[0].at, (ZVPoint{3, 3}));
-  EXPECT_TRUE(sGrid->Calls()[1].put);
-  EXPECT_EQ(sGrid->Calls()[1].at, (ZVPoint{10, 12}));
   EXPECT_EQ(sGrid->GetGridUnit(10, 12), u);
   EXPECT_EQ(sGrid->GetGridUnit(3, 3), nullptr);
   // The reveal comes after the grid moved and between the two redraws.
   ASSERT_EQ(sReveals.size(), 1u);
   EXPECT_EQ(sReveals[0].unit, u);
-  EXPECT_EQ(sReveals[0].gridCalls, 2u);
+  EXPECT_TRUE(sReveals[0].onNewCell);
   EXPECT_EQ(sReveals[0].invalidations, before + 1);
   EXPECT_EQ(u->invalidations, before + 2);
   EXPECT_EQ(u->rectRecalcs, rects + 1);
@@ -132,12 +127,12 @@ TEST_F(PlacementTest, SetPosMovesOnTheGridRevealsAndRedraws) {
 TEST_F(PlacementTest, DetachedPositionsLeaveTheGridAlone) {
   TestUnit* u = Alloc(kPost, GEUNIT_KIND_VEHICLE, 0, {48, 48});
   Unit_SetRevealMapCallback(RecordReveal);
-  sGrid->ClearCalls();
   u->ClearDirtyBits();
   u->SetDetachedPos(V(5, 6, 1));
   EXPECT_EQ(u->GetPos(), V(5, 6, 1));
   EXPECT_EQ(u->GetGridPos(), (ZVPoint{3, 3}));
-  EXPECT_TRUE(sGrid->Calls().empty());
+  EXPECT_EQ(sGrid->GetGridUnit(3, 3), u);
+  EXPECT_EQ(sGrid->GetGridUnit(10, 12), nullptr);
   EXPECT_TRUE(sReveals.empty());
   EXPECT_EQ(u->GetDirtyBits() & 1u, 1u);
   // Only a unit without a parent, detached or not.
@@ -176,13 +171,12 @@ TEST_F(PlacementTest, AttachedUnitsStandWithTheirParent) {
 
   // SetPos and SetGridPos leave an attached unit alone.
   const int32_t seen = rider->invalidations;
-  sGrid->ClearCalls();
   rider->SetPos(V(1, 1, 1));
   rider->SetPos(ZVPoint{40, 40});
   rider->SetGridPos({1, 1});
   EXPECT_EQ(rider->GetRelativePos(), V(3, 3, 3));
   EXPECT_EQ(rider->invalidations, seen);
-  EXPECT_TRUE(sGrid->Calls().empty());
+  EXPECT_EQ(rider->GetGridPos(), (ZVPoint{20, 20}));
 
   // A detached unit owns its position and its cell.
   rider->Object().mFlags |= GEUNIT_DETACHED;

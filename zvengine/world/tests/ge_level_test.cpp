@@ -210,7 +210,6 @@ TEST_F(LevelTest, TheHostAnswersFromUnitsTheLevelAndTheUnitTypes) {
 TEST_F(LevelTest, TheGridHoldsFootprintsAndLeavesOutWhatItShould) {
   DescBuilder::Unit(kHut, "Hut").SetFootprint({-16, -16, 32, 32}, {-1, -1, 2, 2});
   PathGrid& grid = *level->GetPathGrid();
-  grid.RecordCalls(true);
   const struct {
     const char* name;
     uint32_t flags;
@@ -240,9 +239,6 @@ TEST_F(LevelTest, TheGridHoldsFootprintsAndLeavesOutWhatItShould) {
     for (int32_t y = -1; y <= 1; ++y)
       for (int32_t x = -1; x <= 1; ++x) EXPECT_EQ(grid.GetGridUnit(c.at.x + x, c.at.y + y), nullptr);
   }
-  ASSERT_GE(grid.Calls().size(), 2u);
-  EXPECT_TRUE(grid.Calls().front().put);
-  EXPECT_FALSE(grid.Calls().back().put);
   EXPECT_EQ(grid.GetGridUnit(-1, 0), nullptr);
   EXPECT_EQ(grid.GetGridUnit(40, 0), nullptr);
 }
@@ -260,8 +256,6 @@ TEST_F(LevelTest, ACellAnswersItsFirstUnit) {
   EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), c);
   c->Dealloc();
   EXPECT_EQ(level->GetPathGrid()->GetGridUnit(2, 2), nullptr);
-  // Only a test that asks for it gets the record of calls.
-  EXPECT_TRUE(level->GetPathGrid()->Calls().empty());
 }
 
 }  // namespace
