@@ -160,3 +160,8 @@ void* ZVDataList::Remove(uint32_t id) {
   mMap->erase(it);
   return data;
 }
+
+const ZVString* ZVStringDictionary::Find(const ZVString& key) const {
+  const auto it = mMap.find(key);
+  return it == mMap.end() ? nullptr : &it->second;
+}

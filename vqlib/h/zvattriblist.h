@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include "zvstring.h"
+
 class ibstream;
 class obstream;
 
@@ -53,6 +55,8 @@ class ZVAttribList {
   // over the minimum); an absent ID is inserted unclamped only with
   // ZVATTRIB_INSERT. True when the list holds the ID afterwards.
   bool AddTo(uint32_t id, int32_t delta, int32_t flags, int32_t minimum, int32_t maximum);
+  // false when absent.
+  bool Remove(uint32_t id) { return mMap.erase(id) != 0; }
 
   // Each returns the stream's error code. Reading merges into the list; a
   // stream error keeps the pairs read before it.
@@ -112,4 +116,29 @@ class ZVDataList {
 
  private:
   std::map<uint32_t, void*>* mMap;
+};
+
+// Texts under texts, in the key order of ZVString's less-than (with case):
+// a player's named texts.
+class ZVStringDictionary {
+ public:
+  using Map = std::map<ZVString, ZVString>;
+  using const_iterator = Map::const_iterator;
+
+  ZVStringDictionary() = default;
+
+  int32_t Count() const { return static_cast<int32_t>(mMap.size()); }
+  // Null when absent.
+  const ZVString* Find(const ZVString& key) const;
+  const_iterator Begin() const { return mMap.begin(); }
+  const_iterator End() const { return mMap.end(); }
+
+  // The key's value, the key added with an empty value when absent.
+  ZVString& operator[](const ZVString& key) { return mMap[key]; }
+  void Set(const ZVString& key, const ZVString& value) { mMap[key] = value; }
+  bool Remove(const ZVString& key) { return mMap.erase(key) != 0; }
+  void Clear() { mMap.clear(); }
+
+ private:
+  Map mMap;
 };

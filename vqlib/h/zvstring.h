@@ -255,6 +255,9 @@ bool operator==(const unsigned char* a, const ZVString& b);
 bool operator==(const ZVString& a, const char* b);
 bool operator==(const char* a, const ZVString& b);
 
+// Order with case, by character value: the key order of ordered maps.
+inline bool operator<(const ZVString& a, const ZVString& b) { return a.compareTo(b) < 0; }
+
 // Joins through the concatenating constructor.
 ZVString operator+(const ZVString& a, const ZVString& b);
 ZVString operator+(const ZVString& a, const char* b);
