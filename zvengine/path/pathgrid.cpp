@@ -39,8 +39,9 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-void AppendOnce(GEUnitList* list, GenUnit* unit) {
-  if (list->FindID(unit->GetID()) == nullptr) list->Add(unit->GetID(), unit);
+// True when the unit is in the list afterwards.
+bool AppendOnce(GEUnitList* list, GenUnit* unit) {
+  return list->FindID(unit->GetID()) != nullptr || list->Add(unit->GetID(), unit);
 }
 
 }  // namespace
@@ -125,11 +126,13 @@ void PathGrid::RemoveUnitListGrid(int32_t x, int32_t y, GenUnit* unit) {
   GenUnit**& cell = mpCells[Index(x, y)];
   GenUnit** list = cell;
   if (list == nullptr) return;
-  for (int32_t i = 0; i < kUnitsPerCell && list[i] != nullptr; ++i) {
-    if (list[i] != unit) continue;
-    for (int32_t j = i; j + 1 < kUnitsPerCell; ++j) list[j] = list[j + 1];
-    list[kUnitsPerCell - 1] = nullptr;
-    break;
+  int32_t i = 0;
+  while (i < kUnitsPerCell && list[i] != nullptr && list[i] != unit) ++i;
+  if (i < kUnitsPerCell && list[i] != nullptr) {
+    // A list is filled from the front, so the gap closes up to the first
+    // empty entry; a step that leaves a cell mostly empties a short list.
+    for (; i + 1 < kUnitsPerCell && list[i + 1] != nullptr; ++i) list[i] = list[i + 1];
+    list[i] = nullptr;
   }
   // An empty list goes back whether or not the unit was there.
   if (list[0] == nullptr) {
@@ -176,14 +179,15 @@ void PathGrid::ForEachFootprintCell(const ZVPoint& p, GenUnit* unit, Visit visit
     for (int32_t x = c.left; x < c.right; ++x) visit(x, y);
 }
 
-void PathGrid::PutUnitOnGrid(const ZVPoint& p, GenUnit* unit) {
+// Flattened: the per-cell list work inlines into the footprint walk.
+[[gnu::flatten]] void PathGrid::PutUnitOnGrid(const ZVPoint& p, GenUnit* unit) {
   if (unit == nullptr || TakesNoRoom(unit)) return;
   ForEachFootprintCell(p, unit, [&](int32_t x, int32_t y) { AddUnitListGrid(x, y, unit); });
 }
 
 // No room test: a unit whose flags changed since it was put on is still
 // taken off.
-void PathGrid::RemoveUnitFromGrid(const ZVPoint& p, GenUnit* unit) {
+[[gnu::flatten]] void PathGrid::RemoveUnitFromGrid(const ZVPoint& p, GenUnit* unit) {
   if (unit == nullptr) return;
   ForEachFootprintCell(p, unit, [&](int32_t x, int32_t y) { RemoveUnitListGrid(x, y, unit); });
 }
@@ -269,7 +273,7 @@ bool PathGrid::PointBlocked(UnitCollideProc proc, GenUnit* unit, int32_t x, int3
   return true;  // eight units, none colliding: no room left
 }
 
-bool PathGrid::UnitRectBlocked(UnitCollideProc proc, GenUnit* unit, const ZVPoint& p, uint32_t flags,
+[[gnu::flatten]] bool PathGrid::UnitRectBlocked(UnitCollideProc proc, GenUnit* unit, const ZVPoint& p, uint32_t flags,
                                int32_t expansion) const {
   int64_t left = p.x, top = p.y, right = p.x, bottom = p.y;
   if (unit) {
@@ -285,7 +289,7 @@ bool PathGrid::UnitRectBlocked(UnitCollideProc proc, GenUnit* unit, const ZVPoin
   return false;
 }
 
-bool PathGrid::UnitPolyBlocked(UnitCollideProc proc, GenUnit* unit, const ZVPoint& p, uint32_t flags,
+[[gnu::flatten]] bool PathGrid::UnitPolyBlocked(UnitCollideProc proc, GenUnit* unit, const ZVPoint& p, uint32_t flags,
                                const FlagBitmap* b) const {
   if (b == nullptr || b->bits == nullptr) return false;
   const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
@@ -346,6 +350,17 @@ void PathGrid::GetNearbyUnits(GenUnit* unit, zvFixed radius, GEUnitList* list) c
   ZVLRect c;
   if (!ClipToGrid(g.x - n, g.y - n, g.x + n + 1, g.y + n + 1, &c)) return;
   const netVec3 at = unit->GetPos();
+  // FixedSqrt(v, 16) is the exact floor of sqrt(v * 2^16), so it is below
+  // a positive radius r exactly when v * 2^16 < r * r.
+  const uint64_t limit = radius.v > 0 ? uint64_t{static_cast<uint32_t>(radius.v)} * static_cast<uint32_t>(radius.v) : 0;
+  // A unit covers several cells: its verdict is kept in a small table by
+  // address, so its distance is worked out about once and a unit already
+  // listed is not looked up again.
+  enum : uint8_t { kFar = 1, kNear, kListed };
+  struct Seen {
+    GenUnit* unit;
+    uint8_t verdict;
+  } seen[64] = {};
   for (int32_t x = c.left; x < c.right; ++x)
     for (int32_t y = c.top; y < c.bottom; ++y) {
       GenUnit** cell = GetGridList_NoBounds(x, y);
@@ -353,10 +368,15 @@ void PathGrid::GetNearbyUnits(GenUnit* unit, zvFixed radius, GEUnitList* list) c
       for (int32_t i = 0; i < kUnitsPerCell && cell[i] != nullptr; ++i) {
         GenUnit* o = cell[i];
         if (o == unit) continue;
-        const netVec3 d = o->GetPos() - at;
-        const zvFixed sum = d.x * d.x + d.y * d.y + d.z * d.z;
-        const int32_t distance = FixedSqrt(static_cast<uint32_t>(sum.v), 16);
-        if (distance < radius.v) AppendOnce(list, o);
+        const uintptr_t a = reinterpret_cast<uintptr_t>(o);
+        Seen& s = seen[(a >> 4 ^ a >> 10) & 63];
+        if (s.unit != o) {
+          const netVec3 d = o->GetPos() - at;
+          const zvFixed sum = d.x * d.x + d.y * d.y + d.z * d.z;
+          s = {o, (uint64_t{static_cast<uint32_t>(sum.v)} << 16) < limit ? kNear : kFar};
+        }
+        // A list whose filter refused the unit is asked again, as before.
+        if (s.verdict == kNear && AppendOnce(list, o)) s.verdict = kListed;
       }
     }
 }
