@@ -39,7 +39,10 @@ class ArrayPoolStack {
   // The top array, taken off; null when the stack is empty.
   void* Pop() { return mCount > 0 ? mpItems[--mCount] : nullptr; }
   // A push beyond the capacity is fatal ("arraypoolstack").
-  void Push(void* array);
+  void Push(void* array) {
+    if (mCount >= mCapacity) Overflow();
+    mpItems[mCount++] = array;
+  }
   // Grows the capacity by n and pushes the block's n arrays from its start,
   // stride bytes apart, so the next Pop gives the last. 1, or 0 with the
   // stack unchanged when the larger item array cannot be had.
@@ -51,6 +54,8 @@ class ArrayPoolStack {
   int32_t GetCount() const { return mCount; }
 
  private:
+  [[noreturn]] static void Overflow();
+
   int32_t mCapacity = 0;
   int32_t mCount = 0;
   void** mpItems = nullptr;
@@ -64,10 +69,16 @@ class ArrayPool {
   virtual ~ArrayPool();
 
   // Pops a free array, adding a block first when none is free; null when
-  // no block could be made.
-  void* AllocArray();
+  // no block could be made. Inline: every step of every unit takes and
+  // gives back cell lists.
+  void* AllocArray() {
+    if (void* array = mFree.Pop()) return array;
+    return AllocArrayInflating();
+  }
   // Pushes the array back; its contents stay as they are. Null is ignored.
-  void DeallocArray(void* array);
+  void DeallocArray(void* array) {
+    if (array != nullptr) mFree.Push(array);
+  }
   // Adds one block (callers may pre-fill a pool): 1, or 0 when none was made.
   int32_t Inflate();
 
@@ -88,6 +99,8 @@ class ArrayPool {
   void DeallocAllBlocks();
 
  private:
+  void* AllocArrayInflating();
+
   int32_t mArrayBytes;
   int32_t mArraysPerBlock;
   size_t mBlockBytes = 0;

@@ -156,19 +156,32 @@ void PathGrid::TransformUnitBase(const ZVPoint& p, CommonUnitDesc_Engine* desc, 
           Clamp32(int64_t{p.y} + r.bottom)};
 }
 
+namespace {
+
+// Calls visit(x, y) for each set cell of the bitmap placed at p, row by
+// row, in 64 bits (cells may lie outside the grid); stops, answering true,
+// when visit does.
+template <typename Visit>
+bool ForEachBitmapCell(const FlagBitmap* b, const ZVPoint& p, Visit visit) {
+  if (b->bits == nullptr) return false;
+  const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
+  for (int32_t i = 0; i < b->height; ++i) {
+    const uint8_t* row = b->bits + static_cast<size_t>(i) * static_cast<size_t>(b->rowBytes);
+    for (int32_t j = 0; j < b->width; ++j)
+      if (((row[j >> 3] >> (j & 7)) & 1) != 0 && visit(ox + j, oy + i)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 template <typename Visit>
 void PathGrid::ForEachFootprintCell(const ZVPoint& p, GenUnit* unit, Visit visit) {
   if (const FlagBitmap* b = unit->GetFootprintPolyBitmap(0)) {
-    if (b->bits == nullptr) return;
-    const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
-    for (int32_t i = 0; i < b->height; ++i) {
-      const uint8_t* row = b->bits + static_cast<size_t>(i) * static_cast<size_t>(b->rowBytes);
-      for (int32_t j = 0; j < b->width; ++j) {
-        if (((row[j >> 3] >> (j & 7)) & 1) == 0) continue;
-        const int64_t x = ox + j, y = oy + i;
-        if (x >= 0 && y >= 0 && x < mWidth && y < mHeight) visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
-      }
-    }
+    ForEachBitmapCell(b, p, [&](int64_t x, int64_t y) {
+      if (x >= 0 && y >= 0 && x < mWidth && y < mHeight) visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
+      return false;
+    });
     return;
   }
   const ZVLRect r = unit->GetFootprintPathGridRect();
@@ -291,18 +304,11 @@ bool PathGrid::PointBlocked(UnitCollideProc proc, GenUnit* unit, int32_t x, int3
 
 [[gnu::flatten]] bool PathGrid::UnitPolyBlocked(UnitCollideProc proc, GenUnit* unit, const ZVPoint& p, uint32_t flags,
                                const FlagBitmap* b) const {
-  if (b == nullptr || b->bits == nullptr) return false;
-  const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
-  for (int32_t i = 0; i < b->height; ++i) {
-    const uint8_t* row = b->bits + static_cast<size_t>(i) * static_cast<size_t>(b->rowBytes);
-    for (int32_t j = 0; j < b->width; ++j) {
-      if (((row[j >> 3] >> (j & 7)) & 1) == 0) continue;
-      const int64_t x = ox + j, y = oy + i;
-      if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return true;
-      if (PointBlocked(proc, unit, static_cast<int32_t>(x), static_cast<int32_t>(y), flags)) return true;
-    }
-  }
-  return false;
+  if (b == nullptr) return false;
+  return ForEachBitmapCell(b, p, [&](int64_t x, int64_t y) {
+    return x < 0 || y < 0 || x >= mWidth || y >= mHeight ||
+           PointBlocked(proc, unit, static_cast<int32_t>(x), static_cast<int32_t>(y), flags);
+  });
 }
 
 bool PathGrid::UnitBlocked(GenUnit* unit, const ZVPoint& p, uint32_t flags, int32_t expansion,

@@ -15,10 +15,7 @@ constexpr int32_t kMaxArrays = std::numeric_limits<int32_t>::max();
 
 ArrayPoolStack::~ArrayPoolStack() { Reset(); }
 
-void ArrayPoolStack::Push(void* array) {
-  if (mCount >= mCapacity) debugfail(__LINE__, "arraypoolstack");
-  mpItems[mCount++] = array;
-}
+void ArrayPoolStack::Overflow() { debugfail(__LINE__, "arraypoolstack"); }
 
 int32_t ArrayPoolStack::Inflate(void* block, int32_t n, int32_t stride) {
   if (n <= 0 || mCapacity > kMaxArrays - n) return 0;
@@ -56,14 +53,9 @@ ArrayPool::~ArrayPool() {
   ZV_CHECK(mBlocks.empty());
 }
 
-void* ArrayPool::AllocArray() {
-  if (void* array = mFree.Pop()) return array;
+void* ArrayPool::AllocArrayInflating() {
   if (Inflate() == 0) return nullptr;
   return mFree.Pop();
-}
-
-void ArrayPool::DeallocArray(void* array) {
-  if (array != nullptr) mFree.Push(array);
 }
 
 int32_t ArrayPool::Inflate() {
