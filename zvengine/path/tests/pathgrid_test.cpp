@@ -4,13 +4,11 @@
 
 #include "pathgrid.h"
 
-#include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -785,7 +783,8 @@ TEST_F(PathGridTest, LevelUnitsMovedBySetPosLeaveNothingBehind) {
   constexpr uint32_t kGhost = ZVMakeID("GHST");
   UnitDesc_Engine& hut = DescBuilder::Unit(kHut, "Hut", GEDESC_UNIT, kGroundClass);
   // A triangle as the image would give it, so no image is loaded.
-  for (ZVImagePoint p : {ZVImagePoint{-24, -8}, ZVImagePoint{40, -8}, ZVImagePoint{-24, 56}}) hut.mFootprintPoly.Append(p);
+  for (ZVImagePoint p : {ZVImagePoint{-24, -8}, ZVImagePoint{40, -8}, ZVImagePoint{-24, 56}})
+    hut.mFootprintPoly.Append(p);
   hut.FootprintPolyValid(true);
   DescBuilder::Unit(kGhost, "Ghost", GEDESC_UNIT, CommonUnitDesc_Engine::kDontBlockOtherUnits)
       .SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
@@ -809,14 +808,14 @@ TEST_F(PathGridTest, LevelUnitsMovedBySetPosLeaveNothingBehind) {
   for (const auto& m : moves) m.unit->SetPos(m.to);
 
   // Each unit stands where its footprint is now, and nowhere else.
+  // Row by row, as CellsOf lists them; the hut stands wholly inside.
   Cells hutCells;
   const ZVPoint h = hutUnit->GetGridPos();
   for (int32_t i = 0; i < bits->height; ++i)
     for (int32_t j = 0; j < bits->width; ++j)
-      if ((bits->bits[i * bits->rowBytes + j / 8] >> (j % 8)) & 1) hutCells.emplace_back(h.x + bits->originX + j, h.y + bits->originY + i);
-  std::sort(hutCells.begin(), hutCells.end(), [](const auto& p, const auto& q) {
-    return std::make_pair(p.second, p.first) < std::make_pair(q.second, q.first);
-  });
+      if ((bits->bits[i * bits->rowBytes + j / 8] >> (j % 8)) & 1)
+        hutCells.emplace_back(h.x + bits->originX + j, h.y + bits->originY + i);
+  ASSERT_LT(hutCells.size(), static_cast<size_t>(bits->width * bits->height));  // a true triangle
   EXPECT_EQ(CellsOf(grid, hutUnit), hutCells);
   EXPECT_EQ(CellsOf(grid, box), RectCells(grid, box->GetGridPos().x, box->GetGridPos().y, 2, 3));
   EXPECT_EQ(CellsOf(grid, a), Cells{});  // off the grid's right
@@ -832,8 +831,18 @@ TEST_F(PathGridDeathTest, DebugGridListStopsOnAUnitLeftBehind) {
   TestUnit* a = Alloc(kGround, GEUNIT_KIND_VEHICLE, 0, {100, 100});
   Alloc(kGround, GEUNIT_KIND_VEHICLE, 0, {100, 100})->SetPos(V(2, 2, 0));
   a->SetPos(V(5, 5, 0));
-  level->GetPathGrid()->AddUnitListGrid(6, 6, a);  // where it stood before
-  EXPECT_DEATH(level->GetPathGrid()->DebugGridList(3), "path/pathgrid");
+  PathGrid& grid = *level->GetPathGrid();
+  grid.AddUnitListGrid(6, 6, a);  // where it stood before
+  EXPECT_DEATH(grid.DebugGridList(3), "path/pathgrid");
+  grid.RemoveUnitListGrid(6, 6, a);
+  // A unit that takes no room is checked as it stands, even in its own cell.
+  constexpr uint32_t kGhost = ZVMakeID("GHST");
+  DescBuilder::Unit(kGhost, "Ghost", GEDESC_UNIT, CommonUnitDesc_Engine::kDontBlockOtherUnits)
+      .SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
+  TestUnit* ghost = Alloc(kGhost, GEUNIT_KIND_VEHICLE, 0, {100, 100});
+  grid.DebugGridList(3);
+  grid.AddUnitListGrid(ghost->GetGridPos().x, ghost->GetGridPos().y, ghost);
+  EXPECT_DEATH(grid.DebugGridList(3), "path/pathgrid");
 }
 
 }  // namespace
