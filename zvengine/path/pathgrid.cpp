@@ -40,6 +40,21 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// Calls visit(x, y) for each set cell of the bitmap placed at p (moved by
+// its origin), row by row, in 64 bits so that far points cannot wrap; stops
+// and answers false as soon as visit does.
+template <typename Visit>
+bool ForEachSetCell(const FlagBitmap* b, const ZVPoint& p, Visit visit) {
+  if (b == nullptr || b->bits == nullptr) return true;
+  const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
+  for (int32_t i = 0; i < b->height; ++i) {
+    const uint8_t* row = b->bits + static_cast<size_t>(i) * static_cast<size_t>(b->rowBytes);
+    for (int32_t j = 0; j < b->width; ++j)
+      if (((row[j >> 3] >> (j & 7)) & 1) != 0 && !visit(ox + j, oy + i)) return false;
+  }
+  return true;
+}
+
 void AppendOnce(GEUnitList* list, GenUnit* unit) {
   if (list->FindID(unit->GetID()) == nullptr) list->Add(unit->GetID(), unit);
 }
@@ -157,16 +172,10 @@ void PathGrid::TransformUnitBase(const ZVPoint& p, CommonUnitDesc_Engine* desc, 
 template <typename Visit>
 void PathGrid::ForEachFootprintCell(const ZVPoint& p, GenUnit* unit, Visit visit) {
   if (const FlagBitmap* b = unit->GetFootprintPolyBitmap(0)) {
-    if (b->bits == nullptr) return;
-    const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
-    for (int32_t i = 0; i < b->height; ++i) {
-      const uint8_t* row = b->bits + static_cast<size_t>(i) * static_cast<size_t>(b->rowBytes);
-      for (int32_t j = 0; j < b->width; ++j) {
-        if (((row[j >> 3] >> (j & 7)) & 1) == 0) continue;
-        const int64_t x = ox + j, y = oy + i;
-        if (x >= 0 && y >= 0 && x < mWidth && y < mHeight) visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
-      }
-    }
+    ForEachSetCell(b, p, [&](int64_t x, int64_t y) {
+      if (x >= 0 && y >= 0 && x < mWidth && y < mHeight) visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
+      return true;
+    });
     return;
   }
   const ZVLRect r = unit->GetFootprintPathGridRect();
@@ -288,18 +297,10 @@ bool PathGrid::UnitRectBlocked(UnitCollideProc proc, GenUnit* unit, const ZVPoin
 
 bool PathGrid::UnitPolyBlocked(UnitCollideProc proc, GenUnit* unit, const ZVPoint& p, uint32_t flags,
                                const FlagBitmap* b) const {
-  if (b == nullptr || b->bits == nullptr) return false;
-  const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
-  for (int32_t i = 0; i < b->height; ++i) {
-    const uint8_t* row = b->bits + static_cast<size_t>(i) * static_cast<size_t>(b->rowBytes);
-    for (int32_t j = 0; j < b->width; ++j) {
-      if (((row[j >> 3] >> (j & 7)) & 1) == 0) continue;
-      const int64_t x = ox + j, y = oy + i;
-      if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return true;
-      if (PointBlocked(proc, unit, static_cast<int32_t>(x), static_cast<int32_t>(y), flags)) return true;
-    }
-  }
-  return false;
+  return !ForEachSetCell(b, p, [&](int64_t x, int64_t y) {
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return false;
+    return !PointBlocked(proc, unit, static_cast<int32_t>(x), static_cast<int32_t>(y), flags);
+  });
 }
 
 bool PathGrid::UnitBlocked(GenUnit* unit, const ZVPoint& p, uint32_t flags, int32_t expansion,

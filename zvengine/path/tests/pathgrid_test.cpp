@@ -4,9 +4,9 @@
 
 #include "pathgrid.h"
 
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
