@@ -22,7 +22,7 @@
 #include "zvpoint.h"
 #include "zvrect.h"
 
-class CommonUnitDesc_Engine;
+struct CommonUnitDesc_Engine;
 class FlagBitmap;
 class GenUnit;
 class GEUnitList;
@@ -72,10 +72,14 @@ inline ZVLRect WorldToGridRect(const ZVLRect& r) {
   return {WorldToGridScale(r.left), WorldToGridScale(r.top), WorldToGridScale(r.right), WorldToGridScale(r.bottom)};
 }
 inline void WorldToGridRect(ZVLRect* r) { *r = WorldToGridRect(*r); }
-// Squared distance in cells; in 64 bits, so far points do not wrap.
+// Squared distance in cells, in 64 bits; points too far apart for that
+// give the largest value rather than a wrapped one.
 inline int64_t DistanceEstimate(const ZVPoint& a, const ZVPoint& b) {
   const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
-  return dx * dx + dy * dy;
+  const uint64_t ux = static_cast<uint64_t>(dx < 0 ? -dx : dx), uy = static_cast<uint64_t>(dy < 0 ? -dy : dy);
+  const uint64_t x2 = ux * ux, y2 = uy * uy;  // each below 2^64
+  const uint64_t sum = x2 > UINT64_MAX - y2 ? UINT64_MAX : x2 + y2;
+  return sum > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(sum);
 }
 
 class PathGrid {

@@ -29,8 +29,9 @@ bool TakesNoRoom(const GenUnit* unit) {
   return unit->GetParentID() != 0 && (flags & GEUNIT_DETACHED) == 0;
 }
 
+// No unit (a bare point tested with an expansion) has no class to share.
 uint32_t CollisionClasses(const GenUnit* unit) {
-  const CommonUnitDesc_Engine* e = unit->GetEngineDescPtr();
+  const CommonUnitDesc_Engine* e = unit ? unit->GetEngineDescPtr() : nullptr;
   return e ? e->mEngineFlags & (CommonUnitDesc_Engine::kBlockGroundUnits | CommonUnitDesc_Engine::kBlockFlyingUnits)
            : 0;
 }

@@ -1,6 +1,8 @@
 // The array pool: reuse of returned arrays, growth by whole blocks, the
 // order arrays come out of a block, failing block allocation, unusable
-// sizes, and the fatal check on returning more arrays than the pool holds.
+// sizes, and the fatal check on returning more arrays than the pool holds;
+// the free stack on its own; the path code's two pools and the open list's
+// order of search nodes.
 
 #include "arraypool.h"
 
@@ -9,8 +11,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
+
+#include "pathgrid.h"
 
 namespace {
 
@@ -154,6 +160,122 @@ TEST(ArrayPoolDeathTest, ReturningMoreThanThePoolHoldsStops) {
         pool.DeallocArray(&local);  // no block yet: no room
       },
       "arraypoolstack");
+  EXPECT_DEATH(
+      {
+        ArrayPoolStack stack;
+        char block[8];
+        stack.Inflate(block, 2, 4);
+        stack.Pop();
+        stack.Push(block);
+        stack.Push(block);  // a third on a stack of two
+      },
+      "arraypoolstack");
+}
+
+// ---- the free stack
+
+TEST(ArrayPoolStack, InflatePushesABlockInOrderAndPopGivesItsLast) {
+  ArrayPoolStack stack;
+  EXPECT_EQ(stack.Pop(), nullptr);
+  char first[30], second[20];
+  ASSERT_EQ(stack.Inflate(first, 3, 10), 1);
+  EXPECT_EQ(stack.GetCapacity(), 3);
+  EXPECT_EQ(stack.GetCount(), 3);
+  EXPECT_EQ(stack.Pop(), first + 20);
+  // A second block lands on top of what is left of the first.
+  ASSERT_EQ(stack.Inflate(second, 2, 10), 1);
+  EXPECT_EQ(stack.GetCapacity(), 5);
+  stack.Push(first + 20);
+  const std::vector<void*> popped = {stack.Pop(), stack.Pop(), stack.Pop(), stack.Pop(), stack.Pop(), stack.Pop()};
+  EXPECT_EQ(popped, (std::vector<void*>{first + 20, second + 10, second, first + 10, first, nullptr}));
+
+  // Refused growth leaves the stack as it was.
+  stack.Push(first);
+  for (int32_t n : {0, -1, INT32_MAX - 4}) {
+    EXPECT_EQ(stack.Inflate(second, n, 10), 0) << n;
+    EXPECT_EQ(stack.GetCapacity(), 5);
+    EXPECT_EQ(stack.GetCount(), 1);
+  }
+  EXPECT_EQ(stack.Pop(), first);
+  stack.Reset();
+  EXPECT_EQ(stack.GetCapacity(), 0);
+  EXPECT_EQ(stack.Pop(), nullptr);
+}
+
+// ---- the path code's pools
+
+// Fresh blocks must be zeroed by the pool, not by luck: each round fills
+// every array before the pool goes, so the next pool's block, which the
+// allocator tends to carve from the same memory, starts out dirty.
+template <typename Pool, typename Take>
+void ExpectZeroedBlocks(int32_t perBlock, size_t arrayBytes, Take take) {
+  for (int round = 0; round < 3; ++round) {
+    auto pool = std::make_unique<Pool>();
+    std::vector<unsigned char*> arrays;
+    for (int32_t i = 0; i < perBlock; ++i) arrays.push_back(reinterpret_cast<unsigned char*>(take(*pool)));
+    ASSERT_EQ(pool->GetBlockCount(), 1u);
+    EXPECT_EQ(pool->GetArrayBytes(), static_cast<int32_t>(arrayBytes));
+    EXPECT_EQ(pool->GetArraysPerBlock(), perBlock);
+    // One block, arrays side by side; the first handed out is the last.
+    const auto [lo, hi] = std::minmax_element(arrays.begin(), arrays.end());
+    EXPECT_EQ(static_cast<size_t>(*hi - *lo), (perBlock - 1) * arrayBytes);
+    EXPECT_EQ(arrays.front(), *hi);
+    size_t dirty = 0;
+    for (unsigned char* a : arrays) dirty += std::any_of(a, a + arrayBytes, [](unsigned char c) { return c != 0; });
+    EXPECT_EQ(dirty, 0u) << "round " << round;
+    // A returned array comes back next, as its user left it.
+    std::memset(arrays[5], 0x5A, arrayBytes);
+    pool->DeallocArray(arrays[5]);
+    EXPECT_EQ(take(*pool), static_cast<void*>(arrays[5]));
+    EXPECT_EQ(arrays[5][arrayBytes - 1], 0x5A);
+    for (unsigned char* a : arrays) std::memset(a, 0xA5, arrayBytes);
+    // One more makes the second block.
+    EXPECT_NE(take(*pool), nullptr);
+    EXPECT_EQ(pool->GetBlockCount(), 2u);
+  }
+}
+
+struct GridListPool : PathGridArrayPool {
+  GridListPool() : PathGridArrayPool(PathGrid::kListsPerBlock, PathGrid::kUnitsPerCell) {}
+};
+
+TEST(PathPools, BlocksHoldZeroedListsAndNodes) {
+  // The grid's own pool: lists of eight unit references, 4096 to a block.
+  PathGrid grid(4, 4);
+  EXPECT_EQ(grid.GetPool().GetArraysPerBlock(), 4096);
+  EXPECT_EQ(grid.GetPool().GetEntriesPerArray(), 8);
+  EXPECT_EQ(grid.GetPool().GetArrayBytes(), static_cast<int32_t>(8 * sizeof(GenUnit*)));
+  ExpectZeroedBlocks<GridListPool>(4096, 8 * sizeof(GenUnit*), [](GridListPool& p) { return p.AllocList(); });
+  ExpectZeroedBlocks<PathNodeArrayPool>(1000, sizeof(PathNode), [](PathNodeArrayPool& p) { return p.AllocEntry(); });
+}
+
+TEST(PathPools, CompareNodesPutsTheSmallestTotalCostFirst) {
+  const struct {
+    int32_t a, b;
+    bool greater;
+  } cases[] = {{5, 3, true}, {3, 5, false}, {4, 4, false}, {-1, -2, true}, {INT32_MIN, INT32_MAX, false}};
+  for (const auto& c : cases) {
+    // Only the total cost counts; the other keys say the opposite.
+    PathNode a{c.a, 0, 0, 0, 0, nullptr, 0}, b{c.b, 9, 9, 1, 1, nullptr, 0};
+    EXPECT_EQ(PathNode::CompareNodes(&a, &b), c.greater) << c.a << " vs " << c.b;
+  }
+  // As the open list uses it: a heap whose front is the cheapest node.
+  PathNodeArrayPool pool;
+  std::vector<PathNode*> open;
+  for (int32_t cost : {7, 2, 9, 4, 2}) {
+    PathNode* n = pool.AllocEntry();
+    n->totalCost = cost;
+    open.push_back(n);
+    std::push_heap(open.begin(), open.end(), PathNode::CompareNodes);
+  }
+  std::vector<int32_t> order;
+  while (!open.empty()) {
+    std::pop_heap(open.begin(), open.end(), PathNode::CompareNodes);
+    order.push_back(open.back()->totalCost);
+    pool.DeallocEntry(open.back());
+    open.pop_back();
+  }
+  EXPECT_EQ(order, (std::vector<int32_t>{2, 2, 4, 7, 9}));
 }
 
 }  // namespace
