@@ -22,7 +22,7 @@
 #include "zvpoint.h"
 #include "zvrect.h"
 
-class CommonUnitDesc_Engine;
+struct CommonUnitDesc_Engine;
 class FlagBitmap;
 class GenUnit;
 class GEUnitList;
