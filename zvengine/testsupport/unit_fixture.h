@@ -2,7 +2,8 @@
 // The world of the unit tests: a unit class that supplies what the
 // isometric unit will (TestUnit), a level whose factory makes it
 // (TestLevel, 640 by 640 world units: a 20 by 20 cell map and a 40 by 40
-// path grid), description builders that register records in the global
+// path grid, the engine's lists and the game's by kind and by player),
+// description builders that register records in the global
 // lists, and the engine's script host installed.
 //
 // UnitLevelTest is that world without scripts (no unit gets an agent).
@@ -29,6 +30,7 @@
 #include "gplrun_fixture.h"
 #include "pathgrid.h"
 #include "unitdesc_builder.h"
+#include "unitlists_fixture.h"
 #include "zvfourcc.h"
 
 class TestUnit : public BareUnit {
@@ -72,7 +74,13 @@ class TestLevel : public GE_Level {
  public:
   static constexpr int32_t kWorldSize = 640;
 
-  TestLevel() : GE_Level(kWorldSize, kWorldSize, 0, nullptr) {}
+  // Lists as the game's level makes them, after construction.
+  TestLevel() : GE_Level(kWorldSize, kWorldSize, 0, nullptr) { InitObjectLists(); }
+
+  void InitObjectLists() override {
+    GE_Level::InitObjectLists();
+    AddKindAndSeenByLists(*this);
+  }
 
   GenUnit* AllocEmptyUnit(int32_t kind, uint32_t) override {
     ++emptyAllocs;

@@ -28,6 +28,7 @@
 #include "rect_box.h"
 #include "resource_env.h"
 #include "tempfolder_fixture.h"
+#include "unitlists_fixture.h"
 #include "urectlist.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
@@ -70,7 +71,14 @@ class OverheadUnit : public BareUnit {
 class OverheadLevel : public GE_Level {
  public:
   OverheadLevel(int32_t cellsX, int32_t cellsY, uint32_t textureImage)
-      : GE_Level(cellsX * 32, cellsY * 32, textureImage, nullptr) {}
+      : GE_Level(cellsX * 32, cellsY * 32, textureImage, nullptr) {
+    InitObjectLists();
+  }
+  // The view draws lists 0 and 1, which the game's level makes.
+  void InitObjectLists() override {
+    GE_Level::InitObjectLists();
+    AddKindAndSeenByLists(*this);
+  }
   GenUnit* AllocEmptyUnit(int32_t kind, uint32_t) override { return new OverheadUnit(this, kind); }
 };
 

@@ -2,9 +2,14 @@
 // script host and the path grid.
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "flagbitmap.h"
 #include "ge_globaldata.h"
+#include "ge_player.h"
+#include "terraindesc.h"
+#include "zvlibmanager.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -131,10 +136,15 @@ TEST_F(LevelTest, SizedLevelMakesMapAndGridAndSetsUpTheLight) {
   EXPECT_FLOAT_EQ(light.ambient, 0.4f);
   const float len = std::sqrt(0.9f * 0.9f * 2 + 1.0f);
   EXPECT_NEAR(light.scaledVector.z, 1.5f / len, 1e-5);
+  EXPECT_NEAR(light.scaledVector.x, 1.5f * 0.9f / len, 1e-5);
+  EXPECT_NEAR(light.scaledVector.y, 1.5f * 0.9f / len, 1e-5);
+  EXPECT_FLOAT_EQ(light.vector.z, 1.0f);
+  // The empty level (for Copy) has nothing to find units through.
   GE_Level empty;
   EXPECT_EQ(empty.GetMap(), nullptr);
   EXPECT_EQ(empty.GetPathGrid(), nullptr);
-  EXPECT_EQ(empty.ObjLists()->Count(), 12);
+  EXPECT_EQ(empty.ObjLists(), nullptr);
+  EXPECT_EQ(empty.UnitList(), nullptr);
 }
 
 TEST_F(LevelTest, FootprintAccessorsAnswerTheDescriptionsFootprint) {
@@ -163,6 +173,272 @@ TEST_F(LevelTest, FootprintAccessorsAnswerTheDescriptionsFootprint) {
   EXPECT_TRUE(ZVRect_IsEmpty(bare.GetFootprintRect()));
   EXPECT_EQ(bare.GetFootprintPoly().GetCount(), 0);
   EXPECT_EQ(bare.GetFootprintPolyBitmap(0), nullptr);
+}
+
+// ---- duplicates, the engine's lists, players
+
+// A list keeps the first object under an identifier: a second unit under
+// it would be in no list, so the level refuses it.
+TEST_F(LevelTest, AnIdentifierTheLevelHoldsIsRefused) {
+  DescBuilder::Unit(kTree, "Tree", 0);
+  TestUnit* first = Alloc(kTree, GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0x44);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Alloc(kTree, GEUNIT_KIND_BUILDING, 0, {48, 48}, 0, 0x44), nullptr);
+  EXPECT_EQ(level->emptyAllocs, 2);
+  EXPECT_EQ(TestUnit::sDestroyed, std::vector<uint32_t>{0});  // the second, never numbered
+  for (uint32_t list : {3u, 1u}) {
+    EXPECT_EQ(level->UnitList(list)->Size(), 1) << list;
+    EXPECT_EQ(level->UnitList(list)->FindID(0x44), first) << list;
+  }
+  EXPECT_EQ(level->UnitList(0)->Size(), 0);
+
+  auto* stray = new TestUnit(nullptr, GEUNIT_KIND_BUILDING);
+  EXPECT_FALSE(level->AttachUnit(stray, GE_Level::GLOBAL_ID, 0x44));
+  EXPECT_EQ(stray->GetID(), 0u);
+  EXPECT_EQ(stray->GetLevel(), nullptr);
+  EXPECT_EQ(level->FindUnitID(0x44), first);
+  stray->_ForceRemovedFlag();
+  delete stray;
+  // The unit itself may be attached again under its own identifier.
+  EXPECT_TRUE(level->AttachUnit(first, GE_Level::GLOBAL_ID, 0x44));
+  EXPECT_FALSE(level->AttachUnit(nullptr, GE_Level::GLOBAL_ID, 0));
+}
+
+TEST_F(LevelTest, EngineListsKeepUnitsWithOrdersAndLocalOnes) {
+  GE_Level sized(64, 64, 0, nullptr);
+  ASSERT_EQ(sized.ObjLists()->Count(), 1);
+  EXPECT_NE(sized.UnitList(), nullptr);
+  sized.InitObjectLists();
+  EXPECT_EQ(sized.ObjLists()->Count(), 3);
+  EXPECT_EQ(sized.UnitList(HasOrdersList::kID)->GetSource(), sized.UnitList());
+  EXPECT_EQ(sized.UnitList(LocalOnlyList::kID)->GetSource(), sized.UnitList());
+
+  struct OrderedUnit : TestUnit {
+    using TestUnit::TestUnit;
+    bool HasOrders() override { return orders; }
+    bool orders = false;
+  };
+  const struct {
+    bool orders;
+    uint32_t id;
+    bool inOrders, inLocal;
+  } cases[] = {{false, 0x10, false, false},
+               {true, 0x11, true, false},
+               {false, 0x7FFFFFFEu, false, false},
+               {true, 0x7FFFFFFFu, true, true},
+               {false, 0xFFFFFFFFu, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* u = new OrderedUnit(level.get(), GEUNIT_KIND_VEHICLE);
+    u->orders = c.orders;
+    ASSERT_TRUE(level->AttachUnit(u, GE_Level::GLOBAL_ID, c.id));
+    EXPECT_EQ(level->UnitList(LocalOnlyList::kID)->FindID(c.id) != nullptr, c.inLocal);
+    EXPECT_EQ(level->UnitList(HasOrdersList::kID)->FindID(c.id) != nullptr, c.inOrders);
+    EXPECT_EQ(u->IsOnQuickList(HasOrdersList::kMark), c.inOrders);
+  }
+  // Later, as a unit's first order offers it to the list.
+  auto* late = new OrderedUnit(level.get(), GEUNIT_KIND_VEHICLE);
+  ASSERT_TRUE(level->AttachUnit(late, GE_Level::GLOBAL_ID, 0x12));
+  late->orders = true;
+  late->AddToList(HasOrdersList::kID);
+  EXPECT_EQ(level->UnitList(HasOrdersList::kID)->FindID(0x12), late);
+  EXPECT_TRUE(late->IsOnQuickList(HasOrdersList::kMark));
+
+  // A list of the same identifier takes the old one's place.
+  auto* fresh = new GEUnitList(LocalOnlyList::kID, 1, nullptr);
+  const int32_t count = level->ObjLists()->Count();
+  EXPECT_TRUE(level->AddObjList(fresh));
+  EXPECT_EQ(level->ObjLists()->Count(), count);
+  EXPECT_EQ(level->UnitList(LocalOnlyList::kID), fresh);
+  level->RemoveObjList(LocalOnlyList::kID);
+  EXPECT_EQ(level->UnitList(LocalOnlyList::kID), nullptr);
+  EXPECT_EQ(level->ObjLists()->Count(), count - 1);
+}
+
+TEST_F(LevelTest, EnumeratingStopsAtTheFirstNonZeroAnswer) {
+  DescBuilder::Unit(kTree, "Tree", 0);
+  for (int i = 0; i < 4; ++i) Alloc(kTree);
+  static std::vector<uint32_t> seen;
+  // Stops at the unit whose identifier is a; b is passed through.
+  auto proc = [](GenUnit* u, uint32_t a, uint32_t b) -> int32_t {
+    seen.push_back(u->GetID() * 10 + b);
+    return u->GetID() == a;
+  };
+  seen.clear();
+  EXPECT_EQ(level->EnumerateUnits(proc, 2, 7), 1);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{17, 27}));
+  seen.clear();
+  EXPECT_EQ(Level_Unit_Enumerate(level.get(), proc, 99, 0), 0);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{10, 20, 30, 40}));
+  GE_Level empty;
+  EXPECT_EQ(empty.EnumerateUnits(proc, 0, 0), 0);
+}
+
+TEST_F(LevelTest, DeselectingRedrawsEachSelectedUnit) {
+  DescBuilder::Unit(kTree, "Tree", 0);
+  TestUnit* units[3] = {Alloc(kTree), Alloc(kTree), Alloc(kTree)};
+  for (TestUnit* u : {units[0], units[2]}) u->Object().mFlags |= GEUNIT_SELECTED;
+  int32_t invalidations[3], refreshes[3];
+  for (int i = 0; i < 3; ++i) invalidations[i] = units[i]->invalidations, refreshes[i] = units[i]->displayRefreshes;
+  Level_Unit_Deselect(level.get(), 1);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const bool wasSelected = i != 1;
+    EXPECT_FALSE(units[i]->IsSelected());
+    EXPECT_EQ(units[i]->invalidations > invalidations[i], wasSelected);
+    EXPECT_EQ(units[i]->displayRefreshes - refreshes[i], wasSelected ? 1 : 0);
+  }
+}
+
+// A level that records what its destruction does, in order.
+std::vector<std::string> gEvents;
+
+struct RecordingPlayer : GE_Player {
+  explicit RecordingPlayer(int32_t n) : n(n) {}
+  ~RecordingPlayer() override { gEvents.push_back("player " + std::to_string(n)); }
+  int32_t n;
+};
+
+struct RecordingUnit : TestUnit {
+  using TestUnit::TestUnit;
+  void Dealloc() override {
+    const bool agentsRun = GplAI::classState & GplAI::AI_ACTIVE;
+    gEvents.push_back("dealloc " + std::to_string(GetID()) + (agentsRun ? " with agents" : ""));
+    TestUnit::Dealloc();
+  }
+};
+
+struct RecordingLevel : TestLevel {
+  GenUnit* AllocEmptyUnit(int32_t kind, uint32_t) override { return new RecordingUnit(this, kind); }
+  void PutPlayer(int32_t slot, GE_Player* p) { mpPlayers[slot] = p; }
+  void SetDragUnit(GenUnit* u) { mpDragUnit = u; }
+};
+
+struct RecordingManager : ZVLibManager {
+  int32_t DisposeDataHandle(void* data, bool release) override {
+    gEvents.push_back("release " + std::to_string(*static_cast<int*>(data)) + (release ? "" : " kept"));
+    return 1;
+  }
+};
+
+TEST_F(LevelTest, DestructionGoesPlayersAgentsDragUnitUnitsThenHeldData) {
+  DescBuilder::Unit(kTree, "Tree", 0);
+  gEvents.clear();
+  ZVLibManager::SetInstance(new RecordingManager);
+  const uint32_t savedState = GplAI::classState;
+  GplAI::classState |= GplAI::AI_ACTIVE;
+  int held[2] = {20, 10};
+  {
+    RecordingLevel l;
+    l.PutPlayer(0, new RecordingPlayer(0));
+    l.PutPlayer(6, new RecordingPlayer(6));
+    GenUnit* a = l.AllocUnit(1, kTree, 0, 0, ZVPoint{40, 40}, 0, 0);
+    GenUnit* b = l.AllocUnit(1, kTree, 0, 0, ZVPoint{40, 40}, 0, 0);
+    ASSERT_TRUE(a && b);
+    l.AddToRemoveList(a);
+    l.SetDragUnit(new RecordingUnit(&l, 1));  // not attached: identifier 0
+    l.HeldData().Add(7, &held[0]);
+    l.HeldData().Add(3, &held[1]);
+  }
+  GplAI::classState = savedState;
+  ZVLibManager::SetInstance(nullptr);
+  // The unit on the remove list goes once, with the others.
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"player 0", "player 6", "dealloc 0", "dealloc 1", "dealloc 2",
+                                               "release 10", "release 20"}));
+  EXPECT_EQ(TestUnit::sDestroyed, (std::vector<uint32_t>{0, 1, 2}));
+}
+
+TEST_F(LevelTest, PlayersLiveInEightSlots) {
+  for (int32_t index : {8, -1, 0x7FFFFFFF}) {
+    EXPECT_EQ(level->CreatePlayer(index), nullptr) << index;
+    EXPECT_EQ(level->GetPlayer(index), nullptr) << index;
+  }
+  EXPECT_EQ(level->GetNumberOfPlayers(GE_Level::kAllPlayerTypes), 0);
+  GE_Player* players[8] = {};
+  for (int32_t slot : {0, 2, 5}) {
+    players[slot] = level->CreatePlayer(slot);
+    ASSERT_NE(players[slot], nullptr);
+    EXPECT_EQ(level->GetPlayer(slot), players[slot]);
+    EXPECT_EQ(players[slot]->GetIndex(), slot);
+  }
+  players[2]->SetType(4);
+  EXPECT_EQ(level->GetNumberOfPlayers(GE_Level::kAllPlayerTypes), 3);
+  EXPECT_EQ(level->GetNumberOfPlayers(4), 1);
+  EXPECT_EQ(level->GetNumberOfPlayers(0), 2);
+  EXPECT_EQ(players[5]->GetRevealMask(level.get()), 0x20u);
+
+  // An occupied slot: the old player goes.
+  gEvents.clear();
+  RecordingLevel l;
+  l.PutPlayer(3, new RecordingPlayer(3));
+  GE_Player* replacement = l.CreatePlayer(3);
+  EXPECT_EQ(gEvents, std::vector<std::string>{"player 3"});
+  EXPECT_EQ(l.GetPlayer(3), replacement);
+
+  const struct {
+    int32_t local;
+    GE_Player* player;
+  } locals[] = {{5, players[5]}, {1, nullptr}, {9, nullptr}, {8, nullptr}, {-1, nullptr}};
+  for (const auto& c : locals) {
+    level->SetLocalPlayerID(c.local);
+    EXPECT_EQ(level->GetLocalPlayer(), c.player) << c.local;
+  }
+}
+
+// ---- copying
+
+TEST_F(LevelTest, CopyTakesLightMapTextureSetAndUnits) {
+  DescBuilder::Unit(kTree, "Tree", 0);
+  DescBuilder::Unit(kHut, "Hut", GEDESC_UNIT, CommonUnitDesc_Engine::kAllocateLocalID);
+  GE_TerrainDescManager_Init();
+  auto* terrain = new GameDescData(ZVMakeID("TDRY"), 0, "dry");
+  terrain->SetEnginePart(new TerrainDesc_Engine);
+  gpTerrainTypeList->Add(terrain);
+  ASSERT_TRUE(level->ChangeTerrain(ZVMakeID("TDRY")));
+  GLLight light = gPlayDefaultLighting;
+  light.contrast = 2.0f;
+  light.vector = {0.0f, 0.0f, 3.0f};
+  level->SetupLighting(&light);
+  level->GetMap()->SetVertexHeight({3, 4}, zvFixed::FromRaw(0x28000));
+  std::vector<TestUnit*> units = {Alloc(kTree), Alloc(kHut), Alloc(kTree, GEUNIT_KIND_BUILDING, 0, {48, 48}, 0, 0x99)};
+
+  std::unique_ptr<GE_Level> copy(level->Copy(GE_Level::COPY_ALL));
+  EXPECT_FLOAT_EQ(copy->GetLight().contrast, 2.0f);
+  EXPECT_FLOAT_EQ(copy->GetLight().scaledVector.z, 2.0f);
+  ASSERT_NE(copy->GetMap(), nullptr);
+  EXPECT_NE(copy->GetMap(), level->GetMap());
+  EXPECT_EQ(copy->GetMap()->GetVertexHeight({3, 4}).v, 0x28000);
+  EXPECT_EQ(copy->GetTerrainID(), ZVMakeID("TDRY"));
+  EXPECT_EQ(copy->GetPathGrid()->GetWidth(), 40);
+  GEUnitList* all = copy->UnitList();
+  ASSERT_NE(all, nullptr);
+  ASSERT_EQ(all->Size(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    GenUnit* c = all->GetIndexed_Deref(i);
+    EXPECT_NE(c, units[i]);
+    EXPECT_EQ(c->GetID(), units[i]->GetID());
+    EXPECT_EQ(c->GetLevel(), copy.get());
+    EXPECT_NE(c->GetEngineDescPtr(), nullptr);
+  }
+  EXPECT_EQ(all->GetIndexed_Deref(1)->GetID(), 0x80000000u);
+
+  std::unique_ptr<GE_Level> none(level->Copy(static_cast<GE_Level::COPY_TYPE>(1)));
+  EXPECT_EQ(none->GetMap(), nullptr);
+  EXPECT_EQ(none->GetPathGrid(), nullptr);
+  EXPECT_EQ(none->UnitList()->Size(), 0);
+  EXPECT_FLOAT_EQ(none->GetLight().contrast, 1.5f);
+}
+
+TEST_F(LevelTest, ACopiedGridIsEmptyAndOfTheSameSize) {
+  DescBuilder::Unit(kHut, "Hut").SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
+  Alloc(kHut, GEUNIT_KIND_BUILDING, 0, {40, 40});
+  ASSERT_NE(level->GetPathGrid()->GetGridUnit(2, 2), nullptr);
+  GE_Level other(33, 17, 0, nullptr);
+  EXPECT_EQ(other.CopyPathGridFrom(level->GetPathGrid()), 1);
+  EXPECT_EQ(other.GetPathGrid()->GetWidth(), 40);
+  EXPECT_EQ(other.GetPathGrid()->GetHeight(), 40);
+  EXPECT_EQ(other.GetPathGrid()->GetGridUnit(2, 2), nullptr);
 }
 
 // ---- the script host
