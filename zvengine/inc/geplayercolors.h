@@ -77,7 +77,6 @@ class GEPlayerColors final {
   // ---- queries
   ZVPalette* GetWorkPalette(int32_t slot) const;
   ZVPalette* GetFullPalette(int32_t slot) const;
-  int32_t GetWorkFormat() const { return mWorkFormat; }
 
   // ---- ranges (clamped to 0..255; they take effect at the next
   // SetColor). Load recomputes the counts and the middle, and makes the
