@@ -123,8 +123,11 @@ struct UnitScene {
       remap->SetRGB(i, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
     remap->MakeInvMap();
     if (!GEDrawEffect::AddPalette(remap, kRemapNumber)) std::abort();
+    // No colour resources here: Load makes the slots' palettes.
     auto* colours = new GEPlayerColors;
-    colours->SetColor(0, 0x80FF0000u, 3);
+    colours->Load(0);
+    colours->SetWorkFormat(0, 3);
+    colours->SetColor(0, 0x80FF0000u);
     GEPlayerColors::SetInstance(colours);
 
     gpIsoCamera = new IsoCamera(55, 55, 1.0f);

@@ -215,6 +215,13 @@ uint16_t ZVPalette::GetColor(int32_t i) const {
   return static_cast<uint16_t>((e[1] & 3) << 8 | e[2]);
 }
 
+void ZVPalette::SetColor(int32_t i, uint16_t value) {
+  if (GetFormat() == kFormatRGB || !ValidIndex(i) || mColors[i] == value) return;
+  mColors[i] = value;
+  Touch();
+  InvalidateTransparencyArray();
+}
+
 namespace {
 
 uint16_t CollapseEntry(const uint8_t* e, uint32_t layout) {

@@ -123,6 +123,9 @@ class ZVPalette {
   uint32_t IndexToRGB(int32_t i) const;
   // The 16-bit value at i; for an RGB palette ((green & 3) << 8) | blue.
   uint16_t GetColor(int32_t i) const;
+  // A collapsed palette's 16-bit value at i; an RGB palette and i outside
+  // 0..255 are left alone.
+  void SetColor(int32_t i, uint16_t value);
   // An RGB palette's entry i as a 1-5-5-5 (layout 1) or 5-6-5 (2) value; 0
   // for other layouts or a collapsed palette.
   uint16_t CollapseZVColor(int32_t layout, int32_t i) const;

@@ -24,6 +24,7 @@
 #include "isogameview.h"
 #include "isogenunit.h"
 #include "log_capture.h"
+#include "playercolors_fixture.h"
 #include "unitimg_fixture.h"
 #include "zvcolor.h"
 #include "zvoffport.h"
@@ -130,15 +131,11 @@ class UnitDrawTest : public UnitImgTest {
   }
   ZVPixSprite* Sprite(uint32_t tile) { return ZVSpriteManager::LoadPix(library, tile, false); }
   // Player colours (slot, colour) in use, their unit range the sprites'
-  // one colour.
+  // one colour, which therefore shows the colour's dark shade.
   static GEPlayerColors* PlayerColours(std::initializer_list<std::pair<int32_t, uint32_t>> slots) {
-    auto* colours = new GEPlayerColors;
-    colours->SetUnitRangeStart(kIndex);
-    colours->SetUnitRangeEnd(kIndex);
-    for (const auto& [slot, rgb] : slots) colours->SetColor(slot, rgb, 3);
-    GEPlayerColors::SetInstance(colours);
-    return colours;
+    return TestPlayerColours(slots, kIndex, kIndex);
   }
+  static uint32_t Shade(uint32_t rgb) { return GLColorMix(0x80000000u, rgb, 100, 30); }
 
   std::unique_ptr<ZVOffport> port;
   std::unique_ptr<IsoGameView> view;
@@ -352,9 +349,9 @@ TEST_F(UnitDrawTest, KeptRemappedPaletteFollowsEveryChange) {
       {"another remap palette", [&] { effect(0x020000FFu); }, 3, 0x8000A000u},
       {"no remap palette", [&] { effect(0x000000FFu); }, 3, kOwnRGB},
       {"remapped again", [&] { effect(0x010000FFu); }, 3, 0x807800C8u},
-      {"a player", [&] { unit->SetPlayer(2); }, 3, 0x80FF00FFu},
-      {"the player's colour", [&] { colours->SetColor(2, 0x80FFFF00u, 3); }, 3, 0x80FFFF00u},
-      {"another player", [&] { unit->SetPlayer(3); }, 3, 0x8000FFFFu},
+      {"a player", [&] { unit->SetPlayer(2); }, 3, Shade(0x80FF00FFu)},
+      {"the player's colour", [&] { colours->SetColor(2, 0x80FFFF00u); }, 3, Shade(0x80FFFF00u)},
+      {"another player", [&] { unit->SetPlayer(3); }, 3, Shade(0x8000FFFFu)},
       // The kept palette had player 3's colour in the range.
       {"no player", [&] { unit->SetPlayer(-1); }, 3, 0x807800C8u},
       // Another draw of the sprite may change the palette it was left with.
@@ -387,7 +384,7 @@ TEST_F(UnitDrawTest, PlayerColoursForMovingUnitsOfPlayersZeroToSeven) {
     uint32_t rgb;
   };
   const Case cases[] = {
-      {"player 2", 2, 0, true, 0x80FF0000u},
+      {"player 2", 2, 0, true, Shade(0x80FF0000u)},
       {"static", 2, CommonUnitDesc_Engine::kStatic, true, kOwnRGB},
       {"ignores player colours", 2, CommonUnitDesc_Engine::kIgnorePlayerColors, true, kOwnRGB},
       {"player colours off", 2, 0, false, kOwnRGB},
@@ -583,42 +580,6 @@ TEST(GEDrawEffectStream, FourBytesKindLevelPalette) {
   GEDrawEffect kept;
   EXPECT_FALSE(kept.Unserialize(cut));
   EXPECT_EQ(kept.value, 0x000000FFu);
-}
-
-}  // namespace
-
-namespace {
-
-// The player colours table: the unit range ramps from 30 % of the colour
-// up to the colour, and only those entries of a collapsed palette change.
-TEST(GEPlayerColorsTable, UnitRangeRampsUpToTheColour) {
-  GEPlayerColors colours;
-  colours.SetUnitRangeStart(10);
-  colours.SetUnitRangeEnd(12);
-  colours.SetColor(4, 0x80C86400u, 3);
-  EXPECT_EQ(colours.GetColor(4), 0x80C86400u);
-  EXPECT_EQ(colours.GetWorkColor(4), RGBToPixel(3, 0xC86400u));
-  EXPECT_EQ(colours.GetWorkColor(5), 0u);
-  EXPECT_EQ(colours.GetColor(5), 0x80000000u);
-
-  ZVPalette target(256);
-  target.Collapse(2);
-  std::vector<uint16_t> before(target.GetColorArray(), target.GetColorArray() + 256);
-  for (int32_t slot : {-1, 5, 10}) colours.CopyUnitRange(slot, &target);
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), target.GetColorArray()));
-
-  colours.CopyUnitRange(4, &target);
-  const uint32_t want[3] = {0x3C1E00u, 0x824100u, 0xC86400u};  // 30 %, halfway, the colour
-  for (int32_t i = 0; i < 256; ++i) {
-    const uint32_t expected = i >= 10 && i <= 12 ? RGBToPixel(3, want[i - 10]) : before[static_cast<size_t>(i)];
-    EXPECT_EQ(target.GetColorArray()[i], expected) << i;
-  }
-
-  // An RGB palette is left alone.
-  ZVPalette rgb(256);
-  rgb.SetRGB(11, 1, 2, 3);
-  colours.CopyUnitRange(4, &rgb);
-  EXPECT_EQ(rgb.IndexToRGB(11), 0x80010203u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "geplayercolors.h"
 #include "isogameview.h"
 #include "overhead_fixture.h"
+#include "playercolors_fixture.h"
 #include "urectlist.h"
 #include "zvoffport.h"
 
@@ -352,7 +353,7 @@ TEST_F(OverheadTest, InvalidateUnitTakesItsRectangleOrTheWholeView) {
 
 TEST_F(OverheadTest, UnitsAreDrawnInTheirPlayersColours) {
   Level(64, 64);
-  GEPlayerColors::Instance()->SetColor(2, 0x80FF0000u, 3);
+  TestPlayerColours({{2, 0x80FF0000u}});
   OverheadGameView* view = View({10, 10, 110, 90});
   view->ForceViewPos(4, 2);
   struct Case {
@@ -403,7 +404,7 @@ TEST_F(OverheadTest, UnitsAreDrawnInTheirPlayersColours) {
 
 TEST_F(OverheadTest, UnitsAreDrawnOnlyWhereTheyMeetTheRectangleOrList) {
   Level(64, 64);
-  GEPlayerColors::Instance()->SetColor(0, 0x800000FFu, 3);
+  TestPlayerColours({{0, 0x800000FFu}});
   OverheadGameView* view = View({0, 0, 100, 80});
   Unit(GEUNIT_KIND_VEHICLE, 160, 160);  // view (10, 10): rectangle (9, 9, 12, 12)
   Unit(GEUNIT_KIND_VEHICLE, 640, 160);  // (40, 10)
@@ -566,7 +567,7 @@ class FlatTerrainView : public OverheadGameView {
 
 TEST_F(OverheadTest, DrawPutsUnitsAndFramesOverTheTerrainInsideTheClip) {
   Level(64, 64);
-  GEPlayerColors::Instance()->SetColor(0, 0x800000FFu, 3);
+  TestPlayerColours({{0, 0x800000FFu}});
   auto* view = View<FlatTerrainView>({10, 10, 90, 70});
   Unit(GEUNIT_KIND_VEHICLE, 160, 160);  // display (19, 19, 22, 22)
   const ZVLRect frame{5, 5, 15, 15};    // display (15, 15, 25, 25)
