@@ -8,9 +8,10 @@
 #include "flagbitmap.h"
 #include "ge_globaldata.h"
 #include "ge_player.h"
+#include "log_capture.h"
 #include "terraindesc.h"
-#include "zvlibmanager.h"
 #include "unit_fixture.h"
+#include "zvlibmanager.h"
 
 namespace {
 
@@ -183,7 +184,11 @@ TEST_F(LevelTest, AnIdentifierTheLevelHoldsIsRefused) {
   DescBuilder::Unit(kTree, "Tree", 0);
   TestUnit* first = Alloc(kTree, GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0x44);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(Alloc(kTree, GEUNIT_KIND_BUILDING, 0, {48, 48}, 0, 0x44), nullptr);
+  {
+    LogCapture log;
+    EXPECT_EQ(Alloc(kTree, GEUNIT_KIND_BUILDING, 0, {48, 48}, 0, 0x44), nullptr);
+    EXPECT_NE(log.Text().find("unit identifier 68 is held already"), std::string::npos) << log.Text();
+  }
   EXPECT_EQ(level->emptyAllocs, 2);
   EXPECT_EQ(TestUnit::sDestroyed, std::vector<uint32_t>{0});  // the second, never numbered
   for (uint32_t list : {3u, 1u}) {
