@@ -14,7 +14,9 @@
 UseCountedHandle<Message> GlobalMessageCreate(int32_t type);
 
 // Type 1001 meanwhile: a game command whose payload is kept as opaque
-// bytes (a fresh serial block per Serialize, sized for the bytes held).
+// bytes. Serialize lends a block over the bytes held (not owning them,
+// valid while the message lives), so a frame's bundle costs no allocation
+// per message; DeleteSerialBlock has nothing to free.
 class StandInGameMessage : public Message {
  public:
   static constexpr int32_t kTypeID = 1001;
@@ -31,4 +33,5 @@ class StandInGameMessage : public Message {
 
  private:
   std::vector<uint8_t> mPayload;
+  MessageSerialBlock mBlock;
 };

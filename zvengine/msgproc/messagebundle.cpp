@@ -26,34 +26,36 @@ bool UsableForm(const MessageSerialBlock* form) {
 }  // namespace
 
 MessageSerialBlock* MessageBundle::Serialize() {
+  // The list keeps every message alive while its form is out: nothing
+  // else runs on this thread meanwhile, so plain pointers do.
+  struct Form {
+    Message* message;
+    MessageSerialBlock* block;
+  };
   const int32_t n = GetMessageCount();
-  MessageSerialBlock** forms = nullptr;
-  UseCountedHandle<Message>* held = nullptr;
+  Form* forms = nullptr;
   if (n > 0) {
-    forms = new (std::nothrow) MessageSerialBlock*[static_cast<size_t>(n)]();
-    held = new (std::nothrow) UseCountedHandle<Message>[static_cast<size_t>(n)];
-    if (!forms || !held) {
-      delete[] forms;
-      delete[] held;
-      return nullptr;
-    }
+    forms = new (std::nothrow) Form[static_cast<size_t>(n)];
+    if (!forms) return nullptr;
   }
 
   int64_t size = kHeaderSize;
   int32_t written = 0;
   for (int32_t i = 0; i < n; ++i) {
-    held[i] = GetIndexed(i);
-    if (held[i].IsNull()) continue;
-    forms[i] = held[i]->Serialize();
-    if (!UsableForm(forms[i])) {
+    Form& f = forms[i];
+    f.message = GetIndexed(i).get();
+    f.block = f.message ? f.message->Serialize() : nullptr;
+    if (!UsableForm(f.block)) {
       // Counted, the record would leave the count overstating the block.
-      WriteErrLog("\r\nMessageBundle: message type %d gave no serialized form; left out",
-                  held[i]->GetMessageTypeID());
-      if (forms[i]) held[i]->DeleteSerialBlock(forms[i]);
-      forms[i] = nullptr;
+      if (f.message) {
+        WriteErrLog("\r\nMessageBundle: message type %d gave no serialized form; left out",
+                    f.message->GetMessageTypeID());
+        if (f.block) f.message->DeleteSerialBlock(f.block);
+      }
+      f.block = nullptr;
       continue;
     }
-    size += kRecordHeaderSize + forms[i]->length;
+    size += kRecordHeaderSize + f.block->length;
     ++written;
   }
 
@@ -67,18 +69,18 @@ MessageSerialBlock* MessageBundle::Serialize() {
     ZVPutBE32(buffer + 12, static_cast<uint32_t>(written));
     uint8_t* p = buffer + kHeaderSize;
     for (int32_t i = 0; i < n; ++i) {
-      if (!forms[i]) continue;
-      ZVPutBE32(p, static_cast<uint32_t>(forms[i]->length));
-      ZVPutBE32(p + 4, forms[i]->type);
-      if (forms[i]->length > 0) std::memcpy(p + 8, forms[i]->data, static_cast<size_t>(forms[i]->length));
-      p += kRecordHeaderSize + forms[i]->length;
+      const MessageSerialBlock* form = forms[i].block;
+      if (!form) continue;
+      ZVPutBE32(p, static_cast<uint32_t>(form->length));
+      ZVPutBE32(p + 4, form->type);
+      if (form->length > 0) std::memcpy(p + 8, form->data, static_cast<size_t>(form->length));
+      p += kRecordHeaderSize + form->length;
     }
   }
 
   for (int32_t i = 0; i < n; ++i)
-    if (forms[i]) held[i]->DeleteSerialBlock(forms[i]);
+    if (forms[i].block) forms[i].message->DeleteSerialBlock(forms[i].block);
   delete[] forms;
-  delete[] held;
   return block;
 }
 
