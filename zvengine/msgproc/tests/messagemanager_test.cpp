@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ge_globaldata.h"
 #include "log_capture.h"
 #include "msgtest_fixture.h"
+#include "zvclock.h"
 
 namespace {
 
@@ -198,6 +200,22 @@ TEST(MessageManagerHeld, MessagesSentAfterTheFrameBundleWentOutJoinTheNext) {
   ASSERT_EQ(forFour.GetMessageCount(), 1);
   EXPECT_EQ(DescribeMessage(*forFour.GetIndexed(0)), "t1001:a3");
   EXPECT_EQ(m.executed, Strings({"f2 game t1001:a2", "f2 game t1001:a1", "f4 game t1001:a3"}));
+}
+
+TEST(MessageManagerFrames, SendsAreStampedWithTheServerClock) {
+  ZVMilliTick_SetTestTime(5000);
+  GE_RuntimeData* data = GE_RuntimeData::CreateInstance();
+  data->ServerClock().ResetTime();
+  ZVMilliTick_SetTestTime(5040);
+  data->ClientClock().ResetTime();
+  TestMessageManager m(1, {1}, 1);
+  m.BeginFrame(0);
+  StandInGameMessage* sent[3] = {Game(1), Game(2), Game(3)};
+  m.SendMessage(sent[0]);
+  m.SendOBMessage(sent[1]);
+  m.SendFramelessMessage(sent[2]);
+  ZVMilliTick_UseRealTime();
+  for (StandInGameMessage* message : sent) EXPECT_EQ(message->GetSendTime(), 40u);
 }
 
 TEST(MessageManagerDeathTest, NullInstanceAndForeignBundlesStop) {
