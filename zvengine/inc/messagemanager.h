@@ -1,0 +1,180 @@
+#pragma once
+// MessageManager: the lock-step command manager. Every state-changing
+// command is sent here instead of being carried out: the local player's
+// commands of a frame go into a bundle due executionDelay frames later,
+// which is queued for the local player (and offered to a transport); on
+// the bundle's frame every player's bundle for it runs, in player-list
+// order, each bundle's messages last sent first. So every machine runs the
+// same commands on the same frame in the same order.
+//
+// Abstract: the game side derives its manager and supplies the player
+// list, the queues (it creates and deletes them), the waiting step, the
+// transport hooks, frame pacing and the execution of game messages (types
+// 1000 and above). The engine part owns the three bundles of the frame,
+// the execution order and the dispatch of engine messages (below 1000).
+// One instance, published in gpMessageManagerInstance. Game thread only;
+// nothing locks.
+//
+// A message sent after the frame bundle went out (paused, or while
+// bundleHold is negative) is held and joins the next frame bundle begun:
+// added to the bundle already queued it would run here only, missing from
+// every other player and from the recording.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "messagebundle.h"
+#include "zvstring.h"
+
+class GE_Level;
+
+using BundleQueue = RWTValDeque<UseCountedHandle<MessageBundle>>;
+
+class MessageManager {
+ public:
+  MessageManager() = default;
+  MessageManager(const MessageManager&) = delete;
+  MessageManager& operator=(const MessageManager&) = delete;
+  virtual ~MessageManager() = default;
+
+  // ---- set-up (the game side calls the engine's first from its own)
+  virtual void InitMessageManager() {}
+  virtual void InitMultiRecorders() {}
+  virtual void CleanUpMessageManager() {}
+
+  // ---- the frame
+  // Begins the frame's bundles; the frame bundle only while not paused and
+  // bundleHold is not negative (otherwise the last one begun stays).
+  virtual void BeginFrame(int32_t frame);
+  virtual void EndFrame(bool wait, uint32_t ms) = 0;
+  virtual void SetLevel(GE_Level* newLevel) { level = newLevel; }
+
+  // ---- players
+  virtual std::vector<uint32_t>& GetPlayerList() { return playerList; }
+  virtual void DropPlayer(uint32_t player) { droppedPlayers.push_back(player); }
+  virtual int32_t IsPlayerDropped(uint32_t player);
+  virtual void SetPlayerList() = 0;
+  virtual uint32_t GetLocalID() { return localID; }
+  // The waiting step's test for one player: drops the player's bundles for
+  // earlier frames and answers 1 when the oldest left is for frame; a
+  // later one is logged and answers 0.
+  virtual int32_t BundleReceived(uint32_t player, int32_t frame);
+  void InitLastHeardList();
+
+  // ---- transport and pacing (game side)
+  virtual void GetAndProcessAllPackets() = 0;
+  virtual void GetAndProcessAPacket() = 0;
+  virtual void BundleMessage(UseCountedHandle<Message> message);
+  virtual void BundleOBMessage(UseCountedHandle<Message> message);
+  // Nonzero once every player's bundle for frameNum is present, 0 to give up.
+  virtual int32_t WaitForIncomingBundles() = 0;
+  virtual void PackageAndBroadcastBundle(UseCountedHandle<MessageBundle> bundle) = 0;
+  virtual void SerializeBundle(UseCountedHandle<MessageBundle> bundle, void*& data, int& length) = 0;
+  virtual void UnSerializeBundle(void* data) = 0;
+
+  // ---- execution
+  // At most one bundle per player, for frameNum; nothing while processStall
+  // is positive.
+  virtual void ProcessBundles();
+  virtual void DecodeGSMessage(UseCountedHandle<Message> message) = 0;
+  virtual void SendBundle(UseCountedHandle<MessageBundle> bundle);
+  // The engine's decoders; their message kinds act through them.
+  virtual void DecodeHaltMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeMoveMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeActionMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeEnterBuildingMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeExitBuildingMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeAllocUnitMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeDeallocUnitMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeAlterAttributeMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeAlterAttributeDeltaMessage(UseCountedHandle<Message>) {}
+  virtual void DecodePauseGameMessage(UseCountedHandle<Message>) {}
+  virtual void DecodePlayerResourceMessage(UseCountedHandle<Message>) {}
+  virtual void DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Message>) {}
+
+  // ---- sending: the manager takes the heap message over
+  void SendMessage(Message* message);
+  void SendOBMessage(Message* message);
+  void SendFramelessMessage(Message* message);
+
+  // ---- frame steps
+  void SendBundles();
+  // 1, or 0 when the waiting step gave up (the scenario ends).
+  int32_t CollectBundles();
+  void CollectAndSendBundles();
+  void ProcessOBBundles();
+  // Types 1 to 13 (but 10) to their decoders; any other is logged and
+  // dropped, as recorded data can carry it.
+  void DecodeEngineMessage(UseCountedHandle<Message> message);
+
+  // The queue's bundles, oldest first, to the error log; the queue is kept.
+  void LogQueue(BundleQueue& queue);
+
+  // ---- accessors
+  void SetFrameNum(int32_t frame) { frameNum = frame; }
+  int32_t GetFrameNum() const { return frameNum; }
+  void SetMode(int32_t newMode) { mode = newMode; }
+  int32_t GetMode() const { return mode; }
+  void SetStartingFrameNum(int32_t frame) { startingFrameNum = frame; }
+  int32_t GetStartingFrameNum() const { return startingFrameNum; }
+  void SetExecutionDelay(int32_t delay) { executionDelay = delay; }
+  int32_t GetExecutionDelay() const { return executionDelay; }
+  void SetBundleFactor(int32_t factor) { bundleFactor = factor; }
+  int32_t GetBundleFactor() const { return bundleFactor; }
+  void SetGamePaused(int32_t paused) { gamePaused = paused; }
+  int32_t GetGamePaused() const { return gamePaused; }
+  void SetTimePerFrame(int32_t ms) { timePerFrame = ms; }
+  int32_t GetTimePerFrame() const { return timePerFrame; }
+  void SetHandleTraffic(int32_t on) { handleTraffic = on; }
+  int32_t GetHandleTraffic() const { return handleTraffic; }
+  int32_t GetNetworkGame() const { return networkGame; }
+  int32_t GetReadMulitRecorders() const { return readMultiRecorders; }
+  void SetRecorderName(const ZVString& name) { recorderName = name; }
+  ZVString GetRecorderName() const { return recorderName; }
+  char* GetAutosaveName() { return autosaveName; }
+  uint8_t* GetThreadLock() { return &threadLock; }
+
+ protected:
+  void ExecuteBundle(MessageBundle& bundle);
+  BundleQueue* FindQueue(uint32_t player);
+
+  UseCountedHandle<MessageBundle> frameBundle;
+  UseCountedHandle<MessageBundle> obBundle;
+  UseCountedHandle<MessageBundle> framelessBundle;
+  std::map<uint32_t, BundleQueue*> playerQueues;  // the game side's queues
+  BundleQueue* obQueue = nullptr;                 // the game side's queue
+  std::map<uint32_t, uint32_t> playerFrameTimes;
+  int32_t executionDelay = 0;
+  int32_t bundleFactor = 0;
+  int32_t bundleHold = 0;    // negative: no frame bundle begun or sent
+  int32_t processStall = 0;  // positive: nothing executed
+  int32_t startingFrameNum = 0;
+  int32_t frameNum = 0;
+  int32_t timePerFrame = 0;
+  uint32_t localID = 0;
+  std::vector<uint32_t> playerList;  // execution order
+  std::vector<uint32_t> droppedPlayers;
+  std::map<uint32_t, int32_t> lastHeardList;
+  GE_Level* level = nullptr;
+  int32_t gamePaused = 0;
+  int32_t networkGame = 0;
+  int32_t handleTraffic = 0;
+  uint8_t threadLock = 0;  // no operation takes it
+  char autosaveName[64] = {};
+  ZVString recorderName;
+  std::map<uint32_t, uint32_t> playerChecksums;
+  int32_t mode = 0;  // 2 while replaying
+  int32_t lastReplayFrame = 0;
+  int32_t readMultiRecorders = 0;
+
+ private:
+  bool frameBundleSent = false;  // the current frameBundle went out
+  // Messages sent after the frame bundle went out, in send order, for the
+  // next frame bundle begun.
+  MessageList heldMessages;
+};
+
+extern MessageManager* gpMessageManagerInstance;
+// Publishes the manager; a null one is a fatal internal check.
+void InitMessageManagerInstance(MessageManager* manager);
