@@ -6,9 +6,9 @@
 // every order was last scheduled, repeated) and one where every animation
 // steps (the tick advanced by 50 each time).
 //
-// The peer is a bare loop over an array of 4,000 orders doing the due test
-// (tick - when >= delta) and, for a due order, one virtual call that steps
-// its frame and reschedules it. Both sides run the same stepping ticks
+// The peer is a bare loop over an array of 4,000 orders making one virtual
+// call per order, which does the due test (tick - when >= delta) and, when
+// due, steps the frame and reschedules the order. Both sides run the same stepping ticks
 // first and every unit's frame is checked equal to the peer's before
 // anything is timed. Goals: the tick where nothing is due within 5x of the
 // bare loop; the tick where everything steps under 5 ms (a tenth of the
@@ -109,15 +109,18 @@ World& TheWorld() {
 
 // ---- the bare loop
 
+// Check is the one virtual call per order; the due test is inside it, as
+// in the stack's CheckProcessOrder.
 struct PlainOrder {
   virtual ~PlainOrder() = default;
-  virtual void Step(uint32_t tick) = 0;
+  virtual void Check(uint32_t tick) = 0;
   uint32_t when = 0;
   uint32_t delta = 0;
 };
 
 struct PlainAnimate : PlainOrder {
-  void Step(uint32_t tick) override {
+  void Check(uint32_t tick) override {
+    if (tick - when < delta) return;
     frame = frame + 1 == kFrames ? 0 : frame + 1;
     when = tick;
     delta = kRate;
@@ -126,7 +129,9 @@ struct PlainAnimate : PlainOrder {
 };
 
 struct PlainWait : PlainOrder {
-  void Step(uint32_t) override { std::abort(); }  // never due
+  void Check(uint32_t tick) override {
+    if (tick - when >= delta) std::abort();  // never due
+  }
 };
 
 struct Plain {
@@ -142,8 +147,7 @@ struct Plain {
     }
   }
   void Run(uint32_t tick) {
-    for (const std::unique_ptr<PlainOrder>& o : orders)
-      if (tick - o->when >= o->delta) o->Step(tick);
+    for (const std::unique_ptr<PlainOrder>& o : orders) o->Check(tick);
   }
   void Step() { Run(lastTick += kRate); }
   void Idle() { Run(lastTick); }
