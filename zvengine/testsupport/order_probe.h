@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "gamesynctick.h"
+#include "ge_level.h"
 #include "ge_orders.h"
+#include "ge_unit.h"
 
 namespace orderprobe {
 
@@ -49,6 +51,18 @@ class ProbeOrder : public OrderEntry {
   }
   std::function<void(ProbeOrder*, OrderStack*)> onStep;
 };
+
+// A new unit of the level's unit class U, attached with a new identifier.
+template <class U>
+U* AttachNewUnit(GE_Level* level) {
+  auto* u = new U(level, GEUNIT_KIND_VEHICLE);
+  level->AttachUnit(u, GE_Level::GLOBAL_ID, 0);
+  return u;
+}
+
+inline bool OnOrdr(GE_Level* level, GenUnit* u) {
+  return level->UnitList(HasOrdersList::kID)->FindID(u->GetID()) != nullptr;
+}
 
 // Registers the noting procedure with the current processor and clears
 // the log and the answers.

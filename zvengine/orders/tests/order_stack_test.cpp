@@ -30,12 +30,8 @@ class OrderStackTest : public UnitLevelTest {
     GE_OrderProcessor::DeleteInstance();
     gGameSyncTick = 0;
   }
-  TestUnit* NewUnit() {
-    auto* u = new TestUnit(level.get(), GEUNIT_KIND_VEHICLE);
-    EXPECT_TRUE(level->AttachUnit(u, GE_Level::GLOBAL_ID, 0));
-    return u;
-  }
-  bool OnOrdr(GenUnit* u) { return level->UnitList(HasOrdersList::kID)->FindID(u->GetID()) != nullptr; }
+  TestUnit* NewUnit() { return AttachNewUnit<TestUnit>(level.get()); }
+  bool OnOrdr(GenUnit* u) { return orderprobe::OnOrdr(level.get(), u); }
   // The level's check of every frame: 50 ticks on, then the unit's stacks.
   void Frames(int32_t n, GenUnit* u = nullptr) {
     for (int32_t i = 0; i < n; ++i) {

@@ -51,12 +51,8 @@ class LevelTickTest : public UnitLevelTest {
     GE_OrderProcessor::DeleteInstance();
     gGameSyncTick = 0;
   }
-  TestUnit* NewUnit() {
-    auto* u = new TestUnit(level.get(), GEUNIT_KIND_VEHICLE);
-    EXPECT_TRUE(level->AttachUnit(u, GE_Level::GLOBAL_ID, 0));
-    return u;
-  }
-  bool OnOrdr(GenUnit* u) { return level->UnitList(HasOrdersList::kID)->FindID(u->GetID()) != nullptr; }
+  TestUnit* NewUnit() { return AttachNewUnit<TestUnit>(level.get()); }
+  bool OnOrdr(GenUnit* u) { return orderprobe::OnOrdr(level.get(), u); }
   void Tick() {
     gGameSyncTick += 50;
     level->Process();
