@@ -252,6 +252,10 @@ class OrderStack {
   void ClearMatching(Pred pred);
 };
 
+// Frees the process list that every ProcessAllOrders pass shares (the
+// processor's destructor calls it); the next pass makes a new one.
+void OrderStack_ReleaseProcessList();
+
 // The one object through which orders come into existence. Every GiveOrder_
 // answers 1 when it gave an order, 0 when it refused. Kinds not built yet
 // answer 0 here.

@@ -12,8 +12,6 @@
 #include "zvimage.h"
 #include "zvimageset.h"
 
-void OrderStack_ReleaseProcessList();
-
 namespace {
 
 GE_OrderProcessor* gpOrderProcessor = nullptr;
