@@ -359,6 +359,10 @@ class GenUnit {
   GenObject mObject;
   OrderStack* mpOrderStacks[3] = {nullptr, nullptr, nullptr};
   UnitContainerList mContainers;
+
+ private:
+  // The stack of that index when it exists and holds orders, else null.
+  OrderStack* NonEmptyStack(int32_t index) const;
 };
 
 // The procedure that uncovers the fog of war around a unit, called each

@@ -150,6 +150,8 @@ void OrderStack::ProcessFirstOrder() {
 void OrderStack::ProcessAllOrders() {
   const size_t count = mOrders.entries();
   if (count == 0) return;
+  // A lone order has nothing to skip: no snapshot needed.
+  if (count == 1) return CheckProcessOrder(mOrders[0]);
   if (sgProcessListSize < count) {
     std::free(sgProcessList);
     sgProcessList = static_cast<OrderEntry**>(std::malloc(count * sizeof(OrderEntry*)));

@@ -46,13 +46,16 @@ void GenUnit::RemoveOrderStack(int32_t index) {
   mpOrderStacks[index] = nullptr;
 }
 
-bool GenUnit::IsOrderStackEmpty(int32_t index) {
-  return !ValidStack(index) || mpOrderStacks[index] == nullptr || mpOrderStacks[index]->IsEmpty();
+// Every tick asks this of every unit with orders, several times: the
+// slots below answer from here without going through each other.
+inline OrderStack* GenUnit::NonEmptyStack(int32_t index) const {
+  OrderStack* stack = ValidStack(index) ? mpOrderStacks[index] : nullptr;
+  return stack && !stack->IsEmpty() ? stack : nullptr;
 }
 
-OrderStack* GenUnit::GetNonEmptyOrderStack(int32_t index) {
-  return IsOrderStackEmpty(index) ? nullptr : mpOrderStacks[index];
-}
+bool GenUnit::IsOrderStackEmpty(int32_t index) { return NonEmptyStack(index) == nullptr; }
+
+OrderStack* GenUnit::GetNonEmptyOrderStack(int32_t index) { return NonEmptyStack(index); }
 
 void GenUnit::ClearAllOrderStacks() {
   ClearOrderStack(1);
@@ -132,12 +135,12 @@ OrderEntry* GenUnit::AddOrder(int32_t index, OrderEntry* order) {
   return order;
 }
 
-bool GenUnit::HasOrders(int32_t index) { return GetNonEmptyOrderStack(index) != nullptr; }
+bool GenUnit::HasOrders(int32_t index) { return NonEmptyStack(index) != nullptr; }
 
-bool GenUnit::HasOrders() { return HasOrders(2) || HasOrders(1) || HasOrders(0); }
+bool GenUnit::HasOrders() { return NonEmptyStack(2) || NonEmptyStack(1) || NonEmptyStack(0); }
 
 int32_t GenUnit::ProcessOrderStack(int32_t index) {
-  OrderStack* stack = GetNonEmptyOrderStack(index);
+  OrderStack* stack = NonEmptyStack(index);
   if (stack == nullptr) return 0;
   if (index == 1) stack->ProcessAllOrders();
   else stack->ProcessFirstOrder();
