@@ -85,8 +85,8 @@ zvFixed ViewToMap(int32_t v, zvFixed factor) {
 bool UserPartValue(GenUnit* unit, int32_t part, int32_t* value) {
   if (!unit) return false;
   OrderEntry* order = unit->FindOrder(1, OrderAnimate::MatchProc_Part, part, 0);
-  if (!order || order->mType != kOrderAnimateExtended) return false;
-  *value = static_cast<OrderAnimate*>(order)->mParam1;
+  if (!order || order->GetType() != kOrderAnimateExtended) return false;
+  *value = static_cast<OrderAnimateExtended*>(order)->GetParam1();
   return true;
 }
 

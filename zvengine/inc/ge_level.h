@@ -107,9 +107,32 @@ class GE_Level {
   // Calls proc with each unit of list 3 until it answers non-zero: 1 then,
   // else 0 (also without list 3).
   virtual int32_t EnumerateUnits(GEUnitListProc proc, uint32_t a, uint32_t b);
+  // ---- the tick
+  // One game tick: the orders of the units on "ORDR", the clean-up, the
+  // particle systems (when a manager exists), the due script agents
+  // (DoGpls) and every unit's state update, in that order.
+  virtual void Process();
+  // The units of "ORDR" (nothing without the list), or of the given list:
+  // each unit of a snapshot runs its three stacks, so a unit given its
+  // first order in the pass runs from the next tick.
+  virtual void ProcessUnitOrders();
+  virtual void ProcessUnitOrders(GEUnitList* list);
+  // The remove list, then units without orders leave "ORDR" (and lose
+  // their has-orders mark).
+  virtual void CleanupUnitLists();
+  // Every unit of list 3; nothing without the list.
+  virtual void DeallocAllUnits();
+  // Built-in unit script `script` for every unit of the list, in order.
+  virtual void CallUnitListScript(ObjList* list, int32_t script, int32_t reason);
+  // Every unit's calculated view data, once after an invalidation; 1.
+  virtual int32_t RestoreCalculatedViewData();
+  virtual void InvalidateCalculatedViewData() { mCalculatedViewDataValid = 0; }
+
   // Sets the removed flag and queues the unit, unless already removed.
   virtual void AddToRemoveList(GenUnit* unit);
-  // Deallocates the units of the remove list (the end of a tick).
+  // Deallocates the units of the remove list, last queued first, until it
+  // stays empty. A queued unit without its removed flag, or with the
+  // identifier of a deleted unit, is fatal ("ge_level_orders").
   void DeallocRemoveList();
   // Takes the unit out of every list and deletes it.
   void DisposeObject(GenUnit* unit);
@@ -229,6 +252,14 @@ class LocalOnlyList : public GEUnitList {
   explicit LocalOnlyList(ObjList* source) : GEUnitList(kID, 1, source) {}
   bool Filter(uint32_t id, void* object) override;
 };
+
+// The script agents due at this tick. A stand-in until the script
+// function library runs them: it calls the installed procedure, if any
+// (tests count calls with it).
+void DoGpls();
+using GE_DoGplsProc = void (*)();
+// Installs the procedure (null: none); answers the previous one.
+GE_DoGplsProc GE_SetDoGplsProc(GE_DoGplsProc proc);
 
 // Both add their list (fed from list 3) and answer AddObjList's result;
 // false without list 3.

@@ -196,8 +196,9 @@ class GenUnit {
   virtual int32_t GetAnimationRate(int32_t part, uint32_t unused);  // 86
   virtual int32_t GetMoveRate();                                   // 87
   virtual int32_t GetTurnRate();                                   // 88
-  // Order operations (slots 89 to 109, 116, 117) belong to the order
-  // machinery; until it exists the stacks stay empty.
+  // Order operations (slots 89 to 109, 116, 117). Stack 0 is the body's
+  // movement and 2 the action part (only their top order runs); every order
+  // of stack 1 runs. A unit with orders is on its level's "ORDR" list.
   virtual OrderStack* CreateOrderStack(int32_t index);             // 89
   virtual void RemoveOrderStack(int32_t index);                    // 90
   virtual bool IsOrderStackEmpty(int32_t index);                   // 91
@@ -209,7 +210,10 @@ class GenUnit {
   virtual OrderEntry* FindOrderType(int32_t index, uint32_t type);  // 97
   virtual void ClearOrderType(int32_t index, uint32_t type);       // 98
   virtual OrderEntry* CreateOrder(uint32_t type);                  // 99
-  virtual bool AddOrder(int32_t index, OrderEntry* order);         // 100
+  // Puts the order on the stack (made when missing); a run-at-once order
+  // takes its first step inside this call. The order given, or null when
+  // that step already finished and deleted it (or for a null order).
+  virtual OrderEntry* AddOrder(int32_t index, OrderEntry* order);  // 100
   virtual bool HasOrders();                                        // 101
   virtual bool HasOrders(int32_t index);                           // 102
   virtual int32_t ProcessOrderStack(int32_t index);                // 103
@@ -355,6 +359,10 @@ class GenUnit {
   GenObject mObject;
   OrderStack* mpOrderStacks[3] = {nullptr, nullptr, nullptr};
   UnitContainerList mContainers;
+
+ private:
+  // The stack of that index when it exists and holds orders, else null.
+  OrderStack* NonEmptyStack(int32_t index) const;
 };
 
 // The procedure that uncovers the fog of war around a unit, called each

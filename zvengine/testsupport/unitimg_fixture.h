@@ -73,20 +73,11 @@ class TestIsoUnit : public IsoGenUnit {
     return nullptr;
   }
   void RemoveEffector(uint32_t descID) override { removed.push_back(descID); }
-  // The first of animateOrders the match procedure accepts (stack 1 only).
-  OrderEntry* FindOrder(int32_t index, bool (*match)(OrderEntry*, int32_t, int32_t), int32_t a,
-                        int32_t b) override {
-    if (index != 1) return nullptr;
-    for (OrderAnimate& o : animateOrders)
-      if (match(&o, a, b)) return &o;
-    return nullptr;
-  }
   bool IsBuilding(bool any) override { return building ? true : IsoGenUnit::IsBuilding(any); }
 
   int32_t invalidations = 0;
   std::vector<EffectorCall> added;
   std::vector<uint32_t> removed;
-  std::vector<OrderAnimate> animateOrders;
   bool building = false;
 };
 

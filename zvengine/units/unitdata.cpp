@@ -142,8 +142,8 @@ bool GenUnit::SetupActionIMAG(ActionDesc* action, uint32_t part) {
 // (a sword sheathed) plays it once from the direction the unit shows.
 void GenUnit::ActionComplete(OrderEntry* order) {
   ClearAnimationOrders(0, 0xFFFFFFFFu, 1);
-  if (order == nullptr || order->mType != kOrderInitAction || gpActionTypeList == nullptr) return;
-  auto* action = dynamic_cast<ActionDesc*>(gpActionTypeList->Find(order->mActionID));
+  if (order == nullptr || order->GetType() != kOrderInitAction || gpActionTypeList == nullptr) return;
+  auto* action = dynamic_cast<ActionDesc*>(gpActionTypeList->Find(static_cast<OrderInitAction*>(order)->GetActionID()));
   if (action == nullptr || action->GetCompletionIMAGID() == 0) return;
   if (mpUnitIMG) mpUnitIMG->DisplayDirToFacingDir();
   GiveAnimateOrder(this, action->GetCompletionIMAGID(), 0, 0, 0, -1);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "gamedesc.h"
+#include "ge_orders.h"
+#include "zv3dparticles.h"
 #include "terraindesc.h"
 #include "ge_player.h"
 #include "ge_unit.h"
@@ -105,8 +108,7 @@ GE_Level::~GE_Level() {
     drag->Dealloc();
   }
   mRemoveList.clear();
-  // Every unit of list 3, one at a time (each leaves every list as it goes).
-  if (GEUnitList* all = UnitList()) all->DeallocAll();
+  DeallocAllUnits();
   RemoveAllObjLists();
   if (mHeldData.Count() > 0) {
     ZVLibManager* manager = ZVLibManager::Instance();
@@ -263,14 +265,84 @@ void GE_Level::AddToRemoveList(GenUnit* unit) {
   mRemoveList.append(unit);
 }
 
-// A unit deallocated here may put others on the list (its children go
-// with it): the list is walked by index until it stays empty.
+// A unit deallocated here may queue others (its children go with it):
+// they are taken in the same loop.
 void GE_Level::DeallocRemoveList() {
+  constexpr uint32_t kDeletedUnitID = 0xDDDDDDDDu;
   while (!mRemoveList.isEmpty()) {
-    RWTValOrderedVector<GenUnit*> batch;
-    batch.std().swap(mRemoveList.std());
-    for (size_t i = 0; i < batch.entries(); ++i) batch[i]->Dealloc();
+    GenUnit* unit = mRemoveList.removeLast();
+    if (!unit->IsRemoved()) debugfail(__LINE__, "ge_level_orders");
+    if (unit->GetID() == kDeletedUnitID) debugfail(__LINE__, "ge_level_orders");
+    unit->Dealloc();
   }
+}
+
+// ---- the tick
+
+namespace {
+
+GE_DoGplsProc sgDoGplsProc = nullptr;
+
+}  // namespace
+
+void DoGpls() {
+  if (sgDoGplsProc) sgDoGplsProc();
+}
+
+GE_DoGplsProc GE_SetDoGplsProc(GE_DoGplsProc proc) { return std::exchange(sgDoGplsProc, proc); }
+
+void GE_Level::Process() {
+  ProcessUnitOrders();
+  CleanupUnitLists();
+  if (gpParticleManager) gpParticleManager->Update();
+  DoGpls();
+  UpdateState();
+}
+
+void GE_Level::ProcessUnitOrders() {
+  if (GEUnitList* list = UnitList(HasOrdersList::kID)) ProcessUnitOrders(list);
+}
+
+void GE_Level::ProcessUnitOrders(GEUnitList* list) {
+  if (list == nullptr) return;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
+  for (size_t i = 0; i < units->entries(); ++i) (*units)[i]->ProcessAllOrderStacks();
+}
+
+void GE_Level::CleanupUnitLists() {
+  DeallocRemoveList();
+  GEUnitList* ordr = UnitList(HasOrdersList::kID);
+  if (ordr == nullptr || ordr->Size() == 0) return;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(ordr->GetUnitListVector());
+  for (size_t i = 0; i < units->entries(); ++i) {
+    GenUnit* u = (*units)[i];
+    if (u->HasOrders()) continue;
+    u->ClearOnQuickList(HasOrdersList::kMark);
+    u->RemoveFromList(HasOrdersList::kID);
+  }
+}
+
+void GE_Level::DeallocAllUnits() {
+  if (GEUnitList* all = UnitList()) all->DeallocAll();
+}
+
+void GE_Level::CallUnitListScript(ObjList* list, int32_t script, int32_t reason) {
+  auto* units = dynamic_cast<GEUnitList*>(list);
+  if (units == nullptr) return;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> snapshot(units->GetUnitListVector());
+  ScriptCallEntry* entry = GE_OrderProcessor::GetBuiltInUnitScript(script);
+  for (size_t i = 0; i < snapshot->entries(); ++i)
+    GE_OrderProcessor::CallUnitScript(this, (*snapshot)[i], entry, reason);
+}
+
+int32_t GE_Level::RestoreCalculatedViewData() {
+  if (mCalculatedViewDataValid) return 1;
+  if (GEUnitList* all = UnitList()) {
+    std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(all->GetUnitListVector());
+    for (size_t i = 0; i < units->entries(); ++i) (*units)[i]->_RestoreCalculatedViewData();
+  }
+  mCalculatedViewDataValid = 1;
+  return 1;
 }
 
 void GE_Level::DisposeObject(GenUnit* unit) {

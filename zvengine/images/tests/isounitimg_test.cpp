@@ -281,11 +281,20 @@ TEST_F(IsoUnitImgTest, UserPartsNeedAnExtendedAnimateOrder) {
   ZVLRect r;
   EXPECT_FALSE(Img(unit)->CalculatePartEnclosingRect(0, &r, 40, 60));
   ExpectRect(r, ZVLRect{40, 60, 40, 60});
-  unit->animateOrders.emplace_back(kOrderAnimate, 0);
+  // An animation order of the part on stack 1 (only the stack holds it:
+  // nothing steps it here).
+  auto animate = [&](uint32_t type, int32_t part, int32_t value) {
+    unit->ClearOrderStack(1);
+    auto* order = static_cast<OrderAnimate*>(unit->CreateOrder(type));
+    order->SetPartIndex(part);
+    if (type == kOrderAnimateExtended) static_cast<OrderAnimateExtended*>(order)->SetParam1(value);
+    unit->AddOrder(1, order);
+  };
+  animate(kOrderAnimate, 0, 0);
   EXPECT_FALSE(Img(unit)->CalculatePartEnclosingRect(0, &r, 40, 60));
 
   auto width = [&](int32_t value) {
-    unit->animateOrders.assign(1, OrderAnimate(kOrderAnimateExtended, 0, value));
+    animate(kOrderAnimateExtended, 0, value);
     EXPECT_TRUE(Img(unit)->CalculatePartEnclosingRect(0, &r, 40, 60));
     // Centred on (45, 57): the left half is the smaller one.
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
@@ -297,7 +306,7 @@ TEST_F(IsoUnitImgTest, UserPartsNeedAnExtendedAnimateOrder) {
   EXPECT_GT(width(12345), width(7));
   EXPECT_GT(width(7), 0);
   // Another part's order does not count.
-  unit->animateOrders.assign(1, OrderAnimate(kOrderAnimateExtended, 1, 7));
+  animate(kOrderAnimateExtended, 1, 7);
   EXPECT_FALSE(Img(unit)->CalculatePartEnclosingRect(0, &r, 40, 60));
 }
 

@@ -1,6 +1,6 @@
-// The order stand-ins: the processor singleton and its replacement by a
-// recording one, the recording animate and effector functions, and the
-// tuning values path following and missiles read.
+// The processor singleton and its replacement by a recording one, the
+// recording effector functions, and the tuning values path following and
+// missiles read.
 
 #include "ge_orders.h"
 
@@ -28,6 +28,7 @@ class GEOrdersTest : public testing::Test {
   }
 };
 
+// Kinds not built yet give no order.
 TEST_F(GEOrdersTest, TheSingletonIsMadeOnFirstUseAndGivesNoOrder) {
   GE_OrderProcessor* p = GE_OrderProcessor::Instance();
   ASSERT_NE(p, nullptr);
@@ -85,15 +86,11 @@ TEST_F(GEOrdersTest, ARecordingProcessorReplacesTheSingleton) {
   EXPECT_EQ(second.size(), 1u);
 }
 
-TEST_F(GEOrdersTest, AnimateAndEffectorFunctionsRecordTheirCalls) {
-  EXPECT_EQ(GiveAnimateOrder(Unit(1), 0x50, 0x100C, -1, 0, 2), 1);
-  EXPECT_EQ(GiveAnimatePartOrder(Unit(2), 1000, 0xFFFFFFFFu, true, 0, 0, true, 17, 0, 0, 0), 1);
+TEST_F(GEOrdersTest, EffectorFunctionsRecordTheirCalls) {
   EXPECT_EQ(GiveEffectorAnimationOrder(Unit(3)), 1);
   EXPECT_EQ(GiveTimeoutEffectorOrder(Unit(3), 120, 0x4), 1);
   ExtendEffectorOrder(Unit(3), 240, 0);
   EndEffectorChoice(Unit(3), 0, true);
-  OrderEntry order(kOrderWait, 0);
-  OrderStack().NormalComplete(&order);
 
   struct Expected {
     const char* function;
@@ -101,13 +98,10 @@ TEST_F(GEOrdersTest, AnimateAndEffectorFunctionsRecordTheirCalls) {
     std::vector<int64_t> args;
   };
   const Expected expected[] = {
-      {"GiveAnimateOrder", Unit(1), {0x50, 0x100C, -1, 0, 2}},
-      {"GiveAnimatePartOrder", Unit(2), {1000, 0xFFFFFFFFll, 1, 0, 0, 1, 17, 0, 0, 0}},
       {"GiveEffectorAnimationOrder", Unit(3), {}},
       {"GiveTimeoutEffectorOrder", Unit(3), {120, 4}},
       {"ExtendEffectorOrder", Unit(3), {240, 0}},
       {"EndEffectorChoice", Unit(3), {0, 1}},
-      {"NormalComplete", nullptr, {9, 0}},
   };
   const std::vector<GEOrderCall>& log = GE_OrderCallLog();
   ASSERT_EQ(log.size(), std::size(expected));

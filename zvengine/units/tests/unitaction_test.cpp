@@ -106,20 +106,25 @@ TEST_F(UnitActionTest, CompletionPlaysTheClosingSet) {
       {true, kOrderInitAction, kSwing, true},
   };
   for (const auto& c : cases) {
-    GE_ClearOrderCallLog();
+    unit->ClearOrderStack(1);
+    img->SetDisplaySet(64, 0);
     img->SetFacingDir(0, 5);  // shows direction 1 of 8
-    OrderEntry order(c.type, c.action);
+    OrderInitAction order;
+    order.SetType(c.type);
+    order.SetActionID(c.action);
     unit->ActionComplete(c.order ? &order : nullptr);
     if (!c.plays) {
-      EXPECT_TRUE(GE_OrderCallLog().empty()) << c.type;
+      EXPECT_EQ(img->GetDisplaySet(0), 64u) << c.type;
+      EXPECT_EQ(unit->FindOrderType(1, kOrderAnimate), nullptr) << c.type;
       EXPECT_EQ(img->GetFacingDir(0), 5);
       continue;
     }
-    ASSERT_EQ(GE_OrderCallLog().size(), 1u);
-    const GEOrderCall& call = GE_OrderCallLog()[0];
-    EXPECT_EQ(call.function, "GiveAnimateOrder");
-    EXPECT_EQ(call.unit, unit);
-    EXPECT_EQ(call.args, (std::vector<int64_t>{kCloseSet, 0, 0, 0, -1}));
+    // The closing set (base family, four frames) animates its one part.
+    EXPECT_EQ(img->GetDisplaySet(0), kCloseSet);
+    auto* animate = static_cast<OrderAnimate*>(unit->FindOrderType(1, kOrderAnimate));
+    ASSERT_NE(animate, nullptr);
+    EXPECT_EQ(animate->GetPartIndex(), 0);
+    EXPECT_EQ(animate->GetCallbackCProc(), 0u);
     EXPECT_EQ(img->GetFacingDir(0), 3);  // direction 1 of 8 as a facing
   }
 }

@@ -43,12 +43,23 @@ struct SoundCall {
   bool operator==(const SoundCall&) const = default;
 };
 
+// The wait orders a NotingStack was asked to complete, in order.
+std::vector<OrderEntry*> gCompleted;
+
+// A stack that notes what it completes and keeps the order (the timeout
+// order below is the unit's own member, not one of the stack's).
+class NotingStack : public OrderStack {
+ public:
+  using OrderStack::OrderStack;
+  void NormalComplete(OrderEntry* order) override { gCompleted.push_back(order); }
+};
+
 // The isometric unit with its sounds recorded, a timeout order found once
-// one was given to it (the order machinery keeps none yet), and hot spots
-// that a test may answer itself.
+// one was given to it (the effector functions give none yet), and hot
+// spots that a test may answer itself.
 class EffectUnit : public IsoGenUnit {
  public:
-  using IsoGenUnit::IsoGenUnit;
+  EffectUnit(GE_Level* level, int32_t kind) : IsoGenUnit(level, kind) { mTimeout.SetType(kOrderWait); }
 
   bool PlaySnd(uint32_t phase, uint32_t sound, float range) override {
     sounds.push_back({phase, sound, range});
@@ -86,7 +97,8 @@ class EffectUnit : public IsoGenUnit {
   }
 
   // Stack 1 (taken; the unit deletes it).
-  void GiveOrderStack(OrderStack* stack = new OrderStack) { mpOrderStacks[1] = stack; }
+  void GiveOrderStack(OrderStack* stack = new NotingStack) { mpOrderStacks[1] = stack; }
+  OrderEntry* Timeout() { return &mTimeout; }
 
   std::vector<SoundCall> sounds;
   std::vector<uint32_t> ambient;
@@ -98,7 +110,7 @@ class EffectUnit : public IsoGenUnit {
   std::vector<std::string> asked;
 
  private:
-  OrderEntry mTimeout{kOrderWait, 0};
+  OrderWait mTimeout;
 };
 
 class EffectLevel : public UnitImgLevel {
@@ -318,10 +330,11 @@ TEST_F(UnitEffectTest, NumberedEffectorAnimatesSet1000WithTheNumber) {
   EffectUnit* fx = static_cast<EffectUnit*>(parent->AddEffectorWithNumber(kMarker, -1, 0, 0, 7, YND_NO, nullptr));
   ASSERT_NE(fx, nullptr);
   const auto calls = CallsOf(fx);
-  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].function, "GiveEffectorAnimationOrder");
-  EXPECT_EQ(calls[1].function, "GiveAnimatePartOrder");
-  EXPECT_EQ(calls[1].args, (std::vector<int64_t>{1000, 0xFFFFFFFF, 1, 0, 0, 1, 7, 0, 0, 0}));
+  // The number goes to an extended animation of the parts of family 1000;
+  // this image has none, so no order carries it.
+  EXPECT_EQ(fx->FindOrderType(1, kOrderAnimateExtended), nullptr);
   EXPECT_GE(fx->rectRedos, 1);
   GE_ClearOrderCallLog();
   EXPECT_EQ(parent->AddEffectorWithNumber(ZVMakeID("NONE"), -1, 0, 0, 7, YND_NO, nullptr), nullptr);
@@ -349,25 +362,25 @@ TEST_F(UnitEffectTest, RemoveEffectorEndsEachOfTheDescriptionLastFirst) {
   EXPECT_FALSE(parent->HasEffector(ZVMakeID("NONE")));
 
   const size_t mark = GE_OrderCallLog().size();
+  gCompleted.clear();
   parent->RemoveEffector(kMarker);
   const auto log = Since(mark);
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].function, "EndEffectorChoice");
   EXPECT_EQ(log[0].unit, stackless);
   EXPECT_EQ(log[0].args, (std::vector<int64_t>{0, 1}));
-  EXPECT_EQ(log[1].function, "NormalComplete");
-  EXPECT_EQ(log[1].args, (std::vector<int64_t>{kOrderWait, 0}));
-  EXPECT_EQ(log[2].function, "EndEffectorChoice");
-  EXPECT_EQ(log[2].unit, plain);
+  EXPECT_EQ(gCompleted, std::vector<OrderEntry*>{stacked->Timeout()});
+  EXPECT_EQ(log[1].function, "EndEffectorChoice");
+  EXPECT_EQ(log[1].unit, plain);
 }
 
 // An order stack whose completion takes another unit away with it, as a
 // completion script may.
-class TakingStack : public OrderStack {
+class TakingStack : public NotingStack {
  public:
   explicit TakingStack(GenUnit* victim) : mVictim(victim) {}
   void NormalComplete(OrderEntry* order) override {
-    OrderStack::NormalComplete(order);
+    NotingStack::NormalComplete(order);
     if (GenUnit* v = std::exchange(mVictim, nullptr)) v->Dealloc();
   }
 
@@ -388,11 +401,11 @@ TEST_F(UnitEffectTest, RemoveEffectorSkipsEffectorsAlreadyGone) {
   const uint32_t goneID = gone->GetID();
 
   const size_t mark = GE_OrderCallLog().size();
+  gCompleted.clear();
   parent->RemoveEffector(kMarker);
   EXPECT_EQ(level->FindUnitID(goneID), nullptr);
-  const auto log = Since(mark);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].function, "NormalComplete");
+  EXPECT_EQ(Since(mark).size(), 0u);
+  EXPECT_EQ(gCompleted, std::vector<OrderEntry*>{taker->Timeout()});
 }
 
 // Where an effector sits on its parent, given as the point asked for
