@@ -46,6 +46,16 @@ void ReplaceLevel(void* place, GE_Level* level) {
   *slot = level;
 }
 
+// A stream error inside "PLYR" or "MTER" ends only that block: the code
+// parked by a refused header is dropped and reading goes on after the
+// block, whose length the stream has checked. A severe code ends the load.
+int32_t EndBlockOnStreamError(GameUnserializeInfo* info, int32_t dataStart, int32_t result) {
+  if (result <= 0) return result;
+  info->in->SetError(0);
+  info->in->seekg(dataStart + info->header.GetDataSize());
+  return 0;
+}
+
 // ---- "MTER"
 
 // The arrays read from one "MTER" block, installed over the map only when
@@ -264,9 +274,9 @@ int32_t PlayerBlock_Unserialize(GameUnserializeInfo* info) {
   GE_Level* level = static_cast<GE_Level*>(info->target);
   if (!level) return 0;
   GE_Player* player = nullptr;
-  const int32_t result = info->UnserializeSubBlocks(info->header.GetSubBlockCount(), level, &player);
-  // A stream error ends only this block.
-  return result < 0 ? result : 0;
+  const int32_t start = info->in->tellg();
+  return EndBlockOnStreamError(info, start,
+                               info->UnserializeSubBlocks(info->header.GetSubBlockCount(), level, &player));
 }
 
 int32_t PlayerBlock_Engine_Unserialize(BLKHeaderEx* header, void* object, void* playerPlace, uint32_t) {
@@ -330,6 +340,7 @@ int32_t MapTerrainArray_Unserialize(GameUnserializeInfo* info) {
   if (!level) return 0;
   if (!level->GetMap()) return info->header.Skip();
   TerrainArrays arrays{level->GetMap(), nullptr, nullptr};
+  const int32_t start = info->in->tellg();
   int32_t result = 0;
   const int32_t count = info->header.GetSubBlockCount();
   for (int32_t i = 0; i < count && result == 0; ++i) {
@@ -341,9 +352,8 @@ int32_t MapTerrainArray_Unserialize(GameUnserializeInfo* info) {
     else
       result = sub.Skip();
   }
-  // The map keeps its arrays unless the whole block was read; a stream
-  // error ends only this block.
-  if (result != 0) return result < 0 ? result : 0;
+  // The map keeps its arrays unless the whole block was read.
+  if (result != 0) return EndBlockOnStreamError(info, start, result);
   InstallTerrain(level, arrays);
   return 0;
 }
