@@ -414,14 +414,9 @@ int32_t MapCellOrVertex_Engine_Serialize(BLKHeaderEx* enclosing, void* object) {
 
 int32_t GPLGameState_Unserialize(GameUnserializeInfo* info) {
   if (info->header.GetVersion() != kGplVersion) return kGELevelGeneralError;
+  // The header's read refused a length beyond the data left, so the
+  // buffer is no larger than the file.
   const int32_t length = info->header.GetDataSize();
-  const int32_t left = BLBytesLeft(*info->in);
-  // Checked here too, before the buffer is asked for: the length is the
-  // file's word.
-  if (length < 0 || (left >= 0 && length > left)) {
-    WriteErrLog("Level file: script state of %d bytes with %d left\r\n", length, left);
-    return kGELevelGeneralError;
-  }
   // The pool refuses 0 bytes; an empty image still goes to the scripts.
   void* image = AllocMPPtr(static_cast<size_t>(length > 0 ? length : 1));
   if (!image) return kGELevelOutOfMemory;
