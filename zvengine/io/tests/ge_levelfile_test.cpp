@@ -103,6 +103,10 @@ TEST_F(LevelFileTest, BlocksReadInTheOrderTheyComeAndErrorsEndTheLoad) {
       {"script state of version 2", block(0) + gplVersion2 + block(1), kGELevelGeneralError, true, 0},
       {"unknown block", BlockBytes("XTRA", 0, 0, "skip me") + block(0) + block(2), 0, true, 1},
       {"no map", block(1) + block(3) + block(4), 0, false, 0},
+      // A sub-block claiming more than the file holds ends only its block.
+      {"damaged terrain", block(0) + BlockBytes("MTER", 0, 1, BlockBytes("MVTX", 0, 1, "").replace(4, 1, "\x70")) +
+                              block(1),
+       0, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
