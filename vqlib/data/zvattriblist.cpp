@@ -165,3 +165,25 @@ const ZVString* ZVStringDictionary::Find(const ZVString& key) const {
   const auto it = mMap.find(key);
   return it == mMap.end() ? nullptr : &it->second;
 }
+
+int32_t ZVStringDictionary::Write(obstream& out) const {
+  out.WriteLONG(Count());
+  for (auto it = mMap.begin(); it != mMap.end() && out.GetError() == 0; ++it) {
+    it->first.serialize(out);
+    it->second.serialize(out);
+  }
+  return out.GetError();
+}
+
+int32_t ZVStringDictionary::Read(ibstream& in) {
+  int32_t count = 0;
+  if (in.ReadLONG(&count) != 0) return in.GetError();
+  // Each entry takes at least two bytes, so the stream's end bounds the loop.
+  for (int32_t i = 0; i < count && in.GetError() == 0; ++i) {
+    ZVString key, value;
+    key.unserialize(in);
+    value.unserialize(in);
+    if (in.GetError() == 0) mMap[key] = value;
+  }
+  return in.GetError();
+}

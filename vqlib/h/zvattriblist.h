@@ -139,6 +139,13 @@ class ZVStringDictionary {
   bool Remove(const ZVString& key) { return mMap.erase(key) != 0; }
   void Clear() { mMap.clear(); }
 
+  // Stored form: a 32-bit count, then each key and its value in key order,
+  // both in ZVString's binary form. Reading adds to what the dictionary
+  // holds, a key read again taking the later value. Each returns the
+  // stream's error code.
+  int32_t Write(obstream& out) const;
+  int32_t Read(ibstream& in);
+
  private:
   Map mMap;
 };

@@ -5,10 +5,18 @@
 
 #include <cstdint>
 
+class ibstream;
+class obstream;
+
 struct ZVPoint {
   int32_t x = 0;
   int32_t y = 0;
   bool operator==(const ZVPoint&) const = default;
+
+  // Stored as x then y, little-endian; y is read only when x was. Each
+  // returns the stream's error code.
+  int32_t Write(obstream& out) const;
+  int32_t Read(ibstream& in);
 };
 
 struct LongPoint {

@@ -24,8 +24,12 @@
 
 struct CommonUnitDesc_Engine;
 class FlagBitmap;
+class GE_Level;
 class GenUnit;
 class GEUnitList;
+class ibstream;
+class obstream;
+class ZVCRC32;
 
 // Collide flags; the same word goes down to the collide procedure.
 constexpr uint32_t PATH_AVOID_VEHICLES = 0x4;
@@ -92,8 +96,23 @@ class PathGrid {
   explicit PathGrid(const ZVPoint& size);
   PathGrid(int32_t width, int32_t height);
   virtual ~PathGrid();
+  // Adds width, height and, row by row, each listed cell's unit count and
+  // identifiers in list order to the running checksum.
+  virtual void Checksum(GE_Level* level, ZVCRC32& crc);
+  // The listed cells and their identifiers into the numbered error log.
+  virtual void DumpData(int32_t logNumber);
   PathGrid(const PathGrid&) = delete;
   PathGrid& operator=(const PathGrid&) = delete;
+
+  // ---- stored form (io_pathgrid.cpp); each returns the stream's error
+  // The occupancy bitmap (rows of (width + 7) / 8 bytes), then per listed
+  // cell its unit count (16-bit) and identifiers.
+  int32_t Write(GE_Level* level, obstream& out);
+  // Reads that form into this grid, finding the units in the level; an
+  // identifier of no unit is skipped, a ninth unit of a cell dropped.
+  int32_t Read_Ver2(GE_Level* level, ibstream& in);
+  // The first form is not read: logged, and a general error.
+  int32_t Read_Ver1(GE_Level* level, ibstream& in);
 
   // ---- size and cells
   ZVPoint GetSize() const { return {mWidth, mHeight}; }

@@ -19,13 +19,3 @@ int32_t Level_InitManager(int32_t mode) {
 }
 
 void Level_ShutdownManager() { GE_LogManagerCall("Level_ShutdownManager"); }
-
-GE_MapIOManager* GE_MapIOManager::Instance() {
-  if (!sInstance) sInstance = new GE_MapIOManager;
-  return sInstance;
-}
-
-void GE_MapIOManager::Release() {
-  GE_LogManagerCall("GE_MapIOManager::Release");
-  delete std::exchange(sInstance, nullptr);
-}

@@ -7,6 +7,7 @@
 
 #include "bstream.h"
 #include "zvfourcc.h"
+#include "zvpoint.h"
 
 namespace {
 
@@ -182,6 +183,55 @@ TEST(ZVDataListTest, PointersByID) {
   EXPECT_EQ(list.Remove(), &a);  // smallest ID first
   EXPECT_EQ(list.Remove(), &c);
   EXPECT_EQ(list.Count(), 0);
+}
+
+// ---- the string dictionary and the point, stored
+
+TEST(StringDictionaryFormTest, KeysInOrderEachBeforeItsValue) {
+  ZVStringDictionary d;
+  d.Set("b", "2");
+  d.Set("A", "1");
+  EXPECT_EQ(Stored(d), std::string("\x02\0\0\0" "A\0" "1\0" "b\0" "2\0", 12));
+  EXPECT_EQ(Stored(ZVStringDictionary()), std::string(4, '\0'));
+}
+
+TEST(StringDictionaryFormTest, ReadingAddsToWhatTheDictionaryHolds) {
+  ZVStringDictionary stream;
+  stream.Set("Name", "new");
+  stream.Set("name", "lower");
+  stream.Set("Extra", "x");
+  ZVStringDictionary d;
+  d.Set("Name", "old");
+  d.Set("Kept", "k");
+  EXPECT_EQ(ReadFrom(d, Stored(stream)), 0);
+  EXPECT_EQ(d.Count(), 4);
+  EXPECT_TRUE(*d.Find("Name") == ZVString("new"));
+  EXPECT_TRUE(*d.Find("name") == ZVString("lower"));  // keys differing in case are two keys
+  EXPECT_TRUE(*d.Find("Kept") == ZVString("k"));
+  EXPECT_TRUE(*d.Find("Extra") == ZVString("x"));
+
+  // A key read twice takes the later value; a cut entry is not added.
+  ZVStringDictionary twice;
+  EXPECT_EQ(ReadFrom(twice, std::string("\x03\0\0\0" "k\0" "1\0" "k\0" "2\0" "cut", 15)), 0x2000000a);
+  EXPECT_EQ(twice.Count(), 1);
+  EXPECT_TRUE(*twice.Find("k") == ZVString("2"));
+  // A count far beyond the data stops at the data's end.
+  ZVStringDictionary huge;
+  EXPECT_NE(ReadFrom(huge, std::string("\xFF\xFF\xFF\x7F" "k\0" "v\0", 8)), 0);
+  EXPECT_EQ(huge.Count(), 1);
+}
+
+TEST(PointFormTest, XThenYAndYOnlyWhenXWasRead) {
+  EXPECT_EQ(Stored(ZVPoint{1, -2}), std::string("\x01\0\0\0\xFE\xFF\xFF\xFF", 8));
+  ZVPoint p{5, 6};
+  EXPECT_EQ(ReadFrom(p, std::string("\x07\0\0\0\x08\0\0\0", 8)), 0);
+  EXPECT_EQ(p, (ZVPoint{7, 8}));
+  ZVPoint half{5, 6};
+  EXPECT_EQ(ReadFrom(half, std::string("\x07\0\0\0\x08\0", 6)), 0x2000000a);
+  EXPECT_EQ(half, (ZVPoint{7, 6}));
+  ZVPoint none{5, 6};
+  EXPECT_EQ(ReadFrom(none, std::string("\x07\0", 2)), 0x2000000a);
+  EXPECT_EQ(none, (ZVPoint{5, 6}));
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#include "zvpoint.h"
+
+#include "bstream.h"
+
+int32_t ZVPoint::Write(obstream& out) const {
+  if (out.WriteLONG(x) == 0) out.WriteLONG(y);
+  return out.GetError();
+}
+
+int32_t ZVPoint::Read(ibstream& in) {
+  if (in.ReadLONG(&x) == 0) in.ReadLONG(&y);
+  return in.GetError();
+}
