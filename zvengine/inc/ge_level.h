@@ -152,8 +152,6 @@ class GE_Level {
   void SetGlobalUnitUniqueID(uint32_t seed) { mGlobalSeed = seed; }
   uint32_t GetLocalUnitUniqueIDCurrentSeed() const { return mLocalSeed; }
   void SetLocalUnitUniqueID(uint32_t seed) { mLocalSeed = seed; }
-  // The tick must rebuild its view data (a level just read from a file).
-  void InvalidateCalculatedViewData() { mCalculatedViewDataValid = 0; }
 
   // ---- lists
   ObjListList* ObjLists() { return mpObjLists; }
