@@ -1,0 +1,75 @@
+#pragma once
+// GE_PosFinder: the nearest grid cell where a unit, placed with its
+// footprint, is not blocked. The search floods outward from the wanted cell
+// in order of distance (a second distance breaks ties), through occupied
+// ground too, and answers the first free cell; every queued cell gets the
+// search grid's visited mark, so a cell is queued once per search. Beside
+// it, the helpers of the path-following order when its unit is blocked by
+// another unit.
+//
+// One process-wide instance, made on first use, deleted by Release. It owns
+// its node pool and candidate list. Game thread only, one search at a time:
+// it shares the path grid's search grid with the A* path finder.
+
+#include <cstdint>
+#include <vector>
+
+#include "arraypool.h"
+#include "pathgrid.h"
+#include "zvpoint.h"
+
+class GE_Level;
+class GenUnit;
+
+// What a unit blocked by another waits for: set by the path-following
+// order, read by PathGrid::PathCheck. A unit owns one from its first use.
+struct MoveWaitRecord {
+  int32_t waiting = 0;
+  ZVPoint wantedCell;  // the cell the unit wants to step into
+};
+
+class GE_PosFinder {
+ public:
+  static GE_PosFinder* Instance();
+  // Deletes the current finder (if another) and installs this one.
+  static void SetInstance(GE_PosFinder* finder);
+  static void Release();
+
+  GE_PosFinder();
+  ~GE_PosFinder();
+  GE_PosFinder(const GE_PosFinder&) = delete;
+  GE_PosFinder& operator=(const GE_PosFinder&) = delete;
+
+  // The free cell nearest the wanted point (grid points), or (-1, -1).
+  // With a target unit the distance is to its footprint. Expansion, flags
+  // and procedure (none: the default) go to PathGrid::UnitBlocked.
+  ZVPoint FindPos(GE_Level* level, GenUnit* unit, ZVPoint reference, ZVPoint wanted, GenUnit* target,
+                  int32_t expansion, uint32_t flags, UnitCollideProc proc);
+  // A free cell whose footprint touches the other unit's; the other unit's
+  // grid position when there is none.
+  ZVPoint FindAdjPos(GenUnit* unit, GenUnit* other, uint32_t flags);
+
+  PathNode* AllocNodeFromPool(PathGrid* grid, ZVPoint cell);
+  void PushList(PathNode* node);
+  // Pops the first candidate, gives its node back and answers its cell.
+  ZVPoint ReturnBestPos(PathGrid* grid);
+  void GenerateChildren(PathGrid* grid, GenUnit* unit, PathNode* node, ZVPoint reference, ZVPoint wanted,
+                        GenUnit* target);
+  void GenerateChild(PathGrid* grid, GenUnit* unit, ZVPoint cell, ZVPoint reference, ZVPoint wanted,
+                     GenUnit* target);
+  // Gives every queued node back and empties the list.
+  void DeallocLocalDataList();
+
+ private:
+  std::vector<PathNode*> mCandidates;
+  PathNodeArrayPool mPool;
+};
+
+ZVPoint FindBestPos(bool* found, GE_Level* level, GenUnit* unit, ZVPoint worldPoint, int32_t expansion,
+                    uint32_t flags, UnitCollideProc proc);
+bool UnitsAdjacent(GenUnit* a, ZVPoint pa, GenUnit* b, ZVPoint pb);
+bool UnitsAdjacent(GenUnit* a, GenUnit* b);
+GenUnit* FindFriend(PathGrid* grid, GenUnit* unit, ZVPoint p);
+bool PushFirstFriendly(GE_Level* level, GenUnit* unit, const ZVPoint* path, int32_t first, int32_t end,
+                       ZVPoint destination);
+bool PointInPath(ZVPoint p, const ZVPoint* path, int32_t count);
