@@ -1,13 +1,270 @@
-// The path finder's singleton.
+// The path finder: singleton and settings, the per-search lists, the node
+// store, the search itself and its two entry points.
 
 #include "ge_pathfinder.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "ge_level.h"
+#include "ge_posfinder.h"
 #include "ge_singleton.h"
+#include "ge_unit.h"
+#include "pathheap.h"
+#include "unitimg.h"
+#include "utility_direction.h"
+#include "zverror.h"
 
 namespace {
+
 GE_PathFinder* sgPathFinder = nullptr;
+
+// Costs are int32 in the node; only a grid far larger than any map could
+// overflow them, and then they saturate rather than wrap.
+int32_t Estimate(ZVPoint cell, ZVPoint goal) {
+  return static_cast<int32_t>(std::min<int64_t>(DistanceEstimate(cell, goal), INT32_MAX));
 }
+int32_t SaturatedSum(int32_t a, int32_t b) { return static_cast<int32_t>(std::min<int64_t>(int64_t{a} + b, INT32_MAX)); }
+
+ZVPoint CellOf(const PathNode* n) { return {n->x, n->y}; }
+
+bool IsMark(const PathNode* n) { return n == PathGrid::BufferMark() || n == PathGrid::VisitedMark(); }
+
+// The facing of the first part of the unit's image, 0 to 31; a unit
+// without an image part faces up.
+int32_t UnitFacing(GenUnit* unit) {
+  UnitIMG* image = unit ? unit->GetIMG() : nullptr;
+  UnitIMGPartEntry* part = image && image->GetPartCount() > 0 ? image->PartEntryIndexed(0) : nullptr;
+  if (part == nullptr) return 0;
+  const int32_t d = part->GetFacingDir() % 32;
+  return d < 0 ? d + 32 : d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- singleton
 
 GE_PathFinder* GE_PathFinder::Instance() { return MadeOnFirstUse(sgPathFinder); }
 
 void GE_PathFinder::SetInstance(GE_PathFinder* finder) { Replace(sgPathFinder, finder); }
+
+void GE_PathFinder::Release() { Replace(sgPathFinder, static_cast<GE_PathFinder*>(nullptr)); }
+
+GE_PathFinder::GE_PathFinder() { AllocFreeList(); }
+
+GE_PathFinder::~GE_PathFinder() = default;
+
+// ---------------------------------------------------------------- settings and store
+
+void GE_PathFinder::SetPathHorizon(int32_t horizon) {
+  const int32_t clamped = std::clamp(horizon, kMinPathHorizon, kMaxPathHorizon);
+  if (clamped != horizon) WriteErrLog("PathHorizon %d out of range, using %d\r\n", horizon, clamped);
+  mPathHorizon = clamped;
+  DeallocFreeList();
+  AllocFreeList();
+}
+
+void GE_PathFinder::AllocFreeList() {
+  mStoreCapacity = 8 * mPathHorizon;
+  mpNodeStore = std::make_unique<PathNode[]>(static_cast<size_t>(mStoreCapacity));  // zero-filled
+  mNodesUsed = 0;
+}
+
+void GE_PathFinder::DeallocFreeList() {
+  mpNodeStore.reset();
+  mStoreCapacity = 0;
+  mNodesUsed = 0;
+}
+
+void GE_PathFinder::AllocLocalData() {
+  if (!mpOpenList) mpOpenList = std::make_unique<std::vector<PathNode*>>();
+  if (!mpClosedList) mpClosedList = std::make_unique<std::vector<PathNode*>>();
+  mNodesUsed = 0;
+}
+
+void GE_PathFinder::DeallocLocalData() {
+  if (mpOpenList) mpOpenList->clear();
+  if (mpClosedList) mpClosedList->clear();
+}
+
+PathNode* GE_PathFinder::GetNewPathNode(PathGrid* grid, ZVPoint cell) {
+  ZV_CHECK(mNodesUsed < mStoreCapacity);
+  PathNode* node = &mpNodeStore[static_cast<size_t>(mNodesUsed++)];
+  node->x = cell.x;
+  node->y = cell.y;
+  grid->SetGridNode(cell.x, cell.y, node);
+  return node;
+}
+
+// ---------------------------------------------------------------- lists
+
+PathNode* GE_PathFinder::CheckOpen(PathGrid* grid, ZVPoint cell) const {
+  PathNode* n = grid->GetGridNode(cell.x, cell.y);
+  return n && !IsMark(n) && n->listState == 1 ? n : nullptr;
+}
+
+PathNode* GE_PathFinder::CheckClosed(PathGrid* grid, ZVPoint cell) const {
+  PathNode* n = grid->GetGridNode(cell.x, cell.y);
+  return n && !IsMark(n) && n->listState == 2 ? n : nullptr;
+}
+
+void GE_PathFinder::PushOpen(PathNode* node) {
+  pathheap::Push(*mpOpenList, node, PathNode::CompareNodes);
+  node->listState = 1;
+}
+
+void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, node, PathNode::CompareNodes); }
+
+void GE_PathFinder::PushClosed(PathNode* node) {
+  mpClosedList->push_back(node);
+  node->listState = 2;
+}
+
+void GE_PathFinder::RemoveClosed(PathNode* node) {
+  auto& c = *mpClosedList;
+  const auto it = std::find(c.begin(), c.end(), node);
+  if (it != c.end()) c.erase(it);
+}
+
+PathNode* GE_PathFinder::ReturnBestNode(PathGrid*) {
+  PathNode* best = pathheap::Pop(*mpOpenList, PathNode::CompareNodes);
+  if (best) PushClosed(best);
+  return best;
+}
+
+// ---------------------------------------------------------------- search
+
+PathNode* GE_PathFinder::RunAStar(GE_Level* level, GenUnit* unit, ZVPoint start, GenUnit* target, ZVPoint goal,
+                                  int32_t bufferRadius, int32_t turnDepth, uint32_t flags) {
+  PathGrid* grid = level ? level->GetPathGrid() : nullptr;
+  if (grid == nullptr) return nullptr;
+  goal = GE_PosFinder::Instance()->FindPos(level, unit, start, goal, target, 0, COLLIDE_LIVING, nullptr);
+
+  grid->clear_search_grid();
+  // No cell anywhere fits the unit (the finder answers a goal off the
+  // grid): the path is the start alone.
+  const bool goalOnGrid = grid->PointInGrid(goal);
+  if (goalOnGrid) grid->ExpandUnits(unit, start, bufferRadius, flags);
+  PathNode* first = GetNewPathNode(grid, start);
+  first->costSoFar = 0;
+  first->estimate = first->totalCost = goalOnGrid ? Estimate(start, goal) : 0;
+  first->parent = nullptr;
+  first->listState = 0;
+  if (!goalOnGrid) return first;
+  PushOpen(first);
+
+  PathNode* best = first;
+  for (int32_t i = 0; i < mPathHorizon && !mpOpenList->empty(); ++i) {
+    PathNode* n = ReturnBestNode(grid);
+    if (n->estimate < best->estimate) best = n;
+    if (n->x == goal.x && n->y == goal.y) break;
+    GenerateSuccessors(level, unit, n, goal, turnDepth, flags);
+  }
+  return best;
+}
+
+void GE_PathFinder::GenerateSuccessors(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint goal,
+                                       int32_t turnDepth, uint32_t flags) {
+  PathGrid* grid = level->GetPathGrid();
+  for (int32_t dx = -1; dx <= 1; ++dx)
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+      if (dx == 0 && dy == 0) continue;
+      const ZVPoint q{node->x + dx, node->y + dy};
+      if (LegalSuccessor(level, unit, node, q, flags, turnDepth))
+        GenerateSucc(grid, unit, node, q, goal, dx * dx + dy * dy);
+    }
+}
+
+void GE_PathFinder::GenerateSucc(PathGrid* grid, GenUnit*, PathNode* parent, ZVPoint cell, ZVPoint goal,
+                                 int32_t stepCost) {
+  const int32_t cost = parent->costSoFar + stepCost;
+  PathNode* node = CheckOpen(grid, cell);
+  if (node) {
+    if (cost >= node->costSoFar) return;
+    RemoveOpen(node);
+  } else if ((node = CheckClosed(grid, cell)) != nullptr) {
+    if (cost >= node->costSoFar) return;
+    RemoveClosed(node);  // re-opened: its subtree is searched again
+  } else {
+    node = GetNewPathNode(grid, cell);
+    node->estimate = Estimate(cell, goal);
+  }
+  node->parent = parent;
+  node->costSoFar = cost;
+  node->totalCost = SaturatedSum(cost, node->estimate);
+  PushOpen(node);
+}
+
+bool GE_PathFinder::LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint cell, uint32_t flags,
+                                   int32_t turnDepth) const {
+  if (level->GetPathGrid()->UnitBlocked(unit, cell, flags, 0, nullptr)) return false;
+  int32_t sum = 0;
+  ZVPoint next = cell;
+  const PathNode* a = node;
+  for (int32_t turns = 0; turns < turnDepth && a != nullptr; ++turns) {
+    sum += PathTurnSize(unit, a, next);
+    next = CellOf(a);
+    a = a->parent;
+  }
+  return sum < 5;
+}
+
+int32_t GE_PathFinder::PathTurnSize(GenUnit* unit, const PathNode* node, ZVPoint next) {
+  const int32_t in = node->parent ? GetDirectionAngle({node->x - node->parent->x, node->y - node->parent->y})
+                                  : UnitFacing(unit);
+  const int32_t out = GetDirectionAngle({next.x - node->x, next.y - node->y});
+  const int32_t e = std::abs(out - in);
+  return e < 17 ? e : 32 - e;
+}
+
+int32_t GE_PathFinder::CopyPath(ZVPoint* path, int32_t maxPoints, PathGrid*, const PathNode* node) {
+  int32_t count = 0;
+  for (const PathNode* n = node; n; n = n->parent) ++count;
+  int32_t depth = count;
+  for (const PathNode* n = node; n; n = n->parent)
+    if (--depth < maxPoints) path[depth] = CellOf(n);
+  return std::min(count, maxPoints);
+}
+
+// ---------------------------------------------------------------- entry points
+
+int32_t GE_PathFinder::FindPath(ZVPoint* path, int32_t maxPoints, GE_Level* level, GenUnit* unit, ZVPoint start,
+                                GenUnit* target, ZVPoint goal, int32_t bufferRadius, int32_t turnDepth,
+                                uint32_t flags) {
+  AllocLocalData();
+  PathNode* node = RunAStar(level, unit, start, target, goal, bufferRadius, turnDepth, flags);
+  const int32_t count = CopyPath(path, maxPoints, level ? level->GetPathGrid() : nullptr, node);
+  DeallocLocalData();
+  // Hemmed in by the zones or the turn limit: any path beats standing still.
+  if ((bufferRadius > 0 || turnDepth > 0) && count <= 1)
+    return FindPath(path, maxPoints, level, unit, start, target, goal, 0, 0, flags);
+  return count;
+}
+
+int32_t GE_PathFinder::PathLength(bool* reached, GE_Level* level, GenUnit* unit, ZVPoint start, ZVPoint goal,
+                                  uint32_t flags) {
+  AllocLocalData();
+  start = WorldToGridCoords(start);
+  goal = WorldToGridCoords(goal);
+  const PathNode* node = RunAStar(level, unit, start, nullptr, goal, 0, 0, flags);
+  // The goal as asked for: a goal moved off an occupied cell is not reached.
+  *reached = node && node->x == goal.x && node->y == goal.y;
+  int32_t length = 0;
+  for (const PathNode* n = node; n && n->parent; n = n->parent) {
+    const int32_t dx = n->x - n->parent->x, dy = n->y - n->parent->y;
+    length += dx * dx + dy * dy;
+  }
+  DeallocLocalData();
+  return length;
+}
+
+int32_t FindPath(ZVPoint* path, int32_t maxPoints, GE_Level* level, GenUnit* unit, ZVPoint start, GenUnit* target,
+                 ZVPoint goal, int32_t bufferRadius, int32_t turnDepth, uint32_t flags) {
+  return GE_PathFinder::Instance()->FindPath(path, maxPoints, level, unit, start, target, goal, bufferRadius,
+                                             turnDepth, flags);
+}
+
+int32_t PathLength(bool* reached, GE_Level* level, GenUnit* unit, ZVPoint start, ZVPoint goal, uint32_t flags) {
+  return GE_PathFinder::Instance()->PathLength(reached, level, unit, start, goal, flags);
+}

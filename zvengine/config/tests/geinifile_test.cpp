@@ -370,7 +370,7 @@ TEST_F(INIFileTest, SizesAndCountsWithoutSenseAreRefused) {
       {"ExpandCount -1", ExpandCount, "4", "ExpandCount -1"},
       {"ExpandCount 1", ExpandCount, "1", nullptr},
       // The path finder holds its horizon to its own range.
-      {"PathHorizon -1", Horizon, "-1", nullptr},
+      {"PathHorizon -1", Horizon, "2", "PathHorizon -1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
