@@ -49,16 +49,23 @@ class GE_PosFinder {
   // grid position when there is none.
   ZVPoint FindAdjPos(GenUnit* unit, GenUnit* other, uint32_t flags);
 
+  // A node with its cell set, the cell marked visited; null when the pool
+  // cannot grow.
   PathNode* AllocNodeFromPool(PathGrid* grid, ZVPoint cell);
   void PushList(PathNode* node);
-  // Pops the first candidate, gives its node back and answers its cell.
+  // Pops the first candidate, gives its node back and answers its cell;
+  // (-1, -1) when there is none.
   ZVPoint ReturnBestPos(PathGrid* grid);
-  void GenerateChildren(PathGrid* grid, GenUnit* unit, PathNode* node, ZVPoint reference, ZVPoint wanted,
+  // Queues the unvisited neighbours of the cell inside the grid. False
+  // when the pool could not give a node (the search then ends).
+  bool GenerateChildren(PathGrid* grid, GenUnit* unit, ZVPoint cell, ZVPoint reference, ZVPoint wanted,
                         GenUnit* target);
-  void GenerateChild(PathGrid* grid, GenUnit* unit, ZVPoint cell, ZVPoint reference, ZVPoint wanted,
+  bool GenerateChild(PathGrid* grid, GenUnit* unit, ZVPoint cell, ZVPoint reference, ZVPoint wanted,
                      GenUnit* target);
   // Gives every queued node back and empties the list.
   void DeallocLocalDataList();
+
+  const PathNodeArrayPool& GetPool() const { return mPool; }
 
  private:
   std::vector<PathNode*> mCandidates;
