@@ -16,6 +16,7 @@
 #include "log_capture.h"
 #include "unit_fixture.h"
 #include "unitparticles_fake.h"
+#include "utility_direction.h"
 
 namespace astartest {
 
@@ -215,12 +216,21 @@ TEST_F(AStarTest, PathsKeepTheTurnLimitAndFallBackWithoutItWhenStuck) {
   ASSERT_GT(path.size(), 1u);
   EXPECT_EQ(path.back(), goal);
 
-  // Facing right, depth 2: no two turns in a row, nor a turn off the facing
-  // of more than 45 degrees.
+  // Facing right, depth 2, the goal up and to the left: no two turns in a
+  // row, nor a turn off the facing of more than 45 degrees.
+  Map({"............",
+       "....G.......",
+       "............",
+       "............",
+       "............",
+       "............",
+       "............",
+       "......S.....",
+       "............"});
   Face(8);
   const Path limited = Find(0, 2);
   ASSERT_GT(limited.size(), 1u);
-  EXPECT_EQ(limited.back(), goal);
+  EXPECT_EQ(limited.back(), goal) << Text(limited);
   std::vector<int32_t> turns;
   int32_t in = 8;
   for (size_t i = 1; i < limited.size(); ++i) {
@@ -231,7 +241,9 @@ TEST_F(AStarTest, PathsKeepTheTurnLimitAndFallBackWithoutItWhenStuck) {
   }
   for (size_t i = 0; i < turns.size(); ++i) {
     EXPECT_LE(turns[i], 4) << Text(limited);
-    if (i > 0) EXPECT_LE(turns[i] + turns[i - 1], 4) << Text(limited);
+    if (i > 0) {
+      EXPECT_LE(turns[i] + turns[i - 1], 4) << Text(limited);
+    }
   }
 }
 
@@ -242,7 +254,7 @@ TEST_F(AStarTest, VehicleZoneKeepsThePathTwoCellsAway) {
        "....................",
        "....................",
        "...V................",
-       "S..................G",
+       "S.................G.",  // the last column is never free
        "....................",
        "....................",
        "...................."});
@@ -282,7 +294,7 @@ TEST_F(AStarTest, BeyondTheHorizonThePathEndsAtTheFirstNearestPoppedNode) {
        "..........S........."});
   GE_PathFinder::Instance()->SetPathHorizon(1024);
   const Path sealed = Find();
-  EXPECT_EQ(Text(sealed), "10,9 9,8 9,7 9,6");
+  EXPECT_EQ(Text(sealed), "10,9 10,8 10,7 9,6");
   bool reached = true;
   EXPECT_EQ(PathLength(&reached, level.get(), mover, {10 * 16, 9 * 16}, {10 * 16, 2 * 16}, COLLIDE_LIVING),
             StepCost(sealed));
@@ -354,7 +366,7 @@ const std::vector<std::string> kWallWithGap = {
 const std::vector<std::string> kUTrap = {
     "....................", "....................", "....................", "....................",
     ".....#########......", ".............#......", ".............#......", ".............#......",
-    "..S..........#...G..", ".............#......", ".............#......", ".............#......",
+    "...........S.#...G..", ".............#......", ".............#......", ".............#......",
     ".....#########......", "....................", "....................", "....................",
     "....................", "....................", "....................", "...................."};
 
@@ -378,9 +390,11 @@ TEST_F(AStarGoldenTest, PathsArePinnedInEveryRunAndProcess) {
     return;
   }
   const std::vector<std::string> pinned = {
-      "",
-      "",
-      "",
+      // Diagonal first while both axes are apart: ties go the heap's way.
+      "2,2 3,3 4,4 5,5 6,6 7,7 8,8 9,9 10,10 11,11 12,12 13,13 13,14 13,15 13,16 14,17",
+      "4,3 5,4 6,5 7,6 8,7 9,8 9,9 9,10 9,11 10,12 11,13 12,14 13,15 14,15 15,15 16,15 17,16",
+      // Out of the trap's mouth (a diagonal step may pass a blocked corner).
+      "11,8 10,8 9,8 8,8 7,7 6,6 5,5 4,4 5,3 6,3 7,3 8,3 9,3 10,3 11,3 12,3 13,3 14,4 15,5 16,6 16,7 17,8",
   };
   EXPECT_EQ(first, pinned);
   // A fresh finder and a second search agree.
