@@ -162,6 +162,24 @@ TEST_F(AStarTest, ShortArrayGetsTheFirstPointsAndLengthCountsDiagonalsTwice) {
   EXPECT_EQ(Text(Path(out + 3, out + 5)), "-9,-9 -9,-9");
 }
 
+TEST_F(AStarTest, ClosedNodeReachedMoreCheaplyIsReopened) {
+  // (3,3) is closed first by way of the diagonal through (2,2) and reached
+  // again more cheaply from (2,3); without the re-opening the path costs 9.
+  Map({".#.#..##",
+       ".#.##...",
+       "##.##G#.",
+       ".S..#...",
+       ".##..##.",
+       "...#....",
+       "#....#..",
+       "........"});
+  const Path path = Find();
+  EXPECT_EQ(Text(path), "1,3 2,3 3,3 4,4 5,3 5,2");
+  bool reached = false;
+  EXPECT_EQ(PathLength(&reached, level.get(), mover, {16, 48}, {80, 32}, COLLIDE_LIVING), 7);
+  EXPECT_TRUE(reached);
+}
+
 // ---- turn limit and zones
 
 TEST_F(AStarTest, TurnLimitAllowsFortyFiveDegreesPerDepth) {
