@@ -29,7 +29,17 @@ int32_t SaturatedSum(int32_t a, int32_t b) { return static_cast<int32_t>(std::mi
 
 ZVPoint CellOf(const PathNode* n) { return {n->x, n->y}; }
 
-bool IsMark(const PathNode* n) { return n == PathGrid::BufferMark() || n == PathGrid::VisitedMark(); }
+// A search's own note in the search grid that a cell was found blocked, so
+// the next neighbour asking is answered without the test. Its address is
+// no store node's.
+PathNode gBlockedMark;
+
+bool IsMark(const PathNode* n) {
+  return n == PathGrid::BufferMark() || n == PathGrid::VisitedMark() || n == &gBlockedMark;
+}
+
+// The open list's order, as a type the heap's moves can inline.
+constexpr auto kAfter = [](const PathNode* a, const PathNode* b) { return PathNode::CompareNodes(a, b); };
 
 // The facing of the first part of the unit's image, 0 to 31; a unit
 // without an image part faces up.
@@ -110,11 +120,11 @@ PathNode* GE_PathFinder::CheckClosed(PathGrid* grid, ZVPoint cell) const {
 }
 
 void GE_PathFinder::PushOpen(PathNode* node) {
-  pathheap::Push(*mpOpenList, node, PathNode::CompareNodes);
+  pathheap::Push(*mpOpenList, node, kAfter);
   node->listState = 1;
 }
 
-void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, node, PathNode::CompareNodes); }
+void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, node, kAfter); }
 
 void GE_PathFinder::PushClosed(PathNode* node) {
   mpClosedList->push_back(node);
@@ -128,7 +138,7 @@ void GE_PathFinder::RemoveClosed(PathNode* node) {
 }
 
 PathNode* GE_PathFinder::ReturnBestNode(PathGrid*) {
-  PathNode* best = pathheap::Pop(*mpOpenList, PathNode::CompareNodes);
+  PathNode* best = pathheap::Pop(*mpOpenList, kAfter);
   if (best) PushClosed(best);
   return best;
 }
@@ -198,7 +208,16 @@ void GE_PathFinder::GenerateSucc(PathGrid* grid, GenUnit*, PathNode* parent, ZVP
 
 bool GE_PathFinder::LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint cell, uint32_t flags,
                                    int32_t turnDepth) const {
-  if (level->GetPathGrid()->UnitBlocked(unit, cell, flags, 0, nullptr)) return false;
+  PathGrid* grid = level->GetPathGrid();
+  // Nothing moves during a search, so a cell's test gives the same answer
+  // every time: a cell holding a node with a parent was found free, a
+  // noted one blocked. A buffer mark stays, as larger footprints read it.
+  const PathNode* known = grid->GetGridNode(cell.x, cell.y);
+  if (known == &gBlockedMark) return false;
+  if (!(known && !IsMark(known) && known->parent) && grid->UnitBlocked(unit, cell, flags, 0, nullptr)) {
+    if (known == nullptr) grid->SetGridNode(cell.x, cell.y, &gBlockedMark);
+    return false;
+  }
   int32_t sum = 0;
   ZVPoint next = cell;
   const PathNode* a = node;

@@ -1,0 +1,283 @@
+// The A* path finder on a 256 x 256 cell grid where 20 % of the cells hold
+// a one-cell unit (fixed seed), for a one-cell vehicle: 1,000 fixed start
+// and goal pairs on free cells, each goal reachable from its start (a
+// flood fill says so), horizon 65,536, no turn limit, no zones. Beside it
+// Boost Graph's astar_search on the same free cells, as a graph built once
+// before timing: the same eight-neighbour steps costing 1 and 2, the same
+// squared-distance estimate, stopping when the goal is examined. Both must
+// reach every goal, checked before anything is timed.
+//
+// Rows: searches per second and expansions per second (nodes taken off the
+// open list; for ours, the nodes closed when the search ends, counted once
+// before timing). Goal: ours at least 3 times Boost's searches per second.
+// Without Boost Graph (WKP_BENCH_BOOST_GRAPH unset) the Boost rows are
+// left out.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bareunit.h"
+#include "gamedesc.h"
+#include "ge_level.h"
+#include "ge_pathfinder.h"
+#include "ge_posfinder.h"
+#include "ge_unit.h"
+#include "pathgrid.h"
+#include "ratio.h"
+#include "zvfourcc.h"
+
+#if WKP_BENCH_BOOST_GRAPH
+#include <boost/graph/astar_search.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#endif
+
+namespace {
+
+constexpr int32_t kSize = 256;
+constexpr int32_t kPairs = 1000;
+constexpr uint32_t kCellID = ZVMakeID("BAC1");
+
+struct Lcg {
+  uint32_t seed;
+  uint32_t Next(uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  }
+};
+
+class BenchUnit : public BareUnit {
+ public:
+  BenchUnit(GameDescData* desc, uint32_t id, ZVPoint cell) : BareUnit(nullptr, GEUNIT_KIND_VEHICLE) {
+    Object().mpDesc = desc;
+    Object().mUniqueID = id;
+    Object().mGridX = cell.x;
+    Object().mGridY = cell.y;
+  }
+  ~BenchUnit() override { _ForceRemovedFlag(); }
+};
+
+int32_t Index(ZVPoint p) { return p.y * kSize + p.x; }
+
+// The grid, its units, the pairs, and (with Boost) the graph.
+struct World {
+  World() {
+    GE_UnitDescManager_Init();
+    desc = new GameDescData(kCellID, GEDESC_UNIT, "Cell");
+    auto* engine = new UnitDesc_Engine;
+    engine->BlockGroundUnits(true);
+    engine->SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
+    desc->SetEnginePart(engine);
+    gpUnitTypeList->Add(desc);
+
+    level = std::make_unique<GE_Level>(kSize * 16, kSize * 16, 0, nullptr);
+    grid = new PathGrid(kSize, kSize);
+    level->SetPathGrid(grid);
+    mover = std::make_unique<BenchUnit>(desc, 1, ZVPoint{0, 0});
+    Lcg rng{12345};
+    blocked.assign(size_t(kSize) * kSize, false);
+    for (int32_t y = 0; y < kSize; ++y)
+      for (int32_t x = 0; x < kSize; ++x)
+        if (rng.Next(100) < 20) {
+          units.push_back(std::make_unique<BenchUnit>(desc, 100 + static_cast<uint32_t>(units.size()), ZVPoint{x, y}));
+          grid->PutUnitOnGrid({x, y}, units.back().get());
+          blocked[size_t(Index({x, y}))] = true;
+        }
+    // The grid refuses the last column and row for any footprint.
+    for (int32_t i = 0; i < kSize; ++i) {
+      blocked[size_t(Index({kSize - 1, i}))] = true;
+      blocked[size_t(Index({i, kSize - 1}))] = true;
+    }
+    // Pairs whose goal the start's flood fill reaches.
+    while (static_cast<int32_t>(pairs.size()) < kPairs) {
+      const ZVPoint s{static_cast<int32_t>(rng.Next(kSize)), static_cast<int32_t>(rng.Next(kSize))};
+      const ZVPoint g{static_cast<int32_t>(rng.Next(kSize)), static_cast<int32_t>(rng.Next(kSize))};
+      if (blocked[size_t(Index(s))] || blocked[size_t(Index(g))] || s == g) continue;
+      if (Component(s)[size_t(Index(g))]) pairs.push_back({s, g});
+    }
+    GE_PathFinder::Instance()->SetPathHorizon(65536);
+  }
+  ~World() {
+    GE_PathFinder::Release();
+    GE_PosFinder::Release();
+    level.reset();
+    units.clear();
+    mover.reset();
+  }
+
+  // The cells reachable from s by eight-neighbour steps over free cells.
+  const std::vector<bool>& Component(ZVPoint s) {
+    const int32_t label = labels.empty() ? 0 : labels[size_t(Index(s))];
+    if (label > 0) return components[size_t(label - 1)];
+    if (labels.empty()) labels.assign(size_t(kSize) * kSize, 0);
+    components.emplace_back(size_t(kSize) * kSize, false);
+    std::vector<bool>& seen = components.back();
+    const int32_t id = static_cast<int32_t>(components.size());
+    std::vector<ZVPoint> stack{s};
+    seen[size_t(Index(s))] = true;
+    while (!stack.empty()) {
+      const ZVPoint p = stack.back();
+      stack.pop_back();
+      labels[size_t(Index(p))] = id;
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          const ZVPoint q{p.x + dx, p.y + dy};
+          if (q.x < 0 || q.y < 0 || q.x >= kSize || q.y >= kSize) continue;
+          if (blocked[size_t(Index(q))] || seen[size_t(Index(q))]) continue;
+          seen[size_t(Index(q))] = true;
+          stack.push_back(q);
+        }
+    }
+    return seen;
+  }
+
+  struct Pair {
+    ZVPoint start, goal;
+  };
+  GameDescData* desc = nullptr;
+  std::unique_ptr<GE_Level> level;
+  PathGrid* grid = nullptr;  // the level's
+  std::unique_ptr<BenchUnit> mover;
+  std::vector<std::unique_ptr<BenchUnit>> units;
+  std::vector<bool> blocked;
+  std::vector<int32_t> labels;
+  std::vector<std::vector<bool>> components;
+  std::vector<Pair> pairs;
+};
+
+// Kept to the end of the process: the description lists it uses are
+// global.
+World& TheWorld() {
+  static World* w = new World;
+  return *w;
+}
+
+void Report(benchmark::State& state, int64_t expansions) {
+  const double searches = static_cast<double>(state.iterations()) * kPairs;
+  state.counters["searches/s"] = benchmark::Counter(searches, benchmark::Counter::kIsRate);
+  state.counters["expansions/s"] =
+      benchmark::Counter(static_cast<double>(expansions) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
+void BM_AStar_Ours(benchmark::State& state) {
+  World& w = TheWorld();
+  GE_PathFinder* f = GE_PathFinder::Instance();
+  int64_t expansions = 0;
+  for (const auto& p : w.pairs) {
+    f->AllocLocalData();
+    const PathNode* end = f->RunAStar(w.level.get(), w.mover.get(), p.start, nullptr, p.goal, 0, 0, COLLIDE_LIVING);
+    expansions += static_cast<int64_t>(f->GetClosedList()->size());
+    const bool reached = end && end->x == p.goal.x && end->y == p.goal.y;
+    f->DeallocLocalData();
+    if (!reached) {
+      state.SkipWithError("a goal was not reached");
+      return;
+    }
+  }
+  std::vector<ZVPoint> path(size_t(kSize) * kSize);
+  for (auto _ : state)
+    for (const auto& p : w.pairs)
+      benchmark::DoNotOptimize(f->FindPath(path.data(), static_cast<int32_t>(path.size()), w.level.get(),
+                                           w.mover.get(), p.start, nullptr, p.goal, 0, 0, COLLIDE_LIVING));
+  Report(state, expansions);
+}
+BENCHMARK(BM_AStar_Ours)->Unit(benchmark::kMillisecond);
+
+#if WKP_BENCH_BOOST_GRAPH
+
+using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, int32_t>;
+using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
+
+struct FoundGoal {};
+
+class SqrDistance : public boost::astar_heuristic<Graph, int32_t> {
+ public:
+  explicit SqrDistance(Vertex goal) : mGoal(static_cast<int32_t>(goal)) {}
+  int32_t operator()(Vertex v) const {
+    const int32_t dx = static_cast<int32_t>(v) % kSize - mGoal % kSize;
+    const int32_t dy = static_cast<int32_t>(v) / kSize - mGoal / kSize;
+    return dx * dx + dy * dy;
+  }
+
+ private:
+  int32_t mGoal;
+};
+
+class StopAtGoal : public boost::default_astar_visitor {
+ public:
+  StopAtGoal(Vertex goal, int64_t* examined) : mGoal(goal), mExamined(examined) {}
+  void examine_vertex(Vertex v, const Graph&) const {
+    ++*mExamined;
+    if (v == mGoal) throw FoundGoal();
+  }
+
+ private:
+  Vertex mGoal;
+  int64_t* mExamined;
+};
+
+// Every cell a vertex; edges between free eight-neighbours.
+struct BoostGraph {
+  explicit BoostGraph(const World& w) {
+    std::vector<std::pair<Vertex, Vertex>> edges;
+    std::vector<int32_t> weights;
+    for (int32_t y = 0; y < kSize; ++y)
+      for (int32_t x = 0; x < kSize; ++x) {
+        if (w.blocked[size_t(Index({x, y}))]) continue;
+        for (int32_t dx = -1; dx <= 1; ++dx)
+          for (int32_t dy = -1; dy <= 1; ++dy) {
+            const ZVPoint q{x + dx, y + dy};
+            if ((dx == 0 && dy == 0) || q.x < 0 || q.y < 0 || q.x >= kSize || q.y >= kSize) continue;
+            if (w.blocked[size_t(Index(q))]) continue;
+            edges.emplace_back(Vertex(Index({x, y})), Vertex(Index(q)));
+            weights.push_back(dx * dx + dy * dy);
+          }
+      }
+    graph = Graph(boost::edges_are_sorted, edges.begin(), edges.end(), weights.begin(), size_t(kSize) * kSize);
+    predecessors.resize(size_t(kSize) * kSize);
+    distances.resize(size_t(kSize) * kSize);
+  }
+  // True when the search examined the goal.
+  bool Search(Vertex start, Vertex goal, int64_t* examined) {
+    try {
+      boost::astar_search(graph, start, SqrDistance(goal),
+                          boost::weight_map(boost::get(boost::edge_bundle, graph))
+                              .predecessor_map(predecessors.data())
+                              .distance_map(distances.data())
+                              .visitor(StopAtGoal(goal, examined)));
+    } catch (const FoundGoal&) {
+      return true;
+    }
+    return false;
+  }
+  Graph graph;
+  std::vector<Vertex> predecessors;
+  std::vector<int32_t> distances;
+};
+
+void BM_AStar_Boost(benchmark::State& state) {
+  World& w = TheWorld();
+  static BoostGraph b(w);
+  int64_t expansions = 0;
+  for (const auto& p : w.pairs)
+    if (!b.Search(Vertex(Index(p.start)), Vertex(Index(p.goal)), &expansions)) {
+      state.SkipWithError("a goal was not reached");
+      return;
+    }
+  int64_t ignored = 0;
+  for (auto _ : state)
+    for (const auto& p : w.pairs) benchmark::DoNotOptimize(b.Search(Vertex(Index(p.start)), Vertex(Index(p.goal)), &ignored));
+  Report(state, expansions);
+}
+BENCHMARK(BM_AStar_Boost)->Unit(benchmark::kMillisecond);
+
+const BenchRatio kRows[] = {
+    {"A* 1,000 searches on 256x256, 20% blocked, vs Boost Graph astar_search", "BM_AStar_Ours", "BM_AStar_Boost", 3.0},
+};
+
+#endif
+
+}  // namespace
