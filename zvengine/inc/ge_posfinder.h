@@ -21,13 +21,6 @@
 class GE_Level;
 class GenUnit;
 
-// What a unit blocked by another waits for: set by the path-following
-// order, read by PathGrid::PathCheck. A unit owns one from its first use.
-struct MoveWaitRecord {
-  int32_t waiting = 0;
-  ZVPoint wantedCell;  // the cell the unit wants to step into
-};
-
 class GE_PosFinder {
  public:
   static GE_PosFinder* Instance();

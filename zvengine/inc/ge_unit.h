@@ -94,6 +94,13 @@ struct GenObject {
   GE_Level* mpLevel = nullptr;
 };
 
+// What a unit blocked by another waits for: set by the path-following
+// order, read by the wait analysis of the path grid.
+struct MoveWaitRecord {
+  int32_t waiting = 0;
+  ZVPoint wantedCell;  // the cell the unit wants to step into
+};
+
 class GenUnit {
  public:
   // Takes the level (stored, the unit is not attached yet) and the kind.
@@ -336,6 +343,8 @@ class GenUnit {
   GameDescData* GetMovementDesc() const { return mpMovementDesc; }
   uint32_t GetMovementType() const { return mObject.mMovementType; }
   uint32_t GetDirtyBits() const { return mDirtyBits; }
+  // Made on first use, with the flag clear.
+  MoveWaitRecord* GetMoveWaitRecord();
 
   // ---- visibility (computed once per tick through UpdateState)
   // Recomputes the eight percentages when dirty bit 0 is set; true when
@@ -359,11 +368,15 @@ class GenUnit {
   GenObject mObject;
   OrderStack* mpOrderStacks[3] = {nullptr, nullptr, nullptr};
   UnitContainerList mContainers;
+  MoveWaitRecord* mpMoveWait = nullptr;  // owned; none until first asked for
 
  private:
   // The stack of that index when it exists and holds orders, else null.
   OrderStack* NonEmptyStack(int32_t index) const;
 };
+
+// Whether the unit's movement stack holds orders; the level is not used.
+bool HasMoveOrders(GE_Level* level, GenUnit* unit);
 
 // The procedure that uncovers the fog of war around a unit, called each
 // time a unit that owns its grid cell is put on a cell. One for the

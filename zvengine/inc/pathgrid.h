@@ -16,6 +16,7 @@
 // one at a time and each starts by clearing it.
 
 #include <cstdint>
+#include <vector>
 
 #include "arraypool.h"
 #include "zvfixedlp.h"
@@ -178,6 +179,19 @@ class PathGrid {
   // The test every caller uses; no procedure means DefaultUnitCollideProc.
   bool UnitBlocked(GenUnit* unit, const ZVPoint& p, uint32_t flags, int32_t expansion,
                    UnitCollideProc proc = nullptr) const;
+
+  // ---- placing and waiting
+  // Clamps the point into 0..width by 0..height (the far ends included)
+  // and moves it to the nearest free cell for the unit, (-1, -1) when there
+  // is none; answers it too.
+  ZVPoint ForceToGrid(GE_Level* level, GenUnit* unit, ZVPoint* p, uint32_t flags);
+  // False when the unit waits, through a chain of units each waiting for
+  // the next one's cell, on a unit already in the list (or on itself):
+  // the waits form a ring. The list is as it was afterwards.
+  bool PathCheck(GenUnit* unit, std::vector<GenUnit*>* list);
+  // Whether waiting is worth it: no ring, and the unit in the wanted cell
+  // (if any) has move orders and is at least as fast.
+  bool PathWillClear(GenUnit* unit);
 
   // ---- queries
   // The first unit the unit would collide with (COLLIDE_LIVING) at the

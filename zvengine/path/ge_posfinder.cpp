@@ -3,7 +3,12 @@
 
 #include "ge_posfinder.h"
 
+#include <algorithm>
+
+#include "flagbitmap.h"
+#include "gamedesc.h"
 #include "ge_level.h"
+#include "ge_orders.h"
 #include "ge_singleton.h"
 #include "ge_unit.h"
 #include "pathheap.h"
@@ -107,4 +112,110 @@ ZVPoint GE_PosFinder::FindPos(GE_Level* level, GenUnit* unit, ZVPoint reference,
   }
   DeallocLocalDataList();
   return result;
+}
+
+ZVPoint GE_PosFinder::FindAdjPos(GenUnit* unit, GenUnit* other, uint32_t flags) {
+  PathGrid* grid = unit->GetLevel()->GetPathGrid();
+  const ZVPoint gu = unit->GetGridPos(), go = other->GetGridPos();
+  ZVPoint result{-1, -1};
+  grid->clear_search_grid();
+  if (PathNode* first = AllocNodeFromPool(grid, go)) {
+    first->estimate = 0;
+    first->costSoFar = SqrDistance(gu, go);
+    PushList(first);
+  }
+  while (!mCandidates.empty()) {
+    const ZVPoint q = ReturnBestPos(grid);
+    // Cells where the unit would not touch the other one end the flood there.
+    if (!UnitsAdjacent(unit, q, other, go)) continue;
+    if (!grid->UnitBlocked(unit, q, flags, 0, nullptr)) {
+      result = q;
+      break;
+    }
+    if (!GenerateChildren(grid, unit, q, gu, go, other)) break;
+  }
+  DeallocLocalDataList();
+  return result == ZVPoint{-1, -1} ? go : result;
+}
+
+// ---------------------------------------------------------------- free functions
+
+ZVPoint FindBestPos(bool* found, GE_Level* level, GenUnit* unit, ZVPoint worldPoint, int32_t expansion,
+                    uint32_t flags, UnitCollideProc proc) {
+  const ZVPoint g = WorldToGridCoords(worldPoint);
+  // Off the map there is nothing to search from: the caller keeps the unit
+  // where it is.
+  if (!level->GetPathGrid()->PointInGrid(g)) {
+    *found = false;
+    return worldPoint;
+  }
+  // Dead bodies block a placement as well.
+  const ZVPoint q =
+      GE_PosFinder::Instance()->FindPos(level, unit, g, g, nullptr, expansion, flags | COLLIDE_ALL, proc);
+  *found = level->GetPathGrid()->PointInGrid(q);
+  return GridToWorldCoords(q);
+}
+
+bool UnitsAdjacent(GenUnit* a, ZVPoint pa, GenUnit* b, ZVPoint pb) {
+  const PathGrid* grid = a->GetLevel()->GetPathGrid();
+  ZVLRect ra, rb;
+  grid->TransformUnitBase(pa, a, &ra);
+  grid->TransformUnitBase(pb, b, &rb);
+  // a's rectangle grown by a cell on every side, in 64 bits.
+  const int64_t left = int64_t{ra.left} - 1, top = int64_t{ra.top} - 1;
+  const int64_t right = int64_t{ra.right} + 1, bottom = int64_t{ra.bottom} + 1;
+  if (rb.top >= bottom || rb.bottom <= top || rb.left >= right || rb.right <= left) return false;
+  CommonUnitDesc_Engine* e = b->GetEngineDescPtr();
+  const FlagBitmap* bitmap = e ? e->GetFootprintPolyBitmap() : nullptr;
+  if (bitmap == nullptr || bitmap->bits == nullptr) return true;
+  // Only b's polygon counts: the overlap, from b's top-left corner, within
+  // the bitmap.
+  const int64_t x0 = std::max<int64_t>(std::max(left, int64_t{rb.left}) - rb.left, 0);
+  const int64_t y0 = std::max<int64_t>(std::max(top, int64_t{rb.top}) - rb.top, 0);
+  const int64_t x1 = std::min<int64_t>(std::min(right, int64_t{rb.right}) - rb.left, bitmap->width);
+  const int64_t y1 = std::min<int64_t>(std::min(bottom, int64_t{rb.bottom}) - rb.top, bitmap->height);
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint8_t* row = bitmap->bits + y * bitmap->rowBytes;
+    for (int64_t x = x0; x < x1; ++x)
+      if ((row[x >> 3] >> (x & 7)) & 1) return true;
+  }
+  return false;
+}
+
+bool UnitsAdjacent(GenUnit* a, GenUnit* b) { return UnitsAdjacent(a, a->GetGridPos(), b, b->GetGridPos()); }
+
+GenUnit* FindFriend(PathGrid* grid, GenUnit* unit, ZVPoint p) {
+  ZVLRect r;
+  grid->TransformUnitBase(p, unit, &r);
+  // Cells outside the grid have no units.
+  grid->ClipRectToGrid(&r);
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) {
+      GenUnit* o = grid->GetGridUnit(x, y);
+      if (o != nullptr && o != unit && o->CanMove() && !o->IsHostile(unit)) return o;
+    }
+  return nullptr;
+}
+
+bool PushFirstFriendly(GE_Level* level, GenUnit* unit, const ZVPoint* path, int32_t first, int32_t end,
+                       ZVPoint destination) {
+  // Only the first five points of the path are looked at.
+  if (end > 5) end = 5;
+  GenUnit* friendUnit = nullptr;
+  for (int32_t i = first; i < end && friendUnit == nullptr; ++i)
+    friendUnit = FindFriend(level->GetPathGrid(), unit, path[i]);
+  if (friendUnit == nullptr) return false;
+  // Among moving units the higher identifier gives way to nobody; a unit
+  // without move orders never pushes. Local identifiers compare below 0.
+  const auto key = [level](GenUnit* u) {
+    return HasMoveOrders(level, u) ? static_cast<int32_t>(u->GetID()) : 0;
+  };
+  if (key(unit) > key(friendUnit)) GE_OrderProcessor::Instance()->GiveOrder_FollowPath(friendUnit, destination, 0, 0, 0);
+  return true;
+}
+
+bool PointInPath(ZVPoint p, const ZVPoint* path, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (path[i] == p) return true;
+  return false;
 }

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "actiondesc.h"
 #include "flagbitmap.h"
 #include "gamedesc.h"
 #include "ge_globaldata.h"
 #include "ge_gplhost.h"
 #include "ge_level.h"
+#include "ge_posfinder.h"
 #include "ge_unit.h"
 #include "obj_list.h"
 #include "zverror.h"
@@ -386,6 +388,58 @@ void PathGrid::GetNearbyUnits(GenUnit* unit, zvFixed radius, GEUnitList* list) c
         if (s.verdict == kNear && AppendOnce(list, o)) s.verdict = kListed;
       }
     }
+}
+
+// ---------------------------------------------------------------- placing and waiting
+
+ZVPoint PathGrid::ForceToGrid(GE_Level* level, GenUnit* unit, ZVPoint* p, uint32_t flags) {
+  clear_search_grid();
+  // The far ends are allowed: a point one cell beyond the last column or
+  // row is still searched from.
+  p->x = std::clamp(p->x, 0, mWidth);
+  p->y = std::clamp(p->y, 0, mHeight);
+  *p = GE_PosFinder::Instance()->FindPos(level, unit, *p, *p, nullptr, 0, flags, nullptr);
+  return *p;
+}
+
+// Each waiting unit waits for one cell, so the waits form a chain; it is
+// walked rather than recursed into, as long as the level has units.
+bool PathGrid::PathCheck(GenUnit* unit, std::vector<GenUnit*>* list) {
+  const size_t mark = list->size();
+  bool result = true;
+  for (GenUnit* u = unit; u != nullptr;) {
+    const MoveWaitRecord* wait = u->GetMoveWaitRecord();
+    if (wait->waiting == 0) break;
+    if (std::find(list->begin(), list->end(), u) != list->end()) {
+      result = false;
+      break;
+    }
+    list->push_back(u);
+    u = GetCollision(u, wait->wantedCell);
+  }
+  list->resize(mark);
+  return result;
+}
+
+namespace {
+
+// Cells per tick in 16.16: the step (32 world units a cell) over the ticks
+// a step takes; 0 for a unit that cannot move.
+int32_t UnitSpeed(GenUnit* unit) {
+  GameDescData* move = unit->GetMovementDesc();
+  auto* e = move ? dynamic_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart()) : nullptr;
+  if (e == nullptr) return 0;
+  return FixedDiv(FixedDiv(e->mStepDistance, 32), unit->GetMoveRate());
+}
+
+}  // namespace
+
+bool PathGrid::PathWillClear(GenUnit* unit) {
+  std::vector<GenUnit*> chain;
+  if (!PathCheck(unit, &chain)) return false;
+  GenUnit* blocker = GetCollision(unit, unit->GetMoveWaitRecord()->wantedCell);
+  if (blocker == nullptr) return true;
+  return UnitSpeed(blocker) >= UnitSpeed(unit) && HasMoveOrders(unit->GetLevel(), blocker);
 }
 
 // ---------------------------------------------------------------- diagnostics

@@ -129,3 +129,12 @@ void GenUnit::ClearDrawEffectOverride() {
   mDrawEffectOverride.SetKind(0xFF);
   mDrawEffectOverride.SetPalette(0);
 }
+
+// ---- waiting
+
+MoveWaitRecord* GenUnit::GetMoveWaitRecord() {
+  if (mpMoveWait == nullptr) mpMoveWait = new MoveWaitRecord;
+  return mpMoveWait;
+}
+
+bool HasMoveOrders(GE_Level*, GenUnit* unit) { return unit->GetNonEmptyOrderStack(0) != nullptr; }

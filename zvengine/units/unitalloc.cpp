@@ -26,6 +26,7 @@ GenUnit::~GenUnit() {
   delete mpUnitIMG;
   mpUnitIMG = nullptr;
   for (int32_t i = 0; i < 3; ++i) RemoveOrderStack(i);
+  delete mpMoveWait;
 }
 
 // ---- set-up
