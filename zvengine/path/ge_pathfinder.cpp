@@ -29,14 +29,7 @@ int32_t SaturatedSum(int32_t a, int32_t b) { return static_cast<int32_t>(std::mi
 
 ZVPoint CellOf(const PathNode* n) { return {n->x, n->y}; }
 
-// A search's own note in the search grid that a cell was found blocked, so
-// the next neighbour asking is answered without the test. Its address is
-// no store node's.
-PathNode gBlockedMark;
-
-bool IsMark(const PathNode* n) {
-  return n == PathGrid::BufferMark() || n == PathGrid::VisitedMark() || n == &gBlockedMark;
-}
+bool IsMark(const PathNode* n) { return n == PathGrid::BufferMark() || n == PathGrid::VisitedMark(); }
 
 // The open list's order, as a type the heap's moves can inline.
 constexpr auto kAfter = [](const PathNode* a, const PathNode* b) { return PathNode::CompareNodes(a, b); };
@@ -209,15 +202,10 @@ void GE_PathFinder::GenerateSucc(PathGrid* grid, GenUnit*, PathNode* parent, ZVP
 bool GE_PathFinder::LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint cell, uint32_t flags,
                                    int32_t turnDepth) const {
   PathGrid* grid = level->GetPathGrid();
-  // Nothing moves during a search, so a cell's test gives the same answer
-  // every time: a cell holding a node with a parent was found free, a
-  // noted one blocked. A buffer mark stays, as larger footprints read it.
+  // Nothing moves during a search: a cell holding a node with a parent
+  // was found free when the node was made, and needs no second test.
   const PathNode* known = grid->GetGridNode(cell.x, cell.y);
-  if (known == &gBlockedMark) return false;
-  if (!(known && !IsMark(known) && known->parent) && grid->UnitBlocked(unit, cell, flags, 0, nullptr)) {
-    if (known == nullptr) grid->SetGridNode(cell.x, cell.y, &gBlockedMark);
-    return false;
-  }
+  if (!(known && !IsMark(known) && known->parent) && grid->UnitBlocked(unit, cell, flags, 0, nullptr)) return false;
   int32_t sum = 0;
   ZVPoint next = cell;
   const PathNode* a = node;
