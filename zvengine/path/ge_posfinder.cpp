@@ -18,10 +18,12 @@ namespace {
 GE_PosFinder* gpPosFinder = nullptr;
 
 // The smallest (estimate, costSoFar) pair is taken first; equal pairs are
-// left to the heap's fixed moves.
-bool CandidateAfter(const PathNode* a, const PathNode* b) {
-  return a->estimate > b->estimate || (a->estimate == b->estimate && a->costSoFar > b->costSoFar);
-}
+// left to the heap's fixed moves. A function object, so that they inline it.
+struct CandidateAfter {
+  bool operator()(const PathNode* a, const PathNode* b) const {
+    return a->estimate > b->estimate || (a->estimate == b->estimate && a->costSoFar > b->costSoFar);
+  }
+};
 
 // Squared distance in cells; a reference point far off the grid saturates.
 int32_t SqrDistance(const ZVPoint& a, const ZVPoint& b) {
@@ -51,10 +53,10 @@ PathNode* GE_PosFinder::AllocNodeFromPool(PathGrid* grid, ZVPoint cell) {
   return node;
 }
 
-void GE_PosFinder::PushList(PathNode* node) { pathheap::Push(mCandidates, node, CandidateAfter); }
+void GE_PosFinder::PushList(PathNode* node) { pathheap::Push(mCandidates, node, CandidateAfter{}); }
 
 ZVPoint GE_PosFinder::ReturnBestPos(PathGrid*) {
-  PathNode* node = pathheap::Pop(mCandidates, CandidateAfter);
+  PathNode* node = pathheap::Pop(mCandidates, CandidateAfter{});
   if (node == nullptr) return {-1, -1};
   const ZVPoint cell{node->x, node->y};
   mPool.DeallocEntry(node);
