@@ -92,17 +92,21 @@ void GE_PosFinder::DeallocLocalDataList() {
   mCandidates.clear();
 }
 
+// The first cell keeps key 0 even with a target.
+void GE_PosFinder::StartSearch(PathGrid* grid, ZVPoint first, ZVPoint reference) {
+  grid->clear_search_grid();
+  if (PathNode* node = AllocNodeFromPool(grid, first)) {
+    node->estimate = 0;
+    node->costSoFar = SqrDistance(reference, first);
+    PushList(node);
+  }
+}
+
 ZVPoint GE_PosFinder::FindPos(GE_Level* level, GenUnit* unit, ZVPoint reference, ZVPoint wanted, GenUnit* target,
                               int32_t expansion, uint32_t flags, UnitCollideProc proc) {
   PathGrid* grid = level->GetPathGrid();
   ZVPoint result{-1, -1};
-  grid->clear_search_grid();
-  // The wanted cell keeps key 0 even with a target.
-  if (PathNode* first = AllocNodeFromPool(grid, wanted)) {
-    first->estimate = 0;
-    first->costSoFar = SqrDistance(reference, wanted);
-    PushList(first);
-  }
+  StartSearch(grid, wanted, reference);
   while (!mCandidates.empty()) {
     const ZVPoint q = ReturnBestPos(grid);
     if (!grid->UnitBlocked(unit, q, flags, expansion, proc)) {
@@ -120,12 +124,7 @@ ZVPoint GE_PosFinder::FindAdjPos(GenUnit* unit, GenUnit* other, uint32_t flags) 
   PathGrid* grid = unit->GetLevel()->GetPathGrid();
   const ZVPoint gu = unit->GetGridPos(), go = other->GetGridPos();
   ZVPoint result{-1, -1};
-  grid->clear_search_grid();
-  if (PathNode* first = AllocNodeFromPool(grid, go)) {
-    first->estimate = 0;
-    first->costSoFar = SqrDistance(gu, go);
-    PushList(first);
-  }
+  StartSearch(grid, go, gu);
   while (!mCandidates.empty()) {
     const ZVPoint q = ReturnBestPos(grid);
     // Cells where the unit would not touch the other one end the flood there.
