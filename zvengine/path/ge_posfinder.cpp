@@ -70,7 +70,7 @@ bool GE_PosFinder::GenerateChild(PathGrid* grid, GenUnit* unit, ZVPoint cell, ZV
   // Cells leave the heap in distance order, jumping around the ring, so
   // a cell's list would be a cache miss when the cell is tested; it is
   // fetched now, beside the cell just tested. (A prefetch never faults.)
-  __builtin_prefetch(grid->GetGridList_NoBounds(cell.x, cell.y));
+  __builtin_prefetch(grid->GetGridList(cell));
   node->costSoFar = SqrDistance(reference, cell);
   node->estimate =
       target ? unit->Get2DSqrDistanceToUnit(cell, target, target->GetGridPos()) : SqrDistance(wanted, cell);
