@@ -61,15 +61,28 @@ class GE_PosFinder {
   const PathNodeArrayPool& GetPool() const { return mPool; }
 
  private:
+  // Clears the search grid and queues the first cell.
+  void StartSearch(PathGrid* grid, ZVPoint first, ZVPoint reference);
+
   std::vector<PathNode*> mCandidates;
   PathNodeArrayPool mPool;
 };
 
+// The world position (cell x 16) of the free cell nearest the world point;
+// dead units block too. found is false when there is none, or when the
+// point is off the map (it is then answered unchanged).
 ZVPoint FindBestPos(bool* found, GE_Level* level, GenUnit* unit, ZVPoint worldPoint, int32_t expansion,
                     uint32_t flags, UnitCollideProc proc);
+// Whether a's rectangle, grown by a cell, touches b's footprint (b's
+// polygon when it has one).
 bool UnitsAdjacent(GenUnit* a, ZVPoint pa, GenUnit* b, ZVPoint pb);
 bool UnitsAdjacent(GenUnit* a, GenUnit* b);
+// The first unit (first in its cell's list) under the unit's footprint at
+// p that can move and is not hostile to it.
 GenUnit* FindFriend(PathGrid* grid, GenUnit* unit, ZVPoint p);
+// True when a friend stands on one of the path points first .. end - 1
+// (below 5); it is told to follow a path to the destination when the unit's
+// key (its identifier when it has move orders, else 0; signed) is greater.
 bool PushFirstFriendly(GE_Level* level, GenUnit* unit, const ZVPoint* path, int32_t first, int32_t end,
                        ZVPoint destination);
 bool PointInPath(ZVPoint p, const ZVPoint* path, int32_t count);

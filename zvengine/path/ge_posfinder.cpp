@@ -18,10 +18,12 @@ namespace {
 GE_PosFinder* gpPosFinder = nullptr;
 
 // The smallest (estimate, costSoFar) pair is taken first; equal pairs are
-// left to the heap's fixed moves.
-bool CandidateAfter(const PathNode* a, const PathNode* b) {
-  return a->estimate > b->estimate || (a->estimate == b->estimate && a->costSoFar > b->costSoFar);
-}
+// left to the heap's fixed moves. A function object, so that they inline it.
+struct CandidateAfter {
+  bool operator()(const PathNode* a, const PathNode* b) const {
+    return a->estimate > b->estimate || (a->estimate == b->estimate && a->costSoFar > b->costSoFar);
+  }
+};
 
 // Squared distance in cells; a reference point far off the grid saturates.
 int32_t SqrDistance(const ZVPoint& a, const ZVPoint& b) {
@@ -51,10 +53,10 @@ PathNode* GE_PosFinder::AllocNodeFromPool(PathGrid* grid, ZVPoint cell) {
   return node;
 }
 
-void GE_PosFinder::PushList(PathNode* node) { pathheap::Push(mCandidates, node, CandidateAfter); }
+void GE_PosFinder::PushList(PathNode* node) { pathheap::Push(mCandidates, node, CandidateAfter{}); }
 
 ZVPoint GE_PosFinder::ReturnBestPos(PathGrid*) {
-  PathNode* node = pathheap::Pop(mCandidates, CandidateAfter);
+  PathNode* node = pathheap::Pop(mCandidates, CandidateAfter{});
   if (node == nullptr) return {-1, -1};
   const ZVPoint cell{node->x, node->y};
   mPool.DeallocEntry(node);
@@ -65,6 +67,10 @@ bool GE_PosFinder::GenerateChild(PathGrid* grid, GenUnit* unit, ZVPoint cell, ZV
                                  GenUnit* target) {
   PathNode* node = AllocNodeFromPool(grid, cell);
   if (node == nullptr) return false;
+  // Cells leave the heap in distance order, jumping around the ring, so
+  // a cell's list would be a cache miss when the cell is tested; it is
+  // fetched now, beside the cell just tested. (A prefetch never faults.)
+  __builtin_prefetch(grid->GetGridList(cell));
   node->costSoFar = SqrDistance(reference, cell);
   node->estimate =
       target ? unit->Get2DSqrDistanceToUnit(cell, target, target->GetGridPos()) : SqrDistance(wanted, cell);
@@ -90,17 +96,21 @@ void GE_PosFinder::DeallocLocalDataList() {
   mCandidates.clear();
 }
 
+// The first cell keeps key 0 even with a target.
+void GE_PosFinder::StartSearch(PathGrid* grid, ZVPoint first, ZVPoint reference) {
+  grid->clear_search_grid();
+  if (PathNode* node = AllocNodeFromPool(grid, first)) {
+    node->estimate = 0;
+    node->costSoFar = SqrDistance(reference, first);
+    PushList(node);
+  }
+}
+
 ZVPoint GE_PosFinder::FindPos(GE_Level* level, GenUnit* unit, ZVPoint reference, ZVPoint wanted, GenUnit* target,
                               int32_t expansion, uint32_t flags, UnitCollideProc proc) {
   PathGrid* grid = level->GetPathGrid();
   ZVPoint result{-1, -1};
-  grid->clear_search_grid();
-  // The wanted cell keeps key 0 even with a target.
-  if (PathNode* first = AllocNodeFromPool(grid, wanted)) {
-    first->estimate = 0;
-    first->costSoFar = SqrDistance(reference, wanted);
-    PushList(first);
-  }
+  StartSearch(grid, wanted, reference);
   while (!mCandidates.empty()) {
     const ZVPoint q = ReturnBestPos(grid);
     if (!grid->UnitBlocked(unit, q, flags, expansion, proc)) {
@@ -118,12 +128,7 @@ ZVPoint GE_PosFinder::FindAdjPos(GenUnit* unit, GenUnit* other, uint32_t flags) 
   PathGrid* grid = unit->GetLevel()->GetPathGrid();
   const ZVPoint gu = unit->GetGridPos(), go = other->GetGridPos();
   ZVPoint result{-1, -1};
-  grid->clear_search_grid();
-  if (PathNode* first = AllocNodeFromPool(grid, go)) {
-    first->estimate = 0;
-    first->costSoFar = SqrDistance(gu, go);
-    PushList(first);
-  }
+  StartSearch(grid, go, gu);
   while (!mCandidates.empty()) {
     const ZVPoint q = ReturnBestPos(grid);
     // Cells where the unit would not touch the other one end the flood there.
