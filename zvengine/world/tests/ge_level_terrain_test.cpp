@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flagbitmap.h"
+#include "glrandom.h"
 #include "terrain_fixture.h"
 #include "terraindesc.h"
 #include "unit_fixture.h"
@@ -97,6 +98,10 @@ class TerrainUnderUnitTest : public TerrainTest {
 };
 
 TEST_F(TerrainUnderUnitTest, APolygonPaintsItsBitmapsCells) {
+  // Painting draws random frames: an edge cell may draw the bytes it had,
+  // and then the box of changed bytes is smaller than the rectangle the map
+  // reports. A fixed seed keeps every cell of this box changed.
+  GLRnd().Seed(1);
   TestUnit* u = Place(kPolygon, {8, 8});
   const FlagBitmap* bits = u->GetFootprintPolyBitmap(0);
   ASSERT_NE(bits, nullptr);
