@@ -86,6 +86,11 @@ inline int64_t DistanceEstimate(const ZVPoint& a, const ZVPoint& b) {
   const uint64_t sum = x2 > UINT64_MAX - y2 ? UINT64_MAX : x2 + y2;
   return sum > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(sum);
 }
+// The same as a search node's 32-bit key: saturates at INT32_MAX.
+inline int32_t DistanceEstimate32(const ZVPoint& a, const ZVPoint& b) {
+  const int64_t d = DistanceEstimate(a, b);
+  return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
+}
 
 class PathGrid {
  public:

@@ -22,9 +22,6 @@ GE_PathFinder* sgPathFinder = nullptr;
 
 // Costs are int32 in the node; only a grid far larger than any map could
 // overflow them, and then they saturate rather than wrap.
-int32_t Estimate(ZVPoint cell, ZVPoint goal) {
-  return static_cast<int32_t>(std::min<int64_t>(DistanceEstimate(cell, goal), INT32_MAX));
-}
 int32_t SaturatedSum(int32_t a, int32_t b) { return static_cast<int32_t>(std::min<int64_t>(int64_t{a} + b, INT32_MAX)); }
 
 ZVPoint CellOf(const PathNode* n) { return {n->x, n->y}; }
@@ -151,7 +148,7 @@ PathNode* GE_PathFinder::RunAStar(GE_Level* level, GenUnit* unit, ZVPoint start,
   if (goalOnGrid) grid->ExpandUnits(unit, start, bufferRadius, flags);
   PathNode* first = GetNewPathNode(grid, start);
   first->costSoFar = 0;
-  first->estimate = first->totalCost = goalOnGrid ? Estimate(start, goal) : 0;
+  first->estimate = first->totalCost = goalOnGrid ? DistanceEstimate32(start, goal) : 0;
   first->parent = nullptr;
   first->listState = 0;
   if (!goalOnGrid) return first;
@@ -191,7 +188,7 @@ void GE_PathFinder::GenerateSucc(PathGrid* grid, GenUnit*, PathNode* parent, ZVP
     RemoveClosed(node);  // re-opened: its subtree is searched again
   } else {
     node = GetNewPathNode(grid, cell);
-    node->estimate = Estimate(cell, goal);
+    node->estimate = DistanceEstimate32(cell, goal);
   }
   node->parent = parent;
   node->costSoFar = cost;

@@ -25,12 +25,6 @@ struct CandidateAfter {
   }
 };
 
-// Squared distance in cells; a reference point far off the grid saturates.
-int32_t SqrDistance(const ZVPoint& a, const ZVPoint& b) {
-  const int64_t d = DistanceEstimate(a, b);
-  return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
-}
-
 }  // namespace
 
 GE_PosFinder* GE_PosFinder::Instance() { return MadeOnFirstUse(gpPosFinder); }
@@ -71,9 +65,9 @@ bool GE_PosFinder::GenerateChild(PathGrid* grid, GenUnit* unit, ZVPoint cell, ZV
   // a cell's list would be a cache miss when the cell is tested; it is
   // fetched now, beside the cell just tested. (A prefetch never faults.)
   __builtin_prefetch(grid->GetGridList(cell));
-  node->costSoFar = SqrDistance(reference, cell);
+  node->costSoFar = DistanceEstimate32(reference, cell);
   node->estimate =
-      target ? unit->Get2DSqrDistanceToUnit(cell, target, target->GetGridPos()) : SqrDistance(wanted, cell);
+      target ? unit->Get2DSqrDistanceToUnit(cell, target, target->GetGridPos()) : DistanceEstimate32(wanted, cell);
   PushList(node);
   return true;
 }
@@ -101,7 +95,7 @@ void GE_PosFinder::StartSearch(PathGrid* grid, ZVPoint first, ZVPoint reference)
   grid->clear_search_grid();
   if (PathNode* node = AllocNodeFromPool(grid, first)) {
     node->estimate = 0;
-    node->costSoFar = SqrDistance(reference, first);
+    node->costSoFar = DistanceEstimate32(reference, first);
     PushList(node);
   }
 }
