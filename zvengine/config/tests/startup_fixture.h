@@ -12,13 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "actiondesc.h"
+#include "gamedesc.h"
 #include "ge_datagroups.h"
 #include "ge_datapaths.h"
 #include "ge_playdata.h"
 #include "ge_vrkloadlist.h"
 #include "log_capture.h"
 #include "platform_folders.h"
+#include "geplayercolors.h"
 #include "resource_env.h"
+#include "sounddesc.h"
+#include "terraindesc.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
 #include "zvxml.h"
@@ -71,6 +76,10 @@ class StartupTest : public PlatformFolders {
     mLog = std::make_unique<LogCapture>();
   }
   void TearDown() override {
+    GE_DescManagers_Release();
+    GE_ExplosionDescManager_Release(), GE_WeaponDescManager_Release(), GE_MoveDescManager_Release();
+    GameDescManager::SetInstance(nullptr);
+    GEPlayerColors::SetInstance(nullptr);
     mLog.reset();
     GE_DataGroupActions::SetInstance(nullptr);
     ClearVRKLoadList();
@@ -80,6 +89,12 @@ class StartupTest : public PlatformFolders {
     PlatformFolders::TearDown();
   }
 
+  // The description lists the engine's global data makes.
+  static void MakeLists() {
+    GE_MoveDescManager_Init(), GE_ExplosionDescManager_Init(), GE_WeaponDescManager_Init();
+    GE_ActionDescManager_Init(), GE_UnitDescManager_Init(), GE_TerrainDescManager_Init();
+    GE_FactionDescManager_Init(), GE_SoundDescManager_Init();
+  }
   // A library holding one "DATA" resource, written where the test says.
   static void WriteLibrary(const std::string& path, uint32_t id = 1) {
     ZVLibBuilder b;
