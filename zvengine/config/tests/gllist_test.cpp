@@ -12,22 +12,22 @@
 namespace {
 
 // A node whose payload is one identifier word.
-GLListNode* Node(uint32_t id) {
+GLListNode* IdNode(uint32_t id) {
   auto* n = static_cast<GLListNode*>(AllocMPPtr(sizeof(GLListNode) + sizeof id));
   std::memcpy(GLList_Payload(n), &id, sizeof id);
   return n;
 }
-uint32_t IdOf(GLListNode* n) {
+uint32_t NodeId(GLListNode* n) {
   uint32_t id;
   std::memcpy(&id, GLList_Payload(n), sizeof id);
   return id;
 }
 
 // The identifiers walked forward, checked against the walk backward.
-std::vector<uint32_t> Ids(GLListHeader* list) {
+std::vector<uint32_t> WalkedIds(GLListHeader* list) {
   std::vector<uint32_t> forward, backward;
-  for (GLListNode* n = list->first; n; n = n->next) forward.push_back(IdOf(n));
-  for (GLListNode* n = list->last; n; n = n->prev) backward.insert(backward.begin(), IdOf(n));
+  for (GLListNode* n = list->first; n; n = n->next) forward.push_back(NodeId(n));
+  for (GLListNode* n = list->last; n; n = n->prev) backward.insert(backward.begin(), NodeId(n));
   EXPECT_EQ(forward, backward);
   return forward;
 }
@@ -37,14 +37,14 @@ TEST(GLListTest, AttachAndRemoveKeepBothEndsAndBothLinks) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->type, 7);
   EXPECT_EQ(list->first, nullptr);
-  GLListNode* two = Node(2);
+  GLListNode* two = IdNode(2);
   GLList_Attach(list, two, nullptr);
-  GLListNode* one = Node(1);
+  GLListNode* one = IdNode(1);
   GLList_Attach(list, one, two);  // in front of the first: becomes first
-  GLListNode* four = Node(4);
+  GLListNode* four = IdNode(4);
   GLList_Attach(list, four, nullptr);
-  GLList_Attach(list, Node(3), four);  // in the middle
-  EXPECT_EQ(Ids(list), (std::vector<uint32_t>{1, 2, 3, 4}));
+  GLList_Attach(list, IdNode(3), four);  // in the middle
+  EXPECT_EQ(WalkedIds(list), (std::vector<uint32_t>{1, 2, 3, 4}));
   EXPECT_EQ(list->first, one);
   EXPECT_EQ(GLList_NodeCount(list), 4);
 
@@ -52,9 +52,9 @@ TEST(GLListTest, AttachAndRemoveKeepBothEndsAndBothLinks) {
   EXPECT_EQ(one->prev, nullptr);
   EXPECT_EQ(one->next, nullptr);
   GLList_Remove(list, four);
-  EXPECT_EQ(Ids(list), (std::vector<uint32_t>{2, 3}));
-  EXPECT_EQ(IdOf(list->first), 2u);
-  EXPECT_EQ(IdOf(list->last), 3u);
+  EXPECT_EQ(WalkedIds(list), (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(NodeId(list->first), 2u);
+  EXPECT_EQ(NodeId(list->last), 3u);
 
   // Lookups: index clamps below, ends past the last; a stranger is -1.
   const struct {
