@@ -2,10 +2,8 @@
 
 #include "ge_datagroups.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ge_datapaths.h"
 #include "gplai.h"
@@ -67,25 +65,31 @@ ZvXml::Element* GroupElement(const char* section, const char* name) {
 // chain of groups can exhaust the stack.
 constexpr size_t kMaxGroupDepth = 256;
 
-// The groups being loaded or closed, outermost first: a group met again
-// while it is on this path names itself and would recurse without end.
-struct GroupPath {
-  std::vector<std::string> names;
+// The groups one outermost load (or close) has met. A group met again is
+// skipped: inside itself it would recurse without end, and anywhere else
+// loading it again changes nothing (its libraries are open, its scripts
+// loaded) but could take time exponential in the nesting.
+struct GroupPass {
+  std::set<std::string> seen;
+  size_t depth = 0;
   bool Enter(const char* what, const char* name) {
-    if (std::find(names.begin(), names.end(), name) != names.end()) {
-      WriteErrLog("Data group %s: %s again inside itself; skipped\r\n", name, what);
+    if (seen.count(name)) {
+      WriteErrLog("Data group %s: named again while being %s; skipped\r\n", name, what);
       return false;
     }
-    if (names.size() >= kMaxGroupDepth) {
+    if (depth >= kMaxGroupDepth) {
       WriteErrLog("Data group %s: nested too deep to be %s; skipped\r\n", name, what);
       return false;
     }
-    names.emplace_back(name);
+    seen.insert(name);
+    ++depth;
     return true;
   }
-  void Leave() { names.pop_back(); }
+  void Leave() {
+    if (--depth == 0) seen.clear();
+  }
 };
-GroupPath sLoading, sClosing;
+GroupPass sLoading, sClosing;
 
 // The nested group's name, or null (logged) when it is wide text.
 const char* NestedName(const ZVString& value, const char* group) {

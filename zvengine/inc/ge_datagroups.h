@@ -7,8 +7,9 @@
 // without case: "LoadDataGroup" (another group, nested), "LoadVrk" (a data
 // library: opened, or closed by name) and "LoadGPL" (a compiled script
 // file, loaded once, never closed); any other child is ignored. A group
-// reached again while it is still being loaded or closed (a cycle) is
-// logged and skipped, as is a nested group named in wide text.
+// that one outermost call meets a second time (a cycle, or a group named
+// twice) is logged and skipped, as is a nested group named in wide text or
+// nested deeper than 256.
 //
 // What a group does with libraries and scripts goes through
 // GE_DataGroupActions, so that tests and the fuzzer can record it. Start-up

@@ -113,25 +113,34 @@ TEST_F(DataGroupsTest, CyclesAndWideGroupNamesAreLoggedAndSkipped) {
   </DataGroups></XmlDataRoot>)");
   LoadDataGroup("A");
   EXPECT_EQ(Tried(), (std::vector<std::string>{"data/a.vrk", "data/b.vrk"}));
-  EXPECT_NE(Log().find("Data group A: loaded again inside itself"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Data group A: named again while being loaded"), std::string::npos) << Log();
   EXPECT_NE(Log().find("wide text"), std::string::npos) << Log();
   LoadDataGroup("Self");
-  EXPECT_NE(Log().find("Data group Self: loaded again"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Data group Self: named again"), std::string::npos) << Log();
 
   CloseDataGroup("A");
   EXPECT_EQ(GetLibraryByName(ZVString("a.vrk")), nullptr);
   EXPECT_EQ(GetLibraryByName(ZVString("b.vrk")), nullptr);
-  EXPECT_NE(Log().find("Data group A: closed again inside itself"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Data group A: named again while being closed"), std::string::npos) << Log();
 }
 
-TEST_F(DataGroupsTest, AChainOfGroupsDeeperThanTheLimitStops) {
+TEST_F(DataGroupsTest, ALongChainNamingEachGroupTwiceEndsQuickly) {
+  // Each group names the next twice: loading every mention would take 2^300
+  // steps, and the chain is longer than groups may nest.
   std::string xml = "<XmlDataRoot><DataGroups><LoadData>";
-  for (int i = 0; i < 300; ++i) xml += "<G" + std::to_string(i) + "><LoadDataGroup>G" + std::to_string(i + 1) +
-                                       "</LoadDataGroup></G" + std::to_string(i) + ">";
+  for (int i = 0; i < 300; ++i) {
+    const std::string next = "<LoadDataGroup>G" + std::to_string(i + 1) + "</LoadDataGroup>";
+    xml += "<G" + std::to_string(i) + ">" + next + next + "</G" + std::to_string(i) + ">";
+  }
   xml += "</LoadData></DataGroups></XmlDataRoot>";
   Tree(xml.c_str());
   LoadDataGroup("G0");
-  EXPECT_NE(Log().find("Data group G256: nested too deep"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Data group G256: nested too deep"), std::string::npos);
+  EXPECT_NE(Log().find("Data group G255: named again"), std::string::npos);
+  // The pass is over: the same group loads again in the next one.
+  LogCapture::Text().clear();
+  LoadDataGroup("G299");
+  EXPECT_EQ(Log().find("G299"), std::string::npos) << Log();
 }
 
 TEST_F(GroupFilesTest, LocalLibrariesAreThoseNoGroupNames) {
