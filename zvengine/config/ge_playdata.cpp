@@ -54,13 +54,8 @@ bool InitStaticGameData() {
 }
 
 bool CloseStaticGameData() {
-  GE_FactionDescManager_Release();
-  GE_ActionDescManager_Release();
-  GE_SoundDescManager_Release();
-  GE_SoundGroupDescManager_Release();
-  GE_SoundPhaseIDDescManager_Release();
-  GE_UnitDescManager_Release();
-  GE_TerrainDescManager_Release();
+  // Factions, actions, sounds, sound groups, sound phases, units, terrain.
+  GE_DescManagers_Release();
   GEPlayerColors::SetInstance(nullptr);
   GE_LevelManager::SetInstance(nullptr);
   GenAttribute::DeleteInstance();
