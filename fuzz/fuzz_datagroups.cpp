@@ -35,13 +35,17 @@ class NotingActions : public GE_DataGroupActions {
   std::set<ZVString> loaded;
 };
 
-// The narrow names of the groups in one section.
+// Each outermost load walks up to the nesting limit, so a few of them cover
+// every path while a long chain still runs many times a second.
+constexpr size_t kOutermostCalls = 4;
+
+// The narrow names of the first groups in one section.
 std::vector<std::string> GroupNames(const char* section) {
   std::vector<std::string> names;
   ZvXml::Element* root = GetXMLGameDataTreeRoot();
   ZvXml::Element* groups = root->GetChild("XmlDataRoot", 0)->GetChild("DataGroups", 0)->GetChild(section, 0);
   if (ZvXml::ElementList* children = groups->GetChildren())
-    for (size_t i = 0; i < children->entries(); ++i)
+    for (size_t i = 0; i < children->entries() && names.size() < kOutermostCalls; ++i)
       if (!(*children)[i]->GetName().isWide()) names.emplace_back((*children)[i]->GetName().data());
   return names;
 }

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string chain;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 260; ++i) {
     const std::string next = Cmd("LoadDataGroup", "G" + std::to_string(i + 1));
     chain += Group("G" + std::to_string(i), next + next);
   }
