@@ -115,7 +115,6 @@ class UnitImgTest : public TempHomeTest {
     GE_GplHost::SetServerLevel(level.get());
     drawList = new RecordingDrawList;
     level->SetDrawList(drawList);
-    GE_ClearOrderCallLog();
     GetGplAI_Imp()->SeedRandomNumber(1);
   }
   void TearDown() override {
