@@ -691,12 +691,16 @@ class EffectorCleanupTest : public GplRunTest {
     unit->SetAgentID(id);
     mWithAgents.push_back(unit);
   }
+  // Notes the agent; the first call also takes sVictim away, as a clean-up
+  // script that ends another effector does.
   static void Note(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
     sNotes.push_back(cells.std().size() > 1 ? (*cells.std()[1])->asGplAgentRef().GetID() : -1);
+    if (GenUnit* v = std::exchange(sVictim, nullptr)) v->Dealloc();
   }
 
   UnitWorld world;
   static inline std::vector<int32_t> sNotes;
+  static inline GenUnit* sVictim = nullptr;
 
  private:
   std::vector<GenUnit*> mWithAgents;
@@ -739,6 +743,29 @@ TEST_F(EffectorCleanupTest, CleanupRunsTheScriptOnceWithTheRightUnit) {
   unheard->CleanupEffector();
   EXPECT_TRUE(sNotes.empty());
   EXPECT_NE(unheard->GetFlags() & GEUNIT_EFFECTOR_CLEANED, 0u);
+}
+
+// Every effector goes, even when a clean-up script takes another away
+// meanwhile: the one taken is not visited again.
+TEST_F(EffectorCleanupTest, RemoveAllEffectorsSurvivesACleanupEndingAnother) {
+  DescBuilder::Unit(ZVMakeID("BODY"), "body");
+  DescBuilder::Unit(ZVMakeID("FXCL"), "fx", GEDESC_OVERLAY).mCleanup.SetGPLProc("Cleaned");
+  GenUnit* parent = world.Alloc(ZVMakeID("BODY"), GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0);
+  ASSERT_NE(parent, nullptr);
+  GiveAgent(parent, 41);
+  GenUnit* fx[3];
+  for (GenUnit*& f : fx) {
+    f = parent->AddEffector(ZVMakeID("FXCL"), -1, 0, 0, YND_NO, nullptr);
+    ASSERT_NE(f, nullptr);
+  }
+  const uint32_t lastID = fx[2]->GetID();
+  sVictim = fx[2];
+  sNotes.clear();
+  RemoveAllEffectors(parent);
+  EXPECT_TRUE(fx[0]->IsRemoved());
+  EXPECT_TRUE(fx[1]->IsRemoved());
+  EXPECT_EQ(world.level->FindUnitID(lastID), nullptr);
+  EXPECT_EQ(sNotes, (std::vector<int32_t>{41, 41}));
 }
 
 }  // namespace
