@@ -77,25 +77,18 @@ World& TheWorld() {
 // The register is never inverted; zlib's result is.
 bool Agree() { return TheWorld().Ours() == ~TheWorld().Zlib(); }
 
-void BM_ChecksumOrderStacks(benchmark::State& state) {
+void Run(benchmark::State& state, bool ours) {
   World& w = TheWorld();
   if (!Agree()) {
     state.SkipWithError("checksums differ");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(w.Ours());
+  for (auto _ : state) benchmark::DoNotOptimize(ours ? w.Ours() : w.Zlib());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.bytes.size()));
 }
 
-void BM_zlib_crc32(benchmark::State& state) {
-  World& w = TheWorld();
-  if (!Agree()) {
-    state.SkipWithError("checksums differ");
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(w.Zlib());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.bytes.size()));
-}
+void BM_ChecksumOrderStacks(benchmark::State& state) { Run(state, true); }
+void BM_zlib_crc32(benchmark::State& state) { Run(state, false); }
 
 BENCHMARK(BM_ChecksumOrderStacks);
 BENCHMARK(BM_zlib_crc32);
