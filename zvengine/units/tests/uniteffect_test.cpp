@@ -691,16 +691,18 @@ class EffectorCleanupTest : public GplRunTest {
     unit->SetAgentID(id);
     mWithAgents.push_back(unit);
   }
-  // Notes the agent; the first call also takes sVictim away, as a clean-up
-  // script that ends another effector does.
+  // Notes the agent; the note numbered sVictimAt (1 first) also takes
+  // sVictim away, as a clean-up script that ends another effector does.
   static void Note(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
     sNotes.push_back(cells.std().size() > 1 ? (*cells.std()[1])->asGplAgentRef().GetID() : -1);
-    if (GenUnit* v = std::exchange(sVictim, nullptr)) v->Dealloc();
+    if (static_cast<int32_t>(sNotes.size()) == sVictimAt)
+      if (GenUnit* v = std::exchange(sVictim, nullptr)) v->Dealloc();
   }
 
   UnitWorld world;
   static inline std::vector<int32_t> sNotes;
   static inline GenUnit* sVictim = nullptr;
+  static inline int32_t sVictimAt = 0;
 
  private:
   std::vector<GenUnit*> mWithAgents;
@@ -746,26 +748,38 @@ TEST_F(EffectorCleanupTest, CleanupRunsTheScriptOnceWithTheRightUnit) {
 }
 
 // Every effector goes, even when a clean-up script takes another away
-// meanwhile: the one taken is not visited again.
+// meanwhile, one already visited (the list shifts under a walk) or one
+// still to come (it is not visited).
 TEST_F(EffectorCleanupTest, RemoveAllEffectorsSurvivesACleanupEndingAnother) {
   DescBuilder::Unit(ZVMakeID("BODY"), "body");
   DescBuilder::Unit(ZVMakeID("FXCL"), "fx", GEDESC_OVERLAY).mCleanup.SetGPLProc("Cleaned");
-  GenUnit* parent = world.Alloc(ZVMakeID("BODY"), GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0);
-  ASSERT_NE(parent, nullptr);
-  GiveAgent(parent, 41);
-  GenUnit* fx[3];
-  for (GenUnit*& f : fx) {
-    f = parent->AddEffector(ZVMakeID("FXCL"), -1, 0, 0, YND_NO, nullptr);
-    ASSERT_NE(f, nullptr);
+  struct Case {
+    int32_t victim;  // the effector the script takes
+    int32_t at;      // at the clean-up of this number
+    std::vector<int32_t> notes;
+  } cases[] = {{0, 2, {41, 41, 41}}, {2, 1, {41, 41}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.victim);
+    GenUnit* parent = world.Alloc(ZVMakeID("BODY"), GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0);
+    ASSERT_NE(parent, nullptr);
+    GiveAgent(parent, 41);
+    GenUnit* fx[3];
+    uint32_t ids[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      fx[i] = parent->AddEffector(ZVMakeID("FXCL"), -1, 0, 0, YND_NO, nullptr);
+      ASSERT_NE(fx[i], nullptr);
+      ids[i] = fx[i]->GetID();
+    }
+    sVictim = fx[c.victim];
+    sVictimAt = c.at;
+    sNotes.clear();
+    RemoveAllEffectors(parent);
+    for (int32_t i = 0; i < 3; ++i) {
+      GenUnit* still = world.level->FindUnitID(ids[i]);
+      EXPECT_TRUE(i == c.victim ? still == nullptr : still && still->IsRemoved()) << i;
+    }
+    EXPECT_EQ(sNotes, c.notes);
   }
-  const uint32_t lastID = fx[2]->GetID();
-  sVictim = fx[2];
-  sNotes.clear();
-  RemoveAllEffectors(parent);
-  EXPECT_TRUE(fx[0]->IsRemoved());
-  EXPECT_TRUE(fx[1]->IsRemoved());
-  EXPECT_EQ(world.level->FindUnitID(lastID), nullptr);
-  EXPECT_EQ(sNotes, (std::vector<int32_t>{41, 41}));
 }
 
 }  // namespace
