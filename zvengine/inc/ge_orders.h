@@ -430,6 +430,13 @@ bool HasEnterBuildingOrder(GenUnit* unit);
 int32_t GiveTurnWithInitActionOrder(GE_Level* level, GenUnit* unit, uint32_t reserved, uint32_t actionID,
                                     GenUnit* target, ZVPoint point, uint32_t partBits);
 
+// Feeds one value of an order's checksum, most significant byte first.
+// Every kind's Checksum feeds its values through this, never straight into
+// the register: inside a unit's ChecksumOrderStacks they are gathered and
+// go to the register in one piece, and a value fed around it would land
+// out of order.
+void OrderChecksumDWORD(ZVCRC32* crc, uint32_t value);
+
 // ---- unit order blocks of block streams (no level table registers them)
 // The engine part of a unit's "ORDR" block: a "PRIM" sub-block, version 2.
 int32_t Unit_Orders_Engine_Serialize(BLKHeaderEx* enclosing, void* unit);

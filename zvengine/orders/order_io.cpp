@@ -65,15 +65,39 @@ void DumpVec(uint32_t log, const char* label, const netVec3& v) {
               v.z.v / 65536.0);
 }
 
+// While a unit's stacks are checksummed the values gather here and go to
+// the register in one piece: the same bytes, one call instead of one per
+// value (and long enough for the folding path of the CRC).
+ZVCRC32* sgGatherFor = nullptr;
+std::vector<uint8_t> sgGathered;
+
+void Feed(ZVCRC32* crc, uint32_t v) { OrderChecksumDWORD(crc, v); }
+
+void FeedVec(ZVCRC32* crc, const netVec3& v) {
+  Feed(crc, static_cast<uint32_t>(v.x.v));
+  Feed(crc, static_cast<uint32_t>(v.y.v));
+  Feed(crc, static_cast<uint32_t>(v.z.v));
+}
+
 void CrcPoint(ZVCRC32* crc, const ZVPoint& p) {
-  crc->AddDWORD(static_cast<uint32_t>(p.x));
-  crc->AddDWORD(static_cast<uint32_t>(p.y));
+  Feed(crc, static_cast<uint32_t>(p.x));
+  Feed(crc, static_cast<uint32_t>(p.y));
 }
 
 uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 int32_t S(uint32_t v) { return static_cast<int32_t>(v); }
 
 }  // namespace
+
+void OrderChecksumDWORD(ZVCRC32* crc, uint32_t value) {
+  if (crc != sgGatherFor) {
+    crc->AddDWORD(value);
+    return;
+  }
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  sgGathered.insert(sgGathered.end(), bytes, bytes + 4);
+}
 
 // ---- OrderHeader
 
@@ -104,16 +128,16 @@ int32_t OrderHeader::Write(obstream& out) {
 }
 
 void OrderHeader::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kHeaderVersion);
-  crc->AddDWORD(_type);
-  crc->AddDWORD(_rate);
-  crc->AddDWORD(_when);
-  crc->AddDWORD(_delta);
-  crc->AddDWORD(_info);
-  crc->AddDWORD(_subType);
-  crc->AddDWORD(U(_userData));
-  crc->AddDWORD(_callback.cProcID);
-  crc->AddDWORD(_callback.scriptID);
+  Feed(crc, kHeaderVersion);
+  Feed(crc, _type);
+  Feed(crc, _rate);
+  Feed(crc, _when);
+  Feed(crc, _delta);
+  Feed(crc, _info);
+  Feed(crc, _subType);
+  Feed(crc, U(_userData));
+  Feed(crc, _callback.cProcID);
+  Feed(crc, _callback.scriptID);
 }
 
 void OrderHeader::DumpData(uint32_t log) {
@@ -156,7 +180,7 @@ int32_t OrderEntry::Write(obstream& out) {
 }
 
 void OrderEntry::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   _header.Checksum(crc);
 }
 
@@ -174,7 +198,7 @@ int32_t OrderWait::Write(obstream& out) {
   return OrderEntry::Write(out);
 }
 void OrderWait::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   OrderEntry::Checksum(crc);
 }
 void OrderWait::DumpData(uint32_t log) {
@@ -202,13 +226,13 @@ int32_t OrderAction::Write(obstream& out) {
   return out.WriteDWORD(_info);
 }
 void OrderAction::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   OrderEntry::Checksum(crc);
-  crc->AddDWORD(_actionID);
-  crc->AddDWORD(_partID);
-  crc->AddDWORD(_targetID);
+  Feed(crc, _actionID);
+  Feed(crc, _partID);
+  Feed(crc, _targetID);
   CrcPoint(crc, _loc);
-  crc->AddDWORD(_info);
+  Feed(crc, _info);
 }
 void OrderAction::DumpData(uint32_t log) {
   const int l = static_cast<int>(log);
@@ -253,16 +277,16 @@ int32_t OrderAnimate::Write(obstream& out) {
   return out.WriteLONG(_counter);
 }
 void OrderAnimate::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   OrderEntry::Checksum(crc);
-  crc->AddDWORD(_what);
-  crc->AddDWORD(U(_part));
-  crc->AddDWORD(_set);
-  crc->AddDWORD(U(_dir));
-  crc->AddDWORD(U(_frame));
-  crc->AddDWORD(_markerCallback.cProcID);
-  crc->AddDWORD(_markerCallback.scriptID);
-  crc->AddDWORD(U(_counter));
+  Feed(crc, _what);
+  Feed(crc, U(_part));
+  Feed(crc, _set);
+  Feed(crc, U(_dir));
+  Feed(crc, U(_frame));
+  Feed(crc, _markerCallback.cProcID);
+  Feed(crc, _markerCallback.scriptID);
+  Feed(crc, U(_counter));
 }
 void OrderAnimate::DumpData(uint32_t log) {
   const int l = static_cast<int>(log);
@@ -305,12 +329,12 @@ int32_t OrderInitAction::Write(obstream& out) {
   return out.WriteDWORD(_info);
 }
 void OrderInitAction::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   OrderAnimate::Checksum(crc);
-  crc->AddDWORD(_actionID);
-  crc->AddDWORD(_targetID);
+  Feed(crc, _actionID);
+  Feed(crc, _targetID);
   CrcPoint(crc, _loc);
-  crc->AddDWORD(_info);
+  Feed(crc, _info);
 }
 void OrderInitAction::DumpData(uint32_t log) {
   const int l = static_cast<int>(log);
@@ -343,10 +367,10 @@ int32_t OrderAnimateExtended::Write(obstream& out) {
   return out.WriteLONG(_lparam2);
 }
 void OrderAnimateExtended::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   OrderAnimate::Checksum(crc);
-  crc->AddDWORD(U(_lparam1));
-  crc->AddDWORD(U(_lparam2));
+  Feed(crc, U(_lparam1));
+  Feed(crc, U(_lparam2));
 }
 void OrderAnimateExtended::DumpData(uint32_t log) {
   const int l = static_cast<int>(log);
@@ -381,13 +405,13 @@ int32_t OrderCounter::Write(obstream& out) {
   return out.WriteLONG(_loopCounter);
 }
 void OrderCounter::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   OrderEntry::Checksum(crc);
-  crc->AddDWORD(_what);
-  crc->AddDWORD(U(_start));
-  crc->AddDWORD(U(_end));
-  crc->AddDWORD(U(_counter));
-  crc->AddDWORD(U(_loopCounter));
+  Feed(crc, _what);
+  Feed(crc, U(_start));
+  Feed(crc, U(_end));
+  Feed(crc, U(_counter));
+  Feed(crc, U(_loopCounter));
 }
 void OrderCounter::DumpData(uint32_t log) {
   const int l = static_cast<int>(log);
@@ -422,10 +446,10 @@ int32_t OrderFade::Write(obstream& out) {
   return out.WriteDWORD(_info);
 }
 void OrderFade::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   OrderEntry::Checksum(crc);
-  crc->AddDWORD(U(_transparency));
-  crc->AddDWORD(_info);
+  Feed(crc, U(_transparency));
+  Feed(crc, _info);
 }
 void OrderFade::DumpData(uint32_t log) {
   const int l = static_cast<int>(log);
@@ -457,11 +481,11 @@ int32_t OrderPhysics::Write(obstream& out) {
   return out.GetError();
 }
 void OrderPhysics::Checksum(ZVCRC32* crc) {
-  crc->AddDWORD(kRecordVersion);
+  Feed(crc, kRecordVersion);
   OrderEntry::Checksum(crc);
-  crc->AddNetVec3(_pos);
-  crc->AddNetVec3(_vel);
-  crc->AddNetVec3(_acc);
+  FeedVec(crc, _pos);
+  FeedVec(crc, _vel);
+  FeedVec(crc, _acc);
 }
 void OrderPhysics::DumpData(uint32_t log) {
   OrderEntry::DumpData(log);
@@ -559,8 +583,19 @@ int32_t GenUnit::ReadOrderStacks(ibstream& in) {
 }
 
 void GenUnit::ChecksumOrderStacks(ZVCRC32* crc) {
+  // A unit's checksum inside another one's (none in the engine) feeds
+  // straight, as any order outside a unit does.
+  if (sgGatherFor != nullptr) {
+    for (int32_t i = 0; i < 3; ++i)
+      if (mpOrderStacks[i]) mpOrderStacks[i]->Checksum(crc);
+    return;
+  }
+  sgGathered.clear();
+  sgGatherFor = crc;
   for (int32_t i = 0; i < 3; ++i)
     if (mpOrderStacks[i]) mpOrderStacks[i]->Checksum(crc);
+  sgGatherFor = nullptr;
+  crc->Add(static_cast<int32_t>(sgGathered.size()), sgGathered.data());
 }
 
 void GenUnit::DumpDataOrderStacks(uint32_t log) {

@@ -307,6 +307,11 @@ TEST_F(OrderStackRecordTest, StacksReadBackInOrder) {
   const std::string bytes = Stacks(unit);
   EXPECT_EQ(bytes.size(), 24u + 3 * 104u);
   EXPECT_NE(Crc(unit), none);
+  // The unit feeds what its stacks feed one by one, in stack order.
+  ZVCRC32 direct;
+  for (int32_t i = 0; i < 3; ++i)
+    if (OrderStack* stack = unit->GetOrderStack(i)) stack->Checksum(&direct);
+  EXPECT_EQ(Crc(unit), direct.GetCRC());
 
   GenUnit* copy = Alloc(ZVMakeID("BODY"));
   std::istringstream s(bytes);
