@@ -19,9 +19,10 @@
 // (procedure with reason 1, Process with reason 1, deletion). A non-zero
 // answer of the procedure keeps the order where it is.
 //
-// The effector order functions are recording stand-ins still: each appends
-// one GEOrderCall to a process-wide log that tests read (GE_OrderCallLog)
-// and clear (GE_ClearOrderCallLog); they give no order.
+// Stored form: every record is written and read field by field,
+// little-endian; a kind's record starts with its own version word and then
+// its base class's record. Checksums feed the same values, most
+// significant byte first.
 //
 // Ownership: a stack owns its orders (RemoveOrder and the clearing
 // operations delete them); a unit owns its stacks; the processor singleton
@@ -45,6 +46,9 @@ class ibstream;
 class obstream;
 class OrderStack;
 class ZVCRC32;
+class BLKHeaderEx;
+class GameSerializeInfo;
+class GameUnserializeInfo;
 
 // The engine's order type numbers.
 constexpr uint32_t kOrderTurn = 1;
@@ -101,12 +105,13 @@ class OrderHeader {
   OrderHeader(const OrderHeader&) = default;
   OrderHeader& operator=(const OrderHeader&) = default;
   virtual ~OrderHeader() = default;
-  // Stored form and diagnostics belong to order persistence.
-  virtual int32_t Read(ibstream&) { return 0; }
-  virtual int32_t Write(obstream&) { return 0; }
-  virtual void DebugOut(std::ofstream&) {}
-  virtual void Checksum(ZVCRC32*) {}
-  virtual void DumpData(uint32_t) {}
+  // Version 2 is written; version 1 (no _when) reads _when as 0, any
+  // other version reads as 2.
+  virtual int32_t Read(ibstream& in);
+  virtual int32_t Write(obstream& out);
+  virtual void DebugOut(std::ofstream& out);
+  virtual void Checksum(ZVCRC32* crc);
+  virtual void DumpData(uint32_t log);
 
   uint32_t GetType() const { return _type; }
   void SetType(uint32_t v) { _type = v; }
@@ -141,11 +146,12 @@ class OrderEntry {
 
   // ---- the virtual interface, in slot order
   virtual ~OrderEntry() = default;                                     // 1
-  virtual int32_t Read(ibstream& in) { return _header.Read(in); }      // 2
-  virtual int32_t Write(obstream& out) { return _header.Write(out); }  // 3
-  virtual void DebugOut(std::ofstream& out) { _header.DebugOut(out); }  // 4
-  virtual void Checksum(ZVCRC32* crc) { _header.Checksum(crc); }       // 5
-  virtual void DumpData(uint32_t log) { _header.DumpData(log); }       // 6
+  // Version word 1, then the header.
+  virtual int32_t Read(ibstream& in);                                  // 2
+  virtual int32_t Write(obstream& out);                                // 3
+  virtual void DebugOut(std::ofstream& out);                           // 4
+  virtual void Checksum(ZVCRC32* crc);                                 // 5
+  virtual void DumpData(uint32_t log);                                 // 6
   // Reason 1 wakes the suspended script agent; answers 1.
   virtual int32_t Process(GenUnit* unit, OrderStack* stack, int32_t reason);  // 7
 
@@ -203,12 +209,15 @@ class OrderStack {
 
   // ---- the virtual interface, in slot order
   virtual ~OrderStack();                                                    // 1 deletes the orders
-  // Stored form and diagnostics belong to order persistence.
-  virtual int32_t Read(ibstream&) { return 0; }                             // 2
-  virtual int32_t Write(obstream&) { return 0; }                            // 3
-  virtual void DebugOut(std::ofstream&) {}                                  // 4
-  virtual void Checksum(ZVCRC32*) {}                                        // 5
-  virtual void DumpData(uint32_t) {}                                        // 6
+  // Version, count, then the orders from the top, each as 1, its type
+  // and its record. Reading appends at the bottom, keeping the stored
+  // schedules; an entry whose type the processor cannot make ends the
+  // reading with an error (its record has no length to skip it by).
+  virtual int32_t Read(ibstream& in);                                       // 2
+  virtual int32_t Write(obstream& out);                                     // 3
+  virtual void DebugOut(std::ofstream& out);                                // 4
+  virtual void Checksum(ZVCRC32* crc);                                      // 5
+  virtual void DumpData(uint32_t log);                                      // 6
   virtual void ProcessFirstOrder();                                         // 7
   virtual void ProcessAllOrders();                                          // 8
   // Schedules the order (now for run-at-once, else after _rate) and puts
@@ -346,18 +355,6 @@ class GE_OrderProcessor {
   RWTValOrderedVector<OrderCProcEntry> mCProcs;
 };
 
-// The order that plays an action's animation and effect (type 11). Only
-// its action identifier exists until action orders are built; the unit's
-// ActionComplete reads it.
-class OrderInitAction : public OrderEntry {
- public:
-  uint32_t GetActionID() const { return _actionID; }
-  void SetActionID(uint32_t id) { _actionID = id; }
-
- private:
-  uint32_t _actionID = 0;
-};
-
 // Built-in script 1: display set 0x40 and a looping animation on stack 1
 // for each animated part of the base family.
 int32_t BuiltInScript_AnimateParts(GE_Level* level, GenUnit* unit, OrderStack* stack, OrderEntry* order,
@@ -366,25 +363,91 @@ int32_t BuiltInScript_AnimateParts(GE_Level* level, GenUnit* unit, OrderStack* s
 // Drops the unit's move-path orders (stack 0).
 void StopUnit(GenUnit* unit);
 
-// ---- effector orders (recording stand-ins; each answers 1)
+// ---- the engine's completion procedures (numbers 0x1000 to 0x1010)
+constexpr uint32_t kCProcCreateActionEffect = 0x1000;
+constexpr uint32_t kCProcCompleteAction = 0x1001;
+constexpr uint32_t kCProcEnterBuildingReached = 0x1003;
+constexpr uint32_t kCProcBeginDie = 0x1004;
+constexpr uint32_t kCProcFinishDie = 0x1005;
+constexpr uint32_t kCProcStartEffectorIdle = 0x100C;
+constexpr uint32_t kCProcEffectorTimer = 0x100D;
+constexpr uint32_t kCProcKillEffector = 0x100E;
 
+// Marker of an init-action: the action's effect, once.
+int32_t CreateActionEffect(GE_Level* level, GenUnit* unit, OrderStack* stack, OrderEntry* order, int32_t reason);
+// Reason 2: the unit's ActionComplete with the order. Answers 0.
+int32_t CompleteAction(GE_Level* level, GenUnit* unit, OrderStack* stack, OrderEntry* order, int32_t reason);
+// The game's die sequence calls it first: dead flag, effectors gone, the
+// body on a free cell and on the ground, set 0xE0. Answers 0.
+int32_t BeginDie(GE_Level* level, GenUnit* unit, OrderStack* stack, OrderEntry* order, int32_t reason);
+// Reason 2: the unit is marked for removal. Answers 0.
+int32_t FinishDie(GE_Level* level, GenUnit* unit, OrderStack* stack, OrderEntry* order, int32_t reason);
+int32_t GE_OrderCallback_StartEffectorIdleAnimation(GE_Level* level, GenUnit* unit, OrderStack* stack,
+                                                    OrderEntry* order, int32_t reason);
+int32_t GE_OrderCallback_EffectorTimerCompletion(GE_Level* level, GenUnit* unit, OrderStack* stack,
+                                                 OrderEntry* order, int32_t reason);
+int32_t GE_OrderCallback_KillEffector(GE_Level* level, GenUnit* unit, OrderStack* stack, OrderEntry* order,
+                                      int32_t reason);
+// Reason 2 of a walked enter-building path: enters when close enough.
+int32_t EnterBuildingReachedCallback(GE_Level* level, GenUnit* unit, OrderStack* stack, OrderEntry* order,
+                                     int32_t reason);
+
+// ---- effectors
+
+// Start animation (0x50, then idle 0x40), else the idle loop, else what
+// the image shows; nothing for a particle system. 1 when one was given.
 int32_t GiveEffectorAnimationOrder(GenUnit* effector);
 // The timed wait (type 9 on stack 1) that ends the effector when it runs out.
 int32_t GiveTimeoutEffectorOrder(GenUnit* effector, int32_t duration, int32_t flags);
 // Restarts that wait with a new time from the current tick.
 void ExtendEffectorOrder(GenUnit* effector, int32_t duration, int32_t ignored);
 // Finishes an effector: its end animation or particle release, and its
-// detachment from the parent.
+// detachment from the parent. Info bit 8: the effector goes when the end
+// animation is cleared rather than when it finishes.
 void EndEffectorChoice(GenUnit* effector, int32_t infoBits, bool ranOut);
+// Marks every effector of the unit for removal and cleans it up.
+void RemoveAllEffectors(GenUnit* unit);
 
-// One call of the functions above.
-struct GEOrderCall {
-  std::string function;
-  GenUnit* unit = nullptr;
-  std::vector<int64_t> args;  // every argument after the unit, in order (bools as 0/1)
-};
-const std::vector<GEOrderCall>& GE_OrderCallLog();
-void GE_ClearOrderCallLog();
+// ---- buildings
+
+// (building, unit, event): 1 the unit entered, 2 it left.
+using EnterBuildingProc = void (*)(GenUnit* building, GenUnit* unit, int32_t event);
+void DefaultEnterBuildingCallback(GenUnit* building, GenUnit* unit, int32_t event);
+// Installs the procedure (null: the default); answers the previous one.
+EnterBuildingProc SetEnterBuildingCallback(EnterBuildingProc proc);
+// The largest squared path-grid distance at which a unit enters: 4.
+extern int32_t gEnterSqrGridDist;
+// The building takes the unit in: occupant, hidden, the building's action
+// ends, the callback hears event 1.
+void EnterBuilding(GenUnit* unit, GenUnit* building);
+// Whether the unit's first follow-path order on stack 1 enters a building.
+bool HasEnterBuildingOrder(GenUnit* unit);
+
+// ---- turning before an action
+// Turns the unit toward the target or point and then gives the
+// init-action. Until turn orders exist, the init-action is given at once
+// (what a unit that needs no turn gets).
+int32_t GiveTurnWithInitActionOrder(GE_Level* level, GenUnit* unit, uint32_t reserved, uint32_t actionID,
+                                    GenUnit* target, ZVPoint point, uint32_t partBits);
+
+// Feeds one value of an order's checksum, most significant byte first.
+// Every kind's Checksum feeds its values through this, never straight into
+// the register: inside a unit's ChecksumOrderStacks they are gathered and
+// go to the register in one piece, and a value fed around it would land
+// out of order.
+void OrderChecksumDWORD(ZVCRC32* crc, uint32_t value);
+
+// ---- unit order blocks of block streams (no level table registers them)
+// The engine part of a unit's "ORDR" block: a "PRIM" sub-block, version 2.
+int32_t Unit_Orders_Engine_Serialize(BLKHeaderEx* enclosing, void* unit);
+// Reads it (object: the level, extra: the unit).
+int32_t Unit_Orders_Engine_Unserialize(BLKHeaderEx* header, void* level, void* unit, uint32_t tag);
+// The block of the orders of every unit of the level (object) that has any.
+int32_t Order_Stacks_Serialize(GameSerializeInfo* info, void* level);
+// Reads a version-1 block into the context's level; 0x30000001 for a unit
+// the level lacks.
+int32_t Order_Stacks_Unserialize(GameUnserializeInfo* info);
+constexpr int32_t kOrderBlockUnknownUnit = 0x30000001;
 
 // ---- tuning read by path following and missile flight
 extern int32_t gCollisionDelay;   // 1000
@@ -392,6 +455,6 @@ extern int32_t gExpandCount;      // 4
 extern int32_t gParabolaGravity;  // 8
 extern int32_t gParabolaAngle;    // 60
 
-// The kinds of this engine's animation, counter, wait, fade and physics
-// orders; included here so every user of the stand-in header sees them.
+// The kinds of this engine's animation, counter, wait, fade, physics and
+// action orders; included here so every user of this header sees them.
 #include "order_animate.h"

@@ -33,6 +33,11 @@ class OrderAnimate : public OrderEntry {
 
   OrderAnimate() = default;
   int32_t Process(GenUnit* unit, OrderStack* stack, int32_t reason) override;
+  int32_t Read(ibstream& in) override;
+  int32_t Write(obstream& out) override;
+  void DebugOut(std::ofstream& out) override;
+  void Checksum(ZVCRC32* crc) override;
+  void DumpData(uint32_t log) override;
 
   // For FindOrder and ClearOrderType: an order of type 5 or 13 animating
   // part `part`; the third argument is not used.
@@ -59,6 +64,11 @@ class OrderAnimate : public OrderEntry {
 
 class OrderAnimateExtended : public OrderAnimate {
  public:
+  int32_t Read(ibstream& in) override;
+  int32_t Write(obstream& out) override;
+  void DebugOut(std::ofstream& out) override;
+  void Checksum(ZVCRC32* crc) override;
+  void DumpData(uint32_t log) override;
   void SetParam1(int32_t v) { _lparam1 = v; }
   void SetParam2(int32_t v) { _lparam2 = v; }
   int32_t GetParam1() const { return _lparam1; }
@@ -73,6 +83,11 @@ class OrderCounter : public OrderEntry {
   enum : uint32_t { kPingPong = 0x1, kEndless = 0x2 };
 
   int32_t Process(GenUnit* unit, OrderStack* stack, int32_t reason) override;
+  int32_t Read(ibstream& in) override;
+  int32_t Write(obstream& out) override;
+  void DebugOut(std::ofstream& out) override;
+  void Checksum(ZVCRC32* crc) override;
+  void DumpData(uint32_t log) override;
 
   uint32_t GetWhat() const { return _what; }
   void SetWhat(uint32_t v) { _what = v; }
@@ -93,6 +108,11 @@ class OrderCounter : public OrderEntry {
 class OrderWait : public OrderEntry {
  public:
   int32_t Process(GenUnit* unit, OrderStack* stack, int32_t reason) override;
+  int32_t Read(ibstream& in) override;
+  int32_t Write(obstream& out) override;
+  void DebugOut(std::ofstream& out) override;
+  void Checksum(ZVCRC32* crc) override;
+  void DumpData(uint32_t log) override;
 };
 
 class OrderFade : public OrderEntry {
@@ -101,6 +121,11 @@ class OrderFade : public OrderEntry {
   static constexpr uint32_t kTransparencyEffect = 5;
 
   int32_t Process(GenUnit* unit, OrderStack* stack, int32_t reason) override;
+  int32_t Read(ibstream& in) override;
+  int32_t Write(obstream& out) override;
+  void DebugOut(std::ofstream& out) override;
+  void Checksum(ZVCRC32* crc) override;
+  void DumpData(uint32_t log) override;
 
   void SetTransparency(int32_t v) { _transparency = v; }
   void SetFlags(uint32_t v) { _info = v; }
@@ -115,6 +140,11 @@ class OrderPhysics : public OrderEntry {
  public:
   // The position moves by the velocity of the previous step.
   virtual void UpdatePhysicalData();
+  int32_t Read(ibstream& in) override;
+  int32_t Write(obstream& out) override;
+  void DebugOut(std::ofstream& out) override;
+  void Checksum(ZVCRC32* crc) override;
+  void DumpData(uint32_t log) override;
 
   void SetPos(const netVec3& v) { _pos = v; }
   void SetVel(const netVec3& v) { _vel = v; }
@@ -138,3 +168,6 @@ int32_t GiveAnimateOrder(GenUnit* unit, uint32_t displaySet, int32_t completionP
 // The same; the bool and the two values are not used.
 int32_t GiveAnimateOrder(GenUnit* unit, uint32_t displaySet, int32_t completionProc, int32_t markerProc, bool,
                          int32_t, int32_t, int32_t startFrame);
+
+// Action orders build on the animation order.
+#include "order_action.h"

@@ -16,9 +16,18 @@ namespace {
 
 GE_OrderProcessor* gpOrderProcessor = nullptr;
 
-// The engine's completion procedures come with the order kinds that use
-// them; none of those kinds is here yet.
-const OrderCProcEntry kEngineCProcs[] = {{0, nullptr}};
+// The engine's completion procedures; path and missile kinds add theirs.
+const OrderCProcEntry kEngineCProcs[] = {
+    {kCProcCreateActionEffect, CreateActionEffect},
+    {kCProcCompleteAction, CompleteAction},
+    {kCProcEnterBuildingReached, EnterBuildingReachedCallback},
+    {kCProcBeginDie, BeginDie},
+    {kCProcFinishDie, FinishDie},
+    {kCProcStartEffectorIdle, GE_OrderCallback_StartEffectorIdleAnimation},
+    {kCProcEffectorTimer, GE_OrderCallback_EffectorTimerCompletion},
+    {kCProcKillEffector, GE_OrderCallback_KillEffector},
+    {0, nullptr},
+};
 
 // Built-in unit scripts: entry 0 names nothing, entry 1 the part idle
 // animation. They live as long as the program.
@@ -84,6 +93,10 @@ OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
       return new OrderAnimate;
     case kOrderWait:
       return new OrderWait;
+    case kOrderAction:
+      return new OrderAction;
+    case kOrderInitAction:
+      return new OrderInitAction;
     case kOrderCounter:
       return new OrderCounter;
     case kOrderAnimateExtended:
@@ -103,16 +116,7 @@ OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
 
 // ---- orders of kinds not built yet: none given
 
-int32_t GE_OrderProcessor::GiveOrder_InitAction(GenUnit*, uint32_t, uint32_t, GenUnit*, ZVPoint, uint32_t,
-                                                uint32_t) {
-  return 0;
-}
-int32_t GE_OrderProcessor::GiveOrder_Action(GenUnit*, uint32_t, uint32_t, GenUnit*, ZVPoint, uint32_t, uint32_t) {
-  return 0;
-}
 int32_t GE_OrderProcessor::GiveOrder_EnterBuilding(GenUnit*, GenUnit*, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_ExitBuilding(GenUnit*, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_Die(GenUnit*, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_FollowPath(GenUnit*, ZVPoint, int32_t, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_FollowUnit(GenUnit*, GenUnit*, int32_t, int32_t, uint32_t, uint32_t) {
   return 0;

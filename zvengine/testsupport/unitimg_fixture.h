@@ -4,7 +4,7 @@
 // "SM09"), opened through the resource manager; a level of 640 x 640 world
 // units (a 20 x 20 cell map) whose factory makes TestIsoUnit and whose draw
 // list records what it is told; the isometric camera (view angle 30, scale
-// 1.0: sx 32, sy 16, sz 27.71); the order call log cleared and the script
+// 1.0: sx 32, sy 16, sz 27.71); the script
 // runtime's generator seeded with 1.
 //
 // Use: build images with Image(id) (a ZVImageBuilder), add the sprites
@@ -115,7 +115,6 @@ class UnitImgTest : public TempHomeTest {
     GE_GplHost::SetServerLevel(level.get());
     drawList = new RecordingDrawList;
     level->SetDrawList(drawList);
-    GE_ClearOrderCallLog();
     GetGplAI_Imp()->SeedRandomNumber(1);
   }
   void TearDown() override {

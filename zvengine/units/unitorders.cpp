@@ -170,10 +170,6 @@ void GenUnit::ClearEventBodyOrders() {
   ClearOrderType(1, kOrderFollowUnit);
 }
 
-int32_t GenUnit::ReadOrderStacks(ibstream&) { return 0; }
-int32_t GenUnit::WriteOrderStacks(obstream&) { return 0; }
-void GenUnit::ChecksumOrderStacks(ZVCRC32*) {}
-void GenUnit::DumpDataOrderStacks(uint32_t) {}
 
 // ---- commands
 // The first argument of each is the script agent to wake when the order

@@ -1,6 +1,5 @@
-// The processor singleton and its replacement by a recording one, the
-// recording effector functions, and the tuning values path following and
-// missiles read.
+// The processor singleton and its replacement by a recording one, and the
+// tuning values path following and missiles read.
 
 #include "ge_orders.h"
 
@@ -20,11 +19,9 @@ class GEOrdersTest : public testing::Test {
  protected:
   void SetUp() override {
     GE_OrderProcessor::DeleteInstance();
-    GE_ClearOrderCallLog();
   }
   void TearDown() override {
     GE_OrderProcessor::DeleteInstance();
-    GE_ClearOrderCallLog();
   }
 };
 
@@ -34,15 +31,12 @@ TEST_F(GEOrdersTest, TheSingletonIsMadeOnFirstUseAndGivesNoOrder) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(GE_OrderProcessor::Instance(), p);
   const ZVPoint at{64, 96};
-  EXPECT_EQ(p->GiveOrder_Action(Unit(1), 0, 7, Unit(2), at, 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_EnterBuilding(Unit(1), Unit(2), 0, 0), 0);
-  EXPECT_EQ(p->GiveOrder_ExitBuilding(Unit(1), 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_FollowPath(Unit(1), at, 0, 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_FollowUnit(Unit(1), Unit(2), 0, 5, 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_FollowUnitWithAction(Unit(1), 1, 7, Unit(2), 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_MoveMissile(Unit(3), Unit(1), Unit(2), 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_MoveMissile(Unit(3), Unit(1), at, 0, 0), 0);
-  EXPECT_TRUE(GE_OrderCallLog().empty());
 }
 
 TEST_F(GEOrdersTest, ARecordingProcessorReplacesTheSingleton) {
@@ -82,36 +76,8 @@ TEST_F(GEOrdersTest, ARecordingProcessorReplacesTheSingleton) {
   ASSERT_EQ(second.size(), 1u);
   GE_OrderProcessor::DeleteInstance();
   EXPECT_TRUE(secondDeleted);
-  EXPECT_EQ(GE_OrderProcessor::Instance()->GiveOrder_ExitBuilding(Unit(4), 0, 0), 0);
+  EXPECT_EQ(GE_OrderProcessor::Instance()->GiveOrder_FollowPath(Unit(4), at, 0, 0, 0), 0);
   EXPECT_EQ(second.size(), 1u);
-}
-
-TEST_F(GEOrdersTest, EffectorFunctionsRecordTheirCalls) {
-  EXPECT_EQ(GiveEffectorAnimationOrder(Unit(3)), 1);
-  EXPECT_EQ(GiveTimeoutEffectorOrder(Unit(3), 120, 0x4), 1);
-  ExtendEffectorOrder(Unit(3), 240, 0);
-  EndEffectorChoice(Unit(3), 0, true);
-
-  struct Expected {
-    const char* function;
-    GenUnit* unit;
-    std::vector<int64_t> args;
-  };
-  const Expected expected[] = {
-      {"GiveEffectorAnimationOrder", Unit(3), {}},
-      {"GiveTimeoutEffectorOrder", Unit(3), {120, 4}},
-      {"ExtendEffectorOrder", Unit(3), {240, 0}},
-      {"EndEffectorChoice", Unit(3), {0, 1}},
-  };
-  const std::vector<GEOrderCall>& log = GE_OrderCallLog();
-  ASSERT_EQ(log.size(), std::size(expected));
-  for (size_t i = 0; i < log.size(); ++i) {
-    EXPECT_EQ(log[i].function, expected[i].function) << i;
-    EXPECT_EQ(log[i].unit, expected[i].unit) << i;
-    EXPECT_EQ(log[i].args, expected[i].args) << i;
-  }
-  GE_ClearOrderCallLog();
-  EXPECT_TRUE(GE_OrderCallLog().empty());
 }
 
 TEST_F(GEOrdersTest, TuningValues) {

@@ -1,5 +1,5 @@
-// Effectors and missiles: which orders an effector gets and when an old
-// one is extended instead, what it takes over from its unit (player,
+// Effectors and missiles: which orders an effector gets (on its stack 1)
+// and when an old one is extended instead, how its wait ends it, what it takes over from its unit (player,
 // visibility, facing, agent choice), where it sits on its parent, how
 // effectors are removed and cleaned up, and where missiles start, which
 // way they face and the flight order they get.
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamesynctick.h"
 #include "ge_globaldata.h"
 #include "orders_fake.h"
 #include "unit_fixture.h"
@@ -46,20 +47,18 @@ struct SoundCall {
 // The wait orders a NotingStack was asked to complete, in order.
 std::vector<OrderEntry*> gCompleted;
 
-// A stack that notes what it completes and keeps the order (the timeout
-// order below is the unit's own member, not one of the stack's).
+// A stack that notes what it completes and keeps the order.
 class NotingStack : public OrderStack {
  public:
   using OrderStack::OrderStack;
   void NormalComplete(OrderEntry* order) override { gCompleted.push_back(order); }
 };
 
-// The isometric unit with its sounds recorded, a timeout order found once
-// one was given to it (the effector functions give none yet), and hot
-// spots that a test may answer itself.
+// The isometric unit with its sounds recorded and hot spots that a test
+// may answer itself.
 class EffectUnit : public IsoGenUnit {
  public:
-  EffectUnit(GE_Level* level, int32_t kind) : IsoGenUnit(level, kind) { mTimeout.SetType(kOrderWait); }
+  using IsoGenUnit::IsoGenUnit;
 
   bool PlaySnd(uint32_t phase, uint32_t sound, float range) override {
     sounds.push_back({phase, sound, range});
@@ -68,12 +67,6 @@ class EffectUnit : public IsoGenUnit {
   bool PlayAmbientSnd(uint32_t phase) override {
     ambient.push_back(phase);
     return false;
-  }
-  OrderEntry* FindOrderType(int32_t index, uint32_t type) override {
-    if (index != 1 || type != kOrderWait) return IsoGenUnit::FindOrderType(index, type);
-    for (const GEOrderCall& c : GE_OrderCallLog())
-      if (c.function == "GiveTimeoutEffectorOrder" && c.unit == this) return &mTimeout;
-    return nullptr;
   }
   void RecalcRects(bool redo) override {
     if (redo) ++rectRedos;
@@ -96,9 +89,22 @@ class EffectUnit : public IsoGenUnit {
     return rectCorner;
   }
 
-  // Stack 1 (taken; the unit deletes it).
-  void GiveOrderStack(OrderStack* stack = new NotingStack) { mpOrderStacks[1] = stack; }
-  OrderEntry* Timeout() { return &mTimeout; }
+  // Stack 1 (taken; the unit deletes it, with the orders it had).
+  void GiveOrderStack(OrderStack* stack) {
+    delete mpOrderStacks[1];
+    mpOrderStacks[1] = stack;
+  }
+  OrderEntry* Timeout() { return FindOrderType(1, kOrderWait); }
+  // How many stack-1 orders of the type the unit has.
+  int32_t Count(uint32_t type) {
+    OrderStack* stack = GetOrderStack(1);
+    sType = type;
+    sCount = 0;
+    if (stack) stack->FindOrder([](OrderEntry* o, int32_t, int32_t) { return (sCount += o->GetType() == sType), false; }, 0, 0);
+    return sCount;
+  }
+  static inline uint32_t sType = 0;
+  static inline int32_t sCount = 0;
 
   std::vector<SoundCall> sounds;
   std::vector<uint32_t> ambient;
@@ -108,9 +114,6 @@ class EffectUnit : public IsoGenUnit {
   std::vector<std::pair<int32_t, netVec3>> hotSpots;
   netVec3 rectCorner;
   std::vector<std::string> asked;
-
- private:
-  OrderWait mTimeout;
 };
 
 class EffectLevel : public UnitImgLevel {
@@ -118,29 +121,13 @@ class EffectLevel : public UnitImgLevel {
   GenUnit* AllocEmptyUnit(int32_t kind, uint32_t) override { return new EffectUnit(this, kind); }
 };
 
-// The calls of the order log that concern the unit.
-std::vector<GEOrderCall> CallsOf(GenUnit* unit) {
-  std::vector<GEOrderCall> calls;
-  for (const GEOrderCall& c : GE_OrderCallLog())
-    if (c.unit == unit) calls.push_back(c);
-  return calls;
-}
-// The calls logged after the first `mark` ones (the log is kept whole:
-// EffectUnit finds its timeout order in it).
-std::vector<GEOrderCall> Since(size_t mark) {
-  const auto& log = GE_OrderCallLog();
-  return std::vector<GEOrderCall>(log.begin() + static_cast<std::ptrdiff_t>(std::min(mark, log.size())), log.end());
-}
-int32_t CountCalls(GenUnit* unit, const std::string& function) {
-  const auto calls = CallsOf(unit);
-  return static_cast<int32_t>(
-      std::count_if(calls.begin(), calls.end(), [&](const GEOrderCall& c) { return c.function == function; }));
-}
-
 class UnitEffectTest : public UnitImgTest {
  protected:
   static constexpr uint32_t kBodyImage = 1;
   static constexpr uint32_t kFxImage = 2;
+  // An effect image with start, idle and end sets of two frames each.
+  static constexpr uint32_t kFxAnimImage = 5;
+  static constexpr uint32_t kStartSet = 0x50, kIdleSet = 0x40, kEndSet = 0x60;
 
   void SetUp() override {
     UnitImgTest::SetUp();
@@ -159,6 +146,8 @@ class UnitEffectTest : public UnitImgTest {
   void OpenImages() {
     Image(kBodyImage).Set(kDefault).Subset().Frame({ZVImageBuilder::Sprite(1)});
     Image(kFxImage).Set(kDefault).Subset().Frame({ZVImageBuilder::Sprite(1)});
+    for (uint32_t set : {kStartSet, kIdleSet, kEndSet})
+      Image(kFxAnimImage).Set(set).Subset().Frame({ZVImageBuilder::Sprite(1)}).Frame({ZVImageBuilder::Sprite(1)});
     Tile(1, 10, 20, 5, 18);
     Open();
   }
@@ -171,7 +160,8 @@ class UnitEffectTest : public UnitImgTest {
   }
   EffectUnit* Parent(const netVec3& pos = MapPos(5, 5, 0)) { return Make(kBodyImage, pos); }
   // An effect description of the subtype showing the effect image.
-  static void Fx(uint32_t id, int32_t subType = GEDESC_OVERLAY, uint32_t defaultHotSpot = 0) {
+  static void Fx(uint32_t id, int32_t subType = GEDESC_OVERLAY, uint32_t defaultHotSpot = 0,
+                 uint32_t imageID = kFxImage) {
     GE_UnitDescManager_Init();
     auto* desc = new GameDescData(id, subType, "fx");
     CommonUnitDesc_Engine* engine = nullptr;
@@ -188,7 +178,7 @@ class UnitEffectTest : public UnitImgTest {
     } else {
       engine = new UnitDesc_Engine;
     }
-    engine->mImageID = kFxImage;
+    engine->mImageID = imageID;
     desc->SetEnginePart(engine);
     gpUnitTypeList->Add(desc);
   }
@@ -209,53 +199,70 @@ const uint32_t kOverlay = ZVMakeID("FXOV");
 const uint32_t kSparks = ZVMakeID("FXPS");
 const uint32_t kMarker = ZVMakeID("FXMK");
 
-// Time -1 lasts as long as the animation, 0 or more is timed unless flag
-// 0x10 says the animation decides; a positive time has both orders.
+// Time -1 idles until removed, 0 or more is timed unless flag 0x10 says
+// the animation decides; a positive time has both orders. Time 0 runs out
+// at once: the end animation (set 0x60) is all that is left.
 TEST_F(UnitEffectTest, TimeAndFlagsChooseTheEffectorsOrders) {
   OpenImages();
-  Fx(kOverlay);
+  Fx(kOverlay, GEDESC_OVERLAY, 0, kFxAnimImage);
   struct Case {
     int32_t time, flags;
     bool animation, timeout;
+    uint32_t shown;  // the set the effector shows afterwards
+    uint32_t animationProc;
   } cases[] = {
-      {-1, 0, true, false}, {0, 0, false, true}, {0, 0x10, true, false}, {500, 4, true, true}, {500, 0x14, true, false},
+      {-1, 0, true, false, kStartSet, kCProcStartEffectorIdle},
+      {0, 0, false, false, kEndSet, kCProcFinishDie},
+      {0, 0x10, true, false, kStartSet, kCProcStartEffectorIdle},
+      {500, 4, true, true, kStartSet, kCProcStartEffectorIdle},
+      {500, 0x14, true, false, kStartSet, kCProcStartEffectorIdle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.time << " " << c.flags);
-    EffectUnit* parent = Parent();
-    GE_ClearOrderCallLog();
-    EffectUnit* fx = Add(parent, kOverlay, c.time, c.flags);
+    EffectUnit* fx = Add(Parent(), kOverlay, c.time, c.flags);
     ASSERT_NE(fx, nullptr);
-    EXPECT_EQ(CountCalls(fx, "GiveEffectorAnimationOrder"), c.animation ? 1 : 0);
-    const auto calls = CallsOf(fx);
-    const auto timeout = std::find_if(calls.begin(), calls.end(),
-                                      [](const GEOrderCall& o) { return o.function == "GiveTimeoutEffectorOrder"; });
-    EXPECT_EQ(timeout != calls.end(), c.timeout);
-    if (timeout != calls.end()) {
-      EXPECT_EQ(timeout->args, (std::vector<int64_t>{c.time, c.flags}));
+    EXPECT_EQ(fx->Count(kOrderAnimate), 1);
+    OrderEntry* animation = fx->FindOrderType(1, kOrderAnimate);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetCallbackCProc(), c.animationProc);
+    EXPECT_EQ(fx->GetIMG()->GetDisplaySet(0), c.shown);
+    OrderEntry* timeout = fx->Timeout();
+    ASSERT_EQ(timeout != nullptr, c.timeout);
+    if (timeout) {
+      EXPECT_EQ(timeout->GetRate(), static_cast<uint32_t>(c.time));
+      EXPECT_EQ(timeout->GetInfoBits(), static_cast<uint32_t>(c.flags));
+      EXPECT_EQ(timeout->GetCallbackCProc(), kCProcEffectorTimer);
     }
-    EXPECT_EQ(static_cast<int32_t>(calls.size()), (c.animation ? 1 : 0) + (c.timeout ? 1 : 0));
   }
 }
 
-// A timed effect of a description the unit carries runs longer; one
-// without a timeout, and every particle system, is added again.
+// A timed effect of a description the unit carries restarts its wait
+// with the new time from now; one without a timeout, and every particle
+// system, is added again.
 TEST_F(UnitEffectTest, RunningTimeoutIsExtendedInsteadOfAddingAnother) {
   OpenImages();
   Fx(kOverlay);
   Fx(kSparks, GEDESC_PARTICLE_SYSTEM);
   Fx(kMarker);
   EffectUnit* parent = Parent();
+  gGameSyncTick = 1000;
   EffectUnit* first = Add(parent, kOverlay, 300);
   ASSERT_NE(first, nullptr);
-  const size_t mark = GE_OrderCallLog().size();
+  gGameSyncTick = 1250;
   EXPECT_EQ(Add(parent, kOverlay, 700, 4), first);
-  const auto log = Since(mark);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].function, "ExtendEffectorOrder");
-  EXPECT_EQ(log[0].unit, first);
-  EXPECT_EQ(log[0].args, (std::vector<int64_t>{700, 4}));
+  ASSERT_NE(first->Timeout(), nullptr);
+  EXPECT_EQ(first->Count(kOrderWait), 1);
+  EXPECT_EQ(first->Timeout()->GetWhen(), 1250u);
+  EXPECT_EQ(first->Timeout()->GetDelta(), 700u);
   EXPECT_EQ(Carried(parent), 1);
+  // The first time has passed, the new one not.
+  gGameSyncTick = 1400;
+  first->ProcessAllOrderStacks();
+  EXPECT_NE(first->Timeout(), nullptr);
+  gGameSyncTick = 1950;
+  first->ProcessAllOrderStacks();
+  EXPECT_EQ(first->Timeout(), nullptr);
+  EXPECT_TRUE(first->IsRemoved());
 
   EffectUnit* sparks = Add(parent, kSparks, 300);
   ASSERT_NE(sparks, nullptr);
@@ -270,6 +277,93 @@ TEST_F(UnitEffectTest, RunningTimeoutIsExtendedInsteadOfAddingAnother) {
 
   EXPECT_EQ(Add(parent, ZVMakeID("NONE"), 300), nullptr);
   EXPECT_EQ(Carried(parent), 5);
+}
+
+// How a timed effector ends: its time runs out (the end animation, then
+// removal at its end or, with info bit 8, when it is cleared), or its
+// wait is cleared early (removed at once, no end animation). Time -1
+// idles however long it waits.
+TEST_F(UnitEffectTest, EffectorEndsByItsWait) {
+  OpenImages();
+  Fx(kOverlay, GEDESC_OVERLAY, 0, kFxAnimImage);
+  Fx(kMarker, GEDESC_OVERLAY, 0, kFxImage);
+  enum End { kRunsOut, kClearedEarly };
+  struct Case {
+    const char* name;
+    uint32_t desc;
+    int32_t flags;
+    End end;
+    bool endAnimation;   // the end animation plays after the wait
+    bool removedAtOnce;  // marked when the wait goes
+  } cases[] = {
+      {"runs out", kOverlay, 0, kRunsOut, true, false},
+      {"runs out, kill ending", kOverlay, 8, kRunsOut, true, false},
+      {"runs out, no end image", kMarker, 0, kRunsOut, false, true},
+      {"cleared early", kOverlay, 0, kClearedEarly, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gGameSyncTick = 5000;
+    EffectUnit* fx = Add(Parent(), c.desc, 200, c.flags);
+    ASSERT_NE(fx, nullptr);
+    ASSERT_NE(fx->Timeout(), nullptr);
+    if (c.end == kRunsOut) {
+      gGameSyncTick = 5200;
+      fx->ProcessAllOrderStacks();
+    } else {
+      fx->ClearOrderType(1, kOrderWait);
+    }
+    EXPECT_EQ(fx->Timeout(), nullptr);
+    EXPECT_EQ(fx->IsRemoved(), c.removedAtOnce);
+    // The kill ending cleans up when its animation goes.
+    EXPECT_EQ((fx->GetFlags() & GEUNIT_EFFECTOR_CLEANED) != 0, (c.flags & 8) == 0);
+    OrderEntry* end = fx->FindOrderType(1, kOrderAnimate);
+    ASSERT_EQ(end != nullptr && end->GetCallbackCProc() != kCProcStartEffectorIdle, c.endAnimation);
+    if (!c.endAnimation) continue;
+    EXPECT_EQ(fx->GetIMG()->GetDisplaySet(0), kEndSet);
+    EXPECT_EQ(end->GetCallbackCProc(), c.flags & 8 ? kCProcKillEffector : kCProcFinishDie);
+    if (c.flags & 8) {
+      // Cleared before its end: gone all the same.
+      fx->ClearOrderType(1, kOrderAnimate);
+      EXPECT_NE(fx->GetFlags() & GEUNIT_EFFECTOR_CLEANED, 0u);
+    } else {
+      for (int32_t i = 0; i < 4 && !fx->IsRemoved(); ++i) {
+        gGameSyncTick += 1000;
+        fx->ProcessAllOrderStacks();
+      }
+    }
+    EXPECT_TRUE(fx->IsRemoved());
+  }
+
+  gGameSyncTick = 0;
+  EffectUnit* idle = Add(Parent(), kOverlay, -1);
+  ASSERT_NE(idle, nullptr);
+  for (int32_t i = 0; i < 20; ++i) {
+    gGameSyncTick += 1000;
+    idle->ProcessAllOrderStacks();
+  }
+  EXPECT_FALSE(idle->IsRemoved());
+  EXPECT_EQ(idle->GetIMG()->GetDisplaySet(0), kIdleSet);
+  EXPECT_EQ(idle->FindOrderType(1, kOrderAnimate)->GetCallbackCProc(), 0u);
+}
+
+// A particle system is not animated: when its time runs out it is marked
+// dead, released and left standing where it was, apart from its parent.
+TEST_F(UnitEffectTest, ParticleEffectorIsReleasedInPlace) {
+  OpenImages();
+  Fx(kSparks, GEDESC_PARTICLE_SYSTEM);
+  EffectUnit* parent = Parent(MapPos(7, 6, 0));
+  gGameSyncTick = 100;
+  EffectUnit* sparks = Add(parent, kSparks, 50);
+  ASSERT_NE(sparks, nullptr);
+  EXPECT_EQ(sparks->FindOrderType(1, kOrderAnimate), nullptr);
+  const netVec3 at = sparks->GetPos();
+  gGameSyncTick = 150;
+  sparks->ProcessAllOrderStacks();
+  EXPECT_TRUE(sparks->IsDead());
+  EXPECT_EQ(sparks->GetParentID(), 0u);
+  EXPECT_EQ(Carried(parent), 0);
+  ExpectPos(sparks->GetPos(), at);
 }
 
 // The effector belongs to the unit's player, stands where it does, is
@@ -293,7 +387,9 @@ TEST_F(UnitEffectTest, EffectorTakesOverItsUnitsStateAndSounds) {
     EXPECT_EQ(fx->IsVisible(), !hidden);
     EXPECT_EQ(fx->GetIMG()->GetFacingDir(0), 12);
     EXPECT_EQ(fx->sounds, (std::vector<SoundCall>{{ZVMakeID("EEB0"), 0, 0.0f}}));
-    EXPECT_EQ(fx->ambient, (std::vector<uint32_t>{0}));
+    // The idle and the plain animation tried (one frame: neither given)
+    // start the ambient sound, and so does the effector once placed.
+    EXPECT_EQ(fx->ambient, (std::vector<uint32_t>{0, 0, 0}));
     EXPECT_TRUE(parent->sounds.empty());
   }
 }
@@ -326,59 +422,47 @@ TEST_F(UnitEffectTest, NumberedEffectorAnimatesSet1000WithTheNumber) {
   OpenImages();
   Fx(kMarker);
   EffectUnit* parent = Parent();
-  GE_ClearOrderCallLog();
   EffectUnit* fx = static_cast<EffectUnit*>(parent->AddEffectorWithNumber(kMarker, -1, 0, 0, 7, YND_NO, nullptr));
   ASSERT_NE(fx, nullptr);
-  const auto calls = CallsOf(fx);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].function, "GiveEffectorAnimationOrder");
   // The number goes to an extended animation of the parts of family 1000;
   // this image has none, so no order carries it.
   EXPECT_EQ(fx->FindOrderType(1, kOrderAnimateExtended), nullptr);
   EXPECT_GE(fx->rectRedos, 1);
-  GE_ClearOrderCallLog();
   EXPECT_EQ(parent->AddEffectorWithNumber(ZVMakeID("NONE"), -1, 0, 0, 7, YND_NO, nullptr), nullptr);
-  EXPECT_TRUE(GE_OrderCallLog().empty());
 }
 
-// Last first: a timed effector with an order stack completes its wait,
-// which ends it as running out would; any other is ended at once. Other
-// descriptions stay.
+// Last first: a timed effector completes its wait, which ends it; any
+// other is ended at once as if its time had run out (its end animation).
+// Other descriptions stay.
 TEST_F(UnitEffectTest, RemoveEffectorEndsEachOfTheDescriptionLastFirst) {
   OpenImages();
+  Fx(kOverlay, GEDESC_OVERLAY, 0, kFxAnimImage);
   Fx(kMarker);
-  Fx(kOverlay);
   EffectUnit* parent = Parent();
-  EffectUnit* plain = Add(parent, kMarker, -1);
-  EffectUnit* stacked = Add(parent, kMarker, -1);
-  EffectUnit* stackless = Add(parent, kMarker, -1);
-  EffectUnit* other = Add(parent, kOverlay, -1);
-  ASSERT_TRUE(plain && stacked && stackless && other);
-  GiveTimeoutEffectorOrder(stacked, 100, 0);
-  stacked->GiveOrderStack();
-  GiveTimeoutEffectorOrder(stackless, 100, 0);
-  EXPECT_TRUE(parent->HasEffector(kMarker));
-  EXPECT_EQ(parent->FindEffector(kMarker), plain);
+  EffectUnit* plain = Add(parent, kOverlay, -1);
+  ASSERT_NE(plain, nullptr);
+  EffectUnit* other = Add(parent, kMarker, -1);
+  EffectUnit* timed = Add(parent, kOverlay, 100);
+  ASSERT_TRUE(other && timed);
+  EXPECT_EQ(parent->FindEffector(kOverlay), plain);
   EXPECT_FALSE(parent->HasEffector(ZVMakeID("NONE")));
 
-  const size_t mark = GE_OrderCallLog().size();
-  gCompleted.clear();
-  parent->RemoveEffector(kMarker);
-  const auto log = Since(mark);
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].function, "EndEffectorChoice");
-  EXPECT_EQ(log[0].unit, stackless);
-  EXPECT_EQ(log[0].args, (std::vector<int64_t>{0, 1}));
-  EXPECT_EQ(gCompleted, std::vector<OrderEntry*>{stacked->Timeout()});
-  EXPECT_EQ(log[1].function, "EndEffectorChoice");
-  EXPECT_EQ(log[1].unit, plain);
+  parent->RemoveEffector(kOverlay);
+  EXPECT_EQ(timed->Timeout(), nullptr);
+  EXPECT_TRUE(timed->IsRemoved());
+  EXPECT_FALSE(plain->IsRemoved());
+  ASSERT_NE(plain->FindOrderType(1, kOrderAnimate), nullptr);
+  EXPECT_EQ(plain->FindOrderType(1, kOrderAnimate)->GetCallbackCProc(), kCProcFinishDie);
+  EXPECT_EQ(plain->GetIMG()->GetDisplaySet(0), kEndSet);
+  EXPECT_FALSE(other->IsRemoved());
+  EXPECT_EQ(other->GetFlags() & GEUNIT_EFFECTOR_CLEANED, 0u);
 }
 
 // An order stack whose completion takes another unit away with it, as a
 // completion script may.
 class TakingStack : public NotingStack {
  public:
-  explicit TakingStack(GenUnit* victim) : mVictim(victim) {}
+  TakingStack(GenUnit* owner, GenUnit* victim) : NotingStack(owner), mVictim(victim) {}
   void NormalComplete(OrderEntry* order) override {
     NotingStack::NormalComplete(order);
     if (GenUnit* v = std::exchange(mVictim, nullptr)) v->Dealloc();
@@ -396,17 +480,16 @@ TEST_F(UnitEffectTest, RemoveEffectorSkipsEffectorsAlreadyGone) {
   EffectUnit* gone = Add(parent, kMarker, -1);
   EffectUnit* taker = Add(parent, kMarker, -1);
   ASSERT_TRUE(gone && taker);
+  taker->GiveOrderStack(new TakingStack(taker, gone));
   GiveTimeoutEffectorOrder(taker, 100, 0);
-  taker->GiveOrderStack(new TakingStack(gone));
   const uint32_t goneID = gone->GetID();
 
-  const size_t mark = GE_OrderCallLog().size();
   gCompleted.clear();
   parent->RemoveEffector(kMarker);
   EXPECT_EQ(level->FindUnitID(goneID), nullptr);
-  EXPECT_EQ(Since(mark).size(), 0u);
   EXPECT_EQ(gCompleted, std::vector<OrderEntry*>{taker->Timeout()});
 }
+
 
 // Where an effector sits on its parent, given as the point asked for
 // (a hot spot or a rectangle corner of the parent) and the offset stored.
@@ -608,12 +691,18 @@ class EffectorCleanupTest : public GplRunTest {
     unit->SetAgentID(id);
     mWithAgents.push_back(unit);
   }
+  // Notes the agent; the note numbered sVictimAt (1 first) also takes
+  // sVictim away, as a clean-up script that ends another effector does.
   static void Note(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
     sNotes.push_back(cells.std().size() > 1 ? (*cells.std()[1])->asGplAgentRef().GetID() : -1);
+    if (static_cast<int32_t>(sNotes.size()) == sVictimAt)
+      if (GenUnit* v = std::exchange(sVictim, nullptr)) v->Dealloc();
   }
 
   UnitWorld world;
   static inline std::vector<int32_t> sNotes;
+  static inline GenUnit* sVictim = nullptr;
+  static inline int32_t sVictimAt = 0;
 
  private:
   std::vector<GenUnit*> mWithAgents;
@@ -656,6 +745,41 @@ TEST_F(EffectorCleanupTest, CleanupRunsTheScriptOnceWithTheRightUnit) {
   unheard->CleanupEffector();
   EXPECT_TRUE(sNotes.empty());
   EXPECT_NE(unheard->GetFlags() & GEUNIT_EFFECTOR_CLEANED, 0u);
+}
+
+// Every effector goes, even when a clean-up script takes another away
+// meanwhile, one already visited (the list shifts under a walk) or one
+// still to come (it is not visited).
+TEST_F(EffectorCleanupTest, RemoveAllEffectorsSurvivesACleanupEndingAnother) {
+  DescBuilder::Unit(ZVMakeID("BODY"), "body");
+  DescBuilder::Unit(ZVMakeID("FXCL"), "fx", GEDESC_OVERLAY).mCleanup.SetGPLProc("Cleaned");
+  struct Case {
+    int32_t victim;  // the effector the script takes
+    int32_t at;      // at the clean-up of this number
+    std::vector<int32_t> notes;
+  } cases[] = {{0, 2, {41, 41, 41}}, {2, 1, {41, 41}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.victim);
+    GenUnit* parent = world.Alloc(ZVMakeID("BODY"), GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0);
+    ASSERT_NE(parent, nullptr);
+    GiveAgent(parent, 41);
+    GenUnit* fx[3];
+    uint32_t ids[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      fx[i] = parent->AddEffector(ZVMakeID("FXCL"), -1, 0, 0, YND_NO, nullptr);
+      ASSERT_NE(fx[i], nullptr);
+      ids[i] = fx[i]->GetID();
+    }
+    sVictim = fx[c.victim];
+    sVictimAt = c.at;
+    sNotes.clear();
+    RemoveAllEffectors(parent);
+    for (int32_t i = 0; i < 3; ++i) {
+      GenUnit* still = world.level->FindUnitID(ids[i]);
+      EXPECT_TRUE(i == c.victim ? still == nullptr : still && still->IsRemoved()) << i;
+    }
+    EXPECT_EQ(sNotes, c.notes);
+  }
 }
 
 }  // namespace

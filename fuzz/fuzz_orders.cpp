@@ -1,0 +1,59 @@
+// Unit order blocks: whatever the bytes, reading them into a level gives a
+// result code, and the orders read can be checksummed and written again.
+//
+// Input: a block stream whose "UORD" blocks are unit order blocks (no
+// table of the game registers the reader; this one does), read into a
+// level holding units 1 to 4. Kinds added later add their seeds.
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <sstream>
+
+#include "bareunit.h"
+#include "bstream.h"
+#include "fuzz_home.h"
+#include "ge_iotranslator.h"
+#include "ge_level.h"
+#include "ge_orders.h"
+#include "zvcrc32.h"
+#include "zvfourcc.h"
+
+namespace {
+
+struct World {
+  GE_Level level{16 * 16, 16 * 16, 0, nullptr};
+  GEIOTranslatorList readers;
+  GenUnit* units[4] = {};
+
+  World() {
+    level.InitObjectLists();
+    for (uint32_t id = 1; id <= 4; ++id) {
+      units[id - 1] = new BareUnit(&level, 1);
+      if (!level.AttachUnit(units[id - 1], GE_Level::GLOBAL_ID, id)) __builtin_trap();
+    }
+    readers.AddUnserializer(ZVMakeID("UORD"), Order_Stacks_Unserialize, Unit_Orders_Engine_Unserialize, nullptr);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzMakeHome("fuzz_orders");
+  static World* world = new World;
+  ZVMemReadBuf buffer(data, size);
+  std::istream stream(&buffer);
+  ibstream in(stream);
+  GameUnserializeInfo info(&world->readers, &in);
+  info.target = &world->level;
+  info.Unserialize();
+  for (GenUnit* unit : world->units) {
+    ZVCRC32 crc;
+    unit->ChecksumOrderStacks(&crc);
+    std::ostringstream bytes;
+    obstream out(bytes);
+    if (unit->WriteOrderStacks(out) != 0) __builtin_trap();
+    // Gone without their procedures: a read order never runs here.
+    for (int32_t i = 0; i < 3; ++i) unit->RemoveOrderStack(i);
+  }
+  return 0;
+}

@@ -1,0 +1,76 @@
+// Writes seeds for fuzz_orders: unit order blocks ("UORD") written by
+// Order_Stacks_Serialize from a level holding units 1 to 4 as the target's
+// level does: one seed per order kind (on stack 1) and one with every kind
+// spread over the three stacks of several units.
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bareunit.h"
+#include "bstream.h"
+#include "ge_iotranslator.h"
+#include "ge_level.h"
+#include "ge_orders.h"
+#include "zvfourcc.h"
+
+namespace {
+
+constexpr uint32_t kTag = ZVMakeID("UORD");
+
+void Save(const std::string& path, GE_Level& level) {
+  GEIOTranslatorList writers;
+  writers.AddSerializer(kTag, Order_Stacks_Serialize, Unit_Orders_Engine_Serialize, nullptr, -1);
+  std::ostringstream bytes;
+  obstream out(bytes);
+  GameSerializeInfo info(&writers, &out);
+  info.SerializeBlock(kTag, &level);
+  std::ofstream(path, std::ios::binary) << bytes.str();
+}
+
+OrderEntry* Make(uint32_t type) {
+  OrderEntry* o = GE_OrderProcessor::Instance()->CreateOrder(type);
+  o->SetType(type);
+  o->SetRate(100);
+  o->SetCallbackCProc(0x1005);
+  o->GetCallback()->SetGPLProc("Finished");
+  if (auto* a = dynamic_cast<OrderAnimate*>(o)) a->_what = 0x150, a->_frame = 1, a->_counter = 1;
+  if (auto* a = dynamic_cast<OrderAction*>(o)) a->_actionID = ZVMakeID("ATCK"), a->_targetID = 2;
+  if (auto* a = dynamic_cast<OrderInitAction*>(o)) a->_actionID = ZVMakeID("ATCK"), a->_loc = {40, 80};
+  if (auto* c = dynamic_cast<OrderCounter*>(o)) c->_start = 1, c->_end = 5, c->_loopCounter = 2;
+  if (auto* f = dynamic_cast<OrderFade*>(o)) f->_transparency = 4;
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 1;
+  const std::string folder = argv[1];
+  GE_Level level(16 * 16, 16 * 16, 0, nullptr);
+  level.InitObjectLists();
+  GenUnit* units[4];
+  for (uint32_t id = 1; id <= 4; ++id) {
+    units[id - 1] = new BareUnit(&level, 1);
+    level.AttachUnit(units[id - 1], GE_Level::GLOBAL_ID, id);
+  }
+  const std::pair<const char*, uint32_t> kinds[] = {
+      {"wait", kOrderWait},       {"action", kOrderAction},     {"animate", kOrderAnimate},
+      {"die", kOrderDie},         {"initaction", kOrderInitAction}, {"counter", kOrderCounter},
+      {"extended", kOrderAnimateExtended}, {"fade", kOrderFade},
+  };
+  for (const auto& [name, type] : kinds) {
+    units[1]->AddOrder(1, Make(type));
+    Save(folder + "/" + name + ".uord", level);
+    units[1]->RemoveOrderStack(1);
+  }
+  int32_t n = 0;
+  for (const auto& [name, type] : kinds) {
+    (void)name;
+    units[n % 4]->AddOrder(n % 3, Make(type));
+    ++n;
+  }
+  Save(folder + "/all.uord", level);
+  return 0;
+}
