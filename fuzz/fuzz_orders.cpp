@@ -15,6 +15,7 @@
 #include "ge_iotranslator.h"
 #include "ge_level.h"
 #include "ge_orders.h"
+#include "levelblock_fuzz_common.h"
 #include "zvcrc32.h"
 #include "zvfourcc.h"
 
@@ -40,12 +41,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzMakeHome("fuzz_orders");
   static World* world = new World;
-  ZVMemReadBuf buffer(data, size);
-  std::istream stream(&buffer);
-  ibstream in(stream);
-  GameUnserializeInfo info(&world->readers, &in);
-  info.target = &world->level;
-  info.Unserialize();
+  ReadLevelBlocks(data, size, &world->readers, &world->level);
   for (GenUnit* unit : world->units) {
     ZVCRC32 crc;
     unit->ChecksumOrderStacks(&crc);

@@ -14,6 +14,7 @@
 #include "fuzz_home.h"
 #include "ge_level.h"
 #include "ge_levelblocks.h"
+#include "levelblock_fuzz_common.h"
 #include "pathgrid.h"
 #include "zvcrc32.h"
 #include "zvfourcc.h"
@@ -47,12 +48,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzMakeHome("fuzz_pathgridblock");
   static World* world = new World;
-  ZVMemReadBuf buffer(data, size);
-  std::istream stream(&buffer);
-  ibstream in(stream);
-  GameUnserializeInfo info(&world->readers, &in);
-  info.target = &world->level;
-  info.Unserialize();
+  ReadLevelBlocks(data, size, &world->readers, &world->level);
   if (world->Checksum() != world->gridCRC) __builtin_trap();
   return 0;
 }

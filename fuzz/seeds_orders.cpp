@@ -13,6 +13,7 @@
 #include "ge_iotranslator.h"
 #include "ge_level.h"
 #include "ge_orders.h"
+#include "levelblock_fuzz_common.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -20,13 +21,7 @@ namespace {
 constexpr uint32_t kTag = ZVMakeID("UORD");
 
 void Save(const std::string& path, GE_Level& level) {
-  GEIOTranslatorList writers;
-  writers.AddSerializer(kTag, Order_Stacks_Serialize, Unit_Orders_Engine_Serialize, nullptr, -1);
-  std::ostringstream bytes;
-  obstream out(bytes);
-  GameSerializeInfo info(&writers, &out);
-  info.SerializeBlock(kTag, &level);
-  std::ofstream(path, std::ios::binary) << bytes.str();
+  SaveLevelBlock(path, kTag, Order_Stacks_Serialize, Unit_Orders_Engine_Serialize, level);
 }
 
 OrderEntry* Make(uint32_t type) {

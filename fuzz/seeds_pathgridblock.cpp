@@ -9,6 +9,7 @@
 #include "bstream.h"
 #include "ge_level.h"
 #include "ge_levelblocks.h"
+#include "levelblock_fuzz_common.h"
 #include "pathgrid.h"
 #include "zvfourcc.h"
 
@@ -16,15 +17,7 @@ namespace {
 
 constexpr uint32_t kTag = ZVMakeID("PGRD");
 
-void Save(const std::string& path, GE_Level& level) {
-  GEIOTranslatorList writers;
-  writers.AddSerializer(kTag, PathGrid_Serialize, nullptr, nullptr, -1);
-  std::ostringstream bytes;
-  obstream out(bytes);
-  GameSerializeInfo info(&writers, &out);
-  info.SerializeBlock(kTag, &level);
-  std::ofstream(path, std::ios::binary) << bytes.str();
-}
+void Save(const std::string& path, GE_Level& level) { SaveLevelBlock(path, kTag, PathGrid_Serialize, nullptr, level); }
 
 }  // namespace
 

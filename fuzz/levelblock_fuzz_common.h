@@ -1,0 +1,35 @@
+#pragma once
+// Shared by the fuzz targets of level blocks and their seed writers: one
+// block of a level written through a one-entry writer table, and bytes
+// read as a block stream into a level.
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <sstream>
+#include <string>
+
+#include "bstream.h"
+#include "ge_iotranslator.h"
+#include "ge_level.h"
+
+inline void SaveLevelBlock(const std::string& path, uint32_t tag, GEBlockWriter block, GEPartWriter engine,
+                           GE_Level& level) {
+  GEIOTranslatorList writers;
+  writers.AddSerializer(tag, block, engine, nullptr, -1);
+  std::ostringstream bytes;
+  obstream out(bytes);
+  GameSerializeInfo info(&writers, &out);
+  info.SerializeBlock(tag, &level);
+  std::ofstream(path, std::ios::binary) << bytes.str();
+}
+
+inline void ReadLevelBlocks(const uint8_t* data, size_t size, GEIOTranslatorList* readers, GE_Level* level) {
+  ZVMemReadBuf buffer(data, size);
+  std::istream stream(&buffer);
+  ibstream in(stream);
+  GameUnserializeInfo info(readers, &in);
+  info.target = level;
+  info.Unserialize();
+}
