@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <istream>
 #include <sstream>
+#include <vector>
 
 #include "bareunit.h"
 #include "bstream.h"
@@ -24,14 +25,11 @@ namespace {
 struct World {
   GE_Level level{16 * 16, 16 * 16, 0, nullptr};
   GEIOTranslatorList readers;
-  GenUnit* units[4] = {};
+  std::vector<GenUnit*> units;
 
   World() {
     level.InitObjectLists();
-    for (uint32_t id = 1; id <= 4; ++id) {
-      units[id - 1] = new BareUnit(&level, 1);
-      if (!level.AttachUnit(units[id - 1], GE_Level::GLOBAL_ID, id)) __builtin_trap();
-    }
+    units = AttachBareUnits(level, 4);
     readers.AddUnserializer(ZVMakeID("UORD"), Order_Stacks_Unserialize, Unit_Orders_Engine_Unserialize, nullptr);
   }
 };

@@ -28,11 +28,8 @@ struct World {
 
   World() {
     level.InitObjectLists();
-    for (uint32_t id = 1; id <= 6; ++id) {
-      auto* unit = new BareUnit(&level, 1);
-      if (!level.AttachUnit(unit, GE_Level::GLOBAL_ID, id)) __builtin_trap();
-      level.GetPathGrid()->AddUnitListGrid(static_cast<int32_t>(id), 2, unit);
-    }
+    int32_t x = 1;
+    for (GenUnit* unit : AttachBareUnits(level, 6)) level.GetPathGrid()->AddUnitListGrid(x++, 2, unit);
     readers.AddUnserializer(ZVMakeID("PGRD"), PathGrid_Unserialize, nullptr, nullptr);
     gridCRC = Checksum();
   }

@@ -45,11 +45,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   GE_Level level(16 * 16, 16 * 16, 0, nullptr);
   level.InitObjectLists();
-  GenUnit* units[4];
-  for (uint32_t id = 1; id <= 4; ++id) {
-    units[id - 1] = new BareUnit(&level, 1);
-    level.AttachUnit(units[id - 1], GE_Level::GLOBAL_ID, id);
-  }
+  const std::vector<GenUnit*> units = AttachBareUnits(level, 4);
   const std::pair<const char*, uint32_t> kinds[] = {
       {"wait", kOrderWait},       {"action", kOrderAction},     {"animate", kOrderAnimate},
       {"die", kOrderDie},         {"initaction", kOrderInitAction}, {"counter", kOrderCounter},

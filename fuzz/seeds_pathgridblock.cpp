@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bareunit.h"
 #include "bstream.h"
@@ -26,11 +27,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   GE_Level level(16 * 16, 16 * 16, 0, nullptr);
   level.InitObjectLists();
-  GenUnit* units[6];
-  for (uint32_t id = 1; id <= 6; ++id) {
-    units[id - 1] = new BareUnit(&level, 1);
-    level.AttachUnit(units[id - 1], GE_Level::GLOBAL_ID, id);
-  }
+  const std::vector<GenUnit*> units = AttachBareUnits(level, 6);
   PathGrid* grid = level.GetPathGrid();
   Save(folder + "/empty.pgrd", level);
   for (int32_t i = 0; i < 6; ++i) grid->AddUnitListGrid(i * 2 + 1, 15 - i, units[i]);
