@@ -23,6 +23,9 @@ const OrderCProcEntry kEngineCProcs[] = {
     {kCProcEnterBuildingReached, EnterBuildingReachedCallback},
     {kCProcBeginDie, BeginDie},
     {kCProcFinishDie, FinishDie},
+    {kCProcTurnWithMove, TurnWithMoveCallback},
+    {kCProcTurnWithInitAction, TurnWithInitActionCallback},
+    {kCProcStandToWalk, StandToWalkCallback},
     {kCProcStartEffectorIdle, GE_OrderCallback_StartEffectorIdleAnimation},
     {kCProcEffectorTimer, GE_OrderCallback_EffectorTimerCompletion},
     {kCProcKillEffector, GE_OrderCallback_KillEffector},
@@ -88,6 +91,10 @@ int32_t GE_OrderProcessor::AddCProc(const OrderCProcEntry* table) {
 
 OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
   switch (type) {
+    case kOrderTurn:
+      return new OrderTurn;
+    case kOrderMove:
+      return new OrderMove;
     case kOrderAnimate:
     case kOrderDie:
       return new OrderAnimate;
@@ -125,8 +132,6 @@ int32_t GE_OrderProcessor::GiveOrder_FollowUnitWithAction(GenUnit*, uint32_t, ui
                                                           uint32_t) {
   return 0;
 }
-int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit*, netVec3, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit*, ZVPoint, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, GenUnit*, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, netVec3, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, ZVPoint, uint32_t, uint32_t) { return 0; }
@@ -136,10 +141,6 @@ int32_t GE_OrderProcessor::GiveOrder_MovePath(GenUnit*, ZVPoint, int32_t, GenUni
 int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, netVec3, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, ZVPoint, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, GenUnit*, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_Turn(GenUnit*, int32_t, netVec3, uint32_t, uint32_t, uint32_t, uint32_t,
-                                          GenUnit*, uint32_t, uint32_t, uint32_t) {
-  return 0;
-}
 
 // ---- built-in unit scripts
 
