@@ -366,6 +366,7 @@ void StopUnit(GenUnit* unit);
 // ---- the engine's completion procedures (numbers 0x1000 to 0x1010)
 constexpr uint32_t kCProcCreateActionEffect = 0x1000;
 constexpr uint32_t kCProcCompleteAction = 0x1001;
+constexpr uint32_t kCProcFollowUnitAction = 0x1002;
 constexpr uint32_t kCProcEnterBuildingReached = 0x1003;
 constexpr uint32_t kCProcBeginDie = 0x1004;
 constexpr uint32_t kCProcFinishDie = 0x1005;
@@ -453,3 +454,5 @@ extern int32_t gParabolaAngle;    // 60
 #include "order_animate.h"
 // Move and turn orders.
 #include "order_move.h"
+// The path-following kinds.
+#include "order_path.h"

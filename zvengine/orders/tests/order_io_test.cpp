@@ -110,6 +110,31 @@ std::vector<Kind> Kinds() {
          o->_transparency = 6, o->_info = 0x80;
          return o;
        }},
+      {"move path", kOrderMovePath, 140 + 8 * 3,
+       [] {
+         auto* o = new OrderMovePath;
+         o->SetMaxPathLength(20);
+         o->_info = 0x2404, o->_targetID = 12, o->_dst = {320, -64}, o->_index = 1, o->_minDistance = 2;
+         o->_turnDistance = 3, o->_numPathPlans = 4, o->_waitCount = 2;
+         o->_path[0] = {1, 2}, o->_path[1] = {2, 3}, o->_path[2] = {3, -4};
+         o->_length = 3;
+         return o;
+       }},
+      {"follow path", kOrderFollowPath, 112 + 8 * 2,
+       [] {
+         auto* o = new OrderFollowPath;
+         o->AddWayPt({64, 96});
+         o->AddWayPt({-32, 5});
+         o->_info = 0x3, o->_index = 1, o->_minDistance = 4;
+         return o;
+       }},
+      {"follow unit", kOrderFollowUnit, 176,
+       [] {
+         auto* o = new OrderFollowUnit;
+         o->_info = 2, o->_targetID = 31, o->_minDistance = 1, o->_maxDistance = 4, o->_actionID = ZVMakeID("HACK");
+         o->_actionPartID = 3, o->_followCallback.cProcID = kCProcFollowUnitAction, o->_followCallback.scriptID = 9;
+         return o;
+       }},
       {"physics", kOrderPhysicsMissile, 132,
        [] {
          auto* o = new OrderPhysics;
@@ -157,7 +182,9 @@ TEST(OrderRecordTest, EveryKindHasItsSizeAndReadsBackWhole) {
 // of each kind, read back from a changed record, gives another checksum.
 TEST(OrderRecordTest, OwnFieldsFeedTheChecksum) {
   for (const Kind& k : Kinds()) {
-    if (k.type == kOrderWait) continue;
+    // A wait has no fields; a follow unit ends in its procedure's name,
+    // which the checksum leaves out.
+    if (k.type == kOrderWait || k.type == kOrderFollowUnit) continue;
     SCOPED_TRACE(k.name);
     std::unique_ptr<OrderEntry> order(k.make());
     std::string bytes = WriteOrder(order.get());
@@ -256,6 +283,107 @@ TEST(OrderRecordTest, ChecksumFeedsTheValuesInOrder) {
     }
   }
   EXPECT_EQ(CrcOf(&wait), reg);
+}
+
+// The record of a kind: its version, the base record of a plain header,
+// then its own words.
+std::string KindRecord(uint32_t version, uint32_t type, std::initializer_list<uint32_t> own) {
+  return Words({version, 1}) + Words({2, type, 0, 0, 0, 0, 0, 0}) + CallbackRecord(0, 0, "") + Words(own);
+}
+
+OrderEntry* ReadKind(uint32_t type, const std::string& bytes, int32_t* result) {
+  OrderEntry* order = GE_OrderProcessor::Instance()->CreateOrder(type);
+  std::istringstream s(bytes);
+  ibstream in(s);
+  *result = order->Read(in);
+  EXPECT_EQ(*result, in.GetError());
+  return order;
+}
+
+// Older move-path records: versions 3 and below carry a vector and a word
+// after the index (2 and 3 one more word), 2 and below no plan counts (the
+// finder's path length then), 4 and below no wait count.
+TEST(OrderRecordTest, OlderMovePathRecordsRead) {
+  struct Case {
+    uint32_t version;
+    std::initializer_list<uint32_t> afterIndex;
+    int32_t plans, maxLength, waits;
+  };
+  const Case cases[] = {
+      {1, {9, 9, 9, 9, 2, 3, 4, 5}, 0, 10, 0},
+      {2, {9, 9, 9, 9, 9, 2, 3, 4, 5}, 0, 10, 0},
+      {3, {9, 9, 9, 9, 9, 6, 12, 2, 3, 4, 5}, 6, 12, 0},
+      {4, {6, 12, 2, 3, 4, 5}, 6, 12, 0},
+      {5, {6, 12, 7, 2, 3, 4, 5}, 6, 12, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::string bytes = KindRecord(c.version, kOrderMovePath, {0x400, 8, 64, 32, 1, 0, 1});
+    bytes += Words(c.afterIndex);
+    bytes.insert(bytes.size() - 16, Words({2}));  // the length before the two points
+    int32_t result = -1;
+    std::unique_ptr<OrderEntry> order(ReadKind(kOrderMovePath, bytes, &result));
+    ASSERT_EQ(result, 0);
+    auto* path = static_cast<OrderMovePath*>(order.get());
+    EXPECT_EQ(path->_info, 0x400u);
+    EXPECT_EQ(path->_dst, (ZVPoint{64, 32}));
+    EXPECT_EQ(path->_index, 1);
+    EXPECT_EQ(path->_numPathPlans, c.plans);
+    EXPECT_EQ(path->_maxPathLength, c.maxLength);
+    EXPECT_EQ(static_cast<int32_t>(path->_path.size()), c.maxLength);
+    EXPECT_EQ(path->_waitCount, c.waits);
+    ASSERT_EQ(path->GetPathLength(), 2);
+    EXPECT_EQ(path->_path[1], (ZVPoint{4, 5}));
+  }
+  GE_OrderProcessor::DeleteInstance();
+}
+
+// Records whose counts do not fit the order are refused with a stream
+// error instead of being read past the order's buffers.
+TEST(OrderRecordTest, PathRecordsThatDoNotFitAreRefused) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+  };
+  // Move path: info, target, dst, min, turn, index, plans, max, waits, length.
+  auto move = [](int32_t index, int32_t max, int32_t length) {
+    return KindRecord(5, kOrderMovePath,
+                      {0, 0, 0, 0, 0, 0, static_cast<uint32_t>(index), 0, static_cast<uint32_t>(max), 0,
+                       static_cast<uint32_t>(length)}) +
+           std::string(8 * 12, '\0');
+  };
+  // Follow path: info, index, min, count.
+  auto follow = [](int32_t index, int32_t count) {
+    return KindRecord(1, kOrderFollowPath, {0, static_cast<uint32_t>(index), 0, static_cast<uint32_t>(count)}) +
+           std::string(8 * 12, '\0');
+  };
+  const Case cases[] = {
+      {"longer than its plan", kOrderMovePath, move(0, 4, 5)},
+      {"no plan", kOrderMovePath, move(0, 0, 0)},
+      {"plan too large", kOrderMovePath, move(0, 131073, 1)},
+      {"negative length", kOrderMovePath, move(0, 4, -1)},
+      {"negative index", kOrderMovePath, move(-1, 4, 2)},
+      {"index past the plan", kOrderMovePath, move(5, 4, 2)},
+      {"eleven waypoints", kOrderFollowPath, follow(0, 11)},
+      {"negative count", kOrderFollowPath, follow(0, -1)},
+      {"index past the waypoints", kOrderFollowPath, follow(3, 2)},
+      {"negative waypoint index", kOrderFollowPath, follow(-1, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t result = 0;
+    std::unique_ptr<OrderEntry> order(ReadKind(c.type, c.bytes, &result));
+    EXPECT_NE(result, 0);
+  }
+  // The largest plan and ten waypoints are fine.
+  int32_t result = -1;
+  std::unique_ptr<OrderEntry> largest(ReadKind(kOrderMovePath, move(4, 131072, 12), &result));
+  EXPECT_EQ(result, 0);
+  std::unique_ptr<OrderEntry> ten(ReadKind(kOrderFollowPath, follow(10, 10), &result));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(static_cast<OrderFollowPath*>(ten.get())->GetCount(), 10);
+  GE_OrderProcessor::DeleteInstance();
 }
 
 class OrderStackRecordTest : public UnitLevelTest {
@@ -430,6 +558,30 @@ TEST_F(OrderDumpTest, ActionOrderDumpsItsFields) {
             "Order Header:\n_type: 10\n_rate: 25\n_when: 100\n_delta: 0\n_info: 0\n_subType 0\n_userData: 0\n"
             "cProcID: 7\nscriptID: 0\n"
             "Order Action:\n_actionID: 65\n_partID: 2\n_targetID: 9\n_loc: (-3,4)\n_info: 1\n");
+}
+
+// The plan goes after its count, one pair per point, in both dumps.
+TEST_F(OrderDumpTest, MovePathDumpsItsPlan) {
+  OrderMovePath order;
+  order.SetMaxPathLength(4);
+  order._info = 0x8000, order._targetID = 3, order._dst = {64, -32}, order._index = 1, order._waitCount = 2;
+  order._path[0] = {1, 2}, order._path[1] = {2, 2};
+  order._length = 2;
+  order.DumpData(7);
+  const std::string dump = Read("err7.log");
+  EXPECT_NE(dump.find("\r\nOrder Move Path\r\n _info: 32768\r\n _targetID: 3\r\n _dst: (64,-32)\r\n _index: 1"
+                      "\r\n _minDistance: 0\r\n _turnDistance: 0\r\n _numPathPlans: 0\r\n _maxPathLength: 4"
+                      "\r\n _waitCount: 2\r\n Path (2): (1,2) (2,2)"),
+            std::string::npos);
+  {
+    std::ofstream out(mHome + "debug.txt");
+    order.DebugOut(out);
+  }
+  const std::string text = Read("debug.txt");
+  EXPECT_NE(text.find("Order Move Path:\n_info: 32768\n_targetID: 3\n_dst: (64,-32)\n_minDistance: 0\n"
+                      "_turnDistance: 0\n_index: 1\n_numPathPlans: 0\n_maxPathLength: 4\n_waitCount: 2\n"
+                      "Path (2) (1,2) (2,2)\n"),
+            std::string::npos);
 }
 
 }  // namespace
