@@ -40,6 +40,10 @@ OrderEntry* Make(uint32_t type) {
   if (auto* a = dynamic_cast<OrderInitAction*>(o)) a->_actionID = ZVMakeID("ATCK"), a->_loc = {40, 80};
   if (auto* c = dynamic_cast<OrderCounter*>(o)) c->_start = 1, c->_end = 5, c->_loopCounter = 2;
   if (auto* f = dynamic_cast<OrderFade*>(o)) f->_transparency = 4;
+  if (auto* m = dynamic_cast<OrderMove*>(o)) {
+    m->_info = 0x4000, m->_targetID = 3, m->_dst.x.v = 0x38000, m->_dst.y.v = 0x50000, m->_move_step.v = 0x7800;
+  }
+  if (auto* t = dynamic_cast<OrderTurn*>(o)) t->_final_dir = 30, t->_turn_step = 2, t->_actionID = ZVMakeID("ATCK");
   return o;
 }
 
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
       {"wait", kOrderWait},       {"action", kOrderAction},     {"animate", kOrderAnimate},
       {"die", kOrderDie},         {"initaction", kOrderInitAction}, {"counter", kOrderCounter},
       {"extended", kOrderAnimateExtended}, {"fade", kOrderFade},
+      {"move", kOrderMove},       {"turn", kOrderTurn},
   };
   for (const auto& [name, type] : kinds) {
     units[1]->AddOrder(1, Make(type));

@@ -245,8 +245,9 @@ TEST_F(TurnTest, TurnWithInitActionAnimatesOrActsAtOnce) {
   EXPECT_NE(facing->FindOrderType(2, kOrderInitAction), nullptr);
 }
 
-// An action without a description gives nothing; a target gone when the
-// turn ends gives no init-action, and the turn keeps the script.
+// An action without a description gives nothing. A turn that ends without
+// an init-action (its target gone, or none could be given) keeps the
+// script, so that its clearing wakes it.
 TEST_F(TurnTest, TurnWithInitActionRefusals) {
   TargetUnit* u = Turner(5, 5, 0);
   LogCapture log;
@@ -254,14 +255,21 @@ TEST_F(TurnTest, TurnWithInitActionRefusals) {
   EXPECT_FALSE(u->HasOrders());
   EXPECT_NE(log.Text().find("no action description"), std::string::npos) << log.Text();
 
-  OrderTurn held;
-  held.SetType(kOrderTurn);
-  held._actionID = kPunch;
-  held._targetID = 0x7654;  // no such unit
-  held.SetGPLScriptID(77);
-  EXPECT_EQ(TurnWithInitActionCallback(level.get(), u, nullptr, &held, kOrderReasonComplete), 0);
-  EXPECT_EQ(held.GetGPLScriptID(), 77u);
-  EXPECT_EQ(u->FindOrderType(2, kOrderInitAction), nullptr);
+  // A gone target, and a part family the image lacks (no init-action).
+  const struct {
+    uint32_t targetID, partID;
+  } ends[] = {{0x7654, 0}, {0, 5}};
+  for (const auto& e : ends) {
+    OrderTurn held;
+    held.SetType(kOrderTurn);
+    held._actionID = kPunch;
+    held._targetID = e.targetID;
+    held._partID = e.partID;
+    held.SetGPLScriptID(77);
+    EXPECT_EQ(TurnWithInitActionCallback(level.get(), u, nullptr, &held, kOrderReasonComplete), 0);
+    EXPECT_EQ(held.GetGPLScriptID(), 77u) << e.targetID;
+    EXPECT_EQ(u->FindOrderType(2, kOrderInitAction), nullptr);
+  }
 }
 
 }  // namespace
