@@ -4,11 +4,11 @@
 //
 // The image (kMoverImage) has the standing set 64 and the sets the move
 // and turn orders switch to: 1 walking (4 frames), 8 standing, 176 and 177
-// (start and stop walking, 3 frames each), 178 and 179 (turning, 2 frames). A second
-// image (kPlainImage) has only sets 64 and 8, for data without the
-// optional sets. Mover() makes a vehicle with its own movement description
-// (MoverSpec) at a map position; Tick() lets ticks pass and processes the
-// unit's stacks.
+// (start and stop walking, 3 frames each), 178 and 179 (turning, 2 frames).
+// A second image (kPlainImage) has only sets 64 and 8, for data without
+// the optional sets. Mover() makes a vehicle with its own movement
+// description (MoverSpec) at a map position; Tick() lets ticks pass and
+// processes the unit's stacks.
 
 #include <gtest/gtest.h>
 
