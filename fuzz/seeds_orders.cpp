@@ -60,6 +60,10 @@ OrderEntry* Make(uint32_t type) {
     f->_actionID = ZVMakeID("ATCK");
     f->_followCallback.cProcID = kCProcFollowUnitAction;
   }
+  if (auto* m = dynamic_cast<OrderMove*>(o)) {
+    m->_info = 0x4000, m->_targetID = 3, m->_dst.x.v = 0x38000, m->_dst.y.v = 0x50000, m->_move_step.v = 0x7800;
+  }
+  if (auto* t = dynamic_cast<OrderTurn*>(o)) t->_final_dir = 30, t->_turn_step = 2, t->_actionID = ZVMakeID("ATCK");
   return o;
 }
 
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
       {"die", kOrderDie},         {"initaction", kOrderInitAction}, {"counter", kOrderCounter},
       {"extended", kOrderAnimateExtended}, {"fade", kOrderFade},
       {"movepath", kOrderMovePath},     {"followpath", kOrderFollowPath}, {"followunit", kOrderFollowUnit},
+      {"move", kOrderMove},       {"turn", kOrderTurn},
   };
   for (const auto& [name, type] : kinds) {
     units[1]->AddOrder(1, Make(type));

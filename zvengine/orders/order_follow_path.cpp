@@ -21,6 +21,20 @@ OrderFollowPath* FollowPathOf(GenUnit* unit, const char* caller) {
   return static_cast<OrderFollowPath*>(unit->FindOrderType(1, kOrderFollowPath));
 }
 
+// A walk replacing the unit's follow and action orders, to the point
+// first, run at once; not given yet.
+OrderFollowPath* NewFollowPath(GenUnit* unit, ZVPoint point, uint32_t followFlags) {
+  unit->ClearEventBodyOrders();
+  auto* order = static_cast<OrderFollowPath*>(unit->CreateOrder(kOrderFollowPath));
+  if (order == nullptr) return nullptr;
+  order->SetType(kOrderFollowPath);
+  order->AddInfoBits(kOrderRunAtOnce);
+  order->SetRate(kFollowPathRate);
+  order->_info = followFlags;
+  order->AddWayPt(point);
+  return order;
+}
+
 }  // namespace
 
 bool OrderFollowPath::AddWayPt(ZVPoint p) {
@@ -61,15 +75,9 @@ int32_t GE_OrderProcessor::GiveOrder_FollowPath(GenUnit* unit, ZVPoint point, in
       return 1;
     }
   }
-  unit->ClearEventBodyOrders();
-  auto* order = static_cast<OrderFollowPath*>(unit->CreateOrder(kOrderFollowPath));
+  OrderFollowPath* order = NewFollowPath(unit, point, followFlags);
   if (order == nullptr) return 0;
-  order->SetType(kOrderFollowPath);
-  order->AddInfoBits(kOrderRunAtOnce);
-  order->SetRate(kFollowPathRate);
   order->SuspendGPL(agentID);
-  order->_info = followFlags;
-  order->AddWayPt(point);
   order->_minDistance = minDistance / 16;
   unit->AddOrder(1, order);
   return 1;
@@ -79,16 +87,10 @@ int32_t GE_OrderProcessor::GiveOrder_EnterBuilding(GenUnit* unit, GenUnit* build
   if (unit == nullptr || building == nullptr || unit->GetParentID() != 0) return 0;
   ZVPoint entry;
   building->GetUnitEntryPoint(&entry);
-  unit->ClearEventBodyOrders();
-  auto* order = static_cast<OrderFollowPath*>(unit->CreateOrder(kOrderFollowPath));
+  OrderFollowPath* order = NewFollowPath(unit, entry, followFlags);
   if (order == nullptr) return 0;
-  order->SetType(kOrderFollowPath);
-  order->AddInfoBits(kOrderRunAtOnce);
-  order->SetRate(kFollowPathRate);
   order->SetUserData(static_cast<int32_t>(building->GetID()));
   order->SetCallbackCProc(kCProcEnterBuildingReached);
-  order->_info = followFlags;
-  order->AddWayPt(entry);
   unit->AddOrder(1, order);
   return 1;
 }

@@ -124,7 +124,8 @@ int32_t OrderMove::Process(GenUnit* unit, OrderStack* stack, int32_t reason) {
   if (_info & kKeepHeight) _dst.z = p.z;
   const netVec3 d = _dst - p;
   const zvFixed dist = Length(d);
-  if (_move_step.v == 0) _move_step = GetMoveStep(unit, static_cast<int32_t>(_header._rate), static_cast<int32_t>(_info));
+  if (_move_step.v == 0)
+    _move_step = GetMoveStep(unit, static_cast<int32_t>(_header._rate), static_cast<int32_t>(_info));
 
   const bool canStep = dist.v > 0 && _move_step.v > 0;
   const bool arrives = !(canStep && dist > _move_step);

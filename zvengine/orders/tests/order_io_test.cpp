@@ -67,6 +67,9 @@ struct Kind {
   uint32_t type;
   size_t size;
   std::function<OrderEntry*()> make;
+  // Offset of a word that holds one of the kind's own checksummed fields;
+  // 0: the record's last word.
+  size_t ownField = 0;
 };
 
 std::vector<Kind> Kinds() {
@@ -143,6 +146,21 @@ std::vector<Kind> Kinds() {
          o->_acc.z.v = -0x8000;
          return o;
        }},
+      {"move", kOrderMove, 176,
+       [] {
+         auto* o = new OrderMove;
+         o->_info = 0x4020, o->_targetID = 12, o->_dst.x.v = 0x38000, o->_dst.y.v = -5, o->_dst.z.v = 9;
+         o->_move_step.v = 0x7800, o->_missileCallback.cProcID = 0x2002, o->_missileCallback.scriptID = 3;
+         return o;
+       },
+       116},
+      {"turn", kOrderTurn, 132,
+       [] {
+         auto* o = new OrderTurn;
+         o->_info = 0x4000, o->_dst.x.v = 0x50000, o->_dst.y.v = 0x60000, o->_dst.z.v = -1;
+         o->_final_dir = 30, o->_turn_step = 4, o->_partID = 2, o->_actionID = ZVMakeID("CHOP"), o->_targetID = 6;
+         return o;
+       }},
   };
 }
 
@@ -188,8 +206,9 @@ TEST(OrderRecordTest, OwnFieldsFeedTheChecksum) {
     SCOPED_TRACE(k.name);
     std::unique_ptr<OrderEntry> order(k.make());
     std::string bytes = WriteOrder(order.get());
-    // The last word of every kind but the wait is one of its own fields.
-    bytes[bytes.size() - 4] ^= 0x40;
+    // The last word of every kind but the wait is one of its own fields,
+    // unless the kind names another.
+    bytes[k.ownField ? k.ownField : bytes.size() - 4] ^= 0x40;
     std::unique_ptr<OrderEntry> changed(Blank(k.type));
     std::istringstream s(bytes);
     ibstream in(s);
@@ -266,6 +285,47 @@ TEST(OrderRecordTest, OldHeaderAndLongNames) {
   ibstream in2(s2);
   ASSERT_EQ(back.Read(in2), 0);
   EXPECT_EQ(std::string(back.GetCallback()->GetGPLProc()), name40.substr(0, 31));
+}
+
+// Old move and turn records carry fields that are read and ignored; the
+// step and the direction they lack read as 0 (computed at the first step).
+TEST(OrderRecordTest, OldMoveAndTurnRecords) {
+  const std::string base = Words({1}) + Words({2, kOrderMove, 100, 0, 60, 0, 0, 0}) + CallbackRecord(0, 0, "");
+  const std::string move = Words({1}) + base + Words({0x4000}) + Words({7, 7, 7}) + Words({12}) +
+                           Words({0x30000, 0x50000, 0x8000}) + Words({99}) + CallbackRecord(0x2002, 3, "Hit");
+  OrderMove m;
+  m._move_step.v = 555;
+  std::istringstream s(move);
+  ibstream in(s);
+  ASSERT_EQ(m.Read(in), 0);
+  EXPECT_EQ(in.tellg(), 188);
+  EXPECT_EQ(m.GetRate(), 100u);
+  EXPECT_EQ(m._info, 0x4000u);
+  EXPECT_EQ(m._targetID, 12u);
+  EXPECT_EQ(m._dst.x.v, 0x30000);
+  EXPECT_EQ(m._dst.y.v, 0x50000);
+  EXPECT_EQ(m._dst.z.v, 0x8000);
+  EXPECT_EQ(m._move_step.v, 0);
+  EXPECT_EQ(m._missileCallback.cProcID, 0x2002u);
+  EXPECT_STREQ(m._missileCallback.GetGPLProc(), "Hit");
+
+  const std::string turn = Words({1}) + base + Words({0x4000}) + Words({7, 7, 7}) + Words({8}) +
+                           Words({0x30000, 0x50000, 0}) + Words({30, 4}) + Words({2, ZVMakeID("CHOP"), 6});
+  OrderTurn t;
+  t._final_dir = 5;
+  t._turn_step = 5;
+  std::istringstream s2(turn);
+  ibstream in2(s2);
+  ASSERT_EQ(t.Read(in2), 0);
+  EXPECT_EQ(in2.tellg(), 148);
+  EXPECT_EQ(t._info, 0x4000u);
+  EXPECT_EQ(t._dst.x.v, 0x30000);
+  EXPECT_EQ(t._dst.y.v, 0x50000);
+  EXPECT_EQ(t._final_dir, 0);
+  EXPECT_EQ(t._turn_step, 0);
+  EXPECT_EQ(t._partID, 2u);
+  EXPECT_EQ(t._actionID, ZVMakeID("CHOP"));
+  EXPECT_EQ(t._targetID, 6u);
 }
 
 // The checksum of a wait is the CRC-32 register over its values in this
@@ -582,6 +642,57 @@ TEST_F(OrderDumpTest, MovePathDumpsItsPlan) {
                       "_turnDistance: 0\n_index: 1\n_numPathPlans: 0\n_maxPathLength: 4\n_waitCount: 2\n"
                       "Path (2) (1,2) (2,2)\n"),
             std::string::npos);
+}
+
+// Vectors and steps dump as cell units, DebugOut as raw words.
+TEST_F(OrderDumpTest, MoveAndTurnOrdersDumpTheirFields) {
+  OrderMove move;
+  move.SetType(kOrderMove);
+  move._info = 0x4000;
+  move._targetID = 3;
+  move._dst.x.v = 0x18000;
+  move._dst.y.v = -0x10000;
+  move._move_step.v = 0x7800;
+  move._missileCallback.cProcID = 5;
+  move.DumpData(7);
+  OrderTurn turn;
+  turn.SetType(kOrderTurn);
+  turn._dst.z.v = 0x4000;
+  turn._final_dir = 30;
+  turn._turn_step = 2;
+  turn._partID = 1;
+  turn._actionID = 0x41;
+  turn._targetID = 4;
+  turn.DumpData(8);
+  const std::string header = "\r\nOrder Header\r\n_type: %d\r\n_rate: 0\r\n_when: 0\r\n_delta: 0\r\n_info: 0"
+                             "\r\n_subType: 0\r\n_userData: 0\r\n_callback.cProcID: 0\r\n_callback.scriptID: 0";
+  auto headerOf = [&](uint32_t type) {
+    std::string h = header;
+    h.replace(h.find("%d"), 2, std::to_string(type));
+    return h;
+  };
+  EXPECT_EQ(Read("err7.log"), headerOf(kOrderMove) +
+                                  "\r\nOrder Move\r\n _info: 16384\r\n _targetID: 3"
+                                  "\r\n _dst: (1.500000,-1.000000,0.000000)\r\n _move_step: 0.468750"
+                                  "\r\n _missileCallback.cProcID: 5\r\n _missileCallback.scriptID: 0");
+  EXPECT_EQ(Read("err8.log"), headerOf(kOrderTurn) +
+                                  "\r\nOrder Turn\r\n _info: 0\r\n _dst: (0.000000,0.000000,0.250000)"
+                                  "\r\n _final_dir: 30\r\n _turn_step: 2\r\n _partID: 1\r\n _actionID: 65"
+                                  "\r\n _targetID: 4");
+  {
+    std::ofstream out(mHome + "debug.txt");
+    move.DebugOut(out);
+    turn.DebugOut(out);
+  }
+  const std::string text = Read("debug.txt");
+  EXPECT_NE(text.find("Order Move:\n_info: 16384\n_targetID: 3\n_dst: (98304,-65536,0)\n_move_step: 30720\n"
+                      "cProcID: 5\nscriptID: 0\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Order Turn:\n_info: 0\n_dst: (0,0,16384)\n_final_dir: 30\n_turn_step: 2\n_partID: 1\n"
+                      "_actionID: 65\n_targetID: 4\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace
