@@ -181,8 +181,8 @@ int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit* unit, netVec3 destination, ui
 }
 
 int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit* unit, ZVPoint destination, uint32_t reserved, uint32_t flags) {
-  // Refused before the height rule, which stops the program for a flying
-  // unit without a movement description.
-  if (Movement(unit) == nullptr) return 0;
-  return GiveOrder_Move(unit, GE_GroundPoint(unit, destination, true), reserved, flags);
+  // The height rule stops the program for a flying unit without a movement
+  // description; the slot refuses such a unit anyway.
+  const netVec3 ground = GE_GroundPoint(unit, destination, Movement(unit) != nullptr);
+  return GiveOrder_Move(unit, ground, reserved, flags);
 }

@@ -125,10 +125,9 @@ void GiveTurnWithMoveOrder(GE_Level*, GenUnit* unit, int32_t direction, ZVPoint 
   if (unit == nullptr) return;
   GE_OrderProcessor* processor = GE_OrderProcessor::Instance();
   const auto bits = static_cast<uint32_t>(flags);
-  // No movement description: neither order is given (the height rule
-  // would stop the program for a flying unit).
-  if (Movement(unit) == nullptr) return;
-  const netVec3 t = GE_GroundPoint(unit, point, true);
+  // The height rule stops the program for a flying unit without a
+  // movement description; such a unit gets neither order anyway.
+  const netVec3 t = GE_GroundPoint(unit, point, Movement(unit) != nullptr);
   if (processor->GiveOrder_Turn(unit, direction, t, kCProcTurnWithMove, 0, 0, 0, nullptr, 0, 0, bits)) return;
   SetFacing(unit, 0, direction);
   processor->GiveOrder_Move(unit, point, 0, bits);

@@ -212,6 +212,11 @@ TEST_F(MoverTest, MoveGiverRefusals) {
   EXPECT_EQ(p->GiveOrder_Move(nullptr, MapPos(1, 1, 0), 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_Move(nullptr, ZVPoint{32, 32}, 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_Move(still, MapPos(1, 1, 0), 0, 0), 0);
+  // Flying without a movement description (from a file): the height rule
+  // is not reached.
+  still->Object().mMovementType = 4;
+  EXPECT_EQ(p->GiveOrder_Move(still, ZVPoint{32, 32}, 0, 0), 0);
+  GiveTurnWithMoveOrder(level.get(), still, 8, ZVPoint{32, 32}, 0);
   EXPECT_EQ(log.Text(), "");
   EXPECT_EQ(p->GiveOrder_Move(building, MapPos(1, 1, 0), 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_Move(building, ZVPoint{32, 32}, 0, 0), 0);

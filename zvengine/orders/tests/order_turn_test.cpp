@@ -91,12 +91,13 @@ TEST_F(TurnTest, TurnsStepTowardTheFinalDirection) {
   }
 }
 
-// A part already facing the direction, or a unit without a movement
-// description: no turn.
+// A part already facing the direction, a unit without a movement
+// description, or a stack the unit does not have: no turn.
 TEST_F(TurnTest, NoTurnWhenNoneIsNeeded) {
   GE_OrderProcessor* p = GE_OrderProcessor::Instance();
   TargetUnit* u = Turner(5, 5, 12);
   EXPECT_EQ(p->GiveOrder_Turn(u, 12, MapPos(6, 6, 0), 0, 0, 0, 0, nullptr, 0, 0, 0), 0);
+  EXPECT_EQ(p->GiveOrder_Turn(u, 4, MapPos(6, 6, 0), 0, 3, 0, 0, nullptr, 0, 0, 0), 0);
   auto* still = static_cast<TargetUnit*>(Unit(kMoverImage, MapPos(3, 3, 0)));
   EXPECT_EQ(p->GiveOrder_Turn(still, 4, MapPos(6, 6, 0), 0, 0, 0, 0, nullptr, 0, 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_Turn(nullptr, 4, MapPos(6, 6, 0), 0, 0, 0, 0, nullptr, 0, 0, 0), 0);
