@@ -66,7 +66,8 @@ int32_t OrderMovePath::Read(ibstream& in) {
   if (version >= 5) in.ReadLONG(&_waitCount);
   int32_t length = 0;
   if (int32_t e = in.ReadLONG(&length)) return e;
-  if (maxLength < 1 || maxLength > kMaxStoredPathLength) return Refuse(in, "Move path plan size", maxLength, kMaxStoredPathLength);
+  if (maxLength < 1 || maxLength > kMaxStoredPathLength)
+    return Refuse(in, "Move path plan size", maxLength, kMaxStoredPathLength);
   if (length < 0 || length > maxLength) return Refuse(in, "Move path length", length, maxLength);
   if (_index < 0 || _index > maxLength) return Refuse(in, "Move path index", _index, maxLength);
   SetMaxPathLength(maxLength);

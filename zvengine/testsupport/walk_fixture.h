@@ -85,7 +85,9 @@ class WalkTest : public unitimg::UnitImgTest {
         if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
           level->AllocUnit(GEUNIT_KIND_BUILDING, kWall, 0, 0, At({x, y}), 0, 0);
   }
-  void Field(int32_t w, int32_t h) { Map(std::vector<std::string>(static_cast<size_t>(h), std::string(size_t(w), '.'))); }
+  void Field(int32_t w, int32_t h) {
+    Map(std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.')));
+  }
 
   // The map position of a grid cell's top-left corner.
   static netVec3 At(ZVPoint cell) { return unitimg::MapPos(cell.x / 2.0, cell.y / 2.0, 0); }

@@ -116,8 +116,8 @@ TEST_F(FollowTest, AFollowedTargetsDeathCompletesTheActionFollow) {
     SCOPED_TRACE(inRange);
     WalkUnit* u = Walker({2, inRange ? 8 : 5}, kPlainImage);
     WalkUnit* target = Walker({inRange ? 3 : 15, inRange ? 8 : 5}, kPlainImage);
-    ASSERT_EQ(GE_OrderProcessor::Instance()->GiveOrder_FollowUnitWithAction(u, 0, kHack, target, 0, OrderFollowUnit::kKeepFollowing),
-              1);
+    GE_OrderProcessor* p = GE_OrderProcessor::Instance();
+    ASSERT_EQ(p->GiveOrder_FollowUnitWithAction(u, 0, kHack, target, 0, OrderFollowUnit::kKeepFollowing), 1);
     OrderEntry* follow = u->FindOrderType(1, kOrderFollowUnit);
     ASSERT_NE(follow, nullptr);
     EXPECT_EQ(static_cast<OrderFollowUnit*>(follow)->_maxDistance, 2);

@@ -154,7 +154,8 @@ TEST_F(PathWalkTest, AfterWaitingInVainTheFriendInTheWayIsPushed) {
   Field(20, 20);
   WalkUnit* u = Walker({2, 5}, kPlainImage);
   WalkUnit* friendly = Walker({3, 5}, kPlainImage);
-  ASSERT_EQ(GE_OrderProcessor::Instance()->GiveOrder_MovePath(u, World({8, 5}), 0, nullptr, 0, OrderMovePath::kPush), 1);
+  GE_OrderProcessor* p = GE_OrderProcessor::Instance();
+  ASSERT_EQ(p->GiveOrder_MovePath(u, World({8, 5}), 0, nullptr, 0, OrderMovePath::kPush), 1);
   OrderMovePath* path = MovePath(u);
   Tick();
   ASSERT_EQ(MovePath(u), path);
