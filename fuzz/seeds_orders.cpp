@@ -2,6 +2,7 @@
 // Order_Stacks_Serialize from a level holding units 1 to 4 as the target's
 // level does: one seed per order kind (on stack 1) and one with every kind
 // spread over the three stacks of several units.
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -35,6 +36,29 @@ OrderEntry* Make(uint32_t type) {
   if (auto* a = dynamic_cast<OrderInitAction*>(o)) a->_actionID = ZVMakeID("ATCK"), a->_loc = {40, 80};
   if (auto* c = dynamic_cast<OrderCounter*>(o)) c->_start = 1, c->_end = 5, c->_loopCounter = 2;
   if (auto* f = dynamic_cast<OrderFade*>(o)) f->_transparency = 4;
+  if (auto* m = dynamic_cast<OrderMovePath*>(o)) {
+    m->SetMaxPathLength(10);
+    m->_dst = {300, 200};
+    m->_targetID = 3;
+    m->_index = 1;
+    for (int32_t i = 0; i < 4; ++i) m->_path[static_cast<size_t>(i)] = {2 + i, 3 + i};
+    m->_length = 4;
+  }
+  if (auto* f = dynamic_cast<OrderFollowPath*>(o)) {
+    for (int32_t i = 0; i < 3; ++i) f->AddWayPt({32 * i, 64 + 32 * i});
+    f->_index = 1;
+    f->_info = OrderFollowPath::kLoop;
+  }
+  if (auto* f = dynamic_cast<OrderFollowUnit*>(o)) {
+    f->_targetID = 4;
+    f->_maxDistance = 4;
+    f->_actionID = ZVMakeID("ATCK");
+    f->_followCallback.cProcID = kCProcFollowUnitAction;
+  }
+  if (auto* m = dynamic_cast<OrderMove*>(o)) {
+    m->_info = 0x4000, m->_targetID = 3, m->_dst.x.v = 0x38000, m->_dst.y.v = 0x50000, m->_move_step.v = 0x7800;
+  }
+  if (auto* t = dynamic_cast<OrderTurn*>(o)) t->_final_dir = 30, t->_turn_step = 2, t->_actionID = ZVMakeID("ATCK");
   return o;
 }
 
@@ -50,6 +74,8 @@ int main(int argc, char** argv) {
       {"wait", kOrderWait},       {"action", kOrderAction},     {"animate", kOrderAnimate},
       {"die", kOrderDie},         {"initaction", kOrderInitAction}, {"counter", kOrderCounter},
       {"extended", kOrderAnimateExtended}, {"fade", kOrderFade},
+      {"movepath", kOrderMovePath},     {"followpath", kOrderFollowPath}, {"followunit", kOrderFollowUnit},
+      {"move", kOrderMove},       {"turn", kOrderTurn},
   };
   for (const auto& [name, type] : kinds) {
     units[1]->AddOrder(1, Make(type));

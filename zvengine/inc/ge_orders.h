@@ -366,6 +366,7 @@ void StopUnit(GenUnit* unit);
 // ---- the engine's completion procedures (numbers 0x1000 to 0x1010)
 constexpr uint32_t kCProcCreateActionEffect = 0x1000;
 constexpr uint32_t kCProcCompleteAction = 0x1001;
+constexpr uint32_t kCProcFollowUnitAction = 0x1002;
 constexpr uint32_t kCProcEnterBuildingReached = 0x1003;
 constexpr uint32_t kCProcBeginDie = 0x1004;
 constexpr uint32_t kCProcFinishDie = 0x1005;
@@ -423,13 +424,6 @@ void EnterBuilding(GenUnit* unit, GenUnit* building);
 // Whether the unit's first follow-path order on stack 1 enters a building.
 bool HasEnterBuildingOrder(GenUnit* unit);
 
-// ---- turning before an action
-// Turns the unit toward the target or point and then gives the
-// init-action. Until turn orders exist, the init-action is given at once
-// (what a unit that needs no turn gets).
-int32_t GiveTurnWithInitActionOrder(GE_Level* level, GenUnit* unit, uint32_t reserved, uint32_t actionID,
-                                    GenUnit* target, ZVPoint point, uint32_t partBits);
-
 // Feeds one value of an order's checksum, most significant byte first.
 // Every kind's Checksum feeds its values through this, never straight into
 // the register: inside a unit's ChecksumOrderStacks they are gathered and
@@ -458,3 +452,7 @@ extern int32_t gParabolaAngle;    // 60
 // The kinds of this engine's animation, counter, wait, fade, physics and
 // action orders; included here so every user of this header sees them.
 #include "order_animate.h"
+// Move and turn orders.
+#include "order_move.h"
+// The path-following kinds.
+#include "order_path.h"

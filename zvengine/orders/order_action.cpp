@@ -162,11 +162,6 @@ int32_t GE_OrderProcessor::GiveOrder_InitAction(GenUnit* unit, uint32_t part, ui
   return 1;
 }
 
-int32_t GiveTurnWithInitActionOrder(GE_Level*, GenUnit* unit, uint32_t, uint32_t actionID, GenUnit* target,
-                                    ZVPoint point, uint32_t partBits) {
-  return GE_OrderProcessor::Instance()->GiveOrder_InitAction(unit, partBits, actionID, target, point, 0, 0);
-}
-
 // ---- completion procedures
 
 int32_t CreateActionEffect(GE_Level* level, GenUnit* unit, OrderStack* stack, OrderEntry* order, int32_t reason) {

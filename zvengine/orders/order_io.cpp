@@ -501,6 +501,143 @@ void OrderPhysics::DebugOut(std::ofstream& out) {
   for (const auto& [label, v] : vectors) out << label << v->x.v << "," << v->y.v << "," << v->z.v << ")\n";
 }
 
+// Move and turn records are version 2; version 1 carried fields that are
+// read and ignored.
+constexpr int32_t kMoveTurnVersion = 2;
+
+int32_t OrderMove::Read(ibstream& in) {
+  int32_t version = 0;
+  if (int32_t e = in.ReadLONG(&version)) return e;
+  if (int32_t e = OrderEntry::Read(in)) return e;
+  in.ReadDWORD(&_info);
+  if (version >= 2) {
+    in.ReadZVID(&_targetID);
+    ReadVec(in, &_dst);
+    in.ReadLONG(&_move_step.v);
+  } else {
+    netVec3 ignored;
+    uint32_t ignoredWord = 0;
+    ReadVec(in, &ignored);
+    in.ReadZVID(&_targetID);
+    ReadVec(in, &_dst);
+    in.ReadDWORD(&ignoredWord);
+    _move_step = zvFixed::FromRaw(0);  // computed at the first step
+  }
+  if (int32_t e = in.GetError()) return e;
+  return _missileCallback.Unserialize_Order_Ver1(in);
+}
+int32_t OrderMove::Write(obstream& out) {
+  out.WriteLONG(kMoveTurnVersion);
+  if (int32_t e = OrderEntry::Write(out)) return e;
+  out.WriteDWORD(_info);
+  out.WriteZVID(_targetID);
+  WriteVec(out, _dst);
+  out.WriteLONG(_move_step.v);
+  return _missileCallback.Serialize_Order_Ver1(out);
+}
+void OrderMove::Checksum(ZVCRC32* crc) {
+  Feed(crc, kMoveTurnVersion);
+  OrderEntry::Checksum(crc);
+  Feed(crc, _info);
+  Feed(crc, _targetID);
+  FeedVec(crc, _dst);
+  Feed(crc, U(_move_step.v));
+  Feed(crc, _missileCallback.cProcID);
+  Feed(crc, _missileCallback.scriptID);
+}
+void OrderMove::DumpData(uint32_t log) {
+  const int l = static_cast<int>(log);
+  OrderEntry::DumpData(log);
+  WriteErrLog(l, "\r\nOrder Move");
+  WriteErrLog(l, "\r\n _info: %d", S(_info));
+  WriteErrLog(l, "\r\n _targetID: %d", S(_targetID));
+  DumpVec(log, "_dst", _dst);
+  WriteErrLog(l, "\r\n _move_step: %f", _move_step.v / 65536.0);
+  WriteErrLog(l, "\r\n _missileCallback.cProcID: %d", S(_missileCallback.cProcID));
+  WriteErrLog(l, "\r\n _missileCallback.scriptID: %d", S(_missileCallback.scriptID));
+}
+void OrderMove::DebugOut(std::ofstream& out) {
+  OrderEntry::DebugOut(out);
+  out << "Order Move:\n"
+      << "_info: " << _info << "\n"
+      << "_targetID: " << _targetID << "\n"
+      << "_dst: (" << _dst.x.v << "," << _dst.y.v << "," << _dst.z.v << ")\n"
+      << "_move_step: " << _move_step.v << "\n"
+      << "cProcID: " << _missileCallback.cProcID << "\n"
+      << "scriptID: " << _missileCallback.scriptID << "\n";
+}
+
+int32_t OrderTurn::Read(ibstream& in) {
+  int32_t version = 0;
+  if (int32_t e = in.ReadLONG(&version)) return e;
+  if (int32_t e = OrderEntry::Read(in)) return e;
+  in.ReadDWORD(&_info);
+  if (version >= 2) {
+    ReadVec(in, &_dst);
+    in.ReadLONG(&_final_dir);
+    in.ReadLONG(&_turn_step);
+  } else {
+    netVec3 ignored;
+    int32_t ignoredLong = 0;
+    uint32_t ignoredWord = 0;
+    ReadVec(in, &ignored);
+    in.ReadLONG(&ignoredLong);
+    ReadVec(in, &_dst);
+    in.ReadDWORD(&ignoredWord);
+    in.ReadDWORD(&ignoredWord);
+    _final_dir = 0;
+    _turn_step = 0;  // computed at the first step
+  }
+  in.ReadZVID(&_partID);
+  in.ReadZVID(&_actionID);
+  return in.ReadZVID(&_targetID);
+}
+int32_t OrderTurn::Write(obstream& out) {
+  out.WriteLONG(kMoveTurnVersion);
+  if (int32_t e = OrderEntry::Write(out)) return e;
+  out.WriteDWORD(_info);
+  WriteVec(out, _dst);
+  out.WriteLONG(_final_dir);
+  out.WriteLONG(_turn_step);
+  out.WriteZVID(_partID);
+  out.WriteZVID(_actionID);
+  return out.WriteZVID(_targetID);
+}
+void OrderTurn::Checksum(ZVCRC32* crc) {
+  Feed(crc, kMoveTurnVersion);
+  OrderEntry::Checksum(crc);
+  Feed(crc, _info);
+  FeedVec(crc, _dst);
+  Feed(crc, U(_final_dir));
+  Feed(crc, U(_turn_step));
+  Feed(crc, _partID);
+  Feed(crc, _actionID);
+  Feed(crc, _targetID);
+}
+void OrderTurn::DumpData(uint32_t log) {
+  const int l = static_cast<int>(log);
+  OrderEntry::DumpData(log);
+  WriteErrLog(l, "\r\nOrder Turn");
+  WriteErrLog(l, "\r\n _info: %d", S(_info));
+  DumpVec(log, "_dst", _dst);
+  WriteErrLog(l, "\r\n _final_dir: %d", _final_dir);
+  WriteErrLog(l, "\r\n _turn_step: %d", _turn_step);
+  WriteErrLog(l, "\r\n _partID: %d", S(_partID));
+  WriteErrLog(l, "\r\n _actionID: %d", S(_actionID));
+  WriteErrLog(l, "\r\n _targetID: %d", S(_targetID));
+}
+void OrderTurn::DebugOut(std::ofstream& out) {
+  OrderEntry::DebugOut(out);
+  out << "Order Turn:\n"
+      << "_info: " << _info << "\n"
+      << "_dst: (" << _dst.x.v << "," << _dst.y.v << "," << _dst.z.v << ")\n"
+      << "_final_dir: " << _final_dir << "\n"
+      << "_turn_step: " << _turn_step << "\n"
+      << "_partID: " << _partID << "\n"
+      << "_actionID: " << _actionID << "\n"
+      << "_targetID: " << _targetID << "\n";
+}
+
 // ---- OrderStack
 
 int32_t OrderStack::Write(obstream& out) {

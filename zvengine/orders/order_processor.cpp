@@ -20,9 +20,13 @@ GE_OrderProcessor* gpOrderProcessor = nullptr;
 const OrderCProcEntry kEngineCProcs[] = {
     {kCProcCreateActionEffect, CreateActionEffect},
     {kCProcCompleteAction, CompleteAction},
+    {kCProcFollowUnitAction, FollowUnitActionCallback},
     {kCProcEnterBuildingReached, EnterBuildingReachedCallback},
     {kCProcBeginDie, BeginDie},
     {kCProcFinishDie, FinishDie},
+    {kCProcTurnWithMove, TurnWithMoveCallback},
+    {kCProcTurnWithInitAction, TurnWithInitActionCallback},
+    {kCProcStandToWalk, StandToWalkCallback},
     {kCProcStartEffectorIdle, GE_OrderCallback_StartEffectorIdleAnimation},
     {kCProcEffectorTimer, GE_OrderCallback_EffectorTimerCompletion},
     {kCProcKillEffector, GE_OrderCallback_KillEffector},
@@ -88,9 +92,19 @@ int32_t GE_OrderProcessor::AddCProc(const OrderCProcEntry* table) {
 
 OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
   switch (type) {
+    case kOrderTurn:
+      return new OrderTurn;
+    case kOrderMove:
+      return new OrderMove;
     case kOrderAnimate:
     case kOrderDie:
       return new OrderAnimate;
+    case kOrderMovePath:
+      return new OrderMovePath;
+    case kOrderFollowUnit:
+      return new OrderFollowUnit;
+    case kOrderFollowPath:
+      return new OrderFollowPath;
     case kOrderWait:
       return new OrderWait;
     case kOrderAction:
@@ -116,30 +130,12 @@ OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
 
 // ---- orders of kinds not built yet: none given
 
-int32_t GE_OrderProcessor::GiveOrder_EnterBuilding(GenUnit*, GenUnit*, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_FollowPath(GenUnit*, ZVPoint, int32_t, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_FollowUnit(GenUnit*, GenUnit*, int32_t, int32_t, uint32_t, uint32_t) {
-  return 0;
-}
-int32_t GE_OrderProcessor::GiveOrder_FollowUnitWithAction(GenUnit*, uint32_t, uint32_t, GenUnit*, uint32_t,
-                                                          uint32_t) {
-  return 0;
-}
-int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit*, netVec3, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit*, ZVPoint, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, GenUnit*, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, netVec3, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, ZVPoint, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_MovePath(GenUnit*, ZVPoint, int32_t, GenUnit*, uint32_t, uint32_t) {
-  return 0;
-}
 int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, netVec3, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, ZVPoint, uint32_t, uint32_t) { return 0; }
 int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, GenUnit*, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_Turn(GenUnit*, int32_t, netVec3, uint32_t, uint32_t, uint32_t, uint32_t,
-                                          GenUnit*, uint32_t, uint32_t, uint32_t) {
-  return 0;
-}
 
 // ---- built-in unit scripts
 

@@ -31,10 +31,6 @@ TEST_F(GEOrdersTest, TheSingletonIsMadeOnFirstUseAndGivesNoOrder) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(GE_OrderProcessor::Instance(), p);
   const ZVPoint at{64, 96};
-  EXPECT_EQ(p->GiveOrder_EnterBuilding(Unit(1), Unit(2), 0, 0), 0);
-  EXPECT_EQ(p->GiveOrder_FollowPath(Unit(1), at, 0, 0, 0), 0);
-  EXPECT_EQ(p->GiveOrder_FollowUnit(Unit(1), Unit(2), 0, 5, 0, 0), 0);
-  EXPECT_EQ(p->GiveOrder_FollowUnitWithAction(Unit(1), 1, 7, Unit(2), 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_MoveMissile(Unit(3), Unit(1), Unit(2), 0, 0), 0);
   EXPECT_EQ(p->GiveOrder_MoveMissile(Unit(3), Unit(1), at, 0, 0), 0);
 }
@@ -76,12 +72,13 @@ TEST_F(GEOrdersTest, ARecordingProcessorReplacesTheSingleton) {
   ASSERT_EQ(second.size(), 1u);
   GE_OrderProcessor::DeleteInstance();
   EXPECT_TRUE(secondDeleted);
-  EXPECT_EQ(GE_OrderProcessor::Instance()->GiveOrder_FollowPath(Unit(4), at, 0, 0, 0), 0);
+  EXPECT_EQ(GE_OrderProcessor::Instance()->GiveOrder_MoveMissile(Unit(3), Unit(4), at, 0, 0), 0);
   EXPECT_EQ(second.size(), 1u);
 }
 
 TEST_F(GEOrdersTest, TuningValues) {
   EXPECT_EQ(gCollisionDelay, 1000);
+  EXPECT_EQ(gWaitLimit, 4);
   EXPECT_EQ(gExpandCount, 4);
   EXPECT_EQ(gParabolaGravity, 8);
   EXPECT_EQ(gParabolaAngle, 60);

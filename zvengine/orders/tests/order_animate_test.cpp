@@ -166,7 +166,7 @@ TEST_F(OrderAnimateTest, CreateOrderByType) {
     EXPECT_EQ(o->GetType(), 0u);
     delete o;
   }
-  for (uint32_t type : {0u, 17u, 1u}) {
+  for (uint32_t type : {0u, 17u, 99u}) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(p->CreateOrder(type), nullptr);
     const std::string out = testing::internal::GetCapturedStdout();

@@ -67,6 +67,9 @@ struct Kind {
   uint32_t type;
   size_t size;
   std::function<OrderEntry*()> make;
+  // Offset of a word that holds one of the kind's own checksummed fields;
+  // 0: the record's last word.
+  size_t ownField = 0;
 };
 
 std::vector<Kind> Kinds() {
@@ -110,12 +113,52 @@ std::vector<Kind> Kinds() {
          o->_transparency = 6, o->_info = 0x80;
          return o;
        }},
+      {"move path", kOrderMovePath, 140 + 8 * 3,
+       [] {
+         auto* o = new OrderMovePath;
+         o->SetMaxPathLength(20);
+         o->_info = 0x2404, o->_targetID = 12, o->_dst = {320, -64}, o->_index = 1, o->_minDistance = 2;
+         o->_turnDistance = 3, o->_numPathPlans = 4, o->_waitCount = 2;
+         o->_path[0] = {1, 2}, o->_path[1] = {2, 3}, o->_path[2] = {3, -4};
+         o->_length = 3;
+         return o;
+       }},
+      {"follow path", kOrderFollowPath, 112 + 8 * 2,
+       [] {
+         auto* o = new OrderFollowPath;
+         o->AddWayPt({64, 96});
+         o->AddWayPt({-32, 5});
+         o->_info = 0x3, o->_index = 1, o->_minDistance = 4;
+         return o;
+       }},
+      {"follow unit", kOrderFollowUnit, 176,
+       [] {
+         auto* o = new OrderFollowUnit;
+         o->_info = 2, o->_targetID = 31, o->_minDistance = 1, o->_maxDistance = 4, o->_actionID = ZVMakeID("HACK");
+         o->_actionPartID = 3, o->_followCallback.cProcID = kCProcFollowUnitAction, o->_followCallback.scriptID = 9;
+         return o;
+       }},
       {"physics", kOrderPhysicsMissile, 132,
        [] {
          auto* o = new OrderPhysics;
          o->_pos.x.v = 0x10000, o->_pos.y.v = -3, o->_pos.z.v = 7;
          o->_vel.x.v = 1, o->_vel.y.v = 2, o->_vel.z.v = 3;
          o->_acc.z.v = -0x8000;
+         return o;
+       }},
+      {"move", kOrderMove, 176,
+       [] {
+         auto* o = new OrderMove;
+         o->_info = 0x4020, o->_targetID = 12, o->_dst.x.v = 0x38000, o->_dst.y.v = -5, o->_dst.z.v = 9;
+         o->_move_step.v = 0x7800, o->_missileCallback.cProcID = 0x2002, o->_missileCallback.scriptID = 3;
+         return o;
+       },
+       116},
+      {"turn", kOrderTurn, 132,
+       [] {
+         auto* o = new OrderTurn;
+         o->_info = 0x4000, o->_dst.x.v = 0x50000, o->_dst.y.v = 0x60000, o->_dst.z.v = -1;
+         o->_final_dir = 30, o->_turn_step = 4, o->_partID = 2, o->_actionID = ZVMakeID("CHOP"), o->_targetID = 6;
          return o;
        }},
   };
@@ -157,12 +200,15 @@ TEST(OrderRecordTest, EveryKindHasItsSizeAndReadsBackWhole) {
 // of each kind, read back from a changed record, gives another checksum.
 TEST(OrderRecordTest, OwnFieldsFeedTheChecksum) {
   for (const Kind& k : Kinds()) {
-    if (k.type == kOrderWait) continue;
+    // A wait has no fields; a follow unit ends in its procedure's name,
+    // which the checksum leaves out.
+    if (k.type == kOrderWait || k.type == kOrderFollowUnit) continue;
     SCOPED_TRACE(k.name);
     std::unique_ptr<OrderEntry> order(k.make());
     std::string bytes = WriteOrder(order.get());
-    // The last word of every kind but the wait is one of its own fields.
-    bytes[bytes.size() - 4] ^= 0x40;
+    // The last word of every kind but the wait is one of its own fields,
+    // unless the kind names another.
+    bytes[k.ownField ? k.ownField : bytes.size() - 4] ^= 0x40;
     std::unique_ptr<OrderEntry> changed(Blank(k.type));
     std::istringstream s(bytes);
     ibstream in(s);
@@ -241,6 +287,47 @@ TEST(OrderRecordTest, OldHeaderAndLongNames) {
   EXPECT_EQ(std::string(back.GetCallback()->GetGPLProc()), name40.substr(0, 31));
 }
 
+// Old move and turn records carry fields that are read and ignored; the
+// step and the direction they lack read as 0 (computed at the first step).
+TEST(OrderRecordTest, OldMoveAndTurnRecords) {
+  const std::string base = Words({1}) + Words({2, kOrderMove, 100, 0, 60, 0, 0, 0}) + CallbackRecord(0, 0, "");
+  const std::string move = Words({1}) + base + Words({0x4000}) + Words({7, 7, 7}) + Words({12}) +
+                           Words({0x30000, 0x50000, 0x8000}) + Words({99}) + CallbackRecord(0x2002, 3, "Hit");
+  OrderMove m;
+  m._move_step.v = 555;
+  std::istringstream s(move);
+  ibstream in(s);
+  ASSERT_EQ(m.Read(in), 0);
+  EXPECT_EQ(in.tellg(), 188);
+  EXPECT_EQ(m.GetRate(), 100u);
+  EXPECT_EQ(m._info, 0x4000u);
+  EXPECT_EQ(m._targetID, 12u);
+  EXPECT_EQ(m._dst.x.v, 0x30000);
+  EXPECT_EQ(m._dst.y.v, 0x50000);
+  EXPECT_EQ(m._dst.z.v, 0x8000);
+  EXPECT_EQ(m._move_step.v, 0);
+  EXPECT_EQ(m._missileCallback.cProcID, 0x2002u);
+  EXPECT_STREQ(m._missileCallback.GetGPLProc(), "Hit");
+
+  const std::string turn = Words({1}) + base + Words({0x4000}) + Words({7, 7, 7}) + Words({8}) +
+                           Words({0x30000, 0x50000, 0}) + Words({30, 4}) + Words({2, ZVMakeID("CHOP"), 6});
+  OrderTurn t;
+  t._final_dir = 5;
+  t._turn_step = 5;
+  std::istringstream s2(turn);
+  ibstream in2(s2);
+  ASSERT_EQ(t.Read(in2), 0);
+  EXPECT_EQ(in2.tellg(), 148);
+  EXPECT_EQ(t._info, 0x4000u);
+  EXPECT_EQ(t._dst.x.v, 0x30000);
+  EXPECT_EQ(t._dst.y.v, 0x50000);
+  EXPECT_EQ(t._final_dir, 0);
+  EXPECT_EQ(t._turn_step, 0);
+  EXPECT_EQ(t._partID, 2u);
+  EXPECT_EQ(t._actionID, ZVMakeID("CHOP"));
+  EXPECT_EQ(t._targetID, 6u);
+}
+
 // The checksum of a wait is the CRC-32 register over its values in this
 // order, each most significant byte first, computed here bit by bit.
 TEST(OrderRecordTest, ChecksumFeedsTheValuesInOrder) {
@@ -256,6 +343,107 @@ TEST(OrderRecordTest, ChecksumFeedsTheValuesInOrder) {
     }
   }
   EXPECT_EQ(CrcOf(&wait), reg);
+}
+
+// The record of a kind: its version, the base record of a plain header,
+// then its own words.
+std::string KindRecord(uint32_t version, uint32_t type, std::initializer_list<uint32_t> own) {
+  return Words({version, 1}) + Words({2, type, 0, 0, 0, 0, 0, 0}) + CallbackRecord(0, 0, "") + Words(own);
+}
+
+OrderEntry* ReadKind(uint32_t type, const std::string& bytes, int32_t* result) {
+  OrderEntry* order = GE_OrderProcessor::Instance()->CreateOrder(type);
+  std::istringstream s(bytes);
+  ibstream in(s);
+  *result = order->Read(in);
+  EXPECT_EQ(*result, in.GetError());
+  return order;
+}
+
+// Older move-path records: versions 3 and below carry a vector and a word
+// after the index (2 and 3 one more word), 2 and below no plan counts (the
+// finder's path length then), 4 and below no wait count.
+TEST(OrderRecordTest, OlderMovePathRecordsRead) {
+  struct Case {
+    uint32_t version;
+    std::initializer_list<uint32_t> afterIndex;
+    int32_t plans, maxLength, waits;
+  };
+  const Case cases[] = {
+      {1, {9, 9, 9, 9, 2, 3, 4, 5}, 0, 10, 0},
+      {2, {9, 9, 9, 9, 9, 2, 3, 4, 5}, 0, 10, 0},
+      {3, {9, 9, 9, 9, 9, 6, 12, 2, 3, 4, 5}, 6, 12, 0},
+      {4, {6, 12, 2, 3, 4, 5}, 6, 12, 0},
+      {5, {6, 12, 7, 2, 3, 4, 5}, 6, 12, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::string bytes = KindRecord(c.version, kOrderMovePath, {0x400, 8, 64, 32, 1, 0, 1});
+    bytes += Words(c.afterIndex);
+    bytes.insert(bytes.size() - 16, Words({2}));  // the length before the two points
+    int32_t result = -1;
+    std::unique_ptr<OrderEntry> order(ReadKind(kOrderMovePath, bytes, &result));
+    ASSERT_EQ(result, 0);
+    auto* path = static_cast<OrderMovePath*>(order.get());
+    EXPECT_EQ(path->_info, 0x400u);
+    EXPECT_EQ(path->_dst, (ZVPoint{64, 32}));
+    EXPECT_EQ(path->_index, 1);
+    EXPECT_EQ(path->_numPathPlans, c.plans);
+    EXPECT_EQ(path->_maxPathLength, c.maxLength);
+    EXPECT_EQ(static_cast<int32_t>(path->_path.size()), c.maxLength);
+    EXPECT_EQ(path->_waitCount, c.waits);
+    ASSERT_EQ(path->GetPathLength(), 2);
+    EXPECT_EQ(path->_path[1], (ZVPoint{4, 5}));
+  }
+  GE_OrderProcessor::DeleteInstance();
+}
+
+// Records whose counts do not fit the order are refused with a stream
+// error instead of being read past the order's buffers.
+TEST(OrderRecordTest, PathRecordsThatDoNotFitAreRefused) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+  };
+  // Move path: info, target, dst, min, turn, index, plans, max, waits, length.
+  auto move = [](int32_t index, int32_t max, int32_t length) {
+    return KindRecord(5, kOrderMovePath,
+                      {0, 0, 0, 0, 0, 0, static_cast<uint32_t>(index), 0, static_cast<uint32_t>(max), 0,
+                       static_cast<uint32_t>(length)}) +
+           std::string(8 * 12, '\0');
+  };
+  // Follow path: info, index, min, count.
+  auto follow = [](int32_t index, int32_t count) {
+    return KindRecord(1, kOrderFollowPath, {0, static_cast<uint32_t>(index), 0, static_cast<uint32_t>(count)}) +
+           std::string(8 * 12, '\0');
+  };
+  const Case cases[] = {
+      {"longer than its plan", kOrderMovePath, move(0, 4, 5)},
+      {"no plan", kOrderMovePath, move(0, 0, 0)},
+      {"plan too large", kOrderMovePath, move(0, 131073, 1)},
+      {"negative length", kOrderMovePath, move(0, 4, -1)},
+      {"negative index", kOrderMovePath, move(-1, 4, 2)},
+      {"index past the plan", kOrderMovePath, move(5, 4, 2)},
+      {"eleven waypoints", kOrderFollowPath, follow(0, 11)},
+      {"negative count", kOrderFollowPath, follow(0, -1)},
+      {"index past the waypoints", kOrderFollowPath, follow(3, 2)},
+      {"negative waypoint index", kOrderFollowPath, follow(-1, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t result = 0;
+    std::unique_ptr<OrderEntry> order(ReadKind(c.type, c.bytes, &result));
+    EXPECT_NE(result, 0);
+  }
+  // The largest plan and ten waypoints are fine.
+  int32_t result = -1;
+  std::unique_ptr<OrderEntry> largest(ReadKind(kOrderMovePath, move(4, 131072, 12), &result));
+  EXPECT_EQ(result, 0);
+  std::unique_ptr<OrderEntry> ten(ReadKind(kOrderFollowPath, follow(10, 10), &result));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(static_cast<OrderFollowPath*>(ten.get())->GetCount(), 10);
+  GE_OrderProcessor::DeleteInstance();
 }
 
 class OrderStackRecordTest : public UnitLevelTest {
@@ -430,6 +618,81 @@ TEST_F(OrderDumpTest, ActionOrderDumpsItsFields) {
             "Order Header:\n_type: 10\n_rate: 25\n_when: 100\n_delta: 0\n_info: 0\n_subType 0\n_userData: 0\n"
             "cProcID: 7\nscriptID: 0\n"
             "Order Action:\n_actionID: 65\n_partID: 2\n_targetID: 9\n_loc: (-3,4)\n_info: 1\n");
+}
+
+// The plan goes after its count, one pair per point, in both dumps.
+TEST_F(OrderDumpTest, MovePathDumpsItsPlan) {
+  OrderMovePath order;
+  order.SetMaxPathLength(4);
+  order._info = 0x8000, order._targetID = 3, order._dst = {64, -32}, order._index = 1, order._waitCount = 2;
+  order._path[0] = {1, 2}, order._path[1] = {2, 2};
+  order._length = 2;
+  order.DumpData(7);
+  const std::string dump = Read("err7.log");
+  EXPECT_NE(dump.find("\r\nOrder Move Path\r\n _info: 32768\r\n _targetID: 3\r\n _dst: (64,-32)\r\n _index: 1"
+                      "\r\n _minDistance: 0\r\n _turnDistance: 0\r\n _numPathPlans: 0\r\n _maxPathLength: 4"
+                      "\r\n _waitCount: 2\r\n Path (2): (1,2) (2,2)"),
+            std::string::npos);
+  {
+    std::ofstream out(mHome + "debug.txt");
+    order.DebugOut(out);
+  }
+  const std::string text = Read("debug.txt");
+  EXPECT_NE(text.find("Order Move Path:\n_info: 32768\n_targetID: 3\n_dst: (64,-32)\n_minDistance: 0\n"
+                      "_turnDistance: 0\n_index: 1\n_numPathPlans: 0\n_maxPathLength: 4\n_waitCount: 2\n"
+                      "Path (2) (1,2) (2,2)\n"),
+            std::string::npos);
+}
+
+// Vectors and steps dump as cell units, DebugOut as raw words.
+TEST_F(OrderDumpTest, MoveAndTurnOrdersDumpTheirFields) {
+  OrderMove move;
+  move.SetType(kOrderMove);
+  move._info = 0x4000;
+  move._targetID = 3;
+  move._dst.x.v = 0x18000;
+  move._dst.y.v = -0x10000;
+  move._move_step.v = 0x7800;
+  move._missileCallback.cProcID = 5;
+  move.DumpData(7);
+  OrderTurn turn;
+  turn.SetType(kOrderTurn);
+  turn._dst.z.v = 0x4000;
+  turn._final_dir = 30;
+  turn._turn_step = 2;
+  turn._partID = 1;
+  turn._actionID = 0x41;
+  turn._targetID = 4;
+  turn.DumpData(8);
+  const std::string header = "\r\nOrder Header\r\n_type: %d\r\n_rate: 0\r\n_when: 0\r\n_delta: 0\r\n_info: 0"
+                             "\r\n_subType: 0\r\n_userData: 0\r\n_callback.cProcID: 0\r\n_callback.scriptID: 0";
+  auto headerOf = [&](uint32_t type) {
+    std::string h = header;
+    h.replace(h.find("%d"), 2, std::to_string(type));
+    return h;
+  };
+  EXPECT_EQ(Read("err7.log"), headerOf(kOrderMove) +
+                                  "\r\nOrder Move\r\n _info: 16384\r\n _targetID: 3"
+                                  "\r\n _dst: (1.500000,-1.000000,0.000000)\r\n _move_step: 0.468750"
+                                  "\r\n _missileCallback.cProcID: 5\r\n _missileCallback.scriptID: 0");
+  EXPECT_EQ(Read("err8.log"), headerOf(kOrderTurn) +
+                                  "\r\nOrder Turn\r\n _info: 0\r\n _dst: (0.000000,0.000000,0.250000)"
+                                  "\r\n _final_dir: 30\r\n _turn_step: 2\r\n _partID: 1\r\n _actionID: 65"
+                                  "\r\n _targetID: 4");
+  {
+    std::ofstream out(mHome + "debug.txt");
+    move.DebugOut(out);
+    turn.DebugOut(out);
+  }
+  const std::string text = Read("debug.txt");
+  EXPECT_NE(text.find("Order Move:\n_info: 16384\n_targetID: 3\n_dst: (98304,-65536,0)\n_move_step: 30720\n"
+                      "cProcID: 5\nscriptID: 0\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Order Turn:\n_info: 0\n_dst: (0,0,16384)\n_final_dir: 30\n_turn_step: 2\n_partID: 1\n"
+                      "_actionID: 65\n_targetID: 4\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -37,4 +37,27 @@ TEST_F(OrderScriptTest, AWaitHoldsItsScriptUntilItGoes) {
   gGameSyncTick = 0;
 }
 
+// Cleared follow orders, of a path or of a unit, let their script go on.
+TEST_F(OrderScriptTest, AClearedFollowOrderWakesItsScript) {
+  DescBuilder::Unit(kPeasant, "Peasant");
+  TestUnit* u = Alloc(kPeasant);
+  TestUnit* far = Alloc(kPeasant, GEUNIT_KIND_VEHICLE, 0, {600, 600});
+  ASSERT_TRUE(u && far);
+  const int32_t agent = u->GetAgentID();
+  ASSERT_NE(agent, 0);
+  GE_OrderProcessor* p = GE_OrderProcessor::Instance();
+  const uint32_t id = static_cast<uint32_t>(agent);
+  for (uint32_t type : {kOrderFollowPath, kOrderFollowUnit}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(type == kOrderFollowPath ? p->GiveOrder_FollowPath(u, {300, 300}, 0, id, 0)
+                                       : p->GiveOrder_FollowUnit(u, far, 0, 0, id, 0),
+              1);
+    ASSERT_NE(u->FindOrderType(1, type), nullptr);
+    EXPECT_TRUE(Agent(agent)->IsSuspended());
+    u->Halt(0, 0);
+    EXPECT_EQ(u->FindOrderType(1, type), nullptr);
+    EXPECT_FALSE(Agent(agent)->IsSuspended());
+  }
+}
+
 }  // namespace
