@@ -57,7 +57,8 @@ int32_t GetTurnStep(GenUnit* unit, int32_t rate, int32_t) {
   if (move == nullptr) return 0;
   // A rate of 0 or below would divide by zero: such data turns once a frame.
   const int32_t factor = rate > 0 && rate < kFrameTicks ? kFrameTicks / rate : 1;
-  return move->mTurnValue * factor;
+  // Wraps like the engine's other 32-bit arithmetic on odd data.
+  return static_cast<int32_t>(static_cast<uint32_t>(move->mTurnValue) * static_cast<uint32_t>(factor));
 }
 
 // ---- OrderTurn

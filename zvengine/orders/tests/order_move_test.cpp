@@ -17,8 +17,8 @@ namespace {
 double Cells(zvFixed v) { return v.v / 65536.0; }
 
 // GetMoveStep over (step distance, the unit's move rate, the rate given,
-// flags); GetTurnStep over (turn value, rate). Rates of 0 or below count
-// as once a frame.
+// flags); GetTurnStep over (turn value, rate), wrapping on odd data.
+// Rates of 0 or below count as once a frame.
 TEST_F(MoverTest, StepLengths) {
   const struct {
     int32_t distance, unitRate, rate;
@@ -36,7 +36,8 @@ TEST_F(MoverTest, StepLengths) {
   }
   const struct {
     int32_t value, rate, step;
-  } turns[] = {{2, 20, 4}, {2, 30, 2}, {2, 50, 2}, {2, 200, 2}, {2, 0, 2}, {2, -1, 2}, {3, 10, 15}};
+  } turns[] = {{2, 20, 4}, {2, 30, 2}, {2, 50, 2},  {2, 200, 2},
+               {2, 0, 2},  {2, -1, 2}, {3, 10, 15}, {0x40000000, 10, 0x40000000}};
   for (const auto& c : turns) {
     TestIsoUnit* u = Mover(MapPos(5, 5, 0), {.turnValue = c.value});
     EXPECT_EQ(GetTurnStep(u, c.rate, 0), c.step) << c.value << " at rate " << c.rate;

@@ -160,6 +160,7 @@ TEST_F(TurnTest, TurnWithMoveHandsItsFlagsToTheMove) {
 
 // Starting to walk: set 176 plays once on stack 0, then the move below it
 // walks. Facing away, the turn comes first and its procedure starts it.
+// Stopping plays set 177 the same way.
 TEST_F(TurnTest, StandToWalkPlaysOnceBeforeTheWalk) {
   for (int32_t facing : {8, 4}) {
     SCOPED_TRACE(facing);
@@ -179,6 +180,10 @@ TEST_F(TurnTest, StandToWalkPlaysOnceBeforeTheWalk) {
       seen.push_back(std::to_string(Shown(u)) + "@" + std::to_string(u->GetPos().x.v >> 16));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"176@5", "176@5", "176@5", "1@6", "1@7", "1@8"}));
+    u->ClearAllOrderStacks();
+    GiveWalkToStandOrder(level.get(), u);
+    EXPECT_EQ(Shown(u), 177u);
+    EXPECT_NE(u->FindOrderType(0, kOrderAnimate), nullptr);
   }
 }
 
