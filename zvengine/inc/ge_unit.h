@@ -37,6 +37,7 @@ class OrderStack;
 class UnitIMG;
 class ZVCRC32;
 class ZVImagePointArray;
+class MovementDesc_Linear_Engine;
 struct CommonUnitDesc_Engine;
 
 // A pair of image hot spots in world units.
@@ -377,6 +378,14 @@ class GenUnit {
 
 // Whether the unit's movement stack holds orders; the level is not used.
 bool HasMoveOrders(GE_Level* level, GenUnit* unit);
+
+// The engine part of the unit's current movement description; null for no
+// unit, no description or a part of another kind.
+MovementDesc_Linear_Engine* GE_UnitMovement(GenUnit* unit);
+
+// The map position of a world point: x and y divided by 32, z the terrain
+// height where the cell lies on the level's map, else 0.
+netVec3 GE_WorldPointToMap(GE_Level* level, const ZVPoint& point);
 
 // The procedure that uncovers the fog of war around a unit, called each
 // time a unit that owns its grid cell is put on a cell. One for the

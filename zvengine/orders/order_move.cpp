@@ -20,10 +20,6 @@ namespace {
 constexpr int32_t kFrameTicks = 50;
 constexpr uint32_t kWalkSet = 1;
 
-MovementDesc_Linear_Engine* Movement(GenUnit* unit) {
-  GameDescData* move = unit ? unit->GetMovementDesc() : nullptr;
-  return move ? dynamic_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart()) : nullptr;
-}
 
 // Integer square root of a 64-bit value, truncated.
 uint64_t Sqrt64(uint64_t value) {
@@ -59,7 +55,7 @@ zvFixed Length(const netVec3& d) {
 // ---- steps
 
 zvFixed GetMoveStep(GenUnit* unit, int32_t rate, int32_t flags) {
-  MovementDesc_Linear_Engine* move = Movement(unit);
+  MovementDesc_Linear_Engine* move = GE_UnitMovement(unit);
   if (move == nullptr) return zvFixed::FromRaw(0);
   const zvFixed base = zvFixed::FromRaw(FixedDiv(move->mStepDistance, 32));
   zvFixed factor = zvFixed::FromRaw(0x10000);
@@ -77,12 +73,7 @@ void LimitMaxStep(zvFixed& value) {
 }
 
 netVec3 GE_GroundPoint(GenUnit* unit, ZVPoint point, bool heightRule) {
-  netVec3 pos;
-  pos.x = Map::World2DToWorld_Static(point.x);
-  pos.y = Map::World2DToWorld_Static(point.y);
-  GE_Level* level = unit ? unit->GetLevel() : nullptr;
-  Map* map = level ? level->GetMap() : nullptr;
-  if (map && map->PointInMap(&pos)) pos.z = map->GetWorldHeightInterpolated(pos.x, pos.y);
+  netVec3 pos = GE_WorldPointToMap(unit ? unit->GetLevel() : nullptr, point);
   if (heightRule && unit) unit->ResetZPos(&pos);
   return pos;
 }
@@ -155,7 +146,7 @@ int32_t OrderMove::Process(GenUnit* unit, OrderStack* stack, int32_t reason) {
 // ---- giving moves
 
 int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit* unit, netVec3 destination, uint32_t, uint32_t flags) {
-  if (Movement(unit) == nullptr) return 0;
+  if (GE_UnitMovement(unit) == nullptr) return 0;
   if (!unit->IsVehicle()) {
     // Scripts can name any unit.
     WriteErrLog("GiveOrder_Move: unit %u is not a vehicle\r\n", unit->GetID());
@@ -183,6 +174,6 @@ int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit* unit, netVec3 destination, ui
 int32_t GE_OrderProcessor::GiveOrder_Move(GenUnit* unit, ZVPoint destination, uint32_t reserved, uint32_t flags) {
   // The height rule stops the program for a flying unit without a movement
   // description; the slot refuses such a unit anyway.
-  const netVec3 ground = GE_GroundPoint(unit, destination, Movement(unit) != nullptr);
+  const netVec3 ground = GE_GroundPoint(unit, destination, GE_UnitMovement(unit) != nullptr);
   return GiveOrder_Move(unit, ground, reserved, flags);
 }

@@ -31,10 +31,6 @@ constexpr uint32_t kMoveSmoothZigzags = 0x20;
 // The subtype of the walking animation a move-path order gives.
 constexpr uint32_t kWalkAnimation = 2;
 
-MovementDesc_Linear_Engine* Movement(GenUnit* unit) {
-  GameDescData* desc = unit ? unit->GetMovementDesc() : nullptr;
-  return desc ? dynamic_cast<MovementDesc_Linear_Engine*>(desc->GetEnginePart()) : nullptr;
-}
 
 UnitIMGPartEntry* BodyPart(GenUnit* unit) {
   UnitIMG* image = unit->GetIMG();
@@ -57,7 +53,7 @@ void OrderMovePath::SetMaxPathLength(int32_t n) {
 
 int32_t GE_OrderProcessor::GiveOrder_MovePath(GenUnit* unit, ZVPoint destination, int32_t minDistance,
                                               GenUnit* target, uint32_t, uint32_t flags) {
-  MovementDesc_Linear_Engine* move = Movement(unit);
+  MovementDesc_Linear_Engine* move = GE_UnitMovement(unit);
   if (move == nullptr) return 0;
   if (!unit->IsVehicle()) {
     // Scripts can name any unit.
@@ -85,7 +81,7 @@ int32_t OrderMovePath::GetPathDir(GenUnit* unit) {
   UnitIMGPartEntry* body = BodyPart(unit);
   const int32_t facing = body ? body->GetFacingDir() : 0;
   const int32_t d1 = GetDirectionAngle({b.x - a.x, b.y - a.y});
-  MovementDesc_Linear_Engine* move = Movement(unit);
+  MovementDesc_Linear_Engine* move = GE_UnitMovement(unit);
   if (facing != d1 && _index + 2 < _length && move && (move->mFlags & kMoveSmoothZigzags)) {
     const ZVPoint q = _path[static_cast<size_t>(_index) + 2];
     const int32_t d2 = GetDirectionAngle({q.x - b.x, q.y - b.y});
@@ -101,7 +97,7 @@ int32_t OrderMovePath::Process(GenUnit* unit, OrderStack* stack, int32_t reason)
   }
   if (reason != kOrderReasonStep || unit == nullptr || stack == nullptr) return 1;
   if (!unit->IsOrderStackEmpty(2)) return 1;
-  MovementDesc_Linear_Engine* move = Movement(unit);
+  MovementDesc_Linear_Engine* move = GE_UnitMovement(unit);
   if (move == nullptr) debugfail(__LINE__, "order_path");
   GE_Level* level = unit->GetLevel();
   PathGrid* grid = level ? level->GetPathGrid() : nullptr;

@@ -30,10 +30,6 @@ constexpr uint32_t kTurnStartsAction = 1;
 // An animation played once (a counted loop of one).
 constexpr uint32_t kPlayOnce = OrderAnimate::kCountedLoop;
 
-MovementDesc_Linear_Engine* Movement(GenUnit* unit) {
-  GameDescData* move = unit ? unit->GetMovementDesc() : nullptr;
-  return move ? dynamic_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart()) : nullptr;
-}
 
 ActionDesc* FindActionDesc(uint32_t actionID) {
   return gpActionTypeList ? dynamic_cast<ActionDesc*>(gpActionTypeList->Find(actionID)) : nullptr;
@@ -53,7 +49,7 @@ ZVPoint WorldPoint(const netVec3& v) { return {v.x.v >> 11, v.y.v >> 11}; }
 }  // namespace
 
 int32_t GetTurnStep(GenUnit* unit, int32_t rate, int32_t) {
-  MovementDesc_Linear_Engine* move = Movement(unit);
+  MovementDesc_Linear_Engine* move = GE_UnitMovement(unit);
   if (move == nullptr) return 0;
   // A rate of 0 or below would divide by zero: such data turns once a frame.
   const int32_t factor = rate > 0 && rate < kFrameTicks ? kFrameTicks / rate : 1;
@@ -80,7 +76,7 @@ int32_t OrderTurn::Process(GenUnit* unit, OrderStack* stack, int32_t reason) {
   if (_turn_step == 0) _turn_step = GetTurnStep(unit, static_cast<int32_t>(_header._rate), static_cast<int32_t>(_info));
 
   if (diff > 0 && _turn_step > 0 && diff > _turn_step) {
-    MovementDesc_Linear_Engine* move = Movement(unit);
+    MovementDesc_Linear_Engine* move = GE_UnitMovement(unit);
     if (move && (move->mFlags & kMovementStandsToTurn) && image->SetDisplaySet(kStandSet, 0)) {
       image->SetFrame(0, 0);
       unit->RefreshDisplayRect();
@@ -98,7 +94,7 @@ int32_t OrderTurn::Process(GenUnit* unit, OrderStack* stack, int32_t reason) {
 int32_t GE_OrderProcessor::GiveOrder_Turn(GenUnit* unit, int32_t direction, netVec3 point, uint32_t completionProc,
                                           uint32_t stack, uint32_t partBits, uint32_t actionID, GenUnit* target,
                                           uint32_t subType, uint32_t, uint32_t flags) {
-  if (Movement(unit) == nullptr || stack > 2) return 0;
+  if (GE_UnitMovement(unit) == nullptr || stack > 2) return 0;
   UnitIMG* image = unit->GetIMG();
   UnitIMGPartEntry* part = image ? image->PartEntry(partBits, 0) : nullptr;
   if (part == nullptr || part->GetFacingDir() == direction) return 0;
@@ -128,7 +124,7 @@ void GiveTurnWithMoveOrder(GE_Level*, GenUnit* unit, int32_t direction, ZVPoint 
   const auto bits = static_cast<uint32_t>(flags);
   // The height rule stops the program for a flying unit without a
   // movement description; such a unit gets neither order anyway.
-  const netVec3 t = GE_GroundPoint(unit, point, Movement(unit) != nullptr);
+  const netVec3 t = GE_GroundPoint(unit, point, GE_UnitMovement(unit) != nullptr);
   if (processor->GiveOrder_Turn(unit, direction, t, kCProcTurnWithMove, 0, 0, 0, nullptr, 0, 0, bits)) return;
   SetFacing(unit, 0, direction);
   processor->GiveOrder_Move(unit, point, 0, bits);
@@ -204,7 +200,7 @@ int32_t GiveTurnWithInitActionOrder(GE_Level*, GenUnit* unit, uint32_t agentID, 
   GE_OrderProcessor* processor = GE_OrderProcessor::Instance();
   if (processor->GiveOrder_Turn(unit, direction, t, kCProcTurnWithInitAction, static_cast<uint32_t>(stack), partBits,
                                 actionID, target, kTurnStartsAction, agentID, 0)) {
-    MovementDesc_Linear_Engine* move = Movement(unit);
+    MovementDesc_Linear_Engine* move = GE_UnitMovement(unit);
     if (move && (move->mFlags & kMovementAnimatesTurn) && unit->FindOrderType(stack, kOrderTurn))
       GiveAnimateOrder(unit, 0, 0, 0, kTurnAnimationSubType, 0);
     return 1;

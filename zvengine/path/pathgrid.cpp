@@ -426,8 +426,7 @@ namespace {
 // Cells per tick in 16.16: the step (32 world units a cell) over the ticks
 // a step takes; 0 for a unit that cannot move.
 int32_t UnitSpeed(GenUnit* unit) {
-  GameDescData* move = unit->GetMovementDesc();
-  auto* e = move ? dynamic_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart()) : nullptr;
+  MovementDesc_Linear_Engine* e = GE_UnitMovement(unit);
   if (e == nullptr) return 0;
   return FixedDiv(FixedDiv(e->mStepDistance, 32), unit->GetMoveRate());
 }

@@ -182,12 +182,7 @@ int32_t RecalcRectsProc(GenUnit* unit, uint32_t, uint32_t) {
 // when the point's cell lies on the map (0 otherwise, or without a map),
 // raised for movement type 4 as the unit's own placement does.
 netVec3 GEWorldPointToMap(GenUnit* unit, const ZVPoint& point) {
-  netVec3 pos;
-  pos.x = Map::World2DToWorld_Static(point.x);
-  pos.y = Map::World2DToWorld_Static(point.y);
-  GE_Level* level = unit->GetLevel();
-  Map* map = level != nullptr ? level->GetMap() : nullptr;
-  if (map != nullptr && map->PointInMap(&pos)) pos.z = map->GetWorldHeightInterpolated(pos.x, pos.y);
+  netVec3 pos = GE_WorldPointToMap(unit->GetLevel(), point);
   if (unit->GetMovementType() == 4) unit->ResetZPos(&pos);
   return pos;
 }

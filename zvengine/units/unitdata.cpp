@@ -159,3 +159,8 @@ int32_t GenUnit::GetAnimationRate(int32_t part, uint32_t) {
   const ZVImageAnimation* animation = set ? set->GetAnimation() : nullptr;
   return animation && animation->delay != 0 ? animation->delay : kNormalRate;
 }
+
+MovementDesc_Linear_Engine* GE_UnitMovement(GenUnit* unit) {
+  GameDescData* move = unit ? unit->GetMovementDesc() : nullptr;
+  return move ? dynamic_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart()) : nullptr;
+}

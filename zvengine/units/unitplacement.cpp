@@ -39,17 +39,6 @@ int32_t ForEachAttached(UnitContainerList& containers, Proc proc) {
   return n;
 }
 
-// The map position of a world point: x and y divided by 32, z the terrain
-// height where the cell lies on the map, else 0.
-netVec3 WorldPointToMap(GE_Level* level, const ZVPoint& p) {
-  netVec3 pos;
-  pos.x = Map::World2DToWorld_Static(p.x);
-  pos.y = Map::World2DToWorld_Static(p.y);
-  Map* map = level ? level->GetMap() : nullptr;
-  if (map && map->PointInMap(&pos)) pos.z = map->GetWorldHeightInterpolated(pos.x, pos.y);
-  return pos;
-}
-
 // The facing edges' difference of the inclusive ranges [a0, a1] and
 // [b0, b1]; 0 when they overlap.
 int64_t Gap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
@@ -100,7 +89,7 @@ void GenUnit::SetPos(const netVec3& pos) {
 }
 
 void GenUnit::SetPos(const ZVPoint& point) {
-  netVec3 pos = WorldPointToMap(mObject.mpLevel, point);
+  netVec3 pos = GE_WorldPointToMap(mObject.mpLevel, point);
   ResetZPos(&pos);
   SetPos(pos);
 }
@@ -130,7 +119,7 @@ void GenUnit::SetDetachedPos(const netVec3& pos) {
   InvalidateChildren();
 }
 
-void GenUnit::SetDetachedPos(const ZVPoint& point) { SetDetachedPos(WorldPointToMap(mObject.mpLevel, point)); }
+void GenUnit::SetDetachedPos(const ZVPoint& point) { SetDetachedPos(GE_WorldPointToMap(mObject.mpLevel, point)); }
 
 void GenUnit::SetDetachedPos_NoUpdate(const netVec3& pos) {
   if (mObject.mParentID != 0) return;
@@ -257,4 +246,13 @@ bool GenUnit::GetUnitExitPoint(ZVPoint* point) {
   if (IsAttached(mObject))
     if (GenUnit* parent = GetParentID_Deref()) return parent->GetUnitExitPoint(point);
   return GetUnitEntryPoint(point);
+}
+
+netVec3 GE_WorldPointToMap(GE_Level* level, const ZVPoint& point) {
+  netVec3 pos;
+  pos.x = Map::World2DToWorld_Static(point.x);
+  pos.y = Map::World2DToWorld_Static(point.y);
+  Map* map = level ? level->GetMap() : nullptr;
+  if (map && map->PointInMap(&pos)) pos.z = map->GetWorldHeightInterpolated(pos.x, pos.y);
+  return pos;
 }
