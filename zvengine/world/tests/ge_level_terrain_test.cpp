@@ -143,6 +143,7 @@ TEST_F(TerrainUnderUnitTest, WithoutAPolygonTheBaseRectangleClampedToTheGrid) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    GLRnd().Seed(1);  // random frames: see the test above
     map->SetAllTexturesToSetID(MapTextureTable::kFirstSet + static_cast<uint32_t>(PureSet(1)));
     map->ClearVisibilityChanged();
     const std::vector<MapCellTexture> before = Textures();
