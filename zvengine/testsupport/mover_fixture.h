@@ -7,7 +7,7 @@
 // (start and stop walking, 3 frames each), 178 and 179 (turning, 2 frames).
 // A second image (kPlainImage) has only sets 64 and 8, for data without
 // the optional sets. Mover() makes a vehicle with its own movement
-// description (MoverSpec) at a map position; Tick() lets ticks pass and
+// description (MoverTraits) at a map position; Tick() lets ticks pass and
 // processes the unit's stacks.
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ constexpr uint32_t kMoverImage = 40;
 constexpr uint32_t kPlainImage = 41;
 
 // A movement description's stored values.
-struct MoverSpec {
+struct MoverTraits {
   int32_t moveRate = 100;
   int32_t stepDistance = 32;  // world units: 1.0 cell
   int32_t turnRate = 100;
@@ -60,9 +60,9 @@ class MoverTest : public UnitImgTest {
     gGameSyncTick = 0;
   }
 
-  // A unit of a new description with a movement description of the spec
+  // A unit of a new description whose movement description has these traits
   // (movement type 1), at a map position.
-  TestIsoUnit* Mover(const netVec3& pos, const MoverSpec& spec = {}, uint32_t image = kMoverImage,
+  TestIsoUnit* Mover(const netVec3& pos, const MoverTraits& traits = {}, uint32_t image = kMoverImage,
                      int32_t kind = GEUNIT_KIND_VEHICLE) {
     const uint32_t descID = ZVMakeID("MVR0") + mNext;
     const uint32_t moveID = ZVMakeID("MOV0") + mNext;
@@ -71,11 +71,11 @@ class MoverTest : public UnitImgTest {
     GE_MoveDescManager_Init();
     auto* move = new GameDescData(moveID, 0, "");
     auto* engine = new MovementDesc_Linear_Engine;
-    engine->mMoveRate = spec.moveRate;
-    engine->mStepDistance = spec.stepDistance;
-    engine->mTurnRate = spec.turnRate;
-    engine->mTurnValue = spec.turnValue;
-    engine->mFlags = spec.flags;
+    engine->mMoveRate = traits.moveRate;
+    engine->mStepDistance = traits.stepDistance;
+    engine->mTurnRate = traits.turnRate;
+    engine->mTurnValue = traits.turnValue;
+    engine->mFlags = traits.flags;
     move->SetEnginePart(engine);
     gpMoveTypeList->Add(move);
     unitDesc.mMovement[0] = {1, moveID, move};

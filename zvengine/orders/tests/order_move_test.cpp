@@ -53,7 +53,7 @@ TEST_F(MoverTest, StepLengths) {
 TEST_F(MoverTest, MovesStepAndLand) {
   const struct {
     const char* name;
-    MoverSpec spec;
+    MoverTraits traits;
     double toX;
     uint32_t flags;
     std::vector<double> xs;
@@ -69,8 +69,8 @@ TEST_F(MoverTest, MovesStepAndLand) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestIsoUnit* u = Mover(MapPos(5, 5, 0), c.spec);
-    const bool atOnce = (c.flags & 0x8000) || ((c.flags & 0x4000) && c.spec.moveRate <= 50);
+    TestIsoUnit* u = Mover(MapPos(5, 5, 0), c.traits);
+    const bool atOnce = (c.flags & 0x8000) || ((c.flags & 0x4000) && c.traits.moveRate <= 50);
     ASSERT_EQ(GE_OrderProcessor::Instance()->GiveOrder_Move(u, MapPos(c.toX, 5, 0), 0, c.flags), 1);
     std::vector<double> xs;
     if (atOnce) xs.push_back(Cells(u->GetPos().x));

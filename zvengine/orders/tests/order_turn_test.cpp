@@ -54,8 +54,8 @@ class TurnTest : public MoverTest {
     }
     Desc(kMissile, kMoverImage);
   }
-  TargetUnit* Turner(double x, double y, int32_t facing, const MoverSpec& spec = {}, uint32_t image = kMoverImage) {
-    auto* u = static_cast<TargetUnit*>(Mover(MapPos(x, y, 0), spec, image));
+  TargetUnit* Turner(double x, double y, int32_t facing, const MoverTraits& traits = {}, uint32_t image = kMoverImage) {
+    auto* u = static_cast<TargetUnit*>(Mover(MapPos(x, y, 0), traits, image));
     u->GetIMG()->SetFacingDir(0, facing);
     return u;
   }
