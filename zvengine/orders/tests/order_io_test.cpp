@@ -365,13 +365,9 @@ TEST(OrderRecordTest, OldMoveMissileHasNoTargetOffset) {
   EXPECT_EQ(old.GetType(), kOrderMoveMissile);
 }
 
-// The checksum of a wait is the CRC-32 register over its values in this
-// order, each most significant byte first, computed here bit by bit.
-TEST(OrderRecordTest, ChecksumFeedsTheValuesInOrder) {
-  OrderWait wait;
-  FillHeader(&wait, kOrderWait);
-  const uint32_t values[] = {1, 1, 2, kOrderWait, 40, 1234, 56, 0x11, ZVMakeID("SUBT"), static_cast<uint32_t>(-9),
-                             0x2001, 77};
+// The CRC-32 register over the values in order, each most significant
+// byte first, computed bit by bit.
+uint32_t PlainCrc(std::initializer_list<uint32_t> values) {
   uint32_t reg = 0xFFFFFFFFu;
   for (uint32_t v : values) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -379,7 +375,33 @@ TEST(OrderRecordTest, ChecksumFeedsTheValuesInOrder) {
       for (int bit = 0; bit < 8; ++bit) reg = (reg >> 1) ^ ((reg & 1) ? 0xEDB88320u : 0);
     }
   }
-  EXPECT_EQ(CrcOf(&wait), reg);
+  return reg;
+}
+
+// The checksum of a wait is the register over its values in this order.
+TEST(OrderRecordTest, ChecksumFeedsTheValuesInOrder) {
+  OrderWait wait;
+  FillHeader(&wait, kOrderWait);
+  EXPECT_EQ(CrcOf(&wait), PlainCrc({1, 1, 2, kOrderWait, 40, 1234, 56, 0x11, ZVMakeID("SUBT"),
+                                    static_cast<uint32_t>(-9), 0x2001, 77}));
+}
+
+// The missiles: version words, the base's values, then their own.
+TEST(OrderRecordTest, MissileChecksumsFeedTheirValuesInOrder) {
+  OrderMoveMissile move;
+  move.SetType(kOrderMoveMissile);
+  move._info = 0x10, move._targetID = 5, move._dst.x.v = 6, move._move_step.v = 7;
+  move._missileCallback.cProcID = 0x1009, move._actorID = 8, move._targetOffset.z.v = 9;
+  EXPECT_EQ(CrcOf(&move), PlainCrc({2, 2, 1, 2, kOrderMoveMissile, 0, 0, 0, 0, 0, 0, 0, 0,  // versions, header
+                                    0x10, 5, 6, 0, 0, 7, 0x1009, 0,                         // the move
+                                    8, 0, 0, 9}));
+  OrderPhysicsMissile arc;
+  arc.SetType(kOrderPhysicsMissile);
+  arc._pos.x.v = 1, arc._vel.y.v = 2, arc._acc.z.v = 3;
+  arc._info = 4, arc._dst.x.v = 5, arc._actorID = 6, arc._targetID = 7;
+  EXPECT_EQ(CrcOf(&arc), PlainCrc({1, 1, 1, 2, kOrderPhysicsMissile, 0, 0, 0, 0, 0, 0, 0, 0,  // versions, header
+                                   1, 0, 0, 0, 2, 0, 0, 0, 3,                               // the physics
+                                   4, 5, 0, 0, 6, 7}));
 }
 
 // The record of a kind: its version, the base record of a plain header,
