@@ -66,7 +66,10 @@ void GE_OrderProcessor::DeleteInstance() {
   SetInstance(nullptr);
 }
 
-GE_OrderProcessor::GE_OrderProcessor() { AddCProc(kEngineCProcs); }
+GE_OrderProcessor::GE_OrderProcessor() {
+  AddCProc(kEngineCProcs);
+  AddCProc(kTrackerCProcs);
+}
 
 GE_OrderProcessor::~GE_OrderProcessor() { OrderStack_ReleaseProcessList(); }
 
@@ -92,6 +95,8 @@ int32_t GE_OrderProcessor::AddCProc(const OrderCProcEntry* table) {
 
 OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
   switch (type) {
+    case kOrderTracker:
+      return new OrderTracker;
     case kOrderTurn:
       return new OrderTurn;
     case kOrderMove:
