@@ -1,7 +1,8 @@
 // Writes seeds for fuzz_orders: unit order blocks ("UORD") written by
 // Order_Stacks_Serialize from a level holding units 1 to 4 as the target's
 // level does: one seed per order kind (on stack 1) and one with every kind
-// spread over the three stacks of several units.
+// spread over the three stacks of several units; a tracker order in the
+// older layout (its tracker alone) before a wait.
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "ge_level.h"
 #include "ge_orders.h"
 #include "levelblock_fuzz_common.h"
+#include "zv3dspline.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -24,6 +26,24 @@ constexpr uint32_t kTag = ZVMakeID("UORD");
 void Save(const std::string& path, GE_Level& level) {
   SaveLevelBlock(path, kTag, Order_Stacks_Serialize, Unit_Orders_Engine_Serialize, level);
 }
+
+// A spline followed and a location looked at: both targets are stored.
+void FillTracker(OrderTracker* t) {
+  auto* path = new ZV3D_Spline;
+  path->SetNumSegments(1);
+  for (int32_t i = 0; i < 4; ++i) path->SetControlPoint(i, gmVector3(1.0f + i, 2, 0));
+  path->SetDuration(1.5f);
+  ZV3D_MotionTracker& tracker = t->GetTracker();
+  tracker.SetTargetSplinePath(ZV3D_MotionTracker::kFollow, path);
+  tracker.SetTargetLocation(ZV3D_MotionTracker::kLookAt, gmVector3(3, 4, 0));
+  tracker.Start();
+}
+
+// A tracker order in the older layout: its tracker's record alone.
+class TrackerAlone : public OrderTracker {
+ public:
+  int32_t Write(obstream& out) override { return GetTracker().Serialize(out); }
+};
 
 OrderEntry* Make(uint32_t type) {
   OrderEntry* o = GE_OrderProcessor::Instance()->CreateOrder(type);
@@ -58,6 +78,7 @@ OrderEntry* Make(uint32_t type) {
   if (auto* m = dynamic_cast<OrderMove*>(o)) {
     m->_info = 0x4000, m->_targetID = 3, m->_dst.x.v = 0x38000, m->_dst.y.v = 0x50000, m->_move_step.v = 0x7800;
   }
+  if (auto* t = dynamic_cast<OrderTracker*>(o)) FillTracker(t);
   if (auto* t = dynamic_cast<OrderTurn*>(o)) t->_final_dir = 30, t->_turn_step = 2, t->_actionID = ZVMakeID("ATCK");
   return o;
 }
@@ -76,10 +97,20 @@ int main(int argc, char** argv) {
       {"extended", kOrderAnimateExtended}, {"fade", kOrderFade},
       {"movepath", kOrderMovePath},     {"followpath", kOrderFollowPath}, {"followunit", kOrderFollowUnit},
       {"move", kOrderMove},       {"turn", kOrderTurn},
+      {"tracker", kOrderTracker},
   };
   for (const auto& [name, type] : kinds) {
     units[1]->AddOrder(1, Make(type));
     Save(folder + "/" + name + ".uord", level);
+    units[1]->RemoveOrderStack(1);
+  }
+  {
+    auto* alone = new TrackerAlone;
+    alone->SetType(kOrderTracker);
+    FillTracker(alone);
+    units[1]->AddOrder(1, Make(kOrderWait));
+    units[1]->AddOrder(1, alone);
+    Save(folder + "/trackeralone.uord", level);
     units[1]->RemoveOrderStack(1);
   }
   int32_t n = 0;

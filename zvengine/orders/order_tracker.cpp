@@ -71,8 +71,6 @@ int32_t OrderTracker::GiveOrder(const ParamBlock_t& block) {
   if (kind == 0 || unit == nullptr) return 0;
   auto* order = static_cast<OrderTracker*>(unit->CreateOrder(kOrderTracker));
   if (order == nullptr) return 0;
-  // An order without its type would never be processed.
-  order->SetType(kOrderTracker);
   order->SetCallbackCProc(kCProcOrderTracker);
   const gmVector3 start = static_cast<gmVector3>(unit->GetPos());
   ZV3D_MotionTracker& tracker = order->mTracker;
