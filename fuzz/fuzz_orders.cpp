@@ -3,7 +3,9 @@
 //
 // Input: a block stream whose "UORD" blocks are unit order blocks (no
 // table of the game registers the reader; this one does), read into a
-// level holding units 1 to 4. Kinds added later add their seeds.
+// level holding units 1 to 4. Kinds added later add their seeds; the
+// tracker order's records carry a motion tracker with its splines, in its
+// own layout and in the older one (the tracker alone).
 #include <cstddef>
 #include <cstdint>
 #include <istream>

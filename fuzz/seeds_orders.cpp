@@ -1,7 +1,8 @@
 // Writes seeds for fuzz_orders: unit order blocks ("UORD") written by
 // Order_Stacks_Serialize from a level holding units 1 to 4 as the target's
 // level does: one seed per order kind (on stack 1) and one with every kind
-// spread over the three stacks of several units.
+// spread over the three stacks of several units; a tracker order in the
+// older layout (its tracker alone) before a wait.
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "ge_orders.h"
 #include "order_missile.h"
 #include "levelblock_fuzz_common.h"
+#include "zv3dspline.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -25,6 +27,24 @@ constexpr uint32_t kTag = ZVMakeID("UORD");
 void Save(const std::string& path, GE_Level& level) {
   SaveLevelBlock(path, kTag, Order_Stacks_Serialize, Unit_Orders_Engine_Serialize, level);
 }
+
+// A spline followed and a location looked at: both targets are stored.
+void FillTracker(OrderTracker* t) {
+  auto* path = new ZV3D_Spline;
+  path->SetNumSegments(1);
+  for (int32_t i = 0; i < 4; ++i) path->SetControlPoint(i, gmVector3(1.0f + i, 2, 0));
+  path->SetDuration(1.5f);
+  ZV3D_MotionTracker& tracker = t->GetTracker();
+  tracker.SetTargetSplinePath(ZV3D_MotionTracker::kFollow, path);
+  tracker.SetTargetLocation(ZV3D_MotionTracker::kLookAt, gmVector3(3, 4, 0));
+  tracker.Start();
+}
+
+// A tracker order in the older layout: its tracker's record alone.
+class TrackerAlone : public OrderTracker {
+ public:
+  int32_t Write(obstream& out) override { return GetTracker().Serialize(out); }
+};
 
 OrderEntry* Make(uint32_t type) {
   OrderEntry* o = GE_OrderProcessor::Instance()->CreateOrder(type);
@@ -67,6 +87,7 @@ OrderEntry* Make(uint32_t type) {
     p->_pos.x.v = 0x20000, p->_vel.x.v = 0x9000, p->_vel.z.v = 0x20000, p->_acc.z.v = -0x4000;
     p->_info = 1, p->_dst.x.v = 0xA0000, p->_actorID = 1;
   }
+  if (auto* t = dynamic_cast<OrderTracker*>(o)) FillTracker(t);
   if (auto* t = dynamic_cast<OrderTurn*>(o)) t->_final_dir = 30, t->_turn_step = 2, t->_actionID = ZVMakeID("ATCK");
   return o;
 }
@@ -86,10 +107,20 @@ int main(int argc, char** argv) {
       {"movepath", kOrderMovePath},     {"followpath", kOrderFollowPath}, {"followunit", kOrderFollowUnit},
       {"move", kOrderMove},       {"turn", kOrderTurn},
       {"movemissile", kOrderMoveMissile}, {"physicsmissile", kOrderPhysicsMissile},
+      {"tracker", kOrderTracker},
   };
   for (const auto& [name, type] : kinds) {
     units[1]->AddOrder(1, Make(type));
     Save(folder + "/" + name + ".uord", level);
+    units[1]->RemoveOrderStack(1);
+  }
+  {
+    auto* alone = new TrackerAlone;
+    alone->SetType(kOrderTracker);
+    FillTracker(alone);
+    units[1]->AddOrder(1, Make(kOrderWait));
+    units[1]->AddOrder(1, alone);
+    Save(folder + "/trackeralone.uord", level);
     units[1]->RemoveOrderStack(1);
   }
   int32_t n = 0;

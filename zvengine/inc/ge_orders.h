@@ -455,3 +455,5 @@ extern int32_t gParabolaAngle;    // 60
 #include "order_move.h"
 // The path-following kinds.
 #include "order_path.h"
+// The tracker order, moved by the 3D motion tracker.
+#include "order_tracker.h"

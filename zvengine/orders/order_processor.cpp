@@ -30,6 +30,7 @@ const OrderCProcEntry kEngineCProcs[] = {
     {kCProcCheckMissile, CheckMissileCallback},
     {kCProcExplodeMissile, ExplodeMissileCallback},
     {kCProcPhysicsMissile, PhysicsMissileCallback},
+    {kCProcOrderTracker, Order_Callback_OrderTracker},
     {kCProcStandToWalk, StandToWalkCallback},
     {kCProcStartEffectorIdle, GE_OrderCallback_StartEffectorIdleAnimation},
     {kCProcEffectorTimer, GE_OrderCallback_EffectorTimerCompletion},
@@ -96,6 +97,8 @@ int32_t GE_OrderProcessor::AddCProc(const OrderCProcEntry* table) {
 
 OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
   switch (type) {
+    case kOrderTracker:
+      return new OrderTracker;
     case kOrderTurn:
       return new OrderTurn;
     case kOrderMove:

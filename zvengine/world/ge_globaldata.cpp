@@ -13,6 +13,7 @@
 #include "ge_managers.h"
 #include "ge_orders.h"
 #include "ge_singleton.h"
+#include "ge_unitaccess.h"
 #include "isocamera.h"
 #include "unitimg.h"
 #include "zv3dparticles.h"
@@ -40,6 +41,8 @@ GE_GlobalData::GE_GlobalData() {
   Level_InitManager(0);
   GE_UnitManager::Instance();
   GE_OrderProcessor::Instance();
+  // The motion tracker finds its target units through it.
+  ZVUnitAccess::SetInstance(new GE_UnitAccess);
   mpInterface = new GE_Interface;
   mTickPerFrame = 50;
   gbZVImageUseDeferredSpriteLoading = gbUseDeferredUnitSpriteLoading;
@@ -50,6 +53,7 @@ GE_GlobalData::~GE_GlobalData() {
   Level_ShutdownManager();
   GE_UnitManager::Release();
   GE_OrderProcessor::DeleteInstance();
+  ZVUnitAccess::SetInstance(nullptr);
   GE_MapIOManager::Release();
   delete std::exchange(gpIsoCamera, nullptr);
   GameDescManager::SetInstance(nullptr);

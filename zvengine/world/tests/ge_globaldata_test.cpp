@@ -16,6 +16,7 @@
 #include "ge_level.h"
 #include "ge_managers.h"
 #include "ge_orders.h"
+#include "ge_unitaccess.h"
 #include "isocamera.h"
 #include "unitimg.h"
 #include "zv3dparticles.h"
@@ -78,6 +79,7 @@ TEST_F(GlobalDataTest, MakesItsManagersInOrderAndDropsThemAgain) {
   EXPECT_EQ(data->GetDataView(), 0);
   EXPECT_FALSE(gbZVImageUseDeferredSpriteLoading);
   EXPECT_EQ(GE_GlobalData::Instance(), data);
+  EXPECT_NE(dynamic_cast<GE_UnitAccess*>(ZVUnitAccess::Instance()), nullptr);
 
   data->SetDataView(GE_GlobalData::DATA_VIEW_ISO);
   GE_ClearManagerCallLog();
@@ -89,6 +91,7 @@ TEST_F(GlobalDataTest, MakesItsManagersInOrderAndDropsThemAgain) {
   EXPECT_EQ(gpParticleManager, nullptr);
   EXPECT_EQ(gpIsoCamera, nullptr);
   EXPECT_EQ(gpFootprintRectManager, nullptr);
+  EXPECT_EQ(dynamic_cast<GE_UnitAccess*>(ZVUnitAccess::Instance()), nullptr);
   // The description manager went too: asking again makes a new one.
   GE_ClearManagerCallLog();
   GameDescManager::Instance();
