@@ -204,3 +204,16 @@ TEST(EngineMessagePayload, BadPayloadsRefuseTheirBundle) {
 }
 
 }  // namespace enginemessages_test
+
+namespace enginemessages_test {
+
+// Local-only kinds have no form to give: asking for one is a programming
+// error, not data.
+TEST(EngineMessagePayloadDeathTest, LocalOnlyKindsStopWhenSerialized) {
+  AllocUnitMessage alloc(1, 2, 3, 4, ZVPoint{5, 6}, 0, 0);
+  DeallocUnitMessage dealloc(1, 0);
+  EXPECT_DEATH(alloc.Serialize(), "file .*allocmessage");
+  EXPECT_DEATH(dealloc.DeleteSerialBlock(nullptr), "file .*allocmessage");
+}
+
+}  // namespace enginemessages_test
