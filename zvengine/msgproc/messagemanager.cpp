@@ -1,7 +1,6 @@
 #include "messagemanager.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "ge_globaldata.h"
 #include "gplai.h"
@@ -53,7 +52,7 @@ void MessageManager::BeginFrame(int32_t frame) {
   frameNum = frame;
   if (lastReplayFrame > 0 && frame > lastReplayFrame) {
     ErrorMsg("Last frame of replay reached.  Game will now end.");
-    std::exit(-1);
+    EndReplay();
   }
   if (GplAI::GetState(GplAI::AI_PSEUDORANDOM)) {
     // Scripts draw the same numbers on every machine from here.
