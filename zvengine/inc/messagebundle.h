@@ -13,9 +13,9 @@
 // An empty bundle is exactly 16 bytes.
 //
 // Reading trusts nothing: a block shorter than 16 bytes, a count above the
-// records present or a record running past the end refuses the whole
-// bundle; a record that no kind can build, or whose kind refuses it, is
-// skipped by its length and logged.
+// records present, a record running past the end or a record whose kind
+// refuses its payload refuses the whole bundle; a record of a type no
+// kind builds is skipped by its length and logged.
 
 #include <cstdint>
 

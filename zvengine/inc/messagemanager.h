@@ -102,19 +102,28 @@ class MessageManager {
   virtual void ProcessBundles();
   virtual void DecodeGSMessage(UseCountedHandle<Message> message) = 0;
   virtual void SendBundle(UseCountedHandle<MessageBundle> bundle);
-  // The engine's decoders; their message kinds act through them.
-  virtual void DecodeHaltMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeMoveMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeActionMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeEnterBuildingMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeExitBuildingMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeAllocUnitMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeDeallocUnitMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeAlterAttributeMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeAlterAttributeDeltaMessage(UseCountedHandle<Message>) {}
+  // The engine's decoders, each given a message of its type. They act on
+  // whatever unit or player the message names in the manager's level
+  // (nothing without a level): with no transport there is no sender to
+  // check the message against. A unit that is gone makes a unit command
+  // do nothing.
+  virtual void DecodeHaltMessage(UseCountedHandle<Message> message);
+  // A target that is gone gives nothing; target 0 follows a path.
+  virtual void DecodeMoveMessage(UseCountedHandle<Message> message);
+  virtual void DecodeActionMessage(UseCountedHandle<Message> message);
+  virtual void DecodeEnterBuildingMessage(UseCountedHandle<Message> message);
+  virtual void DecodeExitBuildingMessage(UseCountedHandle<Message> message);
+  virtual void DecodeAllocUnitMessage(UseCountedHandle<Message> message);
+  virtual void DecodeDeallocUnitMessage(UseCountedHandle<Message> message);
+  virtual void DecodeAlterAttributeMessage(UseCountedHandle<Message> message);
+  virtual void DecodeAlterAttributeDeltaMessage(UseCountedHandle<Message> message);
+  // Nothing in the engine; the game's manager gives the pause its meaning.
   virtual void DecodePauseGameMessage(UseCountedHandle<Message>) {}
-  virtual void DecodePlayerResourceMessage(UseCountedHandle<Message>) {}
-  virtual void DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Message>) {}
+  // A bad type, a missing player or an amount of 0 or below is logged and
+  // dropped; a spend the player cannot afford changes nothing and is logged.
+  virtual void DecodePlayerResourceMessage(UseCountedHandle<Message> message);
+  // A missing player drops the message.
+  virtual void DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Message> message);
 
   // ---- sending: the manager takes the heap message over
   void SendMessage(Message* message);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "enginemessagecreate.h"
 #include "globalmessagecreate.h"
 #include "zvclock.h"
 #include "zvendian.h"
@@ -11,11 +12,10 @@
 
 namespace {
 
-// The engine's own kinds (1 to 13, but 10) are built here once they exist;
-// every other type is the game factory's.
+// The engine's own kinds (1 to 13, but 10) first; every other type is the
+// game factory's.
 UseCountedHandle<Message> CreateMessageForType(uint32_t type) {
-  if (type >= 1 && type <= 13 && type != static_cast<uint32_t>(MessageBundle::kTypeID))
-    return UseCountedHandle<Message>();
+  if (type >= 1 && type <= 13) return EngineMessageCreate(static_cast<int32_t>(type));
   return GlobalMessageCreate(static_cast<int32_t>(type));
 }
 
@@ -111,9 +111,9 @@ int32_t MessageBundle::Unserialize(MessageSerialBlock* block) {
     cursor += kRecordHeaderSize + length;
   }
 
-  mPlayerID = ZVGetBE32(data);
-  mFrameNum = static_cast<int32_t>(ZVGetBE32(data + 4));
-  mOB = static_cast<int32_t>(ZVGetBE32(data + 8));
+  // Built aside: a record its kind refuses refuses the whole bundle, since
+  // running the rest without it would not be the sender's frame.
+  MessageList built;
   cursor = kHeaderSize;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t length = ZVGetBE32(data + cursor);
@@ -122,12 +122,22 @@ int32_t MessageBundle::Unserialize(MessageSerialBlock* block) {
     MessageSerialBlock view(block->data + cursor + kRecordHeaderSize, static_cast<int32_t>(length),
                             static_cast<uint16_t>(type), 0);
     UseCountedHandle<Message> message = CreateMessageForType(type);
-    if (message.IsNull() || message->Unserialize(&view) != 0)
-      WriteErrLog("\r\nMessageBundle: record %u of type %u and length %u skipped", i, type, length);
-    else
-      PushMessage(message);
     cursor += kRecordHeaderSize + length;
+    if (message.IsNull()) {
+      WriteErrLog("\r\nMessageBundle: record %u of unknown type %u and length %u skipped", i, type, length);
+      continue;
+    }
+    if (message->Unserialize(&view) != 0) {
+      WriteErrLog("\r\nMessageBundle: record %u of type %u and length %u refused; bundle refused", i, type, length);
+      return -1;
+    }
+    built.pushBack(message);
   }
+
+  mPlayerID = ZVGetBE32(data);
+  mFrameNum = static_cast<int32_t>(ZVGetBE32(data + 4));
+  mOB = static_cast<int32_t>(ZVGetBE32(data + 8));
+  for (const UseCountedHandle<Message>& message : built) PushMessage(message);
   return 0;
 }
 

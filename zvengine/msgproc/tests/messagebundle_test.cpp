@@ -137,7 +137,7 @@ TEST(MessageBundleWire, CopySharesMessagesAndLoggingLeavesTheBundle) {
   EXPECT_EQ(bundle.GetIndexed(0)->GetMessageTypeID(), 1);
 }
 
-// Bytes from outside: the whole bundle is refused, or one record skipped.
+// Bytes from outside: the whole bundle is refused, or an unknown record skipped.
 TEST(MessageBundleWire, BadBlocksAreRefusedOrTheirBadRecordSkipped) {
   const std::vector<uint8_t> a = Record(1001, Bytes({0xAA})), b = Record(1001, Bytes({0xBB, 0xBC}));
   struct Case {
@@ -160,7 +160,7 @@ TEST(MessageBundleWire, BadBlocksAreRefusedOrTheirBadRecordSkipped) {
       {"length 2^31", huge, -1, {}},
       {"unknown type between good records", Cat({Header(1, 5, 0, 3), a, Record(77, Bytes({1, 2, 3, 4})), b}), 0,
        {"t1001:aa", "t1001:bbbc"}},
-      {"engine type not built yet", Cat({Header(1, 5, 0, 2), Record(2, Bytes({9})), a}), 0, {"t1001:aa"}},
+      {"kind refuses its payload", Cat({Header(1, 5, 0, 2), a, Record(2, Bytes({9}))}), -1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
