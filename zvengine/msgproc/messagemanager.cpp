@@ -135,6 +135,13 @@ void MessageManager::ProcessBundles() {
   for (uint32_t player : playerList) {
     BundleQueue* queue = FindQueue(player);
     ZV_CHECK(queue);
+    // Only outside data (a recording) can leave a bundle for an earlier
+    // frame here, past the waiting step: too late to run, it is dropped.
+    while (!queue->isEmpty() && queue->first()->GetFrameNum() < frameNum) {
+      WriteErrLog("\r\nMessageManager: bundle for frame %d dropped in frame %d",
+                  static_cast<int>(queue->first()->GetFrameNum()), static_cast<int>(frameNum));
+      queue->popFront();
+    }
     if (queue->isEmpty()) continue;
     const int32_t head = queue->first()->GetFrameNum();
     if (head > frameNum) {
