@@ -67,6 +67,23 @@ class FixedTestMessage : public Message {
 
 inline std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> b) { return std::vector<uint8_t>(b); }
 
+inline std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Big-endian 32-bit words.
+inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> out(words.size() * 4);
+  uint8_t* p = out.data();
+  for (uint32_t w : words) {
+    ZVPutBE32(p, w);
+    p += 4;
+  }
+  return out;
+}
+
 // "t1001:0102", "t1002:7": what a message says, for comparing executions.
 inline std::string DescribeMessage(Message& m) {
   std::string s = "t" + std::to_string(m.GetMessageTypeID()) + ":";

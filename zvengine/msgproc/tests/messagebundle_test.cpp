@@ -38,12 +38,6 @@ std::vector<uint8_t> Word(uint32_t v) {
   return w;
 }
 
-std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
-  std::vector<uint8_t> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 std::vector<uint8_t> Header(uint32_t player, uint32_t frame, uint32_t ob, uint32_t count) {
   return Cat({Word(player), Word(frame), Word(ob), Word(count)});
 }
