@@ -266,8 +266,7 @@ class OrderStack {
 void OrderStack_ReleaseProcessList();
 
 // The one object through which orders come into existence. Every GiveOrder_
-// answers 1 when it gave an order, 0 when it refused. Kinds not built yet
-// answer 0 here.
+// answers 1 when it gave an order, 0 when it refused.
 class GE_OrderProcessor {
  public:
   // Registers the engine's completion procedures.

@@ -92,6 +92,9 @@ class OrderTurn : public OrderEntry {
 // up by 50 / rate for a unit stepping more often than once a frame (a rate
 // of 0 or below counts as once a frame), clamped for a path step.
 zvFixed GetMoveStep(GenUnit* unit, int32_t rate, int32_t flags);
+// The 16.16 root of a 16.16 value below 2^48, truncated; a value that fits
+// 32 bits gets FixedSqrt's bits.
+int64_t GE_FixedSqrt64(uint64_t value);
 // Clamps to plus or minus 15/32 cell, in place.
 void LimitMaxStep(zvFixed& value);
 // The description's turn value, times 50 / rate (integers) for a rate

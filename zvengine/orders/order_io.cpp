@@ -16,6 +16,7 @@
 #include "ge_iotranslator.h"
 #include "ge_level.h"
 #include "ge_orders.h"
+#include "order_missile.h"
 #include "ge_unit.h"
 #include "zvcrc32.h"
 #include "zverror.h"
@@ -499,6 +500,87 @@ void OrderPhysics::DebugOut(std::ofstream& out) {
   out << "Order Physics:\n";
   const std::pair<const char*, const netVec3*> vectors[] = {{"_pos: (", &_pos}, {"_vel: (", &_vel}, {"_acc: (", &_acc}};
   for (const auto& [label, v] : vectors) out << label << v->x.v << "," << v->y.v << "," << v->z.v << ")\n";
+}
+
+// ---- missiles
+
+// A move missile's version 1 had no target offset.
+constexpr int32_t kMoveMissileVersion = 2;
+
+int32_t OrderMoveMissile::Read(ibstream& in) {
+  int32_t version = 0;
+  if (int32_t e = in.ReadLONG(&version)) return e;
+  if (int32_t e = OrderMove::Read(in)) return e;
+  if (int32_t e = in.ReadZVID(&_actorID)) return e;
+  if (version >= 2) return ReadVec(in, &_targetOffset);
+  _targetOffset = netVec3();
+  return 0;
+}
+int32_t OrderMoveMissile::Write(obstream& out) {
+  out.WriteLONG(kMoveMissileVersion);
+  if (int32_t e = OrderMove::Write(out)) return e;
+  out.WriteZVID(_actorID);
+  WriteVec(out, _targetOffset);
+  return out.GetError();
+}
+void OrderMoveMissile::Checksum(ZVCRC32* crc) {
+  Feed(crc, kMoveMissileVersion);
+  OrderMove::Checksum(crc);
+  Feed(crc, _actorID);
+  FeedVec(crc, _targetOffset);
+}
+void OrderMoveMissile::DumpData(uint32_t log) {
+  const int l = static_cast<int>(log);
+  OrderMove::DumpData(log);
+  WriteErrLog(l, "\r\nOrder Move Missile");
+  WriteErrLog(l, "\r\n _actorID: %d", S(_actorID));
+}
+void OrderMoveMissile::DebugOut(std::ofstream& out) {
+  OrderMove::DebugOut(out);
+  out << "Order Move Missile:\n"
+      << "_actorID: " << _actorID << "\n";
+}
+
+int32_t OrderPhysicsMissile::Read(ibstream& in) {
+  if (int32_t e = SkipVersion(in)) return e;
+  if (int32_t e = OrderPhysics::Read(in)) return e;
+  in.ReadDWORD(&_info);
+  ReadVec(in, &_dst);
+  in.ReadZVID(&_actorID);
+  return in.ReadZVID(&_targetID);
+}
+int32_t OrderPhysicsMissile::Write(obstream& out) {
+  out.WriteLONG(kRecordVersion);
+  if (int32_t e = OrderPhysics::Write(out)) return e;
+  out.WriteDWORD(_info);
+  WriteVec(out, _dst);
+  out.WriteZVID(_actorID);
+  return out.WriteZVID(_targetID);
+}
+void OrderPhysicsMissile::Checksum(ZVCRC32* crc) {
+  Feed(crc, kRecordVersion);
+  OrderPhysics::Checksum(crc);
+  Feed(crc, _info);
+  FeedVec(crc, _dst);
+  Feed(crc, _actorID);
+  Feed(crc, _targetID);
+}
+void OrderPhysicsMissile::DumpData(uint32_t log) {
+  const int l = static_cast<int>(log);
+  OrderPhysics::DumpData(log);
+  WriteErrLog(l, "\r\nOrder Physics Missile");
+  WriteErrLog(l, "\r\n _info: %d", S(_info));
+  DumpVec(log, "_dst", _dst);
+  WriteErrLog(l, "\r\n _actorID: %d", S(_actorID));
+  WriteErrLog(l, "\r\n _targetID: %d", S(_targetID));
+}
+void OrderPhysicsMissile::DebugOut(std::ofstream& out) {
+  OrderPhysics::DebugOut(out);
+  out << "Order Physics Missile:\n"
+      << "_info: " << _info << "\n"
+      << "_dst: (" << _dst.x.v << "," << _dst.y.v << "," << _dst.z.v << ")\n"
+      << "_actorID: " << _actorID << "\n"
+      << "_targetID: " << _targetID << "\n";
 }
 
 // Move and turn records are version 2; version 1 carried fields that are

@@ -45,12 +45,16 @@ zvFixed Length(const netVec3& d) {
   const int64_t x = d.x.v, y = d.y.v, z = d.z.v;
   const uint64_t sum = static_cast<uint64_t>((x * x) >> 16) + static_cast<uint64_t>((y * y) >> 16) +
                        static_cast<uint64_t>((z * z) >> 16);
-  if (sum <= UINT32_MAX) return zvFixed::FromRaw(FixedSqrt(static_cast<uint32_t>(sum), 16));
-  const uint64_t root = Sqrt64(sum << 16);
+  const int64_t root = GE_FixedSqrt64(sum);
   return zvFixed::FromRaw(root > INT32_MAX ? INT32_MAX : static_cast<int32_t>(root));
 }
 
 }  // namespace
+
+int64_t GE_FixedSqrt64(uint64_t value) {
+  if (value <= UINT32_MAX) return FixedSqrt(static_cast<uint32_t>(value), 16);
+  return static_cast<int64_t>(Sqrt64(value << 16));
+}
 
 // ---- steps
 

@@ -6,6 +6,7 @@
 
 #include "ge_managers.h"
 #include "ge_orders.h"
+#include "order_missile.h"
 #include "ge_unit.h"
 #include "unitimg.h"
 #include "zvidstr.h"
@@ -16,7 +17,7 @@ namespace {
 
 GE_OrderProcessor* gpOrderProcessor = nullptr;
 
-// The engine's completion procedures; path and missile kinds add theirs.
+// The engine's completion procedures.
 const OrderCProcEntry kEngineCProcs[] = {
     {kCProcCreateActionEffect, CreateActionEffect},
     {kCProcCompleteAction, CompleteAction},
@@ -26,6 +27,9 @@ const OrderCProcEntry kEngineCProcs[] = {
     {kCProcFinishDie, FinishDie},
     {kCProcTurnWithMove, TurnWithMoveCallback},
     {kCProcTurnWithInitAction, TurnWithInitActionCallback},
+    {kCProcCheckMissile, CheckMissileCallback},
+    {kCProcExplodeMissile, ExplodeMissileCallback},
+    {kCProcPhysicsMissile, PhysicsMissileCallback},
     {kCProcStandToWalk, StandToWalkCallback},
     {kCProcStartEffectorIdle, GE_OrderCallback_StartEffectorIdleAnimation},
     {kCProcEffectorTimer, GE_OrderCallback_EffectorTimerCompletion},
@@ -96,6 +100,10 @@ OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
       return new OrderTurn;
     case kOrderMove:
       return new OrderMove;
+    case kOrderMoveMissile:
+      return new OrderMoveMissile;
+    case kOrderPhysicsMissile:
+      return new OrderPhysicsMissile;
     case kOrderAnimate:
     case kOrderDie:
       return new OrderAnimate;
@@ -127,15 +135,6 @@ OrderEntry* GE_OrderProcessor::CreateOrder(uint32_t type) {
   std::printf("Unable to create order of type '%s'\n", ZVIDToStr(type, text));
   return nullptr;
 }
-
-// ---- orders of kinds not built yet: none given
-
-int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, GenUnit*, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, netVec3, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_MoveMissile(GenUnit*, GenUnit*, ZVPoint, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, netVec3, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, ZVPoint, uint32_t, uint32_t) { return 0; }
-int32_t GE_OrderProcessor::GiveOrder_PhysicsMissile(GenUnit*, GenUnit*, GenUnit*, uint32_t, uint32_t) { return 0; }
 
 // ---- built-in unit scripts
 

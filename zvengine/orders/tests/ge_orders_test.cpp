@@ -25,14 +25,10 @@ class GEOrdersTest : public testing::Test {
   }
 };
 
-// Kinds not built yet give no order.
-TEST_F(GEOrdersTest, TheSingletonIsMadeOnFirstUseAndGivesNoOrder) {
+TEST_F(GEOrdersTest, TheSingletonIsMadeOnFirstUse) {
   GE_OrderProcessor* p = GE_OrderProcessor::Instance();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(GE_OrderProcessor::Instance(), p);
-  const ZVPoint at{64, 96};
-  EXPECT_EQ(p->GiveOrder_MoveMissile(Unit(3), Unit(1), Unit(2), 0, 0), 0);
-  EXPECT_EQ(p->GiveOrder_MoveMissile(Unit(3), Unit(1), at, 0, 0), 0);
 }
 
 TEST_F(GEOrdersTest, ARecordingProcessorReplacesTheSingleton) {
@@ -72,7 +68,7 @@ TEST_F(GEOrdersTest, ARecordingProcessorReplacesTheSingleton) {
   ASSERT_EQ(second.size(), 1u);
   GE_OrderProcessor::DeleteInstance();
   EXPECT_TRUE(secondDeleted);
-  EXPECT_EQ(GE_OrderProcessor::Instance()->GiveOrder_MoveMissile(Unit(3), Unit(4), at, 0, 0), 0);
+  EXPECT_EQ(GE_OrderProcessor::Instance()->GiveOrder_MoveMissile(nullptr, Unit(4), at, 0, 0), 0);
   EXPECT_EQ(second.size(), 1u);
 }
 
