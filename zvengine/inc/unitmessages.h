@@ -22,13 +22,16 @@
 class GE_Level;
 class GenUnit;
 
-class HaltMessage : public FixedSizeMessage {
+// The unit, script ID and info that a halt and a leave-building command
+// both carry, in that order.
+template <int32_t Type>
+class UnitScriptInfoMessage : public FixedSizeMessage {
  public:
-  static constexpr int32_t kTypeID = 1;
+  static constexpr int32_t kTypeID = Type;
   static constexpr int32_t kPayloadSize = 12;
 
-  HaltMessage() : FixedSizeMessage(kTypeID, kPayloadSize) {}
-  HaltMessage(uint32_t unitID, uint32_t scriptID, int32_t info)
+  UnitScriptInfoMessage() : FixedSizeMessage(kTypeID, kPayloadSize) {}
+  UnitScriptInfoMessage(uint32_t unitID, uint32_t scriptID, int32_t info)
       : FixedSizeMessage(kTypeID, kPayloadSize), mUnitID(unitID), mScriptID(scriptID), mInfo(info) {}
 
   uint32_t GetUnitID() const { return mUnitID; }
@@ -41,6 +44,11 @@ class HaltMessage : public FixedSizeMessage {
   uint32_t mUnitID = 0;
   uint32_t mScriptID = 0;
   int32_t mInfo = 0;
+};
+
+class HaltMessage : public UnitScriptInfoMessage<1> {
+ public:
+  using UnitScriptInfoMessage::UnitScriptInfoMessage;
 };
 
 class MoveMessage : public FixedSizeMessage {
@@ -148,25 +156,9 @@ class EnterBuildingMessage : public FixedSizeMessage {
   int32_t mInfo = 0;
 };
 
-class ExitBuildingMessage : public FixedSizeMessage {
+class ExitBuildingMessage : public UnitScriptInfoMessage<5> {
  public:
-  static constexpr int32_t kTypeID = 5;
-  static constexpr int32_t kPayloadSize = 12;
-
-  ExitBuildingMessage() : FixedSizeMessage(kTypeID, kPayloadSize) {}
-  ExitBuildingMessage(uint32_t unitID, uint32_t scriptID, int32_t info)
-      : FixedSizeMessage(kTypeID, kPayloadSize), mUnitID(unitID), mScriptID(scriptID), mInfo(info) {}
-
-  uint32_t GetUnitID() const { return mUnitID; }
-  uint32_t GetScriptID() const { return mScriptID; }
-  int32_t GetInfo() const { return mInfo; }
-
- private:
-  void Words(PayloadWords& w) override { w(mUnitID)(mScriptID)(mInfo); }
-
-  uint32_t mUnitID = 0;
-  uint32_t mScriptID = 0;
-  int32_t mInfo = 0;
+  using UnitScriptInfoMessage::UnitScriptInfoMessage;
 };
 
 // Senders: the level is not used; the unit must not be null, a null target

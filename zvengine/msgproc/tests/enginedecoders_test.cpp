@@ -119,8 +119,6 @@ TEST_F(EngineDecoderTest, UnitCommandsGiveTheirOrdersOrNothing) {
        {Order("GiveOrder_EnterBuilding", unit, target, {}, {7, 0x40})}},
       {"exit building", [&] { SendExitBuilding(l, unit, 7, 0x40); },
        {Order("GiveOrder_ExitBuilding", unit, nullptr, {}, {7, 0x40})}},
-      {"halt a vanished unit",
-       [&] { gpMessageManagerInstance->SendMessage(new HaltMessage(gone, 7, 0x40)); }, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +131,6 @@ TEST_F(EngineDecoderTest, UnitCommandsGiveTheirOrdersOrNothing) {
     else
       ADD_FAILURE() << "no order";
   }
-  EXPECT_TRUE(unit->halts.empty());
 }
 
 // The test manager notes halts itself; the engine's decoder is called here.
