@@ -14,6 +14,7 @@
 #include "ge_iotranslator.h"
 #include "ge_level.h"
 #include "ge_orders.h"
+#include "order_missile.h"
 #include "levelblock_fuzz_common.h"
 #include "zvfourcc.h"
 
@@ -58,6 +59,14 @@ OrderEntry* Make(uint32_t type) {
   if (auto* m = dynamic_cast<OrderMove*>(o)) {
     m->_info = 0x4000, m->_targetID = 3, m->_dst.x.v = 0x38000, m->_dst.y.v = 0x50000, m->_move_step.v = 0x7800;
   }
+  if (auto* m = dynamic_cast<OrderMoveMissile*>(o)) {
+    m->_info = OrderMoveMissile::kCheckEveryStep, m->_missileCallback.cProcID = kCProcCheckMissile;
+    m->_actorID = 1, m->_targetOffset.z.v = 0x18000;
+  }
+  if (auto* p = dynamic_cast<OrderPhysicsMissile*>(o)) {
+    p->_pos.x.v = 0x20000, p->_vel.x.v = 0x9000, p->_vel.z.v = 0x20000, p->_acc.z.v = -0x4000;
+    p->_info = 1, p->_dst.x.v = 0xA0000, p->_actorID = 1;
+  }
   if (auto* t = dynamic_cast<OrderTurn*>(o)) t->_final_dir = 30, t->_turn_step = 2, t->_actionID = ZVMakeID("ATCK");
   return o;
 }
@@ -76,6 +85,7 @@ int main(int argc, char** argv) {
       {"extended", kOrderAnimateExtended}, {"fade", kOrderFade},
       {"movepath", kOrderMovePath},     {"followpath", kOrderFollowPath}, {"followunit", kOrderFollowUnit},
       {"move", kOrderMove},       {"turn", kOrderTurn},
+      {"movemissile", kOrderMoveMissile}, {"physicsmissile", kOrderPhysicsMissile},
   };
   for (const auto& [name, type] : kinds) {
     units[1]->AddOrder(1, Make(type));

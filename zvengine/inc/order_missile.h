@@ -84,8 +84,9 @@ struct ParabolaLaunch {
   int32_t cot = 0;
   int32_t g = 0;  // gravity in cells per frame per frame
 };
-// False when the settings give no arc (no tangent or cotangent, gravity 0
-// or below); the values worked out so far are filled in either way.
+// False when the settings give no arc (an angle outside 1 to 89 degrees,
+// or one the tables see as flat, gravity 0 or below); the values worked
+// out so far are filled in either way.
 bool GE_ParabolaLaunchValues(ParabolaLaunch* out);
 
 // The explosion procedure: (missile, firing unit or null, target or null,

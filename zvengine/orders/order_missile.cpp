@@ -8,9 +8,9 @@
 #include "gamedesc.h"
 #include "ge_level.h"
 #include "ge_orders.h"
-#include "order_missile.h"
 #include "ge_unit.h"
 #include "math3d.h"
+#include "order_missile.h"
 #include "unitimg.h"
 #include "zverror.h"
 #include "zvfixedlp.h"
@@ -153,9 +153,10 @@ bool GE_ParabolaLaunchValues(ParabolaLaunch* out) {
   gravity = static_cast<int>(gParabolaGravity);
   out->g = FixedDiv(gravity.v, 32 * kOne);
   out->tan = out->cot = 0;
-  // 90 degrees has no tangent, 0 and 180 no cotangent, and without
-  // gravity nothing comes down: no arc rather than a division by zero.
-  if (out->cosine == 0 || out->g <= 0) return false;
+  // An arc launches between flat and straight up, and something must pull
+  // it down: anything else would divide by zero (no cotangent at 0
+  // degrees) or aim the arc away from the destination.
+  if (gParabolaAngle <= 0 || gParabolaAngle >= 90 || out->g <= 0) return false;
   out->tan = FixedDiv(out->sine, out->cosine);
   if (out->tan == 0) return false;
   out->cot = FixedDiv(kOne, out->tan);

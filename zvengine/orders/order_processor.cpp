@@ -6,8 +6,8 @@
 
 #include "ge_managers.h"
 #include "ge_orders.h"
-#include "order_missile.h"
 #include "ge_unit.h"
+#include "order_missile.h"
 #include "unitimg.h"
 #include "zvidstr.h"
 #include "zvimage.h"

@@ -6,7 +6,8 @@
 // and turn orders switch to: 1 walking (4 frames), 8 standing, 176 and 177
 // (start and stop walking, 3 frames each), 178 and 179 (turning, 2 frames).
 // A second image (kPlainImage) has only sets 64 and 8, for data without
-// the optional sets. Mover() makes a vehicle with its own movement
+// the optional sets; a third (kMissileImage) sets 64, 1 (2 frames) and 96
+// (exploding, 3 frames). Mover() makes a vehicle with its own movement
 // description (MoverTraits) at a map position; Tick() lets ticks pass and
 // processes the unit's stacks.
 
@@ -23,6 +24,7 @@ namespace unitimg {
 
 constexpr uint32_t kMoverImage = 40;
 constexpr uint32_t kPlainImage = 41;
+constexpr uint32_t kMissileImage = 42;
 
 // A movement description's stored values.
 struct MoverTraits {
@@ -45,7 +47,7 @@ class MoverTest : public UnitImgTest {
       int32_t frames;
     } sets[] = {{kMoverImage, 64, 1},  {kMoverImage, 1, 4},   {kMoverImage, 8, 1},   {kMoverImage, 176, 3},
                 {kMoverImage, 177, 3}, {kMoverImage, 178, 2}, {kMoverImage, 179, 2}, {kPlainImage, 64, 1},
-                {kPlainImage, 8, 1}};
+                {kPlainImage, 8, 1},   {kMissileImage, 64, 1}, {kMissileImage, 1, 2}, {kMissileImage, 96, 3}};
     for (const auto& s : sets) {
       ZVImageBuilder& b = Image(s.image);
       b.Set(s.set).Subset();

@@ -15,6 +15,7 @@
 #include "bstream.h"
 #include "ge_iotranslator.h"
 #include "ge_orders.h"
+#include "order_missile.h"
 #include "order_probe.h"
 #include "tempfolder_fixture.h"
 #include "unit_fixture.h"
@@ -146,6 +147,21 @@ std::vector<Kind> Kinds() {
          o->_acc.z.v = -0x8000;
          return o;
        }},
+      {"move missile", kOrderMoveMissile, 196,
+       [] {
+         auto* o = new OrderMoveMissile;
+         o->_info = 0x10, o->_targetID = 12, o->_dst.x.v = 0x38000, o->_dst.y.v = -5, o->_dst.z.v = 9;
+         o->_move_step.v = 0x7800, o->_missileCallback.cProcID = 0x1009;
+         o->_actorID = 44, o->_targetOffset.x.v = 0x8000, o->_targetOffset.z.v = 0x18000;
+         return o;
+       }},
+      {"physics missile", kOrderPhysicsMissile, 160,
+       [] {
+         auto* o = new OrderPhysicsMissile;
+         o->_pos.x.v = 0x10000, o->_vel.x.v = 0x9000, o->_vel.z.v = 0x20000, o->_acc.z.v = -0x4000;
+         o->_info = 0x11, o->_dst.x.v = 0xA0000, o->_dst.z.v = -3, o->_actorID = 45, o->_targetID = 46;
+         return o;
+       }},
       {"move", kOrderMove, 176,
        [] {
          auto* o = new OrderMove;
@@ -164,9 +180,10 @@ std::vector<Kind> Kinds() {
   };
 }
 
-OrderEntry* Blank(uint32_t type) {
-  if (type == kOrderPhysicsMissile) return new OrderPhysics;
-  return GE_OrderProcessor::Instance()->CreateOrder(type);
+// The processor makes every kind but the bare physics base.
+OrderEntry* Blank(const Kind& k) {
+  if (std::string(k.name) == "physics") return new OrderPhysics;
+  return GE_OrderProcessor::Instance()->CreateOrder(k.type);
 }
 
 // Every kind: its size, and a copy read back writes the same bytes and
@@ -181,7 +198,7 @@ TEST(OrderRecordTest, EveryKindHasItsSizeAndReadsBackWhole) {
     EXPECT_EQ(bytes.size(), k.size);
 
     // A blank order of the kind: a field not read stays different.
-    std::unique_ptr<OrderEntry> copy(Blank(k.type));
+    std::unique_ptr<OrderEntry> copy(Blank(k));
     std::istringstream s(bytes);
     ibstream in(s);
     ASSERT_EQ(copy->Read(in), 0);
@@ -209,7 +226,7 @@ TEST(OrderRecordTest, OwnFieldsFeedTheChecksum) {
     // The last word of every kind but the wait is one of its own fields,
     // unless the kind names another.
     bytes[k.ownField ? k.ownField : bytes.size() - 4] ^= 0x40;
-    std::unique_ptr<OrderEntry> changed(Blank(k.type));
+    std::unique_ptr<OrderEntry> changed(Blank(k));
     std::istringstream s(bytes);
     ibstream in(s);
     ASSERT_EQ(changed->Read(in), 0);
@@ -326,6 +343,26 @@ TEST(OrderRecordTest, OldMoveAndTurnRecords) {
   EXPECT_EQ(t._partID, 2u);
   EXPECT_EQ(t._actionID, ZVMakeID("CHOP"));
   EXPECT_EQ(t._targetID, 6u);
+}
+
+// A move missile of version 1 has no target offset: it reads as 0 and the
+// record ends after the actor.
+TEST(OrderRecordTest, OldMoveMissileHasNoTargetOffset) {
+  OrderMoveMissile now;
+  FillHeader(&now, kOrderMoveMissile);
+  now._actorID = 44;
+  now._targetOffset.y.v = 0x8000;
+  std::string bytes = WriteOrder(&now);
+  bytes = Words({1}) + bytes.substr(4, bytes.size() - 4 - 12);
+  OrderMoveMissile old;
+  old._targetOffset.x.v = 5;
+  std::istringstream s(bytes);
+  ibstream in(s);
+  ASSERT_EQ(old.Read(in), 0);
+  EXPECT_EQ(in.tellg(), 184);
+  EXPECT_EQ(old._actorID, 44u);
+  EXPECT_EQ(old._targetOffset, netVec3());
+  EXPECT_EQ(old.GetType(), kOrderMoveMissile);
 }
 
 // The checksum of a wait is the CRC-32 register over its values in this
@@ -692,6 +729,39 @@ TEST_F(OrderDumpTest, MoveAndTurnOrdersDumpTheirFields) {
   EXPECT_NE(text.find("Order Turn:\n_info: 0\n_dst: (0,0,16384)\n_final_dir: 30\n_turn_step: 2\n_partID: 1\n"
                       "_actionID: 65\n_targetID: 4\n"),
             std::string::npos)
+      << text;
+}
+
+// The missiles' own fields come after their base's dump.
+TEST_F(OrderDumpTest, MissileOrdersDumpTheirFields) {
+  OrderMoveMissile move;
+  move._actorID = 7;
+  move._targetOffset.x.v = 0x10000;
+  move.DumpData(7);
+  OrderPhysicsMissile arc;
+  arc._info = 1;
+  arc._dst.x.v = 0x28000;
+  arc._dst.z.v = -0x4000;
+  arc._actorID = 8;
+  arc._targetID = 9;
+  arc.DumpData(8);
+  const std::string moveDump = Read("err7.log");
+  EXPECT_NE(moveDump.find("\r\n _missileCallback.scriptID: 0\r\nOrder Move Missile\r\n _actorID: 7"), std::string::npos)
+      << moveDump;
+  EXPECT_TRUE(moveDump.ends_with("\r\nOrder Move Missile\r\n _actorID: 7"));
+  const std::string arcDump = Read("err8.log");
+  EXPECT_TRUE(arcDump.ends_with("\r\n _acc: (0.000000,0.000000,0.000000)\r\nOrder Physics Missile\r\n _info: 1"
+                                "\r\n _dst: (2.500000,0.000000,-0.250000)\r\n _actorID: 8\r\n _targetID: 9"))
+      << arcDump;
+  {
+    std::ofstream out(mHome + "debug.txt");
+    move.DebugOut(out);
+    arc.DebugOut(out);
+  }
+  const std::string text = Read("debug.txt");
+  EXPECT_NE(text.find("scriptID: 0\nOrder Move Missile:\n_actorID: 7\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with(",0)\nOrder Physics Missile:\n_info: 1\n_dst: (163840,0,-16384)\n_actorID: 8\n"
+                             "_targetID: 9\n"))
       << text;
 }
 

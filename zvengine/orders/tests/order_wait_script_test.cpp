@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gamesynctick.h"
 #include "ge_orders.h"
 #include "unit_fixture.h"
 

@@ -667,9 +667,14 @@ namespace {
 const char* const kCleanupSource =
     "script Cleaned(u: agentref)\n"
     "  call $NoteCleanup(u)\n"
+    "end\n"
+    "script Exploded(u: agentref, v: agentref)\n"
+    "  call $NoteCleanup(u)\n"
+    "  call $NoteCleanup(v)\n"
     "end\n";
 
-// The world with the script runtime; "Cleaned" notes the agent it is given.
+// The world with the script runtime; "Cleaned" notes the agent it is
+// given, "Exploded" both.
 class EffectorCleanupTest : public GplRunTest {
  protected:
   void SetUp() override {
@@ -745,6 +750,35 @@ TEST_F(EffectorCleanupTest, CleanupRunsTheScriptOnceWithTheRightUnit) {
   unheard->CleanupEffector();
   EXPECT_TRUE(sNotes.empty());
   EXPECT_NE(unheard->GetFlags() & GEUNIT_EFFECTOR_CLEANED, 0u);
+}
+
+// A missile's explosion runs its description's script at once with the
+// firer and the target looked up then: a target gone by then is none, and
+// the script, wanting both, is not run.
+TEST_F(EffectorCleanupTest, MissileExplosionRunsTheScriptWithTheUnitsOfTheMoment) {
+  DescBuilder::Unit(ZVMakeID("BODY"), "body");
+  DescBuilder::Unit(ZVMakeID("MSLX"), "missile", GEDESC_PROJECTILE).mCleanup.SetGPLProc("Exploded");
+  for (bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "target gone" : "target there");
+    sNotes.clear();
+    GenUnit* actor = world.Alloc(ZVMakeID("BODY"), GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0);
+    GenUnit* target = world.Alloc(ZVMakeID("BODY"), GEUNIT_KIND_VEHICLE, 0, {240, 48}, 0, 0);
+    GenUnit* missile = world.Alloc(ZVMakeID("MSLX"), GEUNIT_KIND_VEHICLE, 0, {64, 48}, 0, 0);
+    ASSERT_TRUE(actor && target && missile);
+    GiveAgent(actor, 51);
+    target->SetAgentID(52);
+    // Without a movement description the missile strikes at its first step.
+    ASSERT_EQ(GE_OrderProcessor::Instance()->GiveOrder_MoveMissile(missile, actor, target, 0, 0), 1);
+    if (gone) {
+      target->SetAgentID(0);
+      target->Dealloc();
+    }
+    missile->ProcessAllOrderStacks();
+    EXPECT_FALSE(missile->HasOrders(0));
+    EXPECT_TRUE(missile->IsRemoved());
+    EXPECT_EQ(sNotes, gone ? std::vector<int32_t>{} : std::vector<int32_t>({51, 52}));
+    if (!gone) target->SetAgentID(0);
+  }
 }
 
 // Every effector goes, even when a clean-up script takes another away
