@@ -60,8 +60,12 @@ class MessageBundle : public CompoundMessage {
   // nothing is appended. The block's bytes need only outlive the call.
   int32_t Unserialize(MessageSerialBlock* block) override;
   int32_t GetMessageTypeID() override { return kTypeID; }
-  // Appends the bundle to the recorder file; the recorder is not part of
-  // this build yet, so nothing is written.
+  // Appends the bundle to the recorder file (which the game side's header
+  // record created) as a 32-bit big-endian length and the serialized form;
+  // nothing while recording is off or the published manager replays. The
+  // file is opened and closed for each record, so every bundle queued is
+  // on disk at once. A file that cannot be opened or a bundle that cannot
+  // be serialized ends the recording with a log line.
   virtual void RecordBundle(const ZVString& fileName);
 
   // The three fields and the types of the messages, last added first, to

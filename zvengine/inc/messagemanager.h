@@ -19,6 +19,14 @@
 // bundleHold is negative) is held and joins the next frame bundle begun:
 // added to the bundle already queued it would run here only, missing from
 // every other player and from the recording.
+//
+// The recorder: while recording is on (gNoRecorder clear) and the manager
+// is not replaying, every bundle queued for the local player is appended to
+// the recorder file (MessageBundle::RecordBundle). The game side starts the
+// file with its header record (a MemSerialBlock file record); after it each
+// bundle record is a 32-bit big-endian length and the serialized bundle. A
+// replay (mode 2) reads every record back into the queues at its first
+// frame; the frame after the last one read ends the game.
 
 #include <cstdint>
 #include <map>
@@ -39,15 +47,21 @@ class MessageManager {
   virtual ~MessageManager() = default;
 
   // ---- set-up (the game side calls the engine's first from its own)
-  virtual void InitMessageManager() {}
+  // Clears the eight multi-recorder handles and read flags.
+  virtual void InitMessageManager();
   virtual void InitMultiRecorders() {}
-  virtual void CleanUpMessageManager() {}
+  // Closes the open multi-recorder files (neither 0 nor -1).
+  virtual void CleanUpMessageManager();
 
   // ---- the frame
   // Begins the frame's bundles; the frame bundle only while not paused and
   // bundleHold is not negative (otherwise the last one begun stays).
+  // The first frame after a replay's last one shows that the replay has
+  // ended and calls the replay-end procedure (SetReplayEndProc).
   virtual void BeginFrame(int32_t frame);
   virtual void EndFrame(bool wait, uint32_t ms) = 0;
+  virtual void SetSingleRecorderFileHandle(int32_t& handle) { singleRecorderFileHandle = handle; }
+  virtual int32_t GetSingleRecorderFileHandle() { return singleRecorderFileHandle; }
   virtual void SetLevel(GE_Level* newLevel) { level = newLevel; }
 
   // ---- players
@@ -60,6 +74,15 @@ class MessageManager {
   // earlier frames and answers 1 when the oldest left is for frame; a
   // later one is logged and answers 0.
   virtual int32_t BundleReceived(uint32_t player, int32_t frame);
+  // Every bundle record of one open recorder file, from its current
+  // position: a single-file replay queues each as the local player's
+  // (SendBundle), a multi-recorder replay as its recorder's
+  // (SendMultiRecorderBundle). A record whose length is below a bundle's
+  // header or beyond the rest of the file, a record cut short and a bundle
+  // that cannot be read end the reading with a log line; in every case
+  // lastReplayFrame becomes the highest frame of the whole bundles read (0
+  // when none), so the replay ends where the recording does.
+  virtual void ReadRecording(int32_t handle);
   void InitLastHeardList();
 
   // ---- transport and pacing (game side)
@@ -120,6 +143,23 @@ class MessageManager {
   // The queue's bundles, oldest first, to the error log; the queue is kept.
   void LogQueue(BundleQueue& queue);
 
+  // ---- replay
+  // The recording into the queues: the single file, or the multi-recorder
+  // files whose read flags are set, in slot order. The frame loop calls it
+  // once, in the replay's first frame.
+  void ReadRecordings();
+  // A multi-recorder replay's bundle, unchanged, to the queue of the player
+  // it names; a player without a queue drops it with a log line.
+  void SendMultiRecorderBundle(UseCountedHandle<MessageBundle> bundle);
+  void SetReadMultiRecorders() { readMultiRecorders = 1; }
+  static constexpr int32_t kRecorderSlots = 8;
+  // Room for the name of any slot's file and its NUL.
+  static constexpr int32_t kRecorderNameSize = 16;
+  // The multi-recorder file name of slot 0 to 7, "recorder1.rcd" to
+  // "recorder8.rcd", into a buffer of kRecorderNameSize; another slot
+  // gives an empty name.
+  static void GetRecorderName(char* buffer, int32_t slot);
+
   // ---- accessors
   void SetFrameNum(int32_t frame) { frameNum = frame; }
   int32_t GetFrameNum() const { return frameNum; }
@@ -173,8 +213,11 @@ class MessageManager {
   char autosaveName[64] = {};
   ZVString recorderName;
   std::map<uint32_t, uint32_t> playerChecksums;
+  int32_t singleRecorderFileHandle = 0;  // 0: none
+  int32_t multiRecorderFileHandles[kRecorderSlots] = {};
+  int32_t multiRecorderReadFlags[kRecorderSlots] = {};
   int32_t mode = 0;  // 2 while replaying
-  int32_t lastReplayFrame = 0;
+  int32_t lastReplayFrame = 0;  // highest frame read from the recording; 0 none
   int32_t readMultiRecorders = 0;
 
  private:
@@ -185,5 +228,21 @@ class MessageManager {
 };
 
 extern MessageManager* gpMessageManagerInstance;
+
+// The recording switch: 1 (off) at start; the game's "-recorder" option
+// clears it. A recording that fails (the file cannot be opened, a bundle
+// cannot be serialized) sets it again: a recording with a bundle missing
+// would replay a different game.
+extern int32_t gNoRecorder;
+
+// What the end of a replay does after its message is shown. The default
+// ends the process with status 0, a replay run to its end being a normal
+// end; the game shell installs one that goes through its logged shut-down.
+// A procedure that returns lets the frame go on. Null restores the default;
+// the previous procedure is returned.
+using ReplayEndProc = void (*)();
+ReplayEndProc SetReplayEndProc(ReplayEndProc proc);
+// Calls the installed procedure.
+void EndReplay();
 // Publishes the manager; a null one is a fatal internal check.
 void InitMessageManagerInstance(MessageManager* manager);

@@ -141,8 +141,6 @@ int32_t MessageBundle::Unserialize(MessageSerialBlock* block) {
   return 0;
 }
 
-void MessageBundle::RecordBundle(const ZVString&) {}
-
 void MessageBundle::LogBundle() {
   MessageBundle copy(*this);
   WriteErrLog("\n\r\tBundle: playerID=%d frameNum=%d fOB=%d numMessages=%d", static_cast<int>(mPlayerID),

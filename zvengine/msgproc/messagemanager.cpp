@@ -1,7 +1,6 @@
 #include "messagemanager.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "ge_globaldata.h"
 #include "gplai.h"
@@ -53,7 +52,7 @@ void MessageManager::BeginFrame(int32_t frame) {
   frameNum = frame;
   if (lastReplayFrame > 0 && frame > lastReplayFrame) {
     ErrorMsg("Last frame of replay reached.  Game will now end.");
-    std::exit(-1);
+    EndReplay();
   }
   if (GplAI::GetState(GplAI::AI_PSEUDORANDOM)) {
     // Scripts draw the same numbers on every machine from here.
@@ -136,6 +135,13 @@ void MessageManager::ProcessBundles() {
   for (uint32_t player : playerList) {
     BundleQueue* queue = FindQueue(player);
     ZV_CHECK(queue);
+    // Only outside data (a recording) can leave a bundle for an earlier
+    // frame here, past the waiting step: too late to run, it is dropped.
+    while (!queue->isEmpty() && queue->first()->GetFrameNum() < frameNum) {
+      WriteErrLog("\r\nMessageManager: bundle for frame %d dropped in frame %d",
+                  static_cast<int>(queue->first()->GetFrameNum()), static_cast<int>(frameNum));
+      queue->popFront();
+    }
     if (queue->isEmpty()) continue;
     const int32_t head = queue->first()->GetFrameNum();
     if (head > frameNum) {

@@ -150,6 +150,21 @@ TEST(MessageManagerQueues, ALaterBundleAfterTheStartUpFramesWaitsForItsFrame) {
   EXPECT_EQ(m.executed, Strings({"f4 game t1001:24"}));
 }
 
+// In the start-up frames the waiting step drops nothing: a recorded
+// bundle for an earlier frame is dropped here instead of run.
+TEST(MessageManagerQueues, ABundleForAnEarlierFrameIsDroppedNotRun) {
+  TestMessageManager m(1, {1}, 1);
+  m.SetStartingFrameNum(5);
+  UseCountedHandle<MessageBundle> stale(new MessageBundle(1, 2, 0));
+  stale->PushMessage(Handle(new StandInGameMessage(Bytes({0x52}))));
+  m.Queue(1)->pushBack(stale);
+  LogCapture log;
+  m.RunFrame(5);
+  EXPECT_TRUE(m.executed.empty());
+  EXPECT_TRUE(m.Queue(1)->entries() == 1u && m.Queue(1)->first()->GetFrameNum() == 6);
+  EXPECT_NE(log.Text().find("bundle for frame 2 dropped in frame 5"), std::string::npos);
+}
+
 TEST(MessageManagerQueues, LogQueueLogsOldestFirstAndKeepsTheQueue) {
   TestMessageManager m(1, {1}, 1);
   for (int32_t f : {3, 4}) m.Queue(1)->pushBack(UseCountedHandle<MessageBundle>(new MessageBundle(1, f, 0)));

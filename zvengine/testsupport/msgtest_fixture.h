@@ -9,7 +9,9 @@
 // - TestMessageManager: the game side in memory: the player list, one queue
 //   per player and the out-of-band queue, no waiting, no transport. It
 //   logs every executed message with its frame, and keeps the serialized
-//   form of every bundle it offers the transport (network game on).
+//   form of every bundle it offers the transport (network game on). It
+//   records and replays as the game side does (recorder_writer.h).
+// - RecordingOn: recording switched on for a scope.
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "globalmessagecreate.h"
 #include "messagemanager.h"
+#include "recorder_writer.h"
 #include "zvendian.h"
 #include "zvmempool.h"
 
@@ -138,11 +141,39 @@ class TestMessageManager : public MessageManager {
   void DecodeGSMessage(UseCountedHandle<Message> message) override { Log("game", *message); }
   void DecodeHaltMessage(UseCountedHandle<Message> message) override { Log("halt", *message); }
 
+  // Starts the recorder file at the current frame, as the game side does
+  // at the first frame of play.
+  bool StartRecording(const ZVString& name) {
+    recorderName = name;
+    return WriteRecorderHeader(name, frameNum);
+  }
+  // Replay set-up as the game side does it: mode 2, the file open past its
+  // header record, the header's frame the starting frame. False when the
+  // file cannot be read.
+  bool StartReplay(const ZVString& name) {
+    mode = 2;
+    lastReplayFrame = 0;
+    int32_t frame = 0;
+    const int32_t handle = OpenRecording(name, &frame);
+    if (handle < 0) return false;
+    singleRecorderFileHandle = handle;
+    startingFrameNum = frame;
+    return true;
+  }
+  void CloseReplay() {
+    if (singleRecorderFileHandle > 0) ZVFileSystem::Instance()->Close(singleRecorderFileHandle);
+    singleRecorderFileHandle = 0;
+  }
+  int32_t LastReplayFrame() const { return lastReplayFrame; }
+  int32_t& MultiRecorderHandle(int32_t slot) { return multiRecorderFileHandles[slot]; }
+  int32_t& MultiRecorderReadFlag(int32_t slot) { return multiRecorderReadFlags[slot]; }
+
   // One frame in the frame loop's order; sends run where the interface
   // pass would. Answers CollectBundles' result.
   template <class Sends>
   int32_t RunFrame(int32_t frame, Sends sends) {
     BeginFrame(frame);
+    if (mode == 2 && frame == startingFrameNum) ReadRecordings();
     ProcessOBBundles();
     sends();
     const int32_t collected = CollectBundles();
@@ -173,4 +204,23 @@ class TestMessageManager : public MessageManager {
   }
 
   std::vector<uint32_t> mPlayers;
+};
+
+// Recording switched on (and the manager published, whose mode the
+// recorder asks) while it lives.
+class RecordingOn {
+ public:
+  explicit RecordingOn(MessageManager& manager) : mSaved(gpMessageManagerInstance) {
+    gNoRecorder = 0;
+    gpMessageManagerInstance = &manager;
+  }
+  ~RecordingOn() {
+    gNoRecorder = 1;
+    gpMessageManagerInstance = mSaved;
+  }
+  RecordingOn(const RecordingOn&) = delete;
+  RecordingOn& operator=(const RecordingOn&) = delete;
+
+ private:
+  MessageManager* mSaved;
 };
