@@ -28,6 +28,11 @@ EnterBuildingProc SetEnterBuildingCallback(EnterBuildingProc proc) {
 
 void EnterBuilding(GenUnit* unit, GenUnit* building) {
   if (unit == nullptr || building == nullptr) return;
+  // A message or a stored order can name the unit as its own building.
+  if (unit == building) {
+    WriteErrLog("EnterBuilding: unit %u cannot enter itself\r\n", unit->GetID());
+    return;
+  }
   building->UnitContainers().Add(unit, building, kOccupantContainer);
   unit->Show(0);
   building->ActionComplete(nullptr);

@@ -84,7 +84,7 @@ int32_t GE_OrderProcessor::GiveOrder_FollowPath(GenUnit* unit, ZVPoint point, in
 }
 
 int32_t GE_OrderProcessor::GiveOrder_EnterBuilding(GenUnit* unit, GenUnit* building, uint32_t, uint32_t followFlags) {
-  if (unit == nullptr || building == nullptr || unit->GetParentID() != 0) return 0;
+  if (unit == nullptr || building == nullptr || unit == building || unit->GetParentID() != 0) return 0;
   ZVPoint entry;
   building->GetUnitEntryPoint(&entry);
   OrderFollowPath* order = NewFollowPath(unit, entry, followFlags);

@@ -141,6 +141,11 @@ TEST_F(FollowTest, EnterBuildingWalksToTheEntryAndGoesIn) {
   WalkUnit* u = Walker({3, 3}, kPlainImage);
   GE_OrderProcessor* p = GE_OrderProcessor::Instance();
   EXPECT_EQ(p->GiveOrder_EnterBuilding(u, nullptr, 0, 0), 0);
+  // A unit named as its own building (a message can say so) stays out.
+  EXPECT_EQ(p->GiveOrder_EnterBuilding(u, u, 0, 0), 0);
+  EnterBuilding(u, u);
+  EXPECT_EQ(u->GetParentID(), 0u);
+  EXPECT_TRUE(gVisits.empty());
   ASSERT_EQ(p->GiveOrder_EnterBuilding(u, house, 0, 0), 1);
   EXPECT_TRUE(HasEnterBuildingOrder(u));
   EXPECT_NE(MovePath(u), nullptr);
