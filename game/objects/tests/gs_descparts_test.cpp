@@ -344,10 +344,9 @@ TEST_F(BadDescPartTest, ABadPartIsAnErrorAndTheNextResourceLoads) {
       {"version 0", kDUNT, GEDESC_OVERLAY, 0, DescWords({1, 2, 3})},
       // 40 bytes of fields, then a list of 2^30 identifiers that are not there.
       {"a huge list count", kDUNT, GEDESC_UNIT, 1, Counted(10) + Attribs({}) + DescWords({1, 1u << 30})},
-      // Two pairs announced, one there: the second would come from the
-      // next record.
-      {"a list running past the end", kDUNT, GEDESC_UNIT, 1,
-       Counted(10) + DescWords({1, 2, ZVMakeID("ATT1"), 1}) + IDs({})},
+      // Two pairs announced, one there, no identifier list: the rest would
+      // come from the next record's headers.
+      {"a list running past the end", kDUNT, GEDESC_UNIT, 1, Counted(10) + DescWords({1, 2, ZVMakeID("ATT1"), 1})},
       {"fields cut short", kDUNT, GEDESC_UNIT_ALT, 8, DescWords({ZVMakeID("DLG1")}) + Counted(10)},
       // The next record's bytes hold zeros that would end the name.
       {"a script name cut short", kDACT, 1, 3, Counted(7) + "Cast"},
