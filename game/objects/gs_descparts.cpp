@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <istream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "blkheader.h"
@@ -242,13 +243,15 @@ int32_t Game_ActionDesc::Write(obstream& out) const {
   out.WriteLONG(spellRank);
   out.WriteLONG(extra2);
   // 8-bit characters and a NUL, also for a name read in the 16-bit form;
-  // only one with a character above 255 keeps that form (read as well).
+  // the string's own stored form keeps a name that needs 16 bits (a
+  // character above 255, or text that would read as the 16-bit leader).
+  if (!conditionScript.isWide()) return conditionScript.serialize(out);
   const int32_t n = conditionScript.length();
-  for (int32_t i = 0; i < n; ++i) {
-    if (conditionScript.charAt(i) > 0xFF) return conditionScript.serialize(out);
+  std::string narrow(static_cast<size_t>(n) + 1, '\0');
+  if (!conditionScript.copyTo(reinterpret_cast<unsigned char*>(narrow.data()), n + 1)) {
+    return conditionScript.serialize(out);
   }
-  for (int32_t i = 0; i < n; ++i) out.WriteBYTE(static_cast<uint8_t>(conditionScript.charAt(i)));
-  return out.WriteBYTE(0);
+  return ZVString(narrow.data(), n).serialize(out);
 }
 
 int32_t Game_ActionDesc::Unserialize(BLKHeaderEx* header, void* record) {

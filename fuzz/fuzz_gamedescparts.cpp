@@ -1,0 +1,107 @@
+// The game parts of description records over arbitrary data: the bytes
+// become the "SECD" payload of one record, read through the engine's record
+// reader with the game's part procedures registered. A part that was read
+// must write and read back the same. The first byte picks the part (unit
+// subtypes 3, 2, 4, spell), the second is the stored version, the rest the
+// payload.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "actiondesc.h"
+#include "blkheader.h"
+#include "bstream.h"
+#include "gamedesc.h"
+#include "gs_descparts.h"
+#include "zvendian.h"
+#include "zvfourcc.h"
+
+namespace {
+
+struct Kind {
+  bool unit;
+  int32_t subType;
+};
+constexpr Kind kKinds[] = {{true, GEDESC_UNIT_ALT}, {true, GEDESC_UNIT}, {true, GEDESC_OVERLAY}, {false, 1}};
+
+GE_UnitDescList* gUnits = nullptr;
+GE_ActionDescList* gActions = nullptr;
+
+std::string Block(uint32_t tag, int32_t version, int32_t count, const std::string& data) {
+  std::ostringstream os;
+  obstream out(os);
+  BLKHeaderEx(out, tag, static_cast<int32_t>(data.size()), version, count).Write();
+  out.Write(data.data(), static_cast<int32_t>(data.size()));
+  return os.str();
+}
+
+std::string Words(uint32_t a, uint32_t b) {
+  uint8_t w[8];
+  ZVPutLE32(w, a);
+  ZVPutLE32(w + 4, b);
+  return std::string(reinterpret_cast<char*>(w), 8);
+}
+
+int32_t Read(GameDescList* list, const std::string& bytes) {
+  ZVMemReadBuf buffer(bytes.data(), bytes.size());
+  std::istream is(&buffer);
+  ibstream in(is);
+  GameUnserializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &in);
+  info.target = list;
+  return info.Unserialize();
+}
+
+std::string Stored(GameDescList* list, GameDescData* record) {
+  std::ostringstream os;
+  obstream out(os);
+  GameSerializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &out);
+  if (info.SerializeBlock(list->GetID(), record) != 0) __builtin_trap();
+  return os.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    gUnits = new GE_UnitDescList;
+    gActions = new GE_ActionDescList;
+    // As the game's lists register their part procedures.
+    GEIOTranslatorList& tables = GameDescManager::Instance()->GetTranslatorList();
+    for (uint32_t tag : {ZVMakeID("UNIT"), ZVMakeID("DUNT")})
+      tables.AddUnserializer(tag, GEIOKeep<GEBlockReader>(), GEIOKeep<GEPartReader>(), UnitDesc_Game_Unserialize);
+    for (uint32_t tag : {ZVMakeID("ACTN"), ZVMakeID("DACT")})
+      tables.AddUnserializer(tag, GEIOKeep<GEBlockReader>(), GEIOKeep<GEPartReader>(), ActionDesc_Game_Unserialize);
+    tables.AddSerializer(ZVMakeID("DUNT"), GEIOKeep<GEBlockWriter>(), GEIOKeep<GEPartWriter>(),
+                         UnitDesc_Game_Serialize, -1);
+    tables.AddSerializer(ZVMakeID("DACT"), GEIOKeep<GEBlockWriter>(), GEIOKeep<GEPartWriter>(),
+                         ActionDesc_Game_Serialize, -1);
+    std::atexit([] {
+      delete gUnits;
+      delete gActions;
+      GameDescManager::SetInstance(nullptr);
+    });
+    return true;
+  }();
+  (void)ready;
+  if (size < 2) return 0;
+  const Kind& kind = kKinds[data[0] % std::size(kKinds)];
+  GameDescList* list = kind.unit ? static_cast<GameDescList*>(gUnits) : gActions;
+  const uint32_t id = ZVMakeID("FUZZ");
+  const std::string head = Block(ZVMakeID("HEAD"), 0, 0, Words(id, static_cast<uint32_t>(kind.subType)) + std::string(2, '\0'));
+  const std::string secd = Block(ZVMakeID("SECD"), data[1], 0, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+  Read(list, Block(list->GetID(), 0, 1, Block(ZVMakeID("DATA"), 0, 2, head + secd)));
+
+  GameDescData* record = list->FindID(id);
+  if (record && record->GetGamePart()) {
+    const std::string first = Stored(list, record);
+    list->RemoveAll();
+    if (Read(list, first) != 0) __builtin_trap();
+    record = list->FindID(id);
+    if (!record || !record->GetGamePart() || Stored(list, record) != first) __builtin_trap();
+  }
+  list->RemoveAll();
+  return 0;
+}
