@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desc_fixture.h"
+#include "game_misc_globals.h"
 #include "gs_desclists.h"
 #include "gs_descparts.h"
 #include "startup_fixture.h"
@@ -17,6 +18,7 @@ class GameDescStartupTest : public StartupTest {
  protected:
   void TearDown() override {
     CloseStaticGameData();
+    GS_RegisterAttributeNames();  // closing dropped the dictionary the program starts with
     StartupTest::TearDown();
   }
 };
