@@ -241,9 +241,14 @@ int32_t Game_ActionDesc::Write(obstream& out) const {
   out.WriteLONG(characterLevel);
   out.WriteLONG(spellRank);
   out.WriteLONG(extra2);
-  // 8-bit characters and a NUL; a name with wider characters keeps them in
-  // the 16-bit form, which the reader takes as well.
-  return conditionScript.serialize(out);
+  // 8-bit characters and a NUL, also for a name read in the 16-bit form;
+  // only one with a character above 255 keeps that form (read as well).
+  const int32_t n = conditionScript.length();
+  for (int32_t i = 0; i < n; ++i) {
+    if (conditionScript.charAt(i) > 0xFF) return conditionScript.serialize(out);
+  }
+  for (int32_t i = 0; i < n; ++i) out.WriteBYTE(static_cast<uint8_t>(conditionScript.charAt(i)));
+  return out.WriteBYTE(0);
 }
 
 int32_t Game_ActionDesc::Unserialize(BLKHeaderEx* header, void* record) {
