@@ -22,6 +22,15 @@ void RegisterGamePart(uint32_t oldTag, uint32_t tag, GEPartReader reader, GEPart
   tables.AddSerializer(writers, -1);
 }
 
+// Unlike the engine's GameDesc_MakeList, replaces a list that is there:
+// the engine's global data made it before the game could.
+template <class List, class Global>
+int32_t ReplaceList(Global*& global) {
+  delete global;
+  global = new List;
+  return 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- units
@@ -50,11 +59,7 @@ int32_t GS_UnitDescList::Alloc_GS_Data(GameDescData* record) {
   return 0;
 }
 
-int32_t GS_UnitDescManager_Init() {
-  delete gpUnitTypeList;
-  gpUnitTypeList = new GS_UnitDescList;
-  return 1;
-}
+int32_t GS_UnitDescManager_Init() { return ReplaceList<GS_UnitDescList>(gpUnitTypeList); }
 
 int32_t GS_UnitDescManager_Release() { return GameDesc_DropList(gpUnitTypeList); }
 
@@ -71,10 +76,6 @@ int32_t GS_ActionDescList::Alloc_GS_Data(GameDescData* record) {
   return 0;
 }
 
-int32_t GS_ActionDescManager_Init() {
-  delete gpActionTypeList;
-  gpActionTypeList = new GS_ActionDescList;
-  return 1;
-}
+int32_t GS_ActionDescManager_Init() { return ReplaceList<GS_ActionDescList>(gpActionTypeList); }
 
 int32_t GS_ActionDescManager_Release() { return GameDesc_DropList(gpActionTypeList); }
