@@ -1,9 +1,8 @@
 // The game parts of description records over arbitrary data: the bytes
 // become the "SECD" payload of one record, read through the engine's record
-// reader with the game's part procedures registered. A part that was read
-// must write and read back the same. The first byte picks the part (unit
-// subtypes 3, 2, 4, spell), the second is the stored version, the rest the
-// payload.
+// reader into the game's lists. A part that was read must write and read
+// back the same. The first byte picks the part (unit subtypes 3, 2, 4,
+// spell), the second is the stored version, the rest the payload.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "blkheader.h"
 #include "bstream.h"
 #include "gamedesc.h"
+#include "gs_desclists.h"
 #include "gs_descparts.h"
 #include "zvendian.h"
 #include "zvfourcc.h"
@@ -27,8 +27,8 @@ struct Kind {
 };
 constexpr Kind kKinds[] = {{true, GEDESC_UNIT_ALT}, {true, GEDESC_UNIT}, {true, GEDESC_OVERLAY}, {false, 1}};
 
-GE_UnitDescList* gUnits = nullptr;
-GE_ActionDescList* gActions = nullptr;
+GS_UnitDescList* gUnits = nullptr;
+GS_ActionDescList* gActions = nullptr;
 
 std::string Block(uint32_t tag, int32_t version, int32_t count, const std::string& data) {
   std::ostringstream os;
@@ -66,18 +66,8 @@ std::string Stored(GameDescList* list, GameDescData* record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    gUnits = new GE_UnitDescList;
-    gActions = new GE_ActionDescList;
-    // As the game's lists register their part procedures.
-    GEIOTranslatorList& tables = GameDescManager::Instance()->GetTranslatorList();
-    for (uint32_t tag : {ZVMakeID("UNIT"), ZVMakeID("DUNT")})
-      tables.AddUnserializer(tag, GEIOKeep<GEBlockReader>(), GEIOKeep<GEPartReader>(), UnitDesc_Game_Unserialize);
-    for (uint32_t tag : {ZVMakeID("ACTN"), ZVMakeID("DACT")})
-      tables.AddUnserializer(tag, GEIOKeep<GEBlockReader>(), GEIOKeep<GEPartReader>(), ActionDesc_Game_Unserialize);
-    tables.AddSerializer(ZVMakeID("DUNT"), GEIOKeep<GEBlockWriter>(), GEIOKeep<GEPartWriter>(),
-                         UnitDesc_Game_Serialize, -1);
-    tables.AddSerializer(ZVMakeID("DACT"), GEIOKeep<GEBlockWriter>(), GEIOKeep<GEPartWriter>(),
-                         ActionDesc_Game_Serialize, -1);
+    gUnits = new GS_UnitDescList;
+    gActions = new GS_ActionDescList;
     std::atexit([] {
       delete gUnits;
       delete gActions;

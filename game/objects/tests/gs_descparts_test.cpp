@@ -14,6 +14,7 @@
 
 #include "actiondesc.h"
 #include "desc_fixture.h"
+#include "gs_desclists.h"
 #include "log_capture.h"
 
 namespace {
@@ -303,21 +304,27 @@ TEST(DescPartTest, CopiesOwnTheirListsAndStrings) {
   EXPECT_EQ(action.conditionScript.compareTo(ZVString("CastOk")), 0);
 }
 
-// Bad parts in resources of a library, read by the engine's lists with the
-// game's part procedures registered as the game's lists register them.
+// Bad parts in resources of a library, read by the game's lists.
 class BadDescPartTest : public DescTest {
  protected:
   void SetUp() override {
     DescTest::SetUp();
-    units = std::make_unique<GE_UnitDescList>();
-    actions = std::make_unique<GE_ActionDescList>();
-    GEIOTranslatorList& tables = GameDescManager::Instance()->GetTranslatorList();
-    tables.AddUnserializer(kDUNT, GEIOKeep<GEBlockReader>(), GEIOKeep<GEPartReader>(), UnitDesc_Game_Unserialize);
-    tables.AddUnserializer(kDACT, GEIOKeep<GEBlockReader>(), GEIOKeep<GEPartReader>(), ActionDesc_Game_Unserialize);
+    units = std::make_unique<GS_UnitDescList>();
+    actions = std::make_unique<GS_ActionDescList>();
   }
   void ReleaseLists() override {
     units.reset();
     actions.reset();
+  }
+
+  // The part's first field, 0 in a default part.
+  static uint32_t FirstField(GameDescData& record) {
+    if (auto* p = PartOf<VehicleDesc>(record)) return p->dialogID;
+    if (auto* p = PartOf<BuildingDesc>(record)) return p->dialogID;
+    if (auto* p = PartOf<GS_OverlayDesc>(record)) return p->overlayID;
+    if (auto* p = PartOf<Game_ActionDesc>(record)) return static_cast<uint32_t>(p->extra1);
+    ADD_FAILURE() << "no game part";
+    return 0;
   }
 
   // A record with a "HEAD" and a "SECD" only.
@@ -327,8 +334,8 @@ class BadDescPartTest : public DescTest {
     return DescBlock(ZVMakeID("DATA"), 0, 2, head + DescBlock(kSECD, version, 0, secd));
   }
 
-  std::unique_ptr<GE_UnitDescList> units;
-  std::unique_ptr<GE_ActionDescList> actions;
+  std::unique_ptr<GS_UnitDescList> units;
+  std::unique_ptr<GS_ActionDescList> actions;
 };
 
 TEST_F(BadDescPartTest, ABadPartIsAnErrorAndTheNextResourceLoads) {
@@ -370,7 +377,7 @@ TEST_F(BadDescPartTest, ABadPartIsAnErrorAndTheNextResourceLoads) {
     EXPECT_NE(log.Text().find("AAAA not read"), std::string::npos) << log.Text();
     GameDescData* bad = list->FindID(ZVMakeID("BAD1"));
     ASSERT_NE(bad, nullptr);
-    EXPECT_EQ(bad->GetGamePart(), nullptr);  // nothing half read
+    EXPECT_EQ(FirstField(*bad), 0u);  // the default part, nothing half read
     GameDescData* good = list->FindID(ZVMakeID("GOOD"));
     ASSERT_NE(good, nullptr);
     ASSERT_NE(good->GetGamePart(), nullptr);
