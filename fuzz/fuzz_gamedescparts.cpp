@@ -11,12 +11,11 @@
 #include <string>
 
 #include "actiondesc.h"
-#include "blkheader.h"
 #include "bstream.h"
+#include "desc_blocks.h"
 #include "gamedesc.h"
 #include "gs_desclists.h"
 #include "gs_descparts.h"
-#include "zvendian.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -29,21 +28,6 @@ constexpr Kind kKinds[] = {{true, GEDESC_UNIT_ALT}, {true, GEDESC_UNIT}, {true, 
 
 GS_UnitDescList* gUnits = nullptr;
 GS_ActionDescList* gActions = nullptr;
-
-std::string Block(uint32_t tag, int32_t version, int32_t count, const std::string& data) {
-  std::ostringstream os;
-  obstream out(os);
-  BLKHeaderEx(out, tag, static_cast<int32_t>(data.size()), version, count).Write();
-  out.Write(data.data(), static_cast<int32_t>(data.size()));
-  return os.str();
-}
-
-std::string Words(uint32_t a, uint32_t b) {
-  uint8_t w[8];
-  ZVPutLE32(w, a);
-  ZVPutLE32(w + 4, b);
-  return std::string(reinterpret_cast<char*>(w), 8);
-}
 
 int32_t Read(GameDescList* list, const std::string& bytes) {
   ZVMemReadBuf buffer(bytes.data(), bytes.size());
@@ -80,9 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Kind& kind = kKinds[data[0] % std::size(kKinds)];
   GameDescList* list = kind.unit ? static_cast<GameDescList*>(gUnits) : gActions;
   const uint32_t id = ZVMakeID("FUZZ");
-  const std::string head = Block(ZVMakeID("HEAD"), 0, 0, Words(id, static_cast<uint32_t>(kind.subType)) + std::string(2, '\0'));
-  const std::string secd = Block(ZVMakeID("SECD"), data[1], 0, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-  Read(list, Block(list->GetID(), 0, 1, Block(ZVMakeID("DATA"), 0, 2, head + secd)));
+  const std::string head =
+      DescBlock(ZVMakeID("HEAD"), 0, 0, DescWords({id, static_cast<uint32_t>(kind.subType)}) + std::string(2, '\0'));
+  const std::string secd =
+      DescBlock(ZVMakeID("SECD"), data[1], 0, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+  Read(list, DescBlock(list->GetID(), 0, 1, DescBlock(ZVMakeID("DATA"), 0, 2, head + secd)));
 
   GameDescData* record = list->FindID(id);
   if (record && record->GetGamePart()) {
