@@ -146,4 +146,21 @@ TEST_F(ReleaseTest, SwitchesReloadOnlyOnChangeAndCloseTheExpansionOnTheWayBack) 
   EXPECT_EQ(GetLibraryByName(ZVString("qx_action.vrk")), nullptr);
 }
 
+// Over the kit's built tree: its miscellaneous library holds the common
+// XML, which names the common group.
+class KitReleaseTest : public ReleaseTest {
+ protected:
+  void SetUp() override {
+    ReleaseTest::SetUp();
+    pLinuxDataDirectory = DATAKIT_TREE;
+  }
+};
+
+TEST_F(KitReleaseTest, TheKitsCommonDataLoads) {
+  ASSERT_NE(ZVLibManager::Instance()->AddLibrary(MakeLocalDataPath(ZVString("miscdata.vrk"))), nullptr);
+  EXPECT_EQ(GS_GlobalData::Instance()->SetInitialReleaseClassification(), 1) << Log();
+  EXPECT_EQ(GS_GlobalData::Instance()->GetReleaseClassification(), 0x006C6552u);
+  EXPECT_EQ(Log().find("Unable"), std::string::npos) << Log();
+}
+
 }  // namespace
