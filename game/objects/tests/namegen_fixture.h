@@ -15,6 +15,8 @@
 #include "zvlib.h"
 #include "zvlibmanager.h"
 
+inline std::string NameText(const ZVString& s) { return std::string(s.data(), s.length()); }
+
 class NameTablesTest : public TempHomeTest {
  protected:
   void OpenTables(const std::map<uint32_t, std::vector<std::string>>& tables) {

@@ -22,8 +22,6 @@ namespace {
 const uint32_t kT2 = ZVMakeID("TA02"), kT3 = ZVMakeID("TB03"), kT1 = ZVMakeID("TC01"), kT1b = ZVMakeID("TD01");
 const uint32_t kMissing = ZVMakeID("NONE");
 
-std::string Str(const ZVString& s) { return std::string(s.data(), s.length()); }
-
 std::vector<std::string> Numbered(const char* prefix, int n) {
   std::vector<std::string> v;
   for (int i = 0; i < n; ++i) v.push_back(prefix + std::to_string(i));
@@ -92,19 +90,19 @@ TEST_F(NameGeneratorTest, EveryCombinationOnceInTheDefinedShuffle) {
 
 TEST_F(NameGeneratorTest, DecodingJoinsSyllablesAndSkipsWhatIsMissing) {
   NameGeneratorIMP g(kT2, kT3, kT1, kT1b, 5);
-  EXPECT_EQ(Str(g.DecodeName(Code(1, 2))), "Lomar-!");
-  EXPECT_EQ(Str(g.DecodeName(Code(0, 0))), "Karin-!");
+  EXPECT_EQ(NameText(g.DecodeName(Code(1, 2))), "Lomar-!");
+  EXPECT_EQ(NameText(g.DecodeName(Code(0, 0))), "Karin-!");
   // A stored code beyond the tables adds nothing for those places.
-  EXPECT_EQ(Str(g.DecodeName(Code(200, 1, 3, 0))), "dal!");
+  EXPECT_EQ(NameText(g.DecodeName(Code(200, 1, 3, 0))), "dal!");
 
   // A missing table is one empty syllable; only the given tables count.
   NameGeneratorIMP gap(kT2, kMissing, kT3, 5);
   EXPECT_EQ(gap.GetNameCount(), 6);
   EXPECT_EQ(gap.GetTableCount(), 3);
-  EXPECT_EQ(Str(gap.DecodeName(Code(1, 0, 1))), "Lodal");
+  EXPECT_EQ(NameText(gap.DecodeName(Code(1, 0, 1))), "Lodal");
   NameGeneratorIMP one(kT3, 5);
   EXPECT_EQ(one.GetNameCount(), 3);
-  EXPECT_EQ(Str(one.DecodeName(Code(2, 0, 0, 0))), "mar");
+  EXPECT_EQ(NameText(one.DecodeName(Code(2, 0, 0, 0))), "mar");
 }
 
 TEST_F(NameGeneratorTest, EqualSeedsGiveEqualSequencesAndTheRecordResumesThem) {
@@ -179,7 +177,7 @@ TEST_F(NameTableBoundsTest, LargeTablesAreCutToWhatACodeAndMemoryHold) {
     ASSERT_EQ(c.GetChar(2), 0);
     ASSERT_EQ(c.GetChar(3), 0);
   }
-  EXPECT_EQ(Str(big.DecodeName(Code(254, 1))), "s254s1s0s0");
+  EXPECT_EQ(NameText(big.DecodeName(Code(254, 1))), "s254s1s0s0");
 
   // 100 x 100 x 100 x 5 is above 2^22: only the last table gives way.
   log.Text().clear();
