@@ -7,6 +7,7 @@
 #include "ge_iotranslator.h"
 #include "glrandom.h"
 #include "gsnetworkdata.h"
+#include "interfacefactory.h"
 #include "packedchar.h"
 #include "zverror.h"
 #include "zvfourcc.h"
@@ -149,13 +150,14 @@ int32_t NameGeneratorIMP::Unserialize(ibstream& in) {
 
 // ---- NameGenerator -----------------------------------------------------------
 
-NameGenerator::NameGenerator(uint32_t table0, int32_t newSeed) : mImp(new NameGeneratorIMP(table0, newSeed)) {}
+NameGenerator::NameGenerator(uint32_t table0, int32_t newSeed)
+    : mImp(InterfaceFactory::Instance()->MakeNameGenerator(table0, newSeed)) {}
 NameGenerator::NameGenerator(uint32_t table0, uint32_t table1, int32_t newSeed)
-    : mImp(new NameGeneratorIMP(table0, table1, newSeed)) {}
+    : mImp(InterfaceFactory::Instance()->MakeNameGenerator(table0, table1, newSeed)) {}
 NameGenerator::NameGenerator(uint32_t table0, uint32_t table1, uint32_t table2, int32_t newSeed)
-    : mImp(new NameGeneratorIMP(table0, table1, table2, newSeed)) {}
+    : mImp(InterfaceFactory::Instance()->MakeNameGenerator(table0, table1, table2, newSeed)) {}
 NameGenerator::NameGenerator(uint32_t table0, uint32_t table1, uint32_t table2, uint32_t table3, int32_t newSeed)
-    : mImp(new NameGeneratorIMP(table0, table1, table2, table3, newSeed)) {}
+    : mImp(InterfaceFactory::Instance()->MakeNameGenerator(table0, table1, table2, table3, newSeed)) {}
 
 NameGenerator::~NameGenerator() { delete mImp; }
 

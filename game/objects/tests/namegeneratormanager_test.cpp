@@ -10,6 +10,7 @@
 #include "blkheader.h"
 #include "bstream.h"
 #include "ge_iotranslator.h"
+#include "gs_seamlog.h"
 #include "log_capture.h"
 #include "namegen_fixture.h"
 #include "namegeneratorimp.h"
@@ -41,6 +42,10 @@ class NameManagerTest : public NameTablesTest {
 };
 
 TEST_F(NameManagerTest, SeventeenKeysOverTheirTablesFromTheGameSeed) {
+  GS_ClearSeamCallLog();
+  M();
+  // Each generator comes from the interface's factory.
+  EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>(17, "MakeNameGenerator 4"));
   for (int k = 1; k <= 17; ++k) {
     std::string expected;
     for (int i = 0; i < 4; ++i) {
