@@ -6,6 +6,8 @@
 #include "bstream.h"
 #include "ge_iotranslator.h"
 #include "glrandom.h"
+#include "gsnetworkdata.h"
+#include "interfacefactory.h"
 #include "packedchar.h"
 #include "zverror.h"
 #include "zvfourcc.h"
@@ -144,4 +146,109 @@ int32_t NameGeneratorIMP::Unserialize(ibstream& in) {
   }
   nextName = storedNext;
   return in.GetError();
+}
+
+// ---- NameGenerator -----------------------------------------------------------
+
+NameGenerator::NameGenerator(uint32_t table0, int32_t newSeed)
+    : mImp(InterfaceFactory::Instance()->MakeNameGenerator(table0, newSeed)) {}
+NameGenerator::NameGenerator(uint32_t table0, uint32_t table1, int32_t newSeed)
+    : mImp(InterfaceFactory::Instance()->MakeNameGenerator(table0, table1, newSeed)) {}
+NameGenerator::NameGenerator(uint32_t table0, uint32_t table1, uint32_t table2, int32_t newSeed)
+    : mImp(InterfaceFactory::Instance()->MakeNameGenerator(table0, table1, table2, newSeed)) {}
+NameGenerator::NameGenerator(uint32_t table0, uint32_t table1, uint32_t table2, uint32_t table3, int32_t newSeed)
+    : mImp(InterfaceFactory::Instance()->MakeNameGenerator(table0, table1, table2, table3, newSeed)) {}
+
+NameGenerator::~NameGenerator() { delete mImp; }
+
+int32_t NameGenerator::GetName() { return mImp->GetName(); }
+const ZVString& NameGenerator::DecodeName(int32_t code) { return mImp->DecodeName(code); }
+int32_t NameGenerator::Serialize(obstream& out) { return mImp->Serialize(out); }
+int32_t NameGenerator::Unserialize(ibstream& in) { return mImp->Unserialize(in); }
+void NameGenerator::InitNameGenerator(int32_t newSeed) { mImp->InitNameGenerator(newSeed); }
+
+// ---- NameGeneratorManager ----------------------------------------------------
+
+namespace {
+
+std::unique_ptr<NameGeneratorManager>& ManagerSlot() {
+  static std::unique_ptr<NameGeneratorManager> manager;
+  return manager;
+}
+
+uint32_t NumberedID(char a, char b, int n) {
+  return ZVMakeID(a, b, static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10));
+}
+
+}  // namespace
+
+NameGeneratorManager* NameGeneratorManager::Instance() {
+  std::unique_ptr<NameGeneratorManager>& slot = ManagerSlot();
+  if (!slot) slot.reset(new NameGeneratorManager);
+  return slot.get();
+}
+
+void NameGeneratorManager::DeleteInstance() { ManagerSlot().reset(); }
+
+NameGeneratorManager::NameGeneratorManager() {
+  const int32_t gameSeed = static_cast<int32_t>(GSNetworkData::Instance()->GetRandomSeed());
+  // "NM01".."NM16" take the hero tables four by four, "NM17" the buildings'.
+  for (int k = 1; k <= 17; ++k) {
+    uint32_t t[4];
+    for (int i = 0; i < 4; ++i) t[i] = k < 17 ? NumberedID('H', 'N', (k - 1) * 4 + i + 1) : NumberedID('B', 'N', i + 1);
+    mGenerators[NumberedID('N', 'M', k)] = std::make_unique<NameGenerator>(t[0], t[1], t[2], t[3], gameSeed);
+  }
+}
+
+NameGeneratorManager::~NameGeneratorManager() = default;
+
+NameGenerator* NameGeneratorManager::Find(uint32_t key) const {
+  auto it = mGenerators.find(key);
+  return it == mGenerators.end() ? nullptr : it->second.get();
+}
+
+int32_t NameGeneratorManager::GetName(uint32_t key) {
+  NameGenerator* g = Find(key);
+  return g == nullptr ? 0 : g->GetName();
+}
+
+const ZVString& NameGeneratorManager::DecodeName(int32_t code, uint32_t key) {
+  NameGenerator* g = Find(key);
+  if (g != nullptr) return g->DecodeName(code);
+  DecodeBuffer().clear();
+  return DecodeBuffer();
+}
+
+void NameGeneratorManager::InitNameGenerators(int32_t newSeed) {
+  for (auto& entry : mGenerators)
+    if (entry.second) entry.second->InitNameGenerator(newSeed);
+}
+
+int32_t NameGeneratorManager::Serialize(BLKHeaderEx* header) {
+  obstream& out = *header->Out();
+  for (auto& entry : mGenerators)
+    if (entry.second) entry.second->Serialize(out);
+  return out.GetError();
+}
+
+int32_t NameGeneratorManager::Unserialize(BLKHeaderEx* header) {
+  ibstream& in = *header->In();
+  for (auto& entry : mGenerators)
+    if (entry.second) entry.second->Unserialize(in);
+  return in.GetError();
+}
+
+int32_t NameGeneratorManager_Serialize(GameSerializeInfo* info, void* flag) {
+  if (flag == nullptr) return 0;
+  const uint32_t tag = info->entry != nullptr ? info->entry->tag : 0;
+  BLKHeaderEx header(*info->out, tag, 0, 1, 0);
+  const int32_t error = header.Write();
+  if (error != 0) return error;
+  NameGeneratorManager::Instance()->Serialize(&header);
+  return header.CalcLengthAndReWrite();
+}
+
+int32_t NameGeneratorManager_Unserialize(GameUnserializeInfo* info) {
+  info->header.In(info->in);
+  return NameGeneratorManager::Instance()->Unserialize(&info->header);
 }
