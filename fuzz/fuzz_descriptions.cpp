@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bstream.h"
+#include "desc_blocks.h"
 #include "fuzz_home.h"
 #include "actiondesc.h"
 #include "gamedesc.h"
@@ -25,11 +26,10 @@
 namespace {
 
 std::string Stored(GameDescList* list, GameDescData* record) {
-  std::ostringstream os;
-  obstream out(os);
-  GameSerializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &out);
-  if (info.SerializeBlock(list->GetID(), record) != 0) __builtin_trap();
-  return os.str();
+  int32_t result = 0;
+  std::string block = DescStoredBlock(list->GetID(), record, &result);
+  if (result != 0) __builtin_trap();
+  return block;
 }
 
 // Unit records of a subtype without engine part have no writer (their

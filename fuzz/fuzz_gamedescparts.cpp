@@ -29,21 +29,11 @@ constexpr Kind kKinds[] = {{true, GEDESC_UNIT_ALT}, {true, GEDESC_UNIT}, {true, 
 GS_UnitDescList* gUnits = nullptr;
 GS_ActionDescList* gActions = nullptr;
 
-int32_t Read(GameDescList* list, const std::string& bytes) {
-  ZVMemReadBuf buffer(bytes.data(), bytes.size());
-  std::istream is(&buffer);
-  ibstream in(is);
-  GameUnserializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &in);
-  info.target = list;
-  return info.Unserialize();
-}
-
 std::string Stored(GameDescList* list, GameDescData* record) {
-  std::ostringstream os;
-  obstream out(os);
-  GameSerializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &out);
-  if (info.SerializeBlock(list->GetID(), record) != 0) __builtin_trap();
-  return os.str();
+  int32_t result = 0;
+  std::string block = DescStoredBlock(list->GetID(), record, &result);
+  if (result != 0) __builtin_trap();
+  return block;
 }
 
 }  // namespace
@@ -68,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DescBlock(ZVMakeID("HEAD"), 0, 0, DescWords({id, static_cast<uint32_t>(kind.subType)}) + std::string(2, '\0'));
   const std::string secd =
       DescBlock(ZVMakeID("SECD"), data[1], 0, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-  Read(list, DescBlock(list->GetID(), 0, 1, DescBlock(ZVMakeID("DATA"), 0, 2, head + secd)));
+  DescReadInto(list, DescBlock(list->GetID(), 0, 1, DescBlock(ZVMakeID("DATA"), 0, 2, head + secd)));
 
   GameDescData* record = list->FindID(id);
   if (record && record->GetGamePart()) {
     const std::string first = Stored(list, record);
     list->RemoveAll();
-    if (Read(list, first) != 0) __builtin_trap();
+    if (DescReadInto(list, first) != 0) __builtin_trap();
     record = list->FindID(id);
     if (!record || !record->GetGamePart() || Stored(list, record) != first) __builtin_trap();
   }

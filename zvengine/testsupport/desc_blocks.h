@@ -8,6 +8,7 @@
 
 #include "blkheader.h"
 #include "bstream.h"
+#include "gamedesc.h"
 #include "zvendian.h"
 #include "zvfourcc.h"
 
@@ -46,3 +47,23 @@ inline std::string DescRecord(uint32_t tag, uint32_t id, int32_t subType, int32_
                    DescBlock(ZVMakeID("DATA"), 0, 2, head + DescBlock(ZVMakeID("PRIM"), version, 0, prim, primLength)));
 }
 
+
+// Reads a stream of resource blocks into the list.
+inline int32_t DescReadInto(GameDescList* list, const std::string& bytes) {
+  ZVMemReadBuf buffer(bytes.data(), bytes.size());
+  std::istream is(&buffer);
+  ibstream in(is);
+  GameUnserializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &in);
+  info.target = list;
+  return info.Unserialize();
+}
+
+// The record's resource block as the writer gives it under the tag, and
+// the writer's result.
+inline std::string DescStoredBlock(uint32_t tag, GameDescData* record, int32_t* result) {
+  std::ostringstream os;
+  obstream out(os);
+  GameSerializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &out);
+  *result = info.SerializeBlock(tag, record);
+  return os.str();
+}

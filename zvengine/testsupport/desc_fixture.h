@@ -19,23 +19,12 @@
 #include "zvlib.h"
 #include "zvlibmanager.h"
 
-// Reads a stream of resource blocks into the list.
-inline int32_t DescReadInto(GameDescList* list, const std::string& bytes) {
-  ZVMemReadBuf buffer(bytes.data(), bytes.size());
-  std::istream is(&buffer);
-  ibstream in(is);
-  GameUnserializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &in);
-  info.target = list;
-  return info.Unserialize();
-}
-
 // The record's resource block as the writer gives it under the tag.
 inline std::string StoredDesc(uint32_t tag, GameDescData* record) {
-  std::ostringstream os;
-  obstream out(os);
-  GameSerializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &out);
-  EXPECT_EQ(info.SerializeBlock(tag, record), 0);
-  return os.str();
+  int32_t result = 0;
+  std::string block = DescStoredBlock(tag, record, &result);
+  EXPECT_EQ(result, 0);
+  return block;
 }
 
 class DescTest : public TempHomeTest {
