@@ -3,10 +3,23 @@
 #include "game_misc_globals.h"
 #include "gamedesc.h"
 #include "gs_descparts.h"
+#include "ge_level.h"
 #include "gs_unit.h"
+#include "gs_unitkinds.h"
 #include "zverror.h"
 
-GenUnit* GS_AllocEmptyUnit(GE_Level*, int32_t, uint32_t) { return nullptr; }
+GenUnit* GS_AllocEmptyUnit(GE_Level* level, int32_t kind, uint32_t descID) {
+  GSUnit* unit = nullptr;
+  if (kind == 0 || kind == 7) unit = new BuildingRec(level, kind);
+  else if (kind == GEUNIT_KIND_VEHICLE) unit = new VehicleRec(level, kind);
+  else if (kind == GEUNIT_KIND_TERRAIN_FEATURE) unit = new TerrainFeatureRec(level, kind);
+  else if (kind == 4) unit = new RewardFlagRec(level, kind);
+  else if (kind == static_cast<int32_t>(ZVMakeID("MSGF"))) unit = new MessageFlagRec(level, kind);
+  else return level ? level->GE_Level::AllocEmptyUnit(kind, descID) : nullptr;
+  unit->Object().mDescID = descID;
+  unit->Object().mType = kind;
+  return unit;
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "gs_unit.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "actiondesc.h"
@@ -8,8 +9,15 @@
 #include "gamedesc.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
+#include "gamecontroller.h"
+#include "gpldispatcherhandle.h"
 #include "gs_descparts.h"
+#include "gs_interfaceservices.h"
 #include "gs_orderstack.h"
+#include "gs_player.h"
+#include "gs_seamlog.h"
+#include "gs_unitimg.h"
+#include "rgsrnd.h"
 #include "obj_container.h"
 #include "unitimg.h"
 #include "zverror.h"
@@ -31,6 +39,8 @@ constexpr uint32_t kDamagedBuildingAction = 240;
 constexpr int32_t kPathCell = 16;
 
 constexpr int32_t kOneCell = 0x10000;  // 1.0 in 16.16
+// A clone keeps off the path grid, has no script and places itself.
+constexpr int32_t kCloneFlags = GEUNIT_OFF_GRID | GEUNIT_NO_AI | GEUNIT_DETACHED;
 
 bool IsChestType(uint32_t type) { return (type & 0x00FFFFFFu) == (ZVMakeID("BBt ") & 0x00FFFFFFu); }
 
@@ -54,8 +64,12 @@ GSUnit* FirstAttached(GenUnit* unit, bool rewardFlag) {
   return nullptr;
 }
 
-// Stand-in until the shared stream lands.
-int32_t GS_RandomFacing(int32_t) { return 0; }
+GameController* Controller() { return GameController::Instance(); }
+
+GS_Player* PlayerOf(GenUnit* unit) {
+  GE_Level* level = unit->GetLevel();
+  return level ? dynamic_cast<GS_Player*>(level->GetPlayer(unit->GetPlayer())) : nullptr;
+}
 
 }  // namespace
 
@@ -63,6 +77,7 @@ GSUnit::GSUnit(GE_Level* level, int32_t kind) : IsoGenUnit(level, kind) {}
 
 GSUnit::~GSUnit() {
   for (int32_t i = 0; i < 3; ++i) RemoveOrderStack(i);
+  Controller()->UnitUnhighlighted(this, true);
 }
 
 bool GSUnit::SetupData(bool restoring) {
@@ -72,7 +87,7 @@ bool GSUnit::SetupData(bool restoring) {
     // Every unit the peers share draws once, used or not, so the shared
     // stream stays in step on every machine.
     const int32_t directions = mpUnitIMG ? mpUnitIMG->GetMaxDirection(0) : 0;
-    direction = GS_RandomFacing(directions);
+    direction = RGSRnd().RandomN(directions);
   }
   CommonUnitDesc_Engine* engine = GetEngineDescPtr();
   if (engine && (engine->mEngineFlags & kRandomFacing) != 0 && mpUnitIMG) mpUnitIMG->SetFacingDir(0, direction);
@@ -119,7 +134,58 @@ int32_t GSUnit::GetActionRate(ActionDesc* action) {
   return RoundRate(IsoGenUnit::GetActionRate(action) + GetAttribDef(ATTRIB_ActionRateModifier, 0));
 }
 
-void GSUnit::AlterAttribute(uint32_t id, int32_t value) { IsoGenUnit::AlterAttribute(id, value); }
+void GSUnit::AlterAttribute(uint32_t id, int32_t value) {
+  if (id != ATTRIB_RewardCost) {
+    IsoGenUnit::AlterAttribute(id, value);
+    InvalidateUnitMessageBar(this);
+    Controller()->ObjectChanged(GetID(), STATE_CHANGE_UNIT, id, static_cast<uint32_t>(value));
+  }
+  if (IsBuilding(false)) Bldg_UpdateImage(this, false);
+
+  if (id == ATTRIB_HP) {
+    Invalidate();
+    gsFlags &= ~GSUNIT_HPBAR_VALID;
+    if (value > 0) return;
+    if (IsBuilding(false) && GetAttribDef(ATTRIB_AlwaysView, 0) == 0) {
+      Controller()->UnitDeselected(this);
+      Select(false, true);
+    }
+    if (GetAttribDef(ATTRIB_AgentID, 0) != 0) {
+      GplDispatcherHandle death(ZVString("Unit_Call_Deathscript"));
+      death.QueueArgument_u(this);
+      death.Run();
+    }
+  } else if (id == ATTRIB_FirstStageBuilt || id == ATTRIB_CurrentStageBuilt) {
+    Controller()->ObjectChanged(static_cast<uint32_t>(GetPlayer()), STATE_CHANGE_PLAYER, ATTRIB_SC_BLDG_TYPES_CHANGED, 0);
+  } else if (id == ATTRIB_RewardCost) {
+    ChangeReward(value);
+    gsFlags &= ~GSUNIT_NAME_VALID;
+  } else if (id == ATTRIB_ExperienceLevel) {
+    gsFlags &= ~GSUNIT_NAME_VALID;
+  }
+}
+
+// The player pays for a raised reward at once, as much of it as whole
+// reward steps of the gold allow. A lowered reward would pay gold back
+// through a negative spend, which the player refuses: it is refused here.
+void GSUnit::ChangeReward(int32_t value) {
+  const int32_t old = GetAttribDef(ATTRIB_RewardCost, 0);
+  int32_t delta = value - old;
+  if (delta <= 0) {
+    if (delta < 0) WriteErrLog("Reward of unit %u: lowering it from %d to %d refused\r\n", GetID(), old, value);
+    return;
+  }
+  GS_Player* player = PlayerOf(this);
+  if (player == nullptr) return;
+  const int32_t gold = player->Balance(ATTRIB_TotalGold);
+  if (gold <= delta) delta = gRewardDelta > 0 ? gold / gRewardDelta * gRewardDelta : 0;
+  if (delta <= 0 || old + delta == 0) return;
+  if (!player->Spend(ATTRIB_TotalGold, delta)) return;
+  IsoGenUnit::AlterAttribute(ATTRIB_RewardCost, old + delta);
+  Controller()->ObjectChanged(GetID(), STATE_CHANGE_UNIT, ATTRIB_RewardCost, static_cast<uint32_t>(old + delta));
+  InvalidateUnitMessageBar(this);
+  player->GetStats().FlagPlaced(false, delta);
+}
 
 void GSUnit::SetOverlayPos(uint32_t hotSpot, netVec3* relative) {
   GenUnit* parent = GetParentID_Deref();
@@ -256,11 +322,62 @@ int32_t GSUnit::RoundRate(int32_t rate) {
 
 // ---- changes
 
-void GSUnit::ChangeType(uint32_t, bool) {}
-void GSUnit::CreateClones(int32_t, int32_t) {}
-void GSUnit::DeleteClones() {}
+void GSUnit::ChangeType(uint32_t type, bool resetData) {
+  if (gpUnitTypeList == nullptr || gpUnitTypeList->Find(type) == nullptr) {
+    // Scripts name the type: an unknown one leaves the unit as it is.
+    WriteErrLog("Unit %u: type 0x%08X unknown, type not changed\r\n", GetID(), type);
+    return;
+  }
+  ClearOrderStack(0);
+  RemoveFromGrid();
+  AttachDesc(type);
+  if (mpUnitIMG) {
+    mpUnitIMG->Initialize(0xD0);
+    mpUnitIMG->RecalcDisplayDir();
+  }
+  Invalidate();
+  if (resetData) SetupData(false);
+  if (GetParentID() == 0 || (GetFlags() & GEUNIT_DETACHED) != 0) SetPos(GetPos());
+  RecalcSelectionRect();
+  Controller()->ObjectChanged(GetID(), STATE_CHANGE_UNIT, ATTRIB_SC_UNITTYPE_CHANGED, 0);
+}
+
+void GSUnit::CreateClones(int32_t count, int32_t speed) {
+  AlterAttribute(ATTRIB_NumClones, count);
+  GE_Level* level = GetLevel();
+  if (level == nullptr) return;
+  GenUnit* leader = this;
+  for (int32_t i = 0; i < count; ++i) {
+    GenUnit* clone = level->AllocUnit(GEUNIT_KIND_VEHICLE, GetDescID(), 0, 0, GetPos2D(), GetPlayer(), kCloneFlags);
+    if (clone == nullptr) return;
+    UnitContainers().Add(clone, this, kChildren);
+    clone->SetPos(GetPos());
+    clone->Show(0);
+    GS_OrderProcessor::Instance()->GiveOrder_FollowClone(clone, leader, speed, 0);
+    clone->AlterAttribute(ATTRIB_CloneParentID, static_cast<int32_t>(GetID()));
+    clone->AlterAttribute(ATTRIB_WhichClone, i);
+    leader = clone;
+  }
+}
+
+void GSUnit::DeleteClones() {
+  if (GenUnit* head = FindCloneHead()) head->MarkForRemoval();
+}
 bool GSUnit::HasClones() { return FindCloneHead() != nullptr; }
 
 GenUnit* GSUnit::FindCloneHead() { return UnitContainers().FindObjType(GetDescID(), kChildren); }
 
-int32_t GS_OrderProcessor::GiveOrder_FollowClone(GenUnit*, GenUnit*, int32_t) { return 1; }
+GS_OrderProcessor* GS_OrderProcessor::Instance() {
+  auto* processor = dynamic_cast<GS_OrderProcessor*>(GE_OrderProcessor::Instance());
+  if (processor == nullptr) {
+    processor = new GS_OrderProcessor;
+    GE_OrderProcessor::SetInstance(processor);
+  }
+  return processor;
+}
+
+int32_t GS_OrderProcessor::GiveOrder_FollowClone(GenUnit* clone, GenUnit* leader, int32_t speed, int32_t) {
+  GS_LogSeamCall("GiveOrder_FollowClone " + std::to_string(clone ? clone->GetID() : 0) + " " +
+                 std::to_string(leader ? leader->GetID() : 0) + " " + std::to_string(speed));
+  return 1;
+}
