@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bstream.h"
+#include "ge_managers.h"
 #include "gs_player.h"
 #include "map_support.h"
 #include "gslevel_fixture.h"
@@ -252,4 +253,51 @@ TEST_F(GSLevelTest, DisabledTypeRecordRoundTripsAndStopsAtTheEnd) {
   EXPECT_NE(GS_ReadDisabledUnitTypes(&in, &third), 0);
   EXPECT_TRUE(third.IsUnitTypeDisabled(ZVMakeID("ABq1")));
   EXPECT_EQ(third.DisabledUnitTypes().size(), 1u);
+}
+
+TEST_F(GSLevelTest, LevelFileLoadsAsAGameLevelOnceTheGameIsInstalled) {
+  // Written by the engine alone: players 0 and 7 on an engine level.
+  Level_SetFactory(nullptr);
+  std::string file;
+  {
+    std::unique_ptr<GE_Level> plain(Level_Create(640, 320, 0, nullptr));
+    ASSERT_EQ(dynamic_cast<GS_Level*>(plain.get()), nullptr);
+    plain->CreatePlayer(0)->SetFaction(ZVMakeID("FC00"));
+    plain->CreatePlayer(7)->SetFaction(ZVMakeID("FC07"));
+    std::ostringstream bytes;
+    obstream out(bytes);
+    ASSERT_EQ(GE_MapIOManager::Instance()->SaveToStream(&out, plain.get()), 0);
+    file = bytes.str();
+  }
+
+  GS_Level_InstallFactory();
+  std::istringstream data(file);
+  ibstream in(data);
+  GE_Level* read = nullptr;
+  EXPECT_EQ(GE_LevelManager::Instance()->LoadFromStream(&in, &read), 0);
+  std::unique_ptr<GE_Level> loaded(read);
+  auto* gsLevel = dynamic_cast<GS_Level*>(loaded.get());
+  ASSERT_NE(gsLevel, nullptr);
+  for (int32_t i = 0; i < GE_Level::kMaxPlayers; ++i) {
+    SCOPED_TRACE(i);
+    GE_Player* player = gsLevel->GetPlayer(i);
+    if (i != 0 && i != 7) {
+      EXPECT_EQ(player, nullptr);
+      continue;
+    }
+    ASSERT_NE(dynamic_cast<GS_Player*>(player), nullptr);
+    EXPECT_EQ(player->GetFaction(), i == 0 ? ZVMakeID("FC00") : ZVMakeID("FC07"));
+  }
+  // Its units are the game's and find their lists.
+  GE_GplHost::SetServerLevel(gsLevel);
+  GenUnit* building = gsLevel->AllocUnit(0, kBuilding, 0, 64, ZVPoint{96, 96}, 0, 0);
+  GenUnit* monster = gsLevel->AllocUnit(1, kVehicle, 0, 64, ZVPoint{160, 96}, 7, 0);
+  ASSERT_NE(dynamic_cast<GSUnit*>(building), nullptr);
+  ASSERT_NE(dynamic_cast<GSUnit*>(monster), nullptr);
+  EXPECT_NE(gsLevel->UnitList(0)->FindID(building->GetID()), nullptr);
+  EXPECT_EQ(gsLevel->UnitList(0)->FindID(monster->GetID()), nullptr);
+  EXPECT_NE(gsLevel->UnitList(1)->FindID(monster->GetID()), nullptr);
+  EXPECT_NE(gsLevel->UnitList(3)->FindID(monster->GetID()), nullptr);
+  loaded.reset();
+  GE_GplHost::SetServerLevel(level.get());
 }

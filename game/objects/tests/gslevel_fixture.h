@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "game_level.h"
+#include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "ge_gplhost.h"
 #include "ge_managers.h"
 #include "gplagent.h"
 #include "gplcatalog.h"
 #include "gplrun_fixture.h"
+#include "gs_seamlog.h"
 #include "gs_unit.h"
 #include "isocamera.h"
 #include "unitdesc_builder.h"
@@ -78,10 +80,14 @@ class GSLevelTest : public GplRunTest {
     GE_GplHost::SetServerLevel(nullptr);
     GE_DescManagers_Release();
     GameController::Instance()->ResetStandIn();
+    GS_ClearSeamCallLog();  // the stand-ins the units called
     gpIsoCamera = nullptr;
     camera.reset();
     GplAI::DeleteInstance();
     GplRunTest::TearDown();
+    // The script fixture drops the attribute dictionary; the game's names
+    // are registered at program start and other tests count on them.
+    GS_RegisterAttributeNames();
   }
 
  public:
