@@ -9,6 +9,7 @@
 #include "gamedesc.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
+#include "game_level.h"
 #include "gamecontroller.h"
 #include "gpldispatcherhandle.h"
 #include "gs_descparts.h"
@@ -66,6 +67,11 @@ GSUnit* FirstAttached(GenUnit* unit, bool rewardFlag) {
 
 GameController* Controller() { return GameController::Instance(); }
 
+// The level whose teams count: the run-time data's.
+GS_Level* CurrentLevel() {
+  return gpRuntimeData ? dynamic_cast<GS_Level*>(gpRuntimeData->GetServerLevel()) : nullptr;
+}
+
 GS_Player* PlayerOf(GenUnit* unit) {
   GE_Level* level = unit->GetLevel();
   return level ? dynamic_cast<GS_Player*>(level->GetPlayer(unit->GetPlayer())) : nullptr;
@@ -94,9 +100,59 @@ bool GSUnit::SetupData(bool restoring) {
   return restoring ? true : SetupAttributes();
 }
 
-int32_t GSUnit::GetTeam() { return 0; }
-void GSUnit::SetTeam(int32_t) {}
-void GSUnit::Dealloc() { IsoGenUnit::Dealloc(); }
+int32_t GSUnit::GetTeam() {
+  GS_Level* level = CurrentLevel();
+  return level ? level->GetTeamAssignments()->GetPlayerTeamNumber(GetPlayer()) : IsoGenUnit::GetTeam();
+}
+
+void GSUnit::SetTeam(int32_t team) {
+  if (GS_Level* level = CurrentLevel()) level->GetTeamAssignments()->SetPlayerTeamNumber(GetPlayer(), team);
+}
+
+void GSUnit::Dealloc() {
+  GSUnit* major = GetMajorParent();
+  const uint32_t majorID = major ? major->GetID() : 0;
+  const uint32_t id = GetID();
+
+  // The overlays left on the parent close ranks (this unit still counts).
+  if (GenUnit* parent = GetParentID_Deref()) {
+    if (UnitContainer* children = parent->UnitContainers().FindListPtr(kChildren)) {
+      std::vector<GenUnit*> overlays;
+      for (UnitContainerEntry* e = children->Begin(); e != children->End(); ++e) {
+        GenUnit* child = e->IsIDForm() ? nullptr : e->GetUnit();
+        if (child && child->GetDescPtr() && child->GetDescPtr()->GetSubType() == GEDESC_OVERLAY) overlays.push_back(child);
+      }
+      for (GenUnit* overlay : overlays) overlay->SetOverlayPos(0, nullptr);
+    }
+  }
+  Controller()->UnitDeselected(this);
+
+  uint32_t playerNotice = 0;
+  const int32_t playerIndex = GetPlayer();
+  if (GS_Player* player = PlayerOf(this)) {
+    if (IsBuilding(false)) {
+      playerNotice = ATTRIB_SC_BLDG_TYPES_CHANGED;
+    } else if (IsVehicle() && UnitIsHero(this)) {
+      const ZVString name = GetName();
+      if (name.length() != 0) player->AddToDead(name, GetDescID(), GetAttribDef(ATTRIB_ExperienceLevel, 0));
+      if (GetAttribDef(ATTRIB_HasBeenDismissed, 0) == 0) player->GetStats().HeroDied();
+      Best_Heros_Stats_t best;
+      player->GetStats().GetHeroData(GetLevel(), playerIndex, best);
+      playerNotice = ATTRIB_SC_HERO_COUNT_CHANGED;
+    } else if (IsVehicle() && UnitIsHenchman(this)) {
+      player->GetStats().HenchmanDied();
+      playerNotice = ATTRIB_SC_HERO_COUNT_CHANGED;
+    }
+  }
+
+  IsoGenUnit::Dealloc();  // deletes this unit: only the saved values below
+
+  GameController* controller = Controller();
+  if (majorID != 0) controller->ObjectChanged(majorID, STATE_CHANGE_UNIT, ATTRIB_SC_CHILD_DESTROYED, id);
+  controller->ObjectChanged(id, STATE_CHANGE_UNIT, ATTRIB_SC_UNIT_DELETED, 0);
+  if (playerNotice != 0)
+    controller->ObjectChanged(static_cast<uint32_t>(playerIndex), STATE_CHANGE_PLAYER, playerNotice, 0);
+}
 
 int32_t GSUnit::GetVisibilityPercentage(int32_t player) {
   if (GetType() == kRewardFlagKind || GetType() == kMessageFlagKind) {
@@ -252,7 +308,10 @@ bool GSUnit::IsSelectable() {
   return !(IsBuilding(false) && IsDead());
 }
 
-bool GSUnit::CountsAsHero() { return false; }
+bool GSUnit::CountsAsHero() {
+  VehicleDesc* desc = GetGSVehicleDesc();
+  return GetType() == GEUNIT_KIND_VEHICLE && desc && UnitIsHero(this) && (desc->flags & VehicleDesc::kNotCountedAsHero) == 0;
+}
 
 bool GSUnit::IsPlaceholder() { return GetDescID() == ZVMakeID("ABA0") || GetDescID() == ZVMakeID("XL00"); }
 
