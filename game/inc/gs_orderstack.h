@@ -16,7 +16,10 @@ class GSOrderStack : public OrderStack {
 
 class GS_OrderProcessor : public GE_OrderProcessor {
  public:
-  // unit follows leader at speed; 1 when given. Logs
-  // "GiveOrder_FollowClone <unit> <leader> <speed>" (identifiers).
-  static int32_t GiveOrder_FollowClone(GenUnit* unit, GenUnit* leader, int32_t speed);
+  // The installed processor, made and installed when the engine's is not
+  // the game's.
+  static GS_OrderProcessor* Instance();
+  // clone follows leader at speed; 1 when given. Logs
+  // "GiveOrder_FollowClone <clone> <leader> <speed>" (identifiers).
+  int32_t GiveOrder_FollowClone(GenUnit* clone, GenUnit* leader, int32_t speed, int32_t flags);
 };

@@ -113,6 +113,8 @@ class GSUnit : public IsoGenUnit {
   ZVString overrideName;
 
  private:
+  // The reward part of AlterAttribute.
+  void ChangeReward(int32_t value);
   // Rounds a rate to the game tick per frame; never below 1.
   static int32_t RoundRate(int32_t rate);
   // The first child of the unit's own description type (the trail's head).
