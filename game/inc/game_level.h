@@ -26,13 +26,14 @@
 #include "gsteamassignments.h"
 #include "morgue.h"
 #include "obj_list.h"
+#include "questiteminventory.h"
+#include "zviddependencytable.h"
 #include "rw/tvordvec.h"
 #include "zvpoint.h"
 #include "zvstring.h"
 
 class GenUnit;
 class GS_Player;
-class QuestItemInventory;
 class ibstream;
 class obstream;
 
@@ -174,7 +175,11 @@ class GS_Level : public GE_Level {
   bool IsUnitTypeDisabled(uint32_t type) const { return disabledUnitTypes.count(type) != 0; }
   const std::set<uint32_t>& DisabledUnitTypes() const { return disabledUnitTypes; }
 
-  QuestItemInventory* GetQuestItemInventory();
+  QuestItemInventory* GetQuestItemInventory() { return &questItems; }
+  // The building prerequisites of the type for the player (tokens: the
+  // type's prerequisite list).
+  bool CheckDependencies(int32_t player, uint32_t type, ZVIDDependencyList& missing);
+
   GravesRegistration* GetGraves() { return &graves; }
   TeamAssignments* GetTeamAssignments() { return &teamAssignments; }
 
@@ -211,7 +216,7 @@ class GS_Level : public GE_Level {
   uint32_t lastHPDeltaTick = 0;
   int32_t hpDeltaCycle = 0;
   std::set<uint32_t> disabledUnitTypes;
-  QuestItemInventory* questItems = nullptr;
+  QuestItemInventory questItems;
   GravesRegistration graves;
   ZVString gameName;
   TeamAssignments teamAssignments;

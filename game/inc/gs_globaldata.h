@@ -27,6 +27,8 @@ class GS_GlobalData : public GE_GlobalData {
   // own kind) a new GS_GlobalData is made and installed.
   static GS_GlobalData* Instance();
 
+  // Installs the game's level factory (GS_Level_Create) and, when it is
+  // still installed, puts the engine's back.
   GS_GlobalData();
   ~GS_GlobalData() override;
 

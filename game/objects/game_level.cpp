@@ -9,7 +9,9 @@
 #include "bstream.h"
 #include "gamesynctick.h"
 #include "ge_managers.h"
-#include "ge_player.h"
+#include "gamecontroller.h"
+#include "gs_player.h"
+#include "builddependencies.h"
 #include "gpldispatcherhandle.h"
 #include "gs_unit.h"
 #include "zverror.h"
@@ -18,6 +20,12 @@
 namespace {
 
 constexpr uint32_t kImageType = ZVMakeID("IMAG");
+
+// The game controller's local player; the level's while it has none.
+int32_t LocalPlayer(GE_Level* level) {
+  if (GS_Player* player = GameController::Instance()->GetLocalPlayer()) return player->GetIndex();
+  return level->GetLocalPlayerID();
+}
 
 }  // namespace
 
@@ -47,7 +55,15 @@ void GS_Level::LoadUnderlay(uint32_t imageID, uint32_t key) {
   if (data && !HeldData().Add(key, data)) ZVLibManager::Instance()->DisposeDataHandle(data, true);
 }
 
-GE_Player* GS_Level::CreatePlayer(int32_t index) { return GE_Level::CreatePlayer(index); }
+GE_Player* GS_Level::CreatePlayer(int32_t index) {
+  if (static_cast<uint32_t>(index) >= kMaxPlayers) return nullptr;
+  delete mpPlayers[index];
+  auto* player = new GS_Player;
+  mpPlayers[index] = player;
+  player->SetIndex(index);
+  player->networkID = 0;
+  return player;
+}
 
 GenUnit* GS_Level::AllocEmptyUnit(int32_t kind, uint32_t descID) { return GS_AllocEmptyUnit(this, kind, descID); }
 
@@ -85,7 +101,6 @@ void GS_Level::InitObjectLists() {
   InitVisibleUnitsLists(this);
 }
 
-QuestItemInventory* GS_Level::GetQuestItemInventory() { return questItems; }
 
 void GS_Level::InitHPDeltaPeriod() {
   lastHPDeltaTick = 0;
@@ -114,6 +129,10 @@ void GS_Level::PeriodicHPDeltaAt(uint32_t now) {
   }
 }
 
+bool GS_Level::CheckDependencies(int32_t player, uint32_t type, ZVIDDependencyList& missing) {
+  return BuildDependencies_UpdateExistingBuildings(player, type, missing);
+}
+
 GE_Level* GS_Level_Create(int32_t width, int32_t height, uint32_t textureSetID, const GLLight* light) {
   return new GS_Level(width, height, textureSetID, light);
 }
@@ -127,8 +146,7 @@ uint32_t CreatePlaceholderBuilding(GE_Level* level, ZVPoint position) {
   // One placeholder building at a time: a second request is refused before
   // anything is allocated.
   if (!gsLevel || gsLevel->GS_CheckFlags(GSLEVEL_PLACEHOLDER)) return 0;
-  GenUnit* unit =
-      level->AllocUnit(0, ZVMakeID("ABA0"), 0, 64, position, level->GetLocalPlayerID(), 0);
+  GenUnit* unit = level->AllocUnit(0, ZVMakeID("ABA0"), 0, 64, position, LocalPlayer(level), 0);
   if (!unit) return 0;
   gsLevel->GS_SetFlags(GSLEVEL_PLACEHOLDER);
   unit->SetupData(false);
@@ -137,7 +155,7 @@ uint32_t CreatePlaceholderBuilding(GE_Level* level, ZVPoint position) {
 
 uint32_t CreatePlaceholderSpell(GE_Level* level, ZVPoint position) {
   if (!level) return 0;
-  GenUnit* unit = level->AllocUnit(1, ZVMakeID("XL00"), 0, 64, position, level->GetLocalPlayerID(), 0);
+  GenUnit* unit = level->AllocUnit(1, ZVMakeID("XL00"), 0, 64, position, LocalPlayer(level), 0);
   if (!unit) return 0;
   unit->SetupData(false);
   return unit->GetID();

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "actiondesc.h"
+#include "game_level.h"
 #include "game_setup.h"
+#include "ge_managers.h"
 #include "gamedesc.h"
 #include "ge_datagroups.h"
 #include "ge_datapaths.h"
@@ -59,8 +61,13 @@ GS_GlobalData* GS_GlobalData::Instance() {
   return data;
 }
 
-GS_GlobalData::GS_GlobalData() = default;
-GS_GlobalData::~GS_GlobalData() = default;
+// From program start every level the engine makes is the game's.
+GS_GlobalData::GS_GlobalData() { GS_Level_InstallFactory(); }
+GS_GlobalData::~GS_GlobalData() {
+  // Put the engine's back only when ours is still the one installed.
+  GE_LevelFactory replaced = Level_SetFactory(nullptr);
+  if (replaced != GS_Level_Create) Level_SetFactory(replaced);
+}
 
 int32_t GS_GlobalData::SetInitialReleaseClassification() {
   ZVLibManager* libraries = ZVLibManager::Instance();
