@@ -1,4 +1,5 @@
-// The game's rules over a level: building prerequisite checks.
+// The game's rules over a level: building prerequisite checks and unit
+// rates.
 //
 // Prerequisites: a 60-line table from the libraries (each type needing two
 // finished types and barred by a third) and 200 buildings of four players
@@ -7,18 +8,27 @@
 // census. The peer runs the same census and the same evaluation on the
 // loaded table itself, without the copy. Goal: at least half the peer's
 // speed.
+//
+// Rates: 1,000 mobile units of the game (half with movement and turn
+// modifiers) each asked for their move, turn and animation rate, which
+// add the modifiers and round to the game tick. The peer answers the same
+// 3,000 rates by one std::map lookup each. Goal: at least half the peer's
+// speed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "actiondesc.h"
 #include "bareunit.h"
 #include "benchhome.h"
 #include "benchisolevel.h"
 #include "builddependencies.h"
 #include "game_misc_globals.h"
+#include "gs_unit.h"
 #include "ge_gplhost.h"
 #include "ge_level.h"
 #include "obj_list.h"
@@ -130,7 +140,72 @@ void BM_BuildDependencies_NoCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDependencies_NoCopy);
 
+constexpr int kUnits = 1000;
+const uint32_t kMoveType = ZVMakeID("MVbn");
+
+class BenchGameLevel : public GE_Level {
+ public:
+  BenchGameLevel() : GE_Level(64 * 32, 64 * 32, 0, nullptr) {}
+  GenUnit* AllocEmptyUnit(int32_t kind, uint32_t descID) override { return GS_AllocEmptyUnit(this, kind, descID); }
+};
+
+// A mobile unit type with one linear movement, and its units.
+std::vector<GSUnit*>& RateUnits() {
+  static std::vector<GSUnit*> units;
+  if (!units.empty()) return units;
+  GE_MoveDescManager_Init();
+  auto* move = new GameDescData(ZVMakeID("MV01"), 0, "");
+  auto* linear = new MovementDesc_Linear_Engine;
+  linear->mMoveRate = 230;
+  linear->mTurnRate = 140;
+  move->SetEnginePart(linear);
+  gpMoveTypeList->Add(move);
+  if (!gpUnitTypeList) GE_UnitDescManager_Init();
+  auto* desc = new GameDescData(ZVMakeID("AVbn"), GEDESC_UNIT, "walker");
+  auto* engine = new UnitDesc_Engine;
+  engine->mMovement[0] = {kMoveType, ZVMakeID("MV01"), move};
+  desc->SetEnginePart(engine);
+  gpUnitTypeList->Add(desc);
+
+  auto* level = new BenchGameLevel;
+  for (int i = 0; i < kUnits; ++i) {
+    auto* unit = dynamic_cast<GSUnit*>(level->AllocUnit(1, ZVMakeID("AVbn"), 0, 0, ZVPoint{48, 48}, i % 4, 0));
+    if (unit == nullptr || !unit->SetMovementType(kMoveType)) Fail("a unit was not made");
+    if (i % 2 == 0) {
+      unit->Attributes().Insert(ATTRIB_MovementRateModifier, 30 + i % 50);
+      unit->Attributes().Insert(ATTRIB_TurnRateModifier, -(i % 40));
+    }
+    units.push_back(unit);
+  }
+  return units;
+}
+
+void BM_UnitRates(benchmark::State& state) {
+  std::vector<GSUnit*>& units = RateUnits();
+  int64_t sum = 0;
+  for (auto _ : state) {
+    for (GSUnit* unit : units) sum += unit->GetMoveRate() + unit->GetTurnRate() + unit->GetAnimationRate(0, 0);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_UnitRates);
+
+void BM_UnitRates_Map(benchmark::State& state) {
+  std::vector<GSUnit*>& units = RateUnits();
+  std::map<uint32_t, int32_t> rates;
+  for (GSUnit* unit : units)
+    for (uint32_t r = 0; r < 3; ++r) rates[unit->GetID() * 4 + r] = static_cast<int32_t>(unit->GetID() + r);
+  int64_t sum = 0;
+  for (auto _ : state) {
+    for (GSUnit* unit : units)
+      for (uint32_t r = 0; r < 3; ++r) sum += rates.find(unit->GetID() * 4 + r)->second;
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_UnitRates_Map);
+
 const BenchRatio kPrerequisites("building prerequisites, 30 checks", "BM_BuildDependencies",
                                 "BM_BuildDependencies_NoCopy", 0.5);
+const BenchRatio kRates("1,000 units x 3 rates", "BM_UnitRates", "BM_UnitRates_Map", 0.5);
 
 }  // namespace
