@@ -11,6 +11,8 @@
 #include "ge_managers.h"
 #include "gs_player.h"
 #include "map_support.h"
+#include "resource_env.h"
+#include "tempfolder_fixture.h"
 #include "gslevel_fixture.h"
 
 namespace {
@@ -300,4 +302,45 @@ TEST_F(GSLevelTest, LevelFileLoadsAsAGameLevelOnceTheGameIsInstalled) {
   EXPECT_NE(gsLevel->UnitList(3)->FindID(monster->GetID()), nullptr);
   loaded.reset();
   GE_GplHost::SetServerLevel(level.get());
+}
+
+TEST_F(GSLevelTest, PassSettingsComeFromTheScriptConstants) {
+  level->PeriodicHPDeltaAt(20000);
+  level->InitHPDeltaPeriod();
+  EXPECT_EQ(level->GetHPDeltaPeriod(), 300);
+  EXPECT_EQ(level->GetPoisonInterval(), 4);
+  EXPECT_EQ(level->GetHealingInterval(), 6);
+  EXPECT_EQ(level->GetHPDeltaCycle(), 0);
+  EXPECT_EQ(level->GetLastHPDeltaTick(), 0u);
+}
+
+// The underlay images as the resource libraries give them.
+class GSLevelUnderlayTest : public TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    env.Open();
+  }
+  void TearDown() override {
+    env.Close();
+    TempHomeTest::TearDown();
+  }
+  EngineResourceEnv env;
+};
+
+TEST_F(GSLevelUnderlayTest, LevelHoldsTheUnderlaysThatLoadAndACopyOnlyTheFirst) {
+  EngineTestLibrary library;
+  for (const uint32_t id : {ZVMakeID("AVn1"), ZVMakeID("AVn2"), ZVMakeID("AVn8")}) library.Image(id);
+  ASSERT_NE(library.Open("underlays.vrk"), nullptr);
+  auto keys = [](GE_Level& l) {
+    std::vector<uint32_t> held;
+    uint32_t id = 0;
+    void* data = nullptr;
+    for (int32_t i = 0; l.HeldData().GetIndexed(i, &id, &data); ++i) held.push_back(id);
+    return held;
+  };
+  GS_Level level(64, 64, 0, nullptr);
+  EXPECT_EQ(keys(level), (std::vector<uint32_t>{1, 2, 3}));  // "AVn9" is missing
+  std::unique_ptr<GE_Level> copy(level.Copy(GE_Level::COPY_ALL));
+  EXPECT_EQ(keys(*copy), (std::vector<uint32_t>{1}));
 }

@@ -23,8 +23,12 @@
 #include "unitdesc_builder.h"
 #include "zvfourcc.h"
 
-// Data sets: each names the attributes the classification reads.
+// The periodic pass's constants, and data sets each naming the attributes
+// the classification reads.
 inline const char* const kLevelSource =
+    "const #PeriodicHPDeltaPeriod = 300\n"
+    "const #PoisonInterval = 4\n"
+    "const #HealingInterval = 6\n"
     "prototype Kind\n"
     "  attr subtype string\n"
     "  attr type string\n"
