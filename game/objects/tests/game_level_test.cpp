@@ -344,3 +344,48 @@ TEST_F(GSLevelUnderlayTest, LevelHoldsTheUnderlaysThatLoadAndACopyOnlyTheFirst) 
   std::unique_ptr<GE_Level> copy(level.Copy(GE_Level::COPY_ALL));
   EXPECT_EQ(keys(*copy), (std::vector<uint32_t>{1}));
 }
+
+namespace {
+
+// A game unit that notes each pass it is given.
+struct PassCall {
+  uint32_t unit;
+  int32_t cycle, poison, healing;
+  bool operator==(const PassCall& o) const {
+    return unit == o.unit && cycle == o.cycle && poison == o.poison && healing == o.healing;
+  }
+};
+std::vector<PassCall> gPassCalls;
+
+class PassProbe : public GSUnit {
+ public:
+  using GSUnit::GSUnit;
+  GenUnit* Copy() override { return nullptr; }
+  void PeriodicHPDelta(int32_t cycle, int32_t poison, int32_t healing) override {
+    gPassCalls.push_back({GetID(), cycle, poison, healing});
+  }
+};
+
+class PassLevel : public GS_Level {
+ public:
+  PassLevel() : GS_Level(640, 640, 0, nullptr) {}
+  GenUnit* AllocEmptyUnit(int32_t kind, uint32_t) override { return new PassProbe(this, kind); }
+};
+
+}  // namespace
+
+TEST_F(GSLevelTest, PassGoesToMobileUnitsThenBuildingsOnly) {
+  PassLevel pass;
+  auto make = [&](int32_t kind, uint32_t type) {
+    return pass.AllocUnit(kind, type, 0, 64, ZVPoint{96, 96}, 0, 0)->GetID();
+  };
+  const uint32_t building = make(0, kBuilding);
+  const uint32_t vehicle = make(1, kVehicle);
+  make(4, kFlag);
+  make(2, kFeature);
+  const uint32_t second = make(0, kBuilding);
+  gPassCalls.clear();
+  pass.SetHPDeltaSettings(100, 3, 2);
+  pass.PeriodicHPDeltaAt(100);
+  EXPECT_EQ(gPassCalls, (std::vector<PassCall>{{vehicle, 1, 3, 2}, {building, 1, 3, 2}, {second, 1, 3, 2}}));
+}
