@@ -76,7 +76,11 @@ namespace {
 template <class List>
 int32_t AddList(GE_Level* level, uint32_t id, ObjList* parent) {
   if (!level) return 0;
-  return level->AddObjList(new List(id, 1, parent)) ? 1 : 0;
+  // The copy's empty level has no list of lists and takes none.
+  auto* list = new List(id, 1, parent);
+  if (level->AddObjList(list)) return 1;
+  delete list;
+  return 0;
 }
 
 }  // namespace
