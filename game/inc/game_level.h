@@ -189,16 +189,15 @@ class GS_Level : public GE_Level {
   // One pass once the synchronised tick is a period past the last one:
   // the cycle steps modulo the larger interval (at least 1), then every
   // mobile unit and every building gets its PeriodicHPDelta.
+  // The tick is the synchronised game tick (gGameSyncTick).
   void PeriodicHPDelta();
-  // The pass at an explicit tick (the frame loop's tick is gGameSyncTick).
-  void PeriodicHPDeltaAt(uint32_t now);
 
   int32_t GetHPDeltaPeriod() const { return hpDeltaPeriod; }
   int32_t GetPoisonInterval() const { return poisonInterval; }
   int32_t GetHealingInterval() const { return healingInterval; }
   int32_t GetHPDeltaCycle() const { return hpDeltaCycle; }
   uint32_t GetLastHPDeltaTick() const { return lastHPDeltaTick; }
-  // Tests and the generator set the intervals directly.
+  // Sets the pass without script constants (tests).
   void SetHPDeltaSettings(int32_t period, int32_t poison, int32_t healing) {
     hpDeltaPeriod = period;
     poisonInterval = poison;

@@ -110,9 +110,8 @@ void GS_Level::InitHPDeltaPeriod() {
   healingInterval = GplExpressionHandle(ZVString("#HealingInterval")).GetIntegerResult();
 }
 
-void GS_Level::PeriodicHPDelta() { PeriodicHPDeltaAt(gGameSyncTick); }
-
-void GS_Level::PeriodicHPDeltaAt(uint32_t now) {
+void GS_Level::PeriodicHPDelta() {
+  const uint32_t now = gGameSyncTick;
   if (now - lastHPDeltaTick < static_cast<uint32_t>(hpDeltaPeriod)) return;
   lastHPDeltaTick = now;
   // Both intervals come from script constants: at least 1 keeps the modulo

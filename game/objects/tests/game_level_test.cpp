@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bstream.h"
+#include "gamesynctick.h"
 #include "ge_managers.h"
 #include "gs_player.h"
 #include "map_support.h"
@@ -22,6 +23,12 @@ std::vector<uint32_t> ListOrder(GE_Level& level) {
   std::vector<uint32_t> ids;
   for (auto it = level.ObjLists()->Begin(); it != level.ObjLists()->End(); ++it) ids.push_back((*it)->GetID());
   return ids;
+}
+
+// The frame loop's pass at that game tick.
+void PassAt(GS_Level& level, uint32_t tick) {
+  gGameSyncTick = tick;
+  level.PeriodicHPDelta();
 }
 
 }  // namespace
@@ -138,7 +145,7 @@ TEST_F(GSLevelTest, CycleRunsModuloTheLargerIntervalAndAtLeastOne) {
     level->SetHPDeltaSettings(100, c.poison, c.healing);
     std::vector<int32_t> seen;
     for (size_t i = 0; i < c.cycles.size(); ++i) {
-      level->PeriodicHPDeltaAt(static_cast<uint32_t>(100 * (i + 1)));
+      PassAt(*level, static_cast<uint32_t>(100 * (i + 1)));
       seen.push_back(level->GetHPDeltaCycle());
     }
     EXPECT_EQ(seen, c.cycles);
@@ -147,14 +154,14 @@ TEST_F(GSLevelTest, CycleRunsModuloTheLargerIntervalAndAtLeastOne) {
 
 TEST_F(GSLevelTest, PassRunsOnlyOnceThePeriodHasGone) {
   level->SetHPDeltaSettings(10000, 5, 5);
-  level->PeriodicHPDeltaAt(9950);
+  PassAt(*level, 9950);
   EXPECT_EQ(level->GetHPDeltaCycle(), 0);
-  level->PeriodicHPDeltaAt(10000);
+  PassAt(*level, 10000);
   EXPECT_EQ(level->GetHPDeltaCycle(), 1);
   EXPECT_EQ(level->GetLastHPDeltaTick(), 10000u);
-  level->PeriodicHPDeltaAt(19999);
+  PassAt(*level, 19999);
   EXPECT_EQ(level->GetHPDeltaCycle(), 1);
-  level->PeriodicHPDeltaAt(20000);
+  PassAt(*level, 20000);
   EXPECT_EQ(level->GetHPDeltaCycle(), 2);
 }
 
@@ -305,7 +312,7 @@ TEST_F(GSLevelTest, LevelFileLoadsAsAGameLevelOnceTheGameIsInstalled) {
 }
 
 TEST_F(GSLevelTest, PassSettingsComeFromTheScriptConstants) {
-  level->PeriodicHPDeltaAt(20000);
+  PassAt(*level, 20000);
   level->InitHPDeltaPeriod();
   EXPECT_EQ(level->GetHPDeltaPeriod(), 300);
   EXPECT_EQ(level->GetPoisonInterval(), 4);
@@ -386,6 +393,6 @@ TEST_F(GSLevelTest, PassGoesToMobileUnitsThenBuildingsOnly) {
   const uint32_t second = make(0, kBuilding);
   gPassCalls.clear();
   pass.SetHPDeltaSettings(100, 3, 2);
-  pass.PeriodicHPDeltaAt(100);
+  PassAt(pass, 100);
   EXPECT_EQ(gPassCalls, (std::vector<PassCall>{{vehicle, 1, 3, 2}, {building, 1, 3, 2}, {second, 1, 3, 2}}));
 }

@@ -12,6 +12,7 @@
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
+#include "gamesynctick.h"
 #include "ge_gplhost.h"
 #include "ge_managers.h"
 #include "gplagent.h"
@@ -85,6 +86,7 @@ class GSLevelTest : public GplRunTest {
     GE_DescManagers_Release();
     GameController::Instance()->ResetStandIn();
     GS_ClearSeamCallLog();  // the stand-ins the units called
+    gGameSyncTick = 0;
     gpIsoCamera = nullptr;
     camera.reset();
     GplAI::DeleteInstance();
