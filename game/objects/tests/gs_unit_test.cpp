@@ -456,4 +456,28 @@ TEST_F(GSUnitTest, BaseBuildingFollowsAtMostThreeStages) {
   }
 }
 
+TEST_F(GSUnitTest, DisplayNamesFallBackToTheDescription) {
+  auto addStage = [](uint32_t id, const char* longName, uint32_t from) {
+    AddTestUnitDesc(id, "Stage", GEDESC_UNIT);
+    auto* part = new BuildingDesc;
+    part->upgradeFrom = from;
+    gpUnitTypeList->Find(id)->SetGamePart(part);
+    gpUnitTypeList->Find(id)->SetLongName(longName);
+  };
+  addStage(ZVMakeID("ABp1"), "Smithy", 0);
+  addStage(ZVMakeID("ABp2"), "Forge", ZVMakeID("ABp1"));
+  gpUnitTypeList->Find(kHeroType)->SetLongName("Ranger");
+  GSUnit* forge = Alloc(ZVMakeID("ABp2"), 0);
+  GSUnit* hero = Alloc(kHeroType, 1);
+  struct Case {
+    GenUnit* unit;
+    uint32_t flags;
+    const char* name;
+  };
+  const Case cases[] = {{forge, 0, "Forge"}, {forge, 1, "Smithy"}, {forge, 3, "SMITHY"},
+                        {hero, 0, "Aldric"}, {hero, 2, "Aldric"},  {hero, 4, "Ranger"},
+                        {hero, 6, "RANGER"}, {nullptr, 0, ""}};
+  for (const Case& c : cases) EXPECT_EQ(Utf8(GS_Unit_GetName(c.unit, c.flags)), c.name) << c.flags;
+}
+
 }  // namespace
