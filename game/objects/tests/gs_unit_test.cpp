@@ -12,6 +12,7 @@
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gamedesc.h"
+#include "ge_globaldata.h"
 #include "ge_gplhost.h"
 #include "gplai.h"
 #include "gplfile_fixture.h"
@@ -454,6 +455,18 @@ TEST_F(GSUnitTest, BaseBuildingFollowsAtMostThreeStages) {
     EXPECT_EQ(GetBaseBuildingType(IdOf(c.type)), IdOf(c.base)) << c.type;
     EXPECT_EQ(!LogCapture::Text().empty(), c.logged) << c.type;
   }
+}
+
+TEST_F(GSUnitTest, TeamIsThePlayersOnTheCurrentLevel) {
+  GSUnit* mine = Alloc(kPlainType, 1, 1);
+  GSUnit* other = Alloc(kPlainType, 1, 1, {200, 200});
+  GE_RuntimeData::SetInstance(new GE_RuntimeData);
+  gpRuntimeData->SetServerLevel(level.get());
+  mine->SetTeam(5);
+  EXPECT_EQ(level->GetTeamAssignments()->GetPlayerTeamNumber(1), 5);
+  EXPECT_EQ(other->GetTeam(), 5);
+  gpRuntimeData->SetServerLevel(nullptr);  // the run-time data would delete it
+  GE_RuntimeData::DeleteInstance();
 }
 
 TEST_F(GSUnitTest, DisplayNamesFallBackToTheDescription) {
