@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "desc_fixture.h"
+#include "game_level.h"
+#include "ge_managers.h"
 #include "gplai.h"
 #include "gs_desclists.h"
 #include "gs_seamlog.h"
@@ -164,3 +167,13 @@ TEST_F(KitReleaseTest, TheKitsCommonDataLoads) {
 }
 
 }  // namespace
+
+TEST_F(ReleaseTest, GlobalDataMakesEveryEngineLevelAGameLevelWhileItLives) {
+  GS_GlobalData::Instance();
+  std::unique_ptr<GE_Level> level(Level_Create(64, 64, 0, nullptr));
+  EXPECT_NE(dynamic_cast<GS_Level*>(level.get()), nullptr);
+  level.reset();
+  GE_GlobalData::DeleteInstance();
+  level.reset(Level_Create(64, 64, 0, nullptr));
+  EXPECT_EQ(dynamic_cast<GS_Level*>(level.get()), nullptr);
+}
