@@ -23,6 +23,7 @@
 #include <set>
 
 #include "ge_level.h"
+#include "ge_unit.h"
 #include "gsteamassignments.h"
 #include "morgue.h"
 #include "obj_list.h"
@@ -32,7 +33,6 @@
 #include "zvpoint.h"
 #include "zvstring.h"
 
-class GenUnit;
 class GS_Player;
 class ibstream;
 class obstream;
@@ -75,38 +75,38 @@ class AllUnitsList : public GEUnitList {
   bool Filter(uint32_t id, void* unit) override;
 };
 
-// Kind 0, fed from the list of all units.
-class BuildingList : public GEUnitList {
+// The units of one engine kind.
+template <int32_t Kind>
+class KindUnitList : public GEUnitList {
  public:
-  BuildingList(uint32_t id, uint32_t subType, ObjList* parent) : GEUnitList(id, subType, parent) {}
-  bool Filter(uint32_t id, void* unit) override;
+  KindUnitList(uint32_t id, uint32_t subType, ObjList* parent) : GEUnitList(id, subType, parent) {}
+  bool Filter(uint32_t, void* unit) override { return static_cast<GenUnit*>(unit)->GetType() == Kind; }
 };
 
-// One kind each.
-class VehicleList : public GEUnitList {
+// Buildings (kind 0), fed from the list of all units.
+class BuildingList : public KindUnitList<0> {
  public:
-  VehicleList(uint32_t id, uint32_t subType, ObjList* parent) : GEUnitList(id, subType, parent) {}
-  bool Filter(uint32_t id, void* unit) override;
+  using KindUnitList::KindUnitList;
 };
-class TerrainFeatureList : public GEUnitList {
+class VehicleList : public KindUnitList<1> {
  public:
-  TerrainFeatureList(uint32_t id, uint32_t subType, ObjList* parent) : GEUnitList(id, subType, parent) {}
-  bool Filter(uint32_t id, void* unit) override;
+  using KindUnitList::KindUnitList;
 };
-class RewardFlagList : public GEUnitList {
+class TerrainFeatureList : public KindUnitList<2> {
  public:
-  RewardFlagList(uint32_t id, uint32_t subType, ObjList* parent) : GEUnitList(id, subType, parent) {}
-  bool Filter(uint32_t id, void* unit) override;
+  using KindUnitList::KindUnitList;
 };
-class MessageFlagList : public GEUnitList {
+class RewardFlagList : public KindUnitList<4> {
  public:
-  MessageFlagList(uint32_t id, uint32_t subType, ObjList* parent) : GEUnitList(id, subType, parent) {}
-  bool Filter(uint32_t id, void* unit) override;
+  using KindUnitList::KindUnitList;
 };
-class OffMapLairList : public GEUnitList {
+class MessageFlagList : public KindUnitList<static_cast<int32_t>(ZVMakeID("MSGF"))> {
  public:
-  OffMapLairList(uint32_t id, uint32_t subType, ObjList* parent) : GEUnitList(id, subType, parent) {}
-  bool Filter(uint32_t id, void* unit) override;
+  using KindUnitList::KindUnitList;
+};
+class OffMapLairList : public KindUnitList<7> {
+ public:
+  using KindUnitList::KindUnitList;
 };
 
 // What player (identifier - 8) sees: selectable buildings (not strict),

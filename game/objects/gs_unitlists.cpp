@@ -60,12 +60,6 @@ bool AllUnitsList::Filter(uint32_t, void* unit) {
   }
 }
 
-bool BuildingList::Filter(uint32_t, void* unit) { return KindOf(unit) == 0; }
-bool VehicleList::Filter(uint32_t, void* unit) { return KindOf(unit) == 1; }
-bool TerrainFeatureList::Filter(uint32_t, void* unit) { return KindOf(unit) == 2; }
-bool RewardFlagList::Filter(uint32_t, void* unit) { return KindOf(unit) == 4; }
-bool MessageFlagList::Filter(uint32_t, void* unit) { return KindOf(unit) == kMessageFlagKind; }
-bool OffMapLairList::Filter(uint32_t, void* unit) { return KindOf(unit) == 7; }
 
 bool VisibleUnitList::Filter(uint32_t, void* object) {
   // Only the game's kinds come through list 3.
