@@ -6,7 +6,8 @@
 
 class GenUnit;
 
-// The gold a reward panel adds to or takes off a flag's reward at a time.
+// The gold a reward panel adds to or takes off a flag's reward at a time;
+// 1 until the game's scripts set it.
 extern int32_t gRewardDelta;
 
 // Marks the unit's line in the message bar for redrawing.

@@ -12,6 +12,7 @@
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gamedesc.h"
+#include "ge_globaldata.h"
 #include "ge_gplhost.h"
 #include "gplai.h"
 #include "gplfile_fixture.h"
@@ -454,6 +455,42 @@ TEST_F(GSUnitTest, BaseBuildingFollowsAtMostThreeStages) {
     EXPECT_EQ(GetBaseBuildingType(IdOf(c.type)), IdOf(c.base)) << c.type;
     EXPECT_EQ(!LogCapture::Text().empty(), c.logged) << c.type;
   }
+}
+
+TEST_F(GSUnitTest, TeamIsThePlayersOnTheCurrentLevel) {
+  GSUnit* mine = Alloc(kPlainType, 1, 1);
+  GSUnit* other = Alloc(kPlainType, 1, 1, {200, 200});
+  GE_RuntimeData::SetInstance(new GE_RuntimeData);
+  gpRuntimeData->SetServerLevel(level.get());
+  mine->SetTeam(5);
+  EXPECT_EQ(level->GetTeamAssignments()->GetPlayerTeamNumber(1), 5);
+  EXPECT_EQ(other->GetTeam(), 5);
+  gpRuntimeData->SetServerLevel(nullptr);  // the run-time data would delete it
+  GE_RuntimeData::DeleteInstance();
+}
+
+TEST_F(GSUnitTest, DisplayNamesFallBackToTheDescription) {
+  auto addStage = [](uint32_t id, const char* longName, uint32_t from) {
+    AddTestUnitDesc(id, "Stage", GEDESC_UNIT);
+    auto* part = new BuildingDesc;
+    part->upgradeFrom = from;
+    gpUnitTypeList->Find(id)->SetGamePart(part);
+    gpUnitTypeList->Find(id)->SetLongName(longName);
+  };
+  addStage(ZVMakeID("ABp1"), "Smithy", 0);
+  addStage(ZVMakeID("ABp2"), "Forge", ZVMakeID("ABp1"));
+  gpUnitTypeList->Find(kHeroType)->SetLongName("Ranger");
+  GSUnit* forge = Alloc(ZVMakeID("ABp2"), 0);
+  GSUnit* hero = Alloc(kHeroType, 1);
+  struct Case {
+    GenUnit* unit;
+    uint32_t flags;
+    const char* name;
+  };
+  const Case cases[] = {{forge, 0, "Forge"}, {forge, 1, "Smithy"}, {forge, 3, "SMITHY"},
+                        {hero, 0, "Aldric"}, {hero, 2, "Aldric"},  {hero, 4, "Ranger"},
+                        {hero, 6, "RANGER"}, {nullptr, 0, ""}};
+  for (const Case& c : cases) EXPECT_EQ(Utf8(GS_Unit_GetName(c.unit, c.flags)), c.name) << c.flags;
 }
 
 }  // namespace
