@@ -40,10 +40,11 @@ std::vector<uint32_t> Types(const RGSDistributionPattern& p) {
   return types;
 }
 
-std::string Stored(const RGSDistributionPattern& p) {
+template <class T>
+std::string Stored(const T& record) {
   std::ostringstream os;
   obstream out(os);
-  out << p;
+  out << record;
   return os.str();
 }
 
@@ -65,6 +66,18 @@ int32_t ReadInto(RGSDistributionPattern& p, const std::string& bytes, bool seeka
   ibstream in(is);
   in >> p;
   return in.GetError();
+}
+
+// The head of a stored pattern "P" up to its node count.
+std::string Head(int32_t freeSetup, int32_t multiPlayer, int32_t count) {
+  std::ostringstream os;
+  obstream out(os);
+  out.WriteZVID(ZVMakeID("P"));
+  ZVString("p").serialize(out);
+  out.WriteLONG(freeSetup);
+  out.WriteLONG(multiPlayer);
+  out.WriteLONG(count);
+  return os.str();
 }
 
 class RGSDistributionPatternTest : public testing::Test {
@@ -249,17 +262,8 @@ TEST_F(RGSDistributionPatternTest, StoredFormRoundTripsButForTypeAndDescription)
 }
 
 TEST_F(RGSDistributionPatternTest, FlagsStoredAsAnyNonzeroReadTrue) {
-  std::ostringstream os;
-  {
-    obstream out(os);
-    out.WriteZVID(ZVMakeID("P"));
-    ZVString("p").serialize(out);
-    out.WriteLONG(2);
-    out.WriteLONG(-1);
-    out.WriteLONG(0);
-  }
   RGSDistributionPattern p;
-  ASSERT_EQ(ReadInto(p, os.str()), 0);
+  ASSERT_EQ(ReadInto(p, Head(2, -1, 0)), 0);
   EXPECT_TRUE(p.GetFreeSetup());
   EXPECT_TRUE(p.GetMultiPlayer());
 }
@@ -268,11 +272,6 @@ TEST_F(RGSDistributionPatternTest, OlderNodesInAPatternComeOutWithDefaults) {
   std::ostringstream os;
   {
     obstream out(os);
-    out.WriteZVID(ZVMakeID("P"));
-    ZVString("p").serialize(out);
-    out.WriteLONG(0);
-    out.WriteLONG(0);
-    out.WriteLONG(2);
     for (int i = 0; i < 2; ++i) {
       out.WriteZVID(TypeOf(i));
       for (int32_t v : {5, 1, 2}) out.WriteLONG(v);
@@ -280,38 +279,26 @@ TEST_F(RGSDistributionPatternTest, OlderNodesInAPatternComeOutWithDefaults) {
   }
   RGSDistNode::versionID = ZVMakeID("RGC1");
   RGSDistributionPattern p;
-  ASSERT_EQ(ReadInto(p, os.str()), 0);
+  ASSERT_EQ(ReadInto(p, Head(0, 0, 2) + os.str()), 0);
   ASSERT_EQ(p.GetSize(), 2);
   EXPECT_EQ(p.GetNode(1).GetType(), TypeOf(1));
   EXPECT_TRUE(p.GetNode(1).GetOverlayFlag());
   EXPECT_EQ(p.GetNode(1).GetArtificeOverride(), 0);
 }
 
-// A pattern head whose node count is `count`, then `tail`.
-std::string WithCount(int32_t count, const std::string& tail) {
-  std::ostringstream os;
-  obstream out(os);
-  out.WriteZVID(ZVMakeID("BAD "));
-  ZVString("b").serialize(out);
-  out.WriteLONG(1);
-  out.WriteLONG(0);
-  out.WriteLONG(count);
-  return os.str() + tail;
-}
-
 TEST_F(RGSDistributionPatternTest, BadCountsAndCutStreamsAreErrorsWithoutInventedNodes) {
-  const std::string oneNode = Stored(Weighted({6})).substr(Stored(Weighted({6})).size() - 24);
+  const std::string oneNode = Stored(RGSDistNode(TypeOf(0), 0, 0, 6, true));
   struct Case {
     const char* what;
     std::string bytes;
     bool seekable;
     int32_t nodes;  // complete nodes read before the error
   } cases[] = {
-      {"negative count", WithCount(-1, oneNode), true, 0},
-      {"2^30 nodes in 40 bytes", WithCount(1 << 30, oneNode.substr(0, 22)), true, 0},
-      {"cut inside the second node", WithCount(2, oneNode + oneNode.substr(0, 10)), true, 0},
-      {"2^30 nodes, size unknown", WithCount(1 << 30, oneNode.substr(0, 22)), false, 0},
-      {"cut inside the second node, size unknown", WithCount(2, oneNode + oneNode.substr(0, 10)), false, 1},
+      {"negative count", Head(1, 0, -1) + oneNode, true, 0},
+      {"2^30 nodes in 40 bytes", Head(1, 0, 1 << 30) + oneNode.substr(0, 22), true, 0},
+      {"cut inside the second node", Head(1, 0, 2) + oneNode + oneNode.substr(0, 10), true, 0},
+      {"2^30 nodes, size unknown", Head(1, 0, 1 << 30) + oneNode.substr(0, 22), false, 0},
+      {"cut inside the second node, size unknown", Head(1, 0, 2) + oneNode + oneNode.substr(0, 10), false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -319,7 +306,7 @@ TEST_F(RGSDistributionPatternTest, BadCountsAndCutStreamsAreErrorsWithoutInvente
     EXPECT_NE(ReadInto(p, c.bytes, c.seekable), 0);
     EXPECT_EQ(p.GetSize(), c.nodes);
   }
-  EXPECT_EQ(WithCount(1 << 30, oneNode.substr(0, 22)).size(), 40u);
+  EXPECT_EQ((Head(1, 0, 1 << 30) + oneNode.substr(0, 22)).size(), 40u);
 }
 
 }  // namespace
