@@ -41,6 +41,9 @@ class Array2D {
   const T* operator[](int32_t row) const { return mRows[row]; }
   T& At(int32_t x, int32_t y) { return mRows[y][x]; }
   const T& At(int32_t x, int32_t y) const { return mRows[y][x]; }
+  // The elements row by row: element (x, y) is Data()[y * width + x].
+  T* Data() { return mData.get(); }
+  const T* Data() const { return mData.get(); }
 
  private:
   size_t Count() const { return static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight); }
