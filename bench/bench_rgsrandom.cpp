@@ -1,5 +1,6 @@
 // Building the map generator's random visiting order of cells beside
-// shuffling the same points with the standard library.
+// shuffling the same points with the standard library, and a pattern's
+// weighted selection beside a bare loop (further down).
 //
 // One iteration of ours builds an RGSRandomizer of w x h cells: the table
 // and its row table are allocated, every cell written row by row, then each
@@ -13,10 +14,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <vector>
 
+#include "glrandom.h"
 #include "ratio.h"
+#include "rgsdistpattern.h"
 #include "rgsrandomizer.h"
 #include "rgsrnd.h"
 
@@ -80,10 +84,67 @@ void BM_StdShuffle(benchmark::State& state) {
 BENCHMARK(BM_RGSRandomizer)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdShuffle)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 
+// The weighted selection of an 8-node distribution pattern beside a bare
+// loop over an array of the same weights: sum them, one GLRandom::RandomN
+// with the total as bound, then the running-sum walk to the first node
+// whose sum reaches the draw. Both streams start from one seed; before
+// timing, 10,000 selections of each side must pick the same nodes. Goal:
+// at least half the peer's speed.
+constexpr int32_t kSelectionWeights[8] = {5, 0, 12, 3, 7, 1, 20, 2};
+constexpr uint32_t kSelectionSeed = 20260101;
+
+RGSDistributionPattern EightNodes() {
+  RGSDistributionPattern p;
+  for (int32_t i = 0; i < 8; ++i) p.AddNode(RGSDistNode(static_cast<uint32_t>(i), 0, 0, kSelectionWeights[i], true));
+  return p;
+}
+
+// The weights are read from memory each time, as the pattern reads its
+// nodes: constants would let the compiler fold the sum away.
+int32_t BareSelection(GLRandom& stream, const int32_t* weights) {
+  int32_t total = 0;
+  for (int32_t i = 0; i < 8; ++i) total += weights[i];
+  const int32_t draw = stream.RandomN(total);
+  int32_t running = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    running += weights[i];
+    if (running >= draw) return i;
+  }
+  return 0;
+}
+
+void CheckSelectionsAgree() {
+  const RGSDistributionPattern p = EightNodes();
+  RGSRnd().Seed(kSelectionSeed);
+  GLRandom bare;
+  bare.Seed(kSelectionSeed);
+  for (int i = 0; i < 10000; ++i)
+    if (p.MakeRandomIndexSelection() != BareSelection(bare, kSelectionWeights)) Fail("the selections disagree");
+}
+
+void BM_MakeRandomSelection(benchmark::State& state) {
+  CheckSelectionsAgree();
+  const RGSDistributionPattern p = EightNodes();
+  RGSRnd().Seed(kSelectionSeed);
+  for (auto _ : state) benchmark::DoNotOptimize(&p.MakeRandomSelection());
+}
+
+void BM_BareSelection(benchmark::State& state) {
+  CheckSelectionsAgree();
+  std::vector<int32_t> weights(std::begin(kSelectionWeights), std::end(kSelectionWeights));
+  GLRandom bare;
+  bare.Seed(kSelectionSeed);
+  for (auto _ : state) benchmark::DoNotOptimize(BareSelection(bare, weights.data()));
+}
+
+BENCHMARK(BM_MakeRandomSelection);
+BENCHMARK(BM_BareSelection);
+
 const BenchRatio kRows[] = {
     {"randomizer of 256 x 256 cells vs std::shuffle", "BM_RGSRandomizer/256", "BM_StdShuffle/256", 0.5},
     {"randomizer of 512 x 512 cells vs std::shuffle", "BM_RGSRandomizer/512", "BM_StdShuffle/512", 0.5},
     {"randomizer of 1024 x 1024 cells vs std::shuffle", "BM_RGSRandomizer/1024", "BM_StdShuffle/1024", 0.5},
+    {"weighted selection from 8 nodes vs a bare running-sum loop", "BM_MakeRandomSelection", "BM_BareSelection", 0.5},
 };
 
 }  // namespace

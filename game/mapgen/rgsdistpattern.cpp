@@ -87,32 +87,39 @@ const RGSDistNode& RGSDistributionPattern::operator[](int32_t index) const {
   return mNodes[static_cast<size_t>(index)];
 }
 
+namespace {
+
 // The selection rule, which layout patterns share and which decides every
 // map from the stream's state:
 // - exactly one draw, RandomN(total), also for an empty pattern, a single
 //   node or a total of 0 (RandomN then answers 0 but still advances);
 // - the first node whose running sum (its own weight included) is >= the
 //   draw wins, so a draw of 0 picks the first node whatever its weight and
-//   a later node of weight 0 is never picked.
-int32_t RGSDistributionPattern::MakeRandomIndexSelection() const {
+//   a later node of weight 0 is never picked; 0 when none qualifies.
+// Straight over the node block: the charts select once per cell.
+inline int32_t SelectIndex(const RGSDistNode* nodes, int32_t size) {
   int32_t total = 0;
-  for (const RGSDistNode& node : mNodes) total = WrapAdd(total, node.GetDistribution());
+  for (int32_t i = 0; i < size; ++i) total = WrapAdd(total, nodes[i].GetDistribution());
   const int32_t draw = RGSRnd().RandomN(total);
   int32_t running = 0;
-  for (int32_t i = 0; i < GetSize(); ++i) {
-    running = WrapAdd(running, mNodes[static_cast<size_t>(i)].GetDistribution());
+  for (int32_t i = 0; i < size; ++i) {
+    running = WrapAdd(running, nodes[i].GetDistribution());
     if (running >= draw) return i;
   }
   return 0;
 }
 
+}  // namespace
+
+int32_t RGSDistributionPattern::MakeRandomIndexSelection() const { return SelectIndex(mNodes.data(), GetSize()); }
+
 const RGSDistNode& RGSDistributionPattern::MakeRandomSelection() const {
   // The draw comes first, so an empty pattern still advances the stream.
   // It then answers the shared "NONE" node rather than failing: a terrain
   // or surface pattern that the data lack arrives here empty.
-  const int32_t index = MakeRandomIndexSelection();
+  const int32_t index = SelectIndex(mNodes.data(), GetSize());
   if (IsEmpty()) return EmptyPatternNode();
-  return mNodes[static_cast<size_t>(index)];
+  return mNodes.data()[index];
 }
 
 int32_t RGSDistributionPattern::CalculateDistributionPercentage(int32_t index) const {
