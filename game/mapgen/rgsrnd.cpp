@@ -1,26 +1,22 @@
 #include "rgsrnd.h"
 
-#include <deque>
+#include <cstddef>
 
 namespace {
+// Constant-initialised, so a draw pays no guard and no call for the hook:
+// the generator draws once per cell and selection.
 struct Hook {
   int32_t draws = 0;
-  std::deque<int32_t> answers;
+  size_t next = 0;  // the first answer not yet given
+  std::vector<int32_t> answers;
 };
-Hook& TheHook() {
-  static Hook hook;
-  return hook;
-}
+constinit Hook theHook;
 }  // namespace
 
 int32_t RGSRandom::RandomN(int32_t n) {
-  Hook& hook = TheHook();
-  ++hook.draws;
+  ++theHook.draws;
   int32_t value = GLRandom::RandomN(n);
-  if (!hook.answers.empty()) {
-    value = hook.answers.front();
-    hook.answers.pop_front();
-  }
+  if (theHook.next < theHook.answers.size()) value = theHook.answers[theHook.next++];
   return value;
 }
 
@@ -33,13 +29,16 @@ RGSRandom& RGSRnd() {
   return stream;
 }
 
-int32_t RGSRnd_DrawCount() { return TheHook().draws; }
+int32_t RGSRnd_DrawCount() { return theHook.draws; }
 
 void RGSRnd_ScriptAnswers(const std::vector<int32_t>& answers) {
-  TheHook().answers.insert(TheHook().answers.end(), answers.begin(), answers.end());
+  theHook.answers.erase(theHook.answers.begin(), theHook.answers.begin() + static_cast<std::ptrdiff_t>(theHook.next));
+  theHook.next = 0;
+  theHook.answers.insert(theHook.answers.end(), answers.begin(), answers.end());
 }
 
 void RGSRnd_ResetTestHook() {
-  TheHook().draws = 0;
-  TheHook().answers.clear();
+  theHook.draws = 0;
+  theHook.next = 0;
+  theHook.answers.clear();
 }
