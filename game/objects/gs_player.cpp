@@ -78,6 +78,7 @@ void GS_Player::Earn(uint32_t resource, int32_t amount) {
   ZV_CHECK(amount > 0);
   GE_Player::Earn(resource, amount);
   GameController::Instance()->ObjectChanged(static_cast<uint32_t>(GetIndex()), STATE_CHANGE_PLAYER, resource, 0);
+  stats.AddGoldTotalEarned(amount);
 }
 
 uint32_t GS_Player::GetRevealMask(GE_Level* level) {
@@ -162,6 +163,7 @@ void GS_Player::CheckAdvisors() {
 int32_t GS_Player::Serialize(GE_Level* level, obstream& out) {
   out.WriteLONG(kRecordVersion);
   morgue.Serialize(out);
+  stats.Serialize(out);
   elvesCheck.Serialize(out);
   dwarvesCheck.Serialize(out);
   out.WriteLONG(TeamOf(level, GetIndex()));
@@ -170,6 +172,7 @@ int32_t GS_Player::Serialize(GE_Level* level, obstream& out) {
 
 int32_t GS_Player::Unserialize_Unversioned(GE_Level*, ibstream& in) {
   if (int32_t error = morgue.Unserialize2(in)) return error;
+  if (int32_t error = stats.Unserialize(in)) return error;
   if (int32_t error = elvesCheck.Unserialize(in)) return error;
   return dwarvesCheck.Unserialize(in);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "game_level.h"
 #include "game_misc_globals.h"
@@ -63,9 +64,11 @@ inline const char* const kLevelSource =
 
 class GSLevelTest : public GplRunTest {
  protected:
+  // The scripts built before the level is made.
+  virtual std::string LevelSource() const { return kLevelSource; }
   void SetUp() override {
     GplRunTest::SetUp();
-    Prepare(kLevelSource);
+    Prepare(LevelSource());
     GplAI::classState |= GplAI::AI_BYTECODE_LOADED;
     host = nullptr;
     GE_GplHost_Install();
