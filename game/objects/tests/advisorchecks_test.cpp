@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "bstream.h"
 #include "game_misc_globals.h"
 #include "gamesynctick.h"
+#include "ge_managers.h"
+#include "map_support.h"
 
 namespace {
 
@@ -158,4 +161,56 @@ TEST_F(AdvisorTest, BuildingAnnouncementIsSilentWhenTheFamilyIsAlreadyBuilt) {
   Frames(6);
   EXPECT_TRUE(sounds->TicksOf(kElves).empty());
   EXPECT_TRUE(local->ElvesCheck().isDisabled());
+}
+
+// 400 frames as the game shell drives them on a level read from a level
+// file: only the low-treasury warning sounds, every 150 ticks while the
+// gold is below 500.
+TEST_F(AdvisorTest, FramesOnALoadedLevelWarnOnlyOfTheTreasury) {
+  std::string file;
+  {
+    Level_SetFactory(nullptr);
+    std::unique_ptr<GE_Level> plain(Level_Create(640, 320, 0, nullptr));
+    plain->CreatePlayer(0);
+    plain->CreatePlayer(7);
+    std::ostringstream bytes;
+    obstream out(bytes);
+    ASSERT_EQ(GE_MapIOManager::Instance()->SaveToStream(&out, plain.get()), 0);
+    file = bytes.str();
+  }
+  GS_Level_InstallFactory();
+  std::istringstream data(file);
+  ibstream in(data);
+  GE_Level* read = nullptr;
+  ASSERT_EQ(GE_LevelManager::Instance()->LoadFromStream(&in, &read), 0);
+  level.reset(dynamic_cast<GS_Level*>(read));
+  ASSERT_NE(level, nullptr);
+  GE_GplHost::SetServerLevel(level.get());
+  local = static_cast<GS_Player*>(level->GetPlayer(0));
+  GameController::Instance()->mLocalPlayer = local;
+  ASSERT_EQ(local->LowTreasuryCheck().GetTimeout(), 100);  // made after the scripts
+
+  // A hero, and both announced families already built: they stay silent.
+  Alloc(1, kVehicle, 0)->SetAgentID(Agent("Hero").GetID());
+  for (const uint32_t type : {ZVMakeID("ABc2"), ZVMakeID("ABb3")}) {
+    AddTestUnitDesc(type, "unit");
+    GSUnit* built = Alloc(0, type, 0, {300, 200});
+    built->Attributes().Insert(ATTRIB_FirstStageBuilt, 1);
+    built->Attributes().Insert(ATTRIB_CurrentStageBuilt, 1);
+  }
+
+  local->Earn(ATTRIB_TotalGold, 300);
+  Frames(200);  // to tick 10000
+  local->Earn(ATTRIB_TotalGold, 300);
+  Frames(100);  // to tick 15000
+  ASSERT_TRUE(local->Spend(ATTRIB_TotalGold, 200));
+  Frames(100);  // to tick 20000
+
+  std::vector<uint32_t> expected;
+  for (uint32_t tick = 150; tick <= 20000; tick += 150)
+    if (tick <= 10000 || tick > 15000) expected.push_back(tick);
+  EXPECT_EQ(sounds->TicksOf(kLowTreasury), expected);
+  EXPECT_EQ(sounds->played.size(), expected.size());  // nothing else
+  EXPECT_TRUE(local->ElvesCheck().isDisabled());
+  EXPECT_TRUE(local->DwarvesCheck().isDisabled());
 }
