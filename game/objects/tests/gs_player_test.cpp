@@ -14,6 +14,7 @@
 #include "bstream.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
+#include "gs_descparts.h"
 #include "gslevel_fixture.h"
 #include "gsnetworkdata.h"
 #include "map_support.h"
@@ -229,4 +230,21 @@ TEST_F(GSPlayerLevelTest, RecordKeepsTheSavedStateAndTheTeam) {
   read = readBack(future, &error);
   EXPECT_NE(error, 0);
   EXPECT_EQ(read->GetMorgue().GetBodys().entries(), 0u);
+}
+
+TEST_F(GSPlayerLevelTest, FreeGuildAsksOnlyThePlayersFinishedGuilds) {
+  const uint32_t guild = ZVMakeID("ABg1");
+  Building(guild, 1, 0, 0);  // unfinished
+  Building(ZVMakeID("ABY1"), 1, 1, 1);  // not a guild
+  Building(guild, 2, 1, 1);  // someone else's
+  auto* part = new BuildingDesc;
+  part->flags = BuildingDesc::kGuild;
+  gpUnitTypeList->Find(guild)->SetGamePart(part);
+  GS_ClearSeamCallLog();
+  EXPECT_EQ(players[1]->GetFreeGuild(), nullptr);
+  EXPECT_TRUE(GS_SeamCallLog().empty());
+
+  Building(guild, 1, 1, 0);
+  EXPECT_EQ(players[1]->GetFreeGuild(), nullptr);  // no guild has room yet
+  EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"BuildingRec::HasOpenSlots"}));
 }
