@@ -24,6 +24,7 @@ class obstream;
 class GS_Player : public GE_Player {
  public:
   static constexpr int32_t kRecordVersion = 3;
+  static constexpr int32_t kErrBadVersion = static_cast<int32_t>(0xC0000053);
   static constexpr int32_t kErrBadTeam = static_cast<int32_t>(0xC0000054);
 
   // The checks read their periods from the script constants, so the
@@ -78,8 +79,9 @@ class GS_Player : public GE_Player {
   // The player's record: version 3, the morgue, the statistics, the elven
   // and dwarven checks, the team number on the level. Versions 1 and 2
   // have no team number; a stored team outside 0 to 7 is refused with
-  // kErrBadTeam; another version with the checks' kErrBadVersion. Each
-  // answers the stream's error code otherwise.
+  // kErrBadTeam and another version with kErrBadVersion, read no further,
+  // so a record holding this one stops instead of reading on misaligned.
+  // Each answers the stream's error code otherwise.
   int32_t Serialize(GE_Level* level, obstream& out);
   int32_t Unserialize(GE_Level* level, ibstream& in);
   // The morgue, statistics and the two checks without a version word.

@@ -180,7 +180,7 @@ int32_t GS_Player::Unserialize_Unversioned(GE_Level*, ibstream& in) {
 int32_t GS_Player::Unserialize(GE_Level* level, ibstream& in) {
   int32_t version = 0;
   if (in.ReadLONG(&version) != 0) return in.GetError();
-  if (version < 1 || version > kRecordVersion) return Pseudo_LowPriorityThread::kErrBadVersion;
+  if (version < 1 || version > kRecordVersion) return kErrBadVersion;
   if (int32_t error = Unserialize_Unversioned(level, in)) return error;
   if (version < 3) return 0;
   int32_t team = -1;

@@ -240,6 +240,7 @@ TEST_F(GSPlayerLevelTest, FreeGuildAsksOnlyThePlayersFinishedGuilds) {
   auto* part = new BuildingDesc;
   part->flags = BuildingDesc::kGuild;
   gpUnitTypeList->Find(guild)->SetGamePart(part);
+  gpUnitTypeList->Find(ZVMakeID("ABY1"))->SetGamePart(new BuildingDesc);
   GS_ClearSeamCallLog();
   EXPECT_EQ(players[1]->GetFreeGuild(), nullptr);
   EXPECT_TRUE(GS_SeamCallLog().empty());
