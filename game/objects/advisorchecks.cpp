@@ -5,8 +5,6 @@
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gamesynctick.h"
-#include "ge_globaldata.h"
-#include "ge_gplhost.h"
 #include "ge_soundmanager.h"
 #include "gs_player.h"
 #include "zvfourcc.h"
@@ -15,16 +13,6 @@ namespace {
 
 void PlayAdvice(uint32_t sound) {
   GE_SoundManager::Instance()->PlayLocal(sound, ZVMakeID("GVS5"), false, nullptr);
-}
-
-GE_Level* ServerLevel() {
-  GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr;
-  return level != nullptr ? level : GE_GplHost::GetServerLevel();
-}
-
-GE_Level* ClientLevel() {
-  GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr;
-  return level != nullptr ? level : ServerLevel();
 }
 
 }  // namespace
@@ -87,7 +75,7 @@ void Thread_NeedHeroes::Init() { timeout = timeoutConstant.GetIntegerResult(); }
 void Thread_NeedHeroes::Check() {
   if (!isThreadTimedout()) return;
   GS_Player* player = GameController::Instance()->GetLocalPlayer();
-  GE_Level* level = ServerLevel();
+  GE_Level* level = GS_ServerLevel();
   if (player == nullptr || level == nullptr) return;
   if (GEUnitList* vehicles = level->UnitList(GS_LIST_VEHICLES)) {
     std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(vehicles->GetUnitListVector());
@@ -106,7 +94,7 @@ void Thread_BuildingAvailable::Init() { timeout = timeoutConstant.GetIntegerResu
 
 void Thread_BuildingAvailable::Check() {
   if (!isThreadTimedout()) return;
-  GS_Level* level = dynamic_cast<GS_Level*>(ClientLevel());
+  GS_Level* level = dynamic_cast<GS_Level*>(GS_ClientLevel());
   GS_Player* player = GameController::Instance()->GetLocalPlayer();
   if (level == nullptr || player == nullptr) return;
   ZVIDDependencyList missing;

@@ -6,8 +6,6 @@
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
-#include "ge_globaldata.h"
-#include "ge_gplhost.h"
 #include "gs_descparts.h"
 #include "gs_unitkinds.h"
 #include "gsnetworkdata.h"
@@ -21,16 +19,6 @@ namespace {
 constexpr uint32_t kFamilyMask = 0x00FFFFFFu;  // a type without its level character
 constexpr uint32_t kAllFamilies = ZVMakeID("ALL ") & kFamilyMask;
 constexpr int32_t kMonsterPlayer = 7;
-
-GE_Level* ServerLevel() {
-  GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr;
-  return level != nullptr ? level : GE_GplHost::GetServerLevel();
-}
-
-GE_Level* ClientLevel() {
-  GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr;
-  return level != nullptr ? level : ServerLevel();
-}
 
 int32_t TeamOf(GE_Level* level, int32_t player) {
   auto* gsLevel = dynamic_cast<GS_Level*>(level);
@@ -46,7 +34,7 @@ bool SharesVisibility(GE_Player* player) {
 // their first stage built, in list order.
 template <typename Visit>
 void ForFinishedBuildings(int32_t player, Visit visit) {
-  GE_Level* level = ClientLevel();
+  GE_Level* level = GS_ClientLevel();
   GEUnitList* list = level != nullptr ? level->UnitList(GS_LIST_BUILDINGS) : nullptr;
   if (list == nullptr) return;
   std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
@@ -86,7 +74,7 @@ uint32_t GS_Player::GetRevealMask(GE_Level* level) {
   if (self < 0 || self > kMonsterPlayer) return 0;
   uint32_t mask = 1u << self;
   if (self == kMonsterPlayer) return mask;
-  if (level == nullptr) level = ServerLevel();
+  if (level == nullptr) level = GS_ServerLevel();
   if (level == nullptr) return mask;
   const int32_t team = TeamOf(level, self);
   const int32_t count = GSNetworkData::Instance()->GetPlayerCount();
@@ -100,7 +88,7 @@ uint32_t GS_Player::GetRevealMask(GE_Level* level) {
 
 void GS_Player::RevealShared() {
   if (!SharesVisibility(this)) return;
-  GE_Level* level = ServerLevel();
+  GE_Level* level = GS_ServerLevel();
   const int32_t self = GetIndex();
   if (level == nullptr || level->GetMap() == nullptr || self < 0 || self > kMonsterPlayer) return;
   const int32_t team = TeamOf(level, self);

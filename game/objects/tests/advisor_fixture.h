@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "advisorchecks.h"
+#include "builddependencies.h"
 #include "ge_soundmanager.h"
 #include "gs_player.h"
 #include "gslevel_fixture.h"
@@ -56,6 +57,7 @@ class AdvisorTest : public GSLevelTest {
   }
   void TearDown() override {
     GE_SoundManager::SetInstance(nullptr);
+    BuildDependencies_DeleteTable();  // the building checks loaded it
     GSLevelTest::TearDown();
   }
   // One frame as the game shell drives it.

@@ -167,23 +167,11 @@ TEST_F(AdvisorTest, BuildingAnnouncementIsSilentWhenTheFamilyIsAlreadyBuilt) {
 // file: only the low-treasury warning sounds, every 150 ticks while the
 // gold is below 500.
 TEST_F(AdvisorTest, FramesOnALoadedLevelWarnOnlyOfTheTreasury) {
-  std::string file;
-  {
-    Level_SetFactory(nullptr);
-    std::unique_ptr<GE_Level> plain(Level_Create(640, 320, 0, nullptr));
-    plain->CreatePlayer(0);
-    plain->CreatePlayer(7);
-    std::ostringstream bytes;
-    obstream out(bytes);
-    ASSERT_EQ(GE_MapIOManager::Instance()->SaveToStream(&out, plain.get()), 0);
-    file = bytes.str();
-  }
-  GS_Level_InstallFactory();
-  std::istringstream data(file);
-  ibstream in(data);
-  GE_Level* read = nullptr;
-  ASSERT_EQ(GE_LevelManager::Instance()->LoadFromStream(&in, &read), 0);
-  level.reset(dynamic_cast<GS_Level*>(read));
+  const std::string file = EngineLevelFile([](GE_Level& plain) {
+    plain.CreatePlayer(0);
+    plain.CreatePlayer(7);
+  });
+  level = LoadLevelFile(file);
   ASSERT_NE(level, nullptr);
   GE_GplHost::SetServerLevel(level.get());
   local = static_cast<GS_Player*>(level->GetPlayer(0));
