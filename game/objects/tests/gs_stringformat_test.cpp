@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Text(const ZVString& s) { return std::string(s.data(), s.length()); }
+std::string FormatText(const ZVString& s) { return std::string(s.data(), s.length()); }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ TEST(GSStringFormat, FillsOnlyFormatsThatMatchTheirArguments) {
     LogCapture log;
     ZVString out("old");
     EXPECT_EQ(GS_FormatString(&out, ZVString(c.format), c.args), c.filled) << c.format;
-    EXPECT_EQ(Text(out), c.expected) << c.format;
+    EXPECT_EQ(FormatText(out), c.expected) << c.format;
     EXPECT_EQ(LogCapture::Text().find(c.format) != std::string::npos, !c.filled) << c.format;
   }
 }
@@ -65,5 +65,5 @@ TEST(GSStringFormat, KeepsWideCharacters) {
 TEST(GSStringFormat, FormatsInPlace) {
   ZVString s("%d gold");
   EXPECT_TRUE(GS_FormatString(&s, s, {40}));
-  EXPECT_EQ(Text(s), "40 gold");
+  EXPECT_EQ(FormatText(s), "40 gold");
 }
