@@ -13,9 +13,6 @@
 
 namespace {
 
-// Each entry of the record is an item and a holder, four bytes each.
-constexpr int32_t kEntrySize = 8;
-
 GE_Level* ServerLevel() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
 
 GenUnit* FindOnServer(int32_t holder) {
