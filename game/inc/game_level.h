@@ -222,6 +222,12 @@ class GS_Level : public GE_Level {
   int32_t gsLevelFlags = 0;
 };
 
+// The level being played: the run-time data's server level, else the
+// script host's; null when there is none.
+GE_Level* GS_ServerLevel();
+// The run-time data's client level, else GS_ServerLevel.
+GE_Level* GS_ClientLevel();
+
 // The game's level factory: a GS_Level of that world size.
 GE_Level* GS_Level_Create(int32_t width, int32_t height, uint32_t textureSetID, const GLLight* light);
 // Makes GS_Level_Create the engine's level factory (Level_Create).

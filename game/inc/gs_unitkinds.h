@@ -23,6 +23,9 @@ class BuildingRec : public GSUnit {
   BuildingRec(GE_Level* level, int32_t kind);
   ~BuildingRec() override;
   GenUnit* Copy() override;
+  // A guild that can take another member. The membership rules come with
+  // the buildings' own module; until then no guild has room.
+  bool HasOpenSlots();
 };
 
 // Engine kind 2.

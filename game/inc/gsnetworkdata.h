@@ -23,6 +23,8 @@ class GSNetworkData {
   GSNetworkData& operator=(const GSNetworkData&) = delete;
 
   int32_t GetPlayerCount() const { return mPlayerCount; }
+  // The game's set-up (and tests) name how many players take part.
+  void SetPlayerCount(int32_t count) { mPlayerCount = count; }
   uint32_t GetRandomSeed() const { return mRandomSeed; }
   void SetRandomSeed(uint32_t seed) { mRandomSeed = seed; }
 

@@ -8,6 +8,8 @@
 
 #include "bstream.h"
 #include "gamesynctick.h"
+#include "ge_globaldata.h"
+#include "ge_gplhost.h"
 #include "ge_managers.h"
 #include "gamecontroller.h"
 #include "gs_player.h"
@@ -130,6 +132,16 @@ void GS_Level::PeriodicHPDelta() {
 
 bool GS_Level::CheckDependencies(int32_t player, uint32_t type, ZVIDDependencyList& missing) {
   return BuildDependencies_UpdateExistingBuildings(player, type, missing);
+}
+
+GE_Level* GS_ServerLevel() {
+  GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr;
+  return level != nullptr ? level : GE_GplHost::GetServerLevel();
+}
+
+GE_Level* GS_ClientLevel() {
+  GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr;
+  return level != nullptr ? level : GS_ServerLevel();
 }
 
 GE_Level* GS_Level_Create(int32_t width, int32_t height, uint32_t textureSetID, const GLLight* light) {

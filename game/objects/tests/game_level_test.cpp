@@ -266,26 +266,13 @@ TEST_F(GSLevelTest, DisabledTypeRecordRoundTripsAndStopsAtTheEnd) {
 
 TEST_F(GSLevelTest, LevelFileLoadsAsAGameLevelOnceTheGameIsInstalled) {
   // Written by the engine alone: players 0 and 7 on an engine level.
-  Level_SetFactory(nullptr);
-  std::string file;
-  {
-    std::unique_ptr<GE_Level> plain(Level_Create(640, 320, 0, nullptr));
-    ASSERT_EQ(dynamic_cast<GS_Level*>(plain.get()), nullptr);
-    plain->CreatePlayer(0)->SetFaction(ZVMakeID("FC00"));
-    plain->CreatePlayer(7)->SetFaction(ZVMakeID("FC07"));
-    std::ostringstream bytes;
-    obstream out(bytes);
-    ASSERT_EQ(GE_MapIOManager::Instance()->SaveToStream(&out, plain.get()), 0);
-    file = bytes.str();
-  }
-
-  GS_Level_InstallFactory();
-  std::istringstream data(file);
-  ibstream in(data);
-  GE_Level* read = nullptr;
-  EXPECT_EQ(GE_LevelManager::Instance()->LoadFromStream(&in, &read), 0);
-  std::unique_ptr<GE_Level> loaded(read);
-  auto* gsLevel = dynamic_cast<GS_Level*>(loaded.get());
+  const std::string file = EngineLevelFile([](GE_Level& plain) {
+    EXPECT_EQ(dynamic_cast<GS_Level*>(&plain), nullptr);
+    plain.CreatePlayer(0)->SetFaction(ZVMakeID("FC00"));
+    plain.CreatePlayer(7)->SetFaction(ZVMakeID("FC07"));
+  });
+  std::unique_ptr<GS_Level> loaded = LoadLevelFile(file);
+  GS_Level* gsLevel = loaded.get();
   ASSERT_NE(gsLevel, nullptr);
   for (int32_t i = 0; i < GE_Level::kMaxPlayers; ++i) {
     SCOPED_TRACE(i);

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 
+#include "bstream.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
@@ -63,9 +66,11 @@ inline const char* const kLevelSource =
 
 class GSLevelTest : public GplRunTest {
  protected:
+  // The scripts built before the level is made.
+  virtual std::string LevelSource() const { return kLevelSource; }
   void SetUp() override {
     GplRunTest::SetUp();
-    Prepare(kLevelSource);
+    Prepare(LevelSource());
     GplAI::classState |= GplAI::AI_BYTECODE_LOADED;
     host = nullptr;
     GE_GplHost_Install();
@@ -110,6 +115,30 @@ class GSLevelTest : public GplRunTest {
 
   GSUnit* Alloc(int32_t kind, uint32_t type, int32_t player = 0, ZVPoint at = {96, 96}) {
     return static_cast<GSUnit*>(level->AllocUnit(kind, type, 0, 64, at, player, 0));
+  }
+  // A level file written by the engine alone (no game factory), with the
+  // players fill makes; the fixture's factory is installed again after.
+  template <typename Fill>
+  std::string EngineLevelFile(Fill fill) {
+    Level_SetFactory(nullptr);
+    std::unique_ptr<GE_Level> plain(Level_Create(640, 320, 0, nullptr));
+    fill(*plain);
+    std::ostringstream bytes;
+    obstream out(bytes);
+    EXPECT_EQ(GE_MapIOManager::Instance()->SaveToStream(&out, plain.get()), 0);
+    Level_SetFactory(GS_Level_Create);
+    return bytes.str();
+  }
+  // The level the engine's level manager reads from the file; null when
+  // it is no game level.
+  static std::unique_ptr<GS_Level> LoadLevelFile(const std::string& file) {
+    std::istringstream data(file);
+    ibstream in(data);
+    GE_Level* read = nullptr;
+    EXPECT_EQ(GE_LevelManager::Instance()->LoadFromStream(&in, &read), 0);
+    std::unique_ptr<GE_Level> loaded(read);
+    if (dynamic_cast<GS_Level*>(read) == nullptr) return nullptr;
+    return std::unique_ptr<GS_Level>(static_cast<GS_Level*>(loaded.release()));
   }
   // A new agent of the data set.
   static GplAgent& Agent(const char* dataSet) { return *Engine().MakeAgent(ZVString(dataSet), ZVString("")); }
