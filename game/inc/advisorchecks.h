@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "gpldispatcherhandle.h"
+#include "gs_recorderrors.h"
 
 class ibstream;
 class obstream;
@@ -29,7 +30,7 @@ class Pseudo_LowPriorityThread {
   virtual int32_t Serialize(obstream& out) const;
   virtual int32_t Unserialize(ibstream& in);
 
-  static constexpr int32_t kErrBadVersion = static_cast<int32_t>(0xC0000053);
+  static constexpr int32_t kErrBadVersion = kGSRecordUnknownVersion;
 
   bool isEnabled() const { return operative != 0; }
   bool isDisabled() const { return operative == 0; }

@@ -23,12 +23,13 @@
 #include <cstdint>
 
 #include "gamedesc.h"
+#include "gs_recorderrors.h"
 #include "zvattriblist.h"
 #include "zvstring.h"
 
 // Result of a reader given a stored version (or a unit subtype) it does not
 // know.
-constexpr int32_t kGSDescPartUnknown = 1;
+constexpr int32_t kGSDescPartUnknown = kGSRecordUnknownVersion;
 
 // The game part of hero, henchman and monster types.
 class VehicleDesc : public GameDescSubPart {

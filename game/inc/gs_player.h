@@ -24,8 +24,8 @@ class obstream;
 class GS_Player : public GE_Player {
  public:
   static constexpr int32_t kRecordVersion = 3;
-  static constexpr int32_t kErrBadVersion = static_cast<int32_t>(0xC0000053);
-  static constexpr int32_t kErrBadTeam = static_cast<int32_t>(0xC0000054);
+  static constexpr int32_t kErrBadVersion = kGSRecordUnknownVersion;
+  static constexpr int32_t kErrBadTeam = kGSRecordBadValue;
 
   // The checks read their periods from the script constants, so the
   // compiled scripts are loaded first.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "gs_recorderrors.h"
 #include "zvattriblist.h"
 #include "zvstring.h"
 
@@ -67,7 +68,7 @@ class GS_PlayerStat {
   // stream's error code; a version it does not know is read no further
   // than its version word and answers kErrorBadVersion, so a record that
   // holds this one stops instead of reading on misaligned.
-  static constexpr int32_t kErrorBadVersion = 1;
+  static constexpr int32_t kErrorBadVersion = kGSRecordUnknownVersion;
   static constexpr int32_t kVersion = 3;
   int32_t Serialize(obstream& out) const;
   int32_t Unserialize(ibstream& in);
