@@ -86,12 +86,12 @@ bool GS_FormatString(ZVString* out, const ZVString& format, std::initializer_lis
   auto arg = args.begin();
   for (const Conversion& c : conversions) {
     appendLiteral(at, c.start);
-    ZVString spec;
-    for (int32_t i = c.start; i < c.end; ++i) spec.append(format.charAt(i));
+    ZVString conversion;
+    for (int32_t i = c.start; i < c.end; ++i) conversion.append(format.charAt(i));
     if (arg->IsText())
-      result.printToAppended(spec.data(), arg->TextPointer());
+      result.printToAppended(conversion.data(), arg->TextPointer());
     else
-      result.printToAppended(spec.data(), static_cast<int>(arg->Int()));
+      result.printToAppended(conversion.data(), static_cast<int>(arg->Int()));
     ++arg;
     at = c.end;
   }
