@@ -2,10 +2,9 @@
 
 #include <stdexcept>
 
-#include "blkheader.h"
 #include "bstream.h"
 #include "gamedesc.h"
-#include "gs_recorderrors.h"
+#include "rgsstoredcount.h"
 #include "zverror.h"
 
 RGSLayoutNode::RGSLayoutNode() : mName("none") { mLocations.append(0); }
@@ -53,19 +52,8 @@ ibstream& operator>>(ibstream& in, RGSLayoutNode& node) {
   node.ClearLocations();
   int32_t count = 0;
   if (in.ReadLONG(&count) != 0) return in;
-  if (count < 0) {
-    WriteErrLog("Layout node: location count %d\r\n", count);
-    in.SetError(kGSRecordBadValue);
-    return in;
-  }
-  // One byte per code: a count the bytes left cannot hold is refused
-  // before anything is allocated (when the stream can tell its size).
-  const int32_t left = BLBytesLeft(in);
-  if (left >= 0 && count > left) {
-    WriteErrLog("Layout node: location count %d does not fit the %d bytes left\r\n", count, left);
-    in.SetError(kBStreamErrEOF);
-    return in;
-  }
+  // One byte per code.
+  if (!RGSCountFits(in, count, 1, "Layout node locations")) return in;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t code = 0;
     if (in.ReadBYTE(&code) != 0) break;

@@ -2,11 +2,10 @@
 
 #include <stdexcept>
 
-#include "blkheader.h"
 #include "bstream.h"
-#include "gs_recorderrors.h"
 #include "rgsmissiontemplate.h"
-#include "rgsrnd.h"
+#include "rgsselection.h"
+#include "rgsstoredcount.h"
 #include "zverror.h"
 #include "zvfourcc.h"
 
@@ -14,15 +13,10 @@ namespace {
 
 constexpr uint32_t kLairKeyStride = 1000;
 
-// Fewest bytes one stored lair pair takes under any lair version: the key
-// and the four values every version holds.
-constexpr int32_t kMinStoredLairPair = 4 + 16;
-
-// Weights come from data files: sums wrap as the stored 32-bit values
-// would, instead of overflowing.
-int32_t WrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+// Fewest bytes one stored lair pair takes under any lair version: the key,
+// the four values every version holds and a monster pattern with an empty
+// name and no nodes (identifier, NUL, two flags, count).
+constexpr int32_t kMinStoredLairPair = 4 + 4 * 4 + (4 + 1 + 4 + 4 + 4);
 
 uint32_t LairKey(int32_t node, int32_t entry) {
   return static_cast<uint32_t>(node) * kLairKeyStride + static_cast<uint32_t>(entry);
@@ -33,24 +27,6 @@ bool ReadBool(ibstream& in, bool current) {
   int32_t stored = current ? 1 : 0;
   in.ReadLONG(&stored);
   return stored == 1;
-}
-
-// Reads a count and refuses one that is negative or that the bytes left
-// cannot hold at minSize bytes an entry. False when reading must stop.
-bool ReadCount(ibstream& in, int32_t minSize, const char* what, int32_t* count) {
-  if (in.ReadLONG(count) != 0) return false;
-  if (*count < 0) {
-    WriteErrLog("Layout pattern: %s count %d\r\n", what, *count);
-    in.SetError(kGSRecordBadValue);
-    return false;
-  }
-  const int32_t left = BLBytesLeft(in);
-  if (left >= 0 && int64_t{*count} * minSize > left) {
-    WriteErrLog("Layout pattern: %s count %d does not fit the %d bytes left\r\n", what, *count, left);
-    in.SetError(kBStreamErrEOF);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -94,18 +70,10 @@ bool RGSLayoutPattern::AddNode(const RGSLayoutNode& node) {
 }
 
 const RGSLayoutNode& RGSLayoutPattern::MakeRandomSelection() const {
-  // The rule of the distribution patterns, draw for draw: exactly one draw,
-  // the first node whose running weight (its own included) reaches it, the
-  // first node when none does.
-  int32_t total = 0;
-  for (const RGSLayoutNode& node : mNodes) total = WrapAdd(total, node.GetDistribution());
-  const int32_t draw = RGSRnd().RandomN(total);
-  int32_t running = 0;
-  for (const RGSLayoutNode& node : mNodes) {
-    running = WrapAdd(running, node.GetDistribution());
-    if (running >= draw) return node;
-  }
-  return mNodes.first();
+  // The draw comes first: an empty pattern still advances the stream
+  // before the list raises its index error.
+  const int32_t index = RGSSelectIndex(mNodes.data(), GetSize());
+  return mNodes[static_cast<size_t>(index)];
 }
 
 bool RGSLayoutPattern::RemoveNode(RGSMissionTemplate* mission, int32_t index) {
@@ -206,7 +174,8 @@ ibstream& operator>>(ibstream& in, RGSLayoutPattern& p) {
 
   p.mNodes.clear();
   int32_t count = 0;
-  if (!ReadCount(in, RGSLayoutNode::kMinStoredSize, "node", &count)) return in;
+  if (in.ReadLONG(&count) != 0 || !RGSCountFits(in, count, RGSLayoutNode::kMinStoredSize, "Layout pattern nodes"))
+    return in;
   for (int32_t i = 0; i < count; ++i) {
     RGSLayoutNode node;
     in >> node;
@@ -215,7 +184,7 @@ ibstream& operator>>(ibstream& in, RGSLayoutPattern& p) {
   }
 
   p.mLairs.clear();
-  if (!ReadCount(in, kMinStoredLairPair, "lair", &count)) return in;
+  if (in.ReadLONG(&count) != 0 || !RGSCountFits(in, count, kMinStoredLairPair, "Layout pattern lairs")) return in;
   for (int32_t i = 0; i < count; ++i) {
     int32_t key = 0;
     RGSLairData lair;
