@@ -73,8 +73,11 @@ class RGSLairData {
   static void ClearLairs();
   static int32_t LairCount();
   // The save record; both return the stream's error code. Unserialize
-  // empties the registry first; a repeated identifier keeps the later
-  // record; a bad entry count stops it with an error.
+  // empties the registry first, reads every lair in the newest layout
+  // (whatever versions the file readers left set, which it restores), and
+  // keeps the later record of a repeated identifier. A negative count is a
+  // bad value, one the bytes left cannot hold an early end; entries read
+  // whole before an error stay registered.
   static int32_t Serialize(obstream& out);
   static int32_t Unserialize(ibstream& in);
 

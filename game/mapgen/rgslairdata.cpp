@@ -2,10 +2,8 @@
 
 #include <map>
 
-#include "blkheader.h"
 #include "bstream.h"
-#include "gs_recorderrors.h"
-#include "zverror.h"
+#include "rgsstoredcount.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -22,24 +20,6 @@ std::map<uint32_t, RGSLairData>& Registry() {
 // empty name and no nodes (identifier, one NUL, two flags, count), and the
 // special unit count.
 constexpr int32_t kMinStoredLair = 5 * 4 + (4 + 1 + 4 + 4 + 4) + 4;
-
-// Refuses a count below 0 (a bad value) or one whose records of at least
-// `each` bytes the rest of the stream cannot hold (the data end first),
-// when the stream can tell its size. Sets the stream's error and says why.
-bool CountFits(ibstream& in, int32_t count, int32_t each, const char* what) {
-  if (count < 0) {
-    WriteErrLog("%s: count %d\r\n", what, count);
-    in.SetError(kGSRecordBadValue);
-    return false;
-  }
-  const int32_t left = BLBytesLeft(in);
-  if (left >= 0 && int64_t{count} * each > left) {
-    WriteErrLog("%s: %d records do not fit the %d bytes left\r\n", what, count, left);
-    in.SetError(kBStreamErrEOF);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -89,7 +69,7 @@ int32_t RGSLairData::Unserialize(ibstream& in) {
   RGSDistributionPattern::versionID = RGSDistributionPattern::kStartVersionID;
   RGSDistNode::versionID = RGSDistNode::kStartVersionID;
   int32_t count = 0;
-  if (in.ReadLONG(&count) == 0 && CountFits(in, count, 4 + kMinStoredLair, "Lair registry")) {
+  if (in.ReadLONG(&count) == 0 && RGSCountFits(in, count, 4 + kMinStoredLair, "Lair registry")) {
     // Entries read whole are kept; one cut short is dropped.
     for (int32_t i = 0; i < count; ++i) {
       uint32_t unitId = 0;
@@ -130,7 +110,7 @@ ibstream& operator>>(ibstream& in, RGSLairData& lair) {
   if (!newest || in.GetError() != 0) return in;
   lair.mSpecialUnits.clear();
   int32_t count = 0;
-  if (in.ReadLONG(&count) != 0 || !CountFits(in, count, 4, "Lair special units")) return in;
+  if (in.ReadLONG(&count) != 0 || !RGSCountFits(in, count, 4, "Lair special units")) return in;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t type = 0;
     if (in.ReadZVID(&type) != 0) break;

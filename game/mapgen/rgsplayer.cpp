@@ -1,9 +1,7 @@
 #include "rgsplayer.h"
 
-#include "blkheader.h"
 #include "bstream.h"
-#include "gs_recorderrors.h"
-#include "zverror.h"
+#include "rgsstoredcount.h"
 
 RGSPlayer::RGSPlayer() : mInUse(false), mGold(0), mCrystals(0), mName("none") {}
 
@@ -42,18 +40,7 @@ ibstream& operator>>(ibstream& in, RGSPlayer& player) {
   in.ReadLONG(&player.mCrystals);
   player.ClearForces();
   int32_t count = 0;
-  if (in.ReadLONG(&count) != 0) return in;
-  const int32_t left = BLBytesLeft(in);
-  if (count < 0) {
-    WriteErrLog("Mission player: force count %d\r\n", count);
-    in.SetError(kGSRecordBadValue);
-    return in;
-  }
-  if (left >= 0 && int64_t{count} * 4 > left) {
-    WriteErrLog("Mission player: %d forces do not fit the %d bytes left\r\n", count, left);
-    in.SetError(kBStreamErrEOF);
-    return in;
-  }
+  if (in.ReadLONG(&count) != 0 || !RGSCountFits(in, count, 4, "Mission player forces")) return in;
   for (int32_t i = 0; i < count; ++i) {
     int32_t force = 0;
     if (in.ReadLONG(&force) != 0) break;
