@@ -77,6 +77,7 @@ class RGSDistributionPattern : public RGSPattern {
 
 // The stored form; errors are the stream's (GetError). The reader stops at
 // the first error and refuses a node count that the bytes left in the
-// stream cannot hold, so it never appends nodes that are not there.
+// stream cannot hold, so it never appends nodes that are not there; a
+// negative count is kGSRecordBadValue.
 obstream& operator<<(obstream& out, const RGSDistributionPattern& pattern);
 ibstream& operator>>(ibstream& in, RGSDistributionPattern& pattern);

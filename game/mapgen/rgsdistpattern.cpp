@@ -4,10 +4,10 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "blkheader.h"
 #include "bstream.h"
 #include "rgscell.h"
-#include "rgsrnd.h"
+#include "rgsselection.h"
+#include "rgsstoredcount.h"
 #include "zverror.h"
 #include "zvfourcc.h"
 
@@ -23,12 +23,6 @@ const RGSDistNode& EmptyPatternNode() {
 const RGSDistNode& PastTheEndNode() {
   static const RGSDistNode node;
   return node;
-}
-
-// Weights come from data files: sums wrap as the stored 32-bit values
-// would, instead of overflowing.
-int32_t WrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 }  // namespace
@@ -88,37 +82,13 @@ const RGSDistNode& RGSDistributionPattern::operator[](int32_t index) const {
   return mNodes[static_cast<size_t>(index)];
 }
 
-namespace {
-
-// The selection rule, which layout patterns share and which decides every
-// map from the stream's state:
-// - exactly one draw, RandomN(total), also for an empty pattern, a single
-//   node or a total of 0 (RandomN then answers 0 but still advances);
-// - the first node whose running sum (its own weight included) is >= the
-//   draw wins, so a draw of 0 picks the first node whatever its weight and
-//   a later node of weight 0 is never picked; 0 when none qualifies.
-// Straight over the node block: the charts select once per cell.
-inline int32_t SelectIndex(const RGSDistNode* nodes, int32_t size) {
-  int32_t total = 0;
-  for (int32_t i = 0; i < size; ++i) total = WrapAdd(total, nodes[i].GetDistribution());
-  const int32_t draw = RGSRnd().RandomN(total);
-  int32_t running = 0;
-  for (int32_t i = 0; i < size; ++i) {
-    running = WrapAdd(running, nodes[i].GetDistribution());
-    if (running >= draw) return i;
-  }
-  return 0;
-}
-
-}  // namespace
-
-int32_t RGSDistributionPattern::MakeRandomIndexSelection() const { return SelectIndex(mNodes.data(), GetSize()); }
+int32_t RGSDistributionPattern::MakeRandomIndexSelection() const { return RGSSelectIndex(mNodes.data(), GetSize()); }
 
 const RGSDistNode& RGSDistributionPattern::MakeRandomSelection() const {
   // The draw comes first, so an empty pattern still advances the stream.
   // It then answers the shared "NONE" node rather than failing: a terrain
   // or surface pattern that the data lack arrives here empty.
-  const int32_t index = SelectIndex(mNodes.data(), GetSize());
+  const int32_t index = RGSSelectIndex(mNodes.data(), GetSize());
   if (IsEmpty()) return EmptyPatternNode();
   return mNodes.data()[index];
 }
@@ -144,7 +114,7 @@ bool RGSDistributionPattern::AdjustDist(const RGSCell& cell) {
   if (GetSize() < 2) return false;
   RGSDistNode& second = mNodes[1];
   if (second.GetType() != cell.value) return false;
-  second.SetDistribution(WrapAdd(second.GetDistribution(), second.GetFrequency()));
+  second.SetDistribution(RGSWrapAdd(second.GetDistribution(), second.GetFrequency()));
   return true;
 }
 
@@ -176,14 +146,7 @@ ibstream& operator>>(ibstream& in, RGSDistributionPattern& pattern) {
   pattern.ClearNodes();
   int32_t count = 0;
   if (in.ReadLONG(&count) != 0) return in;
-  // The count is not trusted: one that the bytes left cannot hold is
-  // refused before any node is read (when the stream can tell its size).
-  const int32_t left = BLBytesLeft(in);
-  if (count < 0 || (left >= 0 && int64_t{count} * RGSDistNode::StoredSize() > left)) {
-    WriteErrLog("Distribution pattern: node count %d does not fit the %d bytes left\r\n", count, left);
-    in.SetError(kBStreamErrEOF);
-    return in;
-  }
+  if (!RGSCountFits(in, count, RGSDistNode::StoredSize(), "Distribution pattern nodes")) return in;
   // Nodes are read into one default node, so the fields that the node
   // version lacks come out as the defaults; a node cut short is dropped.
   RGSDistNode node;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bstream.h"
+#include "rgsrecord_streams.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -28,13 +29,7 @@ std::string OlderForm(uint32_t type, const int32_t (&values)[5], int fields) {
   return os.str();
 }
 
-int32_t ReadInto(RGSDistNode& node, const std::string& bytes) {
-  ZVMemReadBuf buffer(bytes.data(), bytes.size());
-  std::istream is(&buffer);
-  ibstream in(is);
-  in >> node;
-  return in.GetError();
-}
+using rgstest::ReadInto;
 
 TEST_F(RGSDistNodeTest, DefaultsAndTheVersionAtStartUp) {
   const RGSDistNode node;

@@ -7,13 +7,13 @@
 
 #include <sstream>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "bstream.h"
 #include "glrandom.h"
 #include "rgscell.h"
+#include "rgsrecord_streams.h"
 #include "rgsrnd.h"
 #include "zvfourcc.h"
 
@@ -40,33 +40,8 @@ std::vector<uint32_t> Types(const RGSDistributionPattern& p) {
   return types;
 }
 
-template <class T>
-std::string Stored(const T& record) {
-  std::ostringstream os;
-  obstream out(os);
-  out << record;
-  return os.str();
-}
-
-// A stream that cannot seek, so it cannot tell how many bytes are left.
-class UnseekableBuf : public std::streambuf {
- public:
-  explicit UnseekableBuf(std::string bytes) : bytes_(std::move(bytes)) {
-    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
-  }
-
- private:
-  std::string bytes_;
-};
-
-int32_t ReadInto(RGSDistributionPattern& p, const std::string& bytes, bool seekable = true) {
-  ZVMemReadBuf memory(bytes.data(), bytes.size());
-  UnseekableBuf plain(bytes);
-  std::istream is(seekable ? static_cast<std::streambuf*>(&memory) : &plain);
-  ibstream in(is);
-  in >> p;
-  return in.GetError();
-}
+using rgstest::ReadInto;
+using rgstest::Stored;
 
 // The head of a stored pattern "P" up to its node count.
 std::string Head(int32_t freeSetup, int32_t multiPlayer, int32_t count) {
