@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "gltextbox.h"
 #include "isogenunit.h"
 #include "zvrect.h"
 #include "zvstring.h"
@@ -51,6 +52,8 @@ class GSUnit : public IsoGenUnit {
   bool IsTerrainFeature() override;
   bool IsHostile(GenUnit* other) override;
   bool CanMove() override;
+  // A building shows its display set again; other units as the engine.
+  void ActionComplete(OrderEntry* order) override;
   bool GetActionIMAGID(ActionDesc* action, uint32_t* setID) override;
   int32_t GetActionRate(ActionDesc* action) override;
   using GenUnit::AlterAttribute;
@@ -79,6 +82,9 @@ class GSUnit : public IsoGenUnit {
   virtual void GetUnderlayGridRect(ZVLRect* out, int32_t grow);
   virtual BuildingDesc* GetGSBuildingDesc();
   virtual VehicleDesc* GetGSVehicleDesc();
+  // Rebuilds the name label when its cache bit is clear: "name (level)"
+  // above level 0, a building's long name when it has none; centred on
+  // the footprint and ending 12 below its bottom, in view units.
   virtual void UpdateNameTextBox();
   virtual const ZVLRect& GetHPBar();
 
@@ -95,6 +101,8 @@ class GSUnit : public IsoGenUnit {
   int32_t MiniMap_GetImageFrame() const { return miniMapImageFrame; }
   void MiniMap_SetImageFrame(int32_t frame) { miniMapImageFrame = frame; }
   const ZVString& GetOverrideName() const { return overrideName; }
+  // The label as UpdateNameTextBox left it.
+  const GLTextBox& GetNameTextBox() const { return nameTextBox; }
 
   // ---- changes
   // Turns the unit into another type; resetData sets its attributes anew.
@@ -105,12 +113,18 @@ class GSUnit : public IsoGenUnit {
   // Marks the head of the trail for removal; the rest follow it out.
   void DeleteClones();
   bool HasClones();
+  // A clone's fade: kind 5 from the parent's own level (0 without a fade)
+  // towards 10 along the trail of count, index counted from the parent.
+  void SetCloneDrawEffect(GSUnit* parent, int32_t count, int32_t index);
+  // The same from the clone's parent, count and index attributes.
+  void SetCloneDrawEffect();
 
  protected:
   int32_t miniMapImageFrame = 0;
   ZVLRect hpBarRect{0, 0, 0, 0};  // filled part of the bar, relative to the view position
   int32_t gsFlags = 0;
   ZVString overrideName;
+  GLTextBox nameTextBox;
 
  private:
   // The reward part of AlterAttribute.

@@ -353,7 +353,6 @@ VehicleDesc* GSUnit::GetGSVehicleDesc() {
   return dynamic_cast<VehicleDesc*>(desc->GetGamePart());
 }
 
-void GSUnit::UpdateNameTextBox() {}
 const ZVLRect& GSUnit::GetHPBar() { return hpBarRect; }
 
 // ---- queries
