@@ -46,6 +46,8 @@ class RewardFlagRec : public GSUnit {
   RewardFlagRec(GE_Level* level, int32_t kind);
   ~RewardFlagRec() override;
   GenUnit* Copy() override;
+  // The amount label, rebuilt when its cache bit is clear.
+  void UpdateNameTextBox() override;
 };
 
 // The reward flag's label: the text of its reward and where it stands

@@ -1,6 +1,7 @@
 #include "gs_unitkinds.h"
 
 #include "game_level.h"
+#include "gamedesc.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gameviewcontroller.h"
@@ -11,6 +12,10 @@
 #include "order_animate.h"
 
 namespace {
+constexpr uint32_t kLabelFont = ZVMakeID("fnt7");
+constexpr uint32_t kLabelColour = 0x80FFFFFFu;  // direct white
+constexpr uint32_t kLabelLayout = 5;
+
 // A level-less unit of the same class and kind with this unit's data.
 template <class Kind>
 GenUnit* CopyAs(Kind* unit) {
@@ -35,6 +40,26 @@ GenUnit* TerrainFeatureRec::Copy() { return CopyAs(this); }
 RewardFlagRec::RewardFlagRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 RewardFlagRec::~RewardFlagRec() = default;
 GenUnit* RewardFlagRec::Copy() { return CopyAs(this); }
+
+void RewardFlagRec::UpdateNameTextBox() {
+  if ((gsFlags & GSUNIT_NAME_VALID) != 0) return;
+  gsFlags |= GSUNIT_NAME_VALID;
+  nameTextBox.SetFont(kLabelFont);
+  const ZVString text = RewardFlag_LabelText(this);
+  nameTextBox.SetText(&text);
+  nameTextBox.TextChanged();
+  nameTextBox.SetForeColor(kLabelColour);
+  nameTextBox.SetFlags(kLabelLayout);
+  int32_t w = 0, h = 0;
+  nameTextBox.GetPixelDimensions(&w, &h);
+  ZVLRect footprint;
+  GameDescData* desc = GetDescPtr();
+  CommonUnitDesc_Engine* part = desc != nullptr && desc->GetEnginePart() != nullptr
+                                    ? desc->GetEnginePart()->AsUnitPart()
+                                    : nullptr;
+  if (part != nullptr) footprint = part->GetFootprintRect();
+  nameTextBox.SetRect(RewardFlag_LabelRect(footprint, w, h));
+}
 
 MessageFlagRec::MessageFlagRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 MessageFlagRec::~MessageFlagRec() = default;
