@@ -17,11 +17,14 @@
 
 #include <cstdint>
 
+#include "gltextbox.h"
 #include "isogenunit.h"
 #include "zvrect.h"
 #include "zvstring.h"
 
 class BuildingDesc;
+class FlagBitmap;
+class GameView;
 class VehicleDesc;
 
 // gsFlags bits: caches the draw pass rebuilds only after a change.
@@ -51,6 +54,15 @@ class GSUnit : public IsoGenUnit {
   bool IsTerrainFeature() override;
   bool IsHostile(GenUnit* other) override;
   bool CanMove() override;
+  // The hit-point bar first; at scale 1.0 also the engine's overlay (when
+  // the level has no underlay 1) and the name label.
+  void DrawOverlay(GameView* view, int32_t pass) override;
+  // Size 0: the description's bitmap; otherwise the unit's own, rebuilt
+  // when the size changes.
+  const FlagBitmap* GetFootprintPolyBitmap(int32_t size) override;
+  // The engine's overlay (unless the level has underlay 1), the bar's
+  // frame and the name label, in view coordinates.
+  bool GetOverlayEnclosingRect(ZVLRect* rect) override;
   bool GetActionIMAGID(ActionDesc* action, uint32_t* setID) override;
   int32_t GetActionRate(ActionDesc* action) override;
   using GenUnit::AlterAttribute;
@@ -80,7 +92,9 @@ class GSUnit : public IsoGenUnit {
   virtual BuildingDesc* GetGSBuildingDesc();
   virtual VehicleDesc* GetGSVehicleDesc();
   virtual void UpdateNameTextBox();
-  virtual const ZVLRect& GetHPBar();
+  // The bar's filled part and its frame in view coordinates; the bar is
+  // rebuilt only after its cache bit was cleared.
+  virtual void GetHPBar(ZVLRect* bar, ZVLRect* frame);
 
   // ---- queries
   // The first unit this one is attached to that is not a reward flag.
@@ -95,6 +109,7 @@ class GSUnit : public IsoGenUnit {
   int32_t MiniMap_GetImageFrame() const { return miniMapImageFrame; }
   void MiniMap_SetImageFrame(int32_t frame) { miniMapImageFrame = frame; }
   const ZVString& GetOverrideName() const { return overrideName; }
+  GLTextBox& NameTextBox() { return nameTextBox; }
 
   // ---- changes
   // Turns the unit into another type; resetData sets its attributes anew.
@@ -111,6 +126,10 @@ class GSUnit : public IsoGenUnit {
   ZVLRect hpBarRect{0, 0, 0, 0};  // filled part of the bar, relative to the view position
   int32_t gsFlags = 0;
   ZVString overrideName;
+  GLTextBox nameTextBox;  // the name label, laid out in view units
+  FlagBitmap* footprintBitmap = nullptr;  // own, or the description's while borrowed
+  int32_t footprintBitmapSize = -1;
+  bool footprintBitmapBorrowed = false;
 
  private:
   // The reward part of AlterAttribute.
