@@ -18,6 +18,8 @@ class VehicleRec : public GSUnit {
   VehicleRec(GE_Level* level, int32_t kind);
   ~VehicleRec() override;
   GenUnit* Copy() override;
+  void DrawUnderlay(GameView* view, int32_t pass) override;
+  bool GetUnderlayEnclosingRect(ZVLRect* rect) override;
 };
 
 // Engine kind 0, and 7 for an off-map lair.
@@ -26,6 +28,8 @@ class BuildingRec : public GSUnit {
   BuildingRec(GE_Level* level, int32_t kind);
   ~BuildingRec() override;
   GenUnit* Copy() override;
+  void DrawUnderlay(GameView* view, int32_t pass) override;
+  bool GetUnderlayEnclosingRect(ZVLRect* rect) override;
   // A guild that can take another member. The membership rules come with
   // the buildings' own module; until then no guild has room.
   bool HasOpenSlots();
