@@ -49,6 +49,9 @@ class RewardFlagRec : public GSUnit {
  public:
   RewardFlagRec(GE_Level* level, int32_t kind);
   ~RewardFlagRec() override;
+  // The shared underlay of key 2, around the selection rectangle.
+  void DrawUnderlay(GameView* view, int32_t pass) override;
+  bool GetUnderlayEnclosingRect(ZVLRect* rect) override;
   GenUnit* Copy() override;
   // The amount label, rebuilt when its cache bit is clear.
   void UpdateNameTextBox() override;
@@ -87,7 +90,14 @@ class ConstructionDummyRec : public GSUnit {
   ConstructionDummyRec(GE_Level* level, int32_t kind);
   ~ConstructionDummyRec() override;
   void DrawOverlay(GameView* view, int32_t how) override;
+  // The placement underlay (blocked or free) fitted to the footprint grown
+  // by the placement margin.
+  void DrawUnderlay(GameView* view, int32_t pass) override;
+  bool GetUnderlayEnclosingRect(ZVLRect* rect) override;
   bool GetOverlayEnclosingRect(ZVLRect* rect) override;
+
+ private:
+  ZVLRect PlacementRect();
 };
 
 // The placement settings the game's INI reader fills ("ConstructData1",

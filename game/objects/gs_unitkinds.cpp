@@ -1,14 +1,15 @@
 #include "gs_unitkinds.h"
 
 #include "game_level.h"
-#include "gamedesc.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
+#include "gamedesc.h"
 #include "gameviewcontroller.h"
 #include "ge_soundmanager.h"
 #include "gs_orderstack.h"
 #include "gs_player.h"
 #include "gs_stringformat.h"
+#include "gs_unitimg.h"
 #include "order_animate.h"
 
 namespace {
@@ -40,6 +41,12 @@ GenUnit* TerrainFeatureRec::Copy() { return CopyAs(this); }
 RewardFlagRec::RewardFlagRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 RewardFlagRec::~RewardFlagRec() = default;
 GenUnit* RewardFlagRec::Copy() { return CopyAs(this); }
+void RewardFlagRec::DrawUnderlay(GameView* view, int32_t pass) {
+  GS_Unit_DrawUnderlay(this, view, pass, nullptr, nullptr);
+}
+bool RewardFlagRec::GetUnderlayEnclosingRect(ZVLRect* rect) {
+  return GS_Unit_GetUnderlayEnclosingRect(this, rect, nullptr);
+}
 
 void RewardFlagRec::UpdateNameTextBox() {
   if ((gsFlags & GSUNIT_NAME_VALID) != 0) return;
@@ -54,9 +61,8 @@ void RewardFlagRec::UpdateNameTextBox() {
   nameTextBox.GetPixelDimensions(&w, &h);
   ZVLRect footprint;
   GameDescData* desc = GetDescPtr();
-  CommonUnitDesc_Engine* part = desc != nullptr && desc->GetEnginePart() != nullptr
-                                    ? desc->GetEnginePart()->AsUnitPart()
-                                    : nullptr;
+  CommonUnitDesc_Engine* part =
+      desc != nullptr && desc->GetEnginePart() != nullptr ? desc->GetEnginePart()->AsUnitPart() : nullptr;
   if (part != nullptr) footprint = part->GetFootprintRect();
   nameTextBox.SetRect(RewardFlag_LabelRect(footprint, w, h));
 }
@@ -92,8 +98,7 @@ bool TracksMessageFlag(GE_Level* level, const GSGameView& view) {
 
 GenUnit* CreateMessageFlag(GE_Level* level, int32_t text, GenUnit* parent, ZVPoint position) {
   if (level == nullptr) return nullptr;
-  GenUnit* flag =
-      level->AllocUnit(static_cast<int32_t>(ZVMakeID("MSGF")), kMessageFlagType, 0, 0, position, -1, 0);
+  GenUnit* flag = level->AllocUnit(static_cast<int32_t>(ZVMakeID("MSGF")), kMessageFlagType, 0, 0, position, -1, 0);
   if (flag == nullptr) return nullptr;
   if (parent != nullptr) {
     parent->UnitContainers().Add(flag, parent, kChildren);
@@ -116,6 +121,19 @@ ConstructionDummyRec::ConstructionDummyRec(GE_Level* level, int32_t kind) : GSUn
 }
 ConstructionDummyRec::~ConstructionDummyRec() = default;
 void ConstructionDummyRec::DrawOverlay(GameView*, int32_t) {}
+ZVLRect ConstructionDummyRec::PlacementRect() {
+  ZVLRect r;
+  GetUnderlayGridRect(&r, GSConstructData::Instance()->constructMargin);
+  return r;
+}
+void ConstructionDummyRec::DrawUnderlay(GameView* view, int32_t pass) {
+  ZVLRect r = PlacementRect();
+  GS_Unit_DrawUnderlay(this, view, pass, &r, nullptr);
+}
+bool ConstructionDummyRec::GetUnderlayEnclosingRect(ZVLRect* rect) {
+  ZVLRect r = PlacementRect();
+  return GS_Unit_GetUnderlayEnclosingRect(this, rect, &r);
+}
 bool ConstructionDummyRec::GetOverlayEnclosingRect(ZVLRect* rect) {
   if (rect != nullptr) *rect = ZVLRect{};
   return false;

@@ -11,9 +11,12 @@
 #include "advisor_fixture.h"
 #include "game_misc_globals.h"
 #include "gameviewcontroller.h"
+#include "gs_shellservices.h"
+#include "gs_unitimg.h"
 #include "obj_container.h"
 #include "resource_env.h"
 #include "unitimg.h"
+#include "zvimagebuilder.h"
 
 namespace {
 
@@ -160,6 +163,46 @@ TEST_F(MinorKindsTest, TheGhostIsLocalOnlyTheLocalPlayersAndInNoList) {
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0xFFFFFFFFu), 0) << list;
   }
   ghost._ForceRemovedFlag();  // the shell deletes it without a level's removal
+}
+
+// An underlay image whose set 8 has frames of the widths, each marked by
+// its top = -key so a test sees which image was taken.
+ZVImage* GhostUnderlay(uint32_t key, std::initializer_list<int32_t> widths) {
+  ZVImageBuilder b;
+  b.Set(kUnderlaySet);
+  for (int32_t w : widths) {
+    b.Subset();
+    *b.CurrentSubset()->GetRect(0) = ZVLRect{-w / 2, -static_cast<int32_t>(key), w / 2, 8};
+  }
+  return new ZVImage(b.Image());
+}
+
+TEST_F(MinorKindsTest, TheGhostsUnderlayFitsTheFootprintGrownByTheMargin) {
+  // Path cells (-2, -1, 2, 1): 64 world units wide, 320 grown by 8 cells.
+  AddTestUnitDesc(kBuilding, "unit").SetFootprint(ZVLRect{-32, -16, 32, 16}, ZVLRect{-2, -1, 2, 1});
+  for (uint32_t key : {GS_UNDERLAY_FREE, GS_UNDERLAY_BLOCKED})
+    ASSERT_TRUE(level->HeldData().Add(key, GhostUnderlay(key, {64, 320, 400})));
+  ConstructionDummyRec ghost(level.get(), 0);
+  ghost.Object().mDescID = kBuilding;
+  ASSERT_TRUE(ghost.AttachDesc(kBuilding));
+  const struct {
+    int32_t margin, blocked, width;
+    uint32_t key;
+  } cases[] = {{8, 0, 320, GS_UNDERLAY_FREE}, {8, 1, 320, GS_UNDERLAY_BLOCKED}, {0, 0, 64, GS_UNDERLAY_FREE}};
+  const int32_t savedMargin = GSConstructData::Instance()->constructMargin;
+  for (const auto& c : cases) {
+    GSConstructData::Instance()->constructMargin = c.margin;
+    gConstructUnitBlocked = c.blocked;
+    ZVLRect r;
+    ASSERT_TRUE(ghost.GetUnderlayEnclosingRect(&r)) << c.margin;
+    EXPECT_EQ(r.right - r.left, c.width) << c.margin;
+    EXPECT_EQ(r.bottom - r.top, 8 + static_cast<int32_t>(c.key)) << c.margin;
+  }
+  GSConstructData::Instance()->constructMargin = savedMargin;
+  gConstructUnitBlocked = 0;
+  for (uint32_t key : {GS_UNDERLAY_FREE, GS_UNDERLAY_BLOCKED})
+    delete static_cast<ZVImage*>(level->HeldData().Remove(key));
+  ghost._ForceRemovedFlag();
 }
 
 TEST(GSConstructDataTest, DefaultsUntilTheIniSetsThem) {
