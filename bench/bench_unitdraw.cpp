@@ -179,8 +179,9 @@ Scene& TheScene() {
   return *scene;
 }
 
-// Argument: the view scale in hundredths.
-void BM_GameUnderlayOverlay500(benchmark::State& state) {
+// One side's drawing of every unit, once both sides were seen to draw
+// every unit. Argument: the view scale in hundredths.
+void DrawAll(benchmark::State& state, void (Scene::*draw)(IsoGameView*)) {
   Scene& s = TheScene();
   if (!s.Agree()) {
     state.SkipWithError("the game's bars or the engine's sprites are not where the units are");
@@ -189,26 +190,14 @@ void BM_GameUnderlayOverlay500(benchmark::State& state) {
   IsoGameView* view = s.views[state.range(0) == 100 ? 0 : 1];
   s.Begin();
   for (auto _ : state) {
-    s.DrawOurs(view);
+    (s.*draw)(view);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kUnits);
 }
 
-void BM_EngineDrawIMAG500(benchmark::State& state) {
-  Scene& s = TheScene();
-  if (!s.Agree()) {
-    state.SkipWithError("the game's bars or the engine's sprites are not where the units are");
-    return;
-  }
-  IsoGameView* view = s.views[state.range(0) == 100 ? 0 : 1];
-  s.Begin();
-  for (auto _ : state) {
-    s.DrawPeer(view);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kUnits);
-}
+void BM_GameUnderlayOverlay500(benchmark::State& state) { DrawAll(state, &Scene::DrawOurs); }
+void BM_EngineDrawIMAG500(benchmark::State& state) { DrawAll(state, &Scene::DrawPeer); }
 
 BENCHMARK(BM_GameUnderlayOverlay500)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineDrawIMAG500)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
