@@ -14,6 +14,7 @@
 #include "gs_descparts.h"
 #include "gs_unit.h"
 #include "gs_unitimg.h"
+#include "gs_unitkinds.h"
 #include "map_support.h"
 #include "obj_container.h"
 #include "unitimg.h"
@@ -41,9 +42,26 @@ class RevealPlayer : public GE_Player {
   uint32_t mask;
 };
 
+// Units whose name is the one given from outside, as the heroes' and
+// buildings' own names will be.
+template <typename Kind>
+class Named : public Kind {
+ public:
+  using Kind::Kind;
+  ZVString GetName() override { return this->GetOverrideName(); }
+};
+
 class GSImgLevel : public unitimg::UnitImgLevel {
  public:
-  GenUnit* AllocEmptyUnit(int32_t kind, uint32_t descID) override { return GS_AllocEmptyUnit(this, kind, descID); }
+  GenUnit* AllocEmptyUnit(int32_t kind, uint32_t descID) override {
+    GSUnit* unit = nullptr;
+    if (kind == GEUNIT_KIND_VEHICLE) unit = new Named<VehicleRec>(this, kind);
+    else if (kind == GEUNIT_KIND_BUILDING) unit = new Named<BuildingRec>(this, kind);
+    else return GS_AllocEmptyUnit(this, kind, descID);
+    unit->Object().mDescID = descID;
+    unit->Object().mType = kind;
+    return unit;
+  }
   GE_Player* GetPlayer(int32_t index) override {
     return index == 0 && player0 ? player0 : UnitImgLevel::GetPlayer(index);
   }
@@ -311,6 +329,62 @@ TEST_F(GSUnitSetsTest, RevealUncoversTheSightDiscForThePlayersMask) {
   EXPECT_TRUE(Revealed(map, 10, 10, 6));
   EXPECT_FALSE(Revealed(map, 10, 10, 0));
   static_cast<GSImgLevel*>(level.get())->player0 = nullptr;
+}
+
+// The label: "name (level)" above level 0 for any unit but a building, a
+// building's long name when it has none; names with a percent sign are
+// shown as they are. Centred on the footprint, ending 12 below it.
+TEST_F(GSUnitSetsTest, NameLabelTextAndPlace) {
+  Entry(ZVMakeID("FONT"), ZVMakeID("fnt7"), EngineResourceEnv::SM09Bytes());
+  Open();
+  Desc(kHero, kNoStageSets, 0, GEDESC_UNIT_ALT).SetFootprint({-20, -10, 20, 30}, {-1, -1, 1, 2});
+  BuildingType(kBuild, kNoStageSets);
+  gpUnitTypeList->Find(kBuild)->GetEnginePart()->AsUnitPart()->SetFootprint({-32, -16, 32, 48}, {-2, -1, 2, 3});
+  gpUnitTypeList->Find(kBuild)->SetLongName("Guild Hall");
+
+  struct Case {
+    int32_t kind;
+    const char* name;
+    int32_t level;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {GEUNIT_KIND_VEHICLE, "Bob", 3, "Bob (3)"},      {GEUNIT_KIND_VEHICLE, "Bob", 0, "Bob"},
+      {GEUNIT_KIND_VEHICLE, "Bob", -2, "Bob"},         {GEUNIT_KIND_VEHICLE, "5%s%n", 2, "5%s%n (2)"},
+      {GEUNIT_KIND_BUILDING, "", 0, "Guild Hall"},     {GEUNIT_KIND_BUILDING, "Keep", 2, "Keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    GSUnit* unit = Make(c.kind, c.kind == GEUNIT_KIND_BUILDING ? kBuild : kHero);
+    unit->SetOverideName(ZVString(c.name));
+    Set(unit, ATTRIB_ExperienceLevel, c.level);
+    unit->UpdateNameTextBox();
+    const GLTextBox& box = unit->GetNameTextBox();
+    ASSERT_NE(box.GetText(), nullptr);
+    EXPECT_STREQ(box.GetText()->data(), c.shown);
+    int32_t w = 0, h = 0;
+    box.GetPixelDimensions(&w, &h);
+    ASSERT_GT(w, 0);
+    const ZVLRect& r = box.GetRect();
+    const ZVLRect foot = unit->GetFootprintRect();
+    EXPECT_EQ(r.right - r.left, w);
+    EXPECT_EQ(r.bottom, foot.bottom + 12);
+    EXPECT_EQ(r.top, foot.bottom + 12 - h);
+    EXPECT_EQ(r.left, (foot.left + foot.right) / 2 - w / 2);
+    EXPECT_EQ(box.GetFlags(), 5u);
+  }
+
+  // Cached until a change clears the bit: a level stored directly does
+  // not show; a new name (or a level through AlterAttribute) does.
+  GSUnit* hero = Make(GEUNIT_KIND_VEHICLE, kHero);
+  hero->SetOverideName(ZVString("Ann"));
+  hero->UpdateNameTextBox();
+  Set(hero, ATTRIB_ExperienceLevel, 4);
+  hero->UpdateNameTextBox();
+  EXPECT_STREQ(hero->GetNameTextBox().GetText()->data(), "Ann");
+  hero->AlterAttribute(ATTRIB_ExperienceLevel, 5);
+  hero->UpdateNameTextBox();
+  EXPECT_STREQ(hero->GetNameTextBox().GetText()->data(), "Ann (5)");
 }
 
 }  // namespace unitsets_test
