@@ -63,6 +63,8 @@ class GSUnit : public IsoGenUnit {
   // The engine's overlay (unless the level has underlay 1), the bar's
   // frame and the name label, in view coordinates.
   bool GetOverlayEnclosingRect(ZVLRect* rect) override;
+  // A building shows its display set again; other units as the engine.
+  void ActionComplete(OrderEntry* order) override;
   bool GetActionIMAGID(ActionDesc* action, uint32_t* setID) override;
   int32_t GetActionRate(ActionDesc* action) override;
   using GenUnit::AlterAttribute;
@@ -91,6 +93,9 @@ class GSUnit : public IsoGenUnit {
   virtual void GetUnderlayGridRect(ZVLRect* out, int32_t grow);
   virtual BuildingDesc* GetGSBuildingDesc();
   virtual VehicleDesc* GetGSVehicleDesc();
+  // Rebuilds the name label when its cache bit is clear: "name (level)"
+  // above level 0, a building's long name when it has none; centred on
+  // the footprint and ending 12 below its bottom, in view units.
   virtual void UpdateNameTextBox();
   // The bar's filled part and its frame in view coordinates; the bar is
   // rebuilt only after its cache bit was cleared.
@@ -109,7 +114,8 @@ class GSUnit : public IsoGenUnit {
   int32_t MiniMap_GetImageFrame() const { return miniMapImageFrame; }
   void MiniMap_SetImageFrame(int32_t frame) { miniMapImageFrame = frame; }
   const ZVString& GetOverrideName() const { return overrideName; }
-  GLTextBox& NameTextBox() { return nameTextBox; }
+  // The label as UpdateNameTextBox left it.
+  const GLTextBox& GetNameTextBox() const { return nameTextBox; }
 
   // ---- changes
   // Turns the unit into another type; resetData sets its attributes anew.
@@ -120,6 +126,11 @@ class GSUnit : public IsoGenUnit {
   // Marks the head of the trail for removal; the rest follow it out.
   void DeleteClones();
   bool HasClones();
+  // A clone's fade: kind 5 from the parent's own level (0 without a fade)
+  // towards 10 along the trail of count, index counted from the parent.
+  void SetCloneDrawEffect(GSUnit* parent, int32_t count, int32_t index);
+  // The same from the clone's parent, count and index attributes.
+  void SetCloneDrawEffect();
 
  protected:
   int32_t miniMapImageFrame = 0;
