@@ -116,6 +116,7 @@ class GSUnit : public IsoGenUnit {
   const ZVString& GetOverrideName() const { return overrideName; }
   // The label as UpdateNameTextBox left it.
   const GLTextBox& GetNameTextBox() const { return nameTextBox; }
+  GLTextBox& NameTextBox() { return nameTextBox; }
 
   // ---- changes
   // Turns the unit into another type; resetData sets its attributes anew.
