@@ -409,6 +409,7 @@ void GSUnit::CreateClones(int32_t count, int32_t speed) {
     if (clone == nullptr) return;
     UnitContainers().Add(clone, this, kChildren);
     clone->SetPos(GetPos());
+    if (auto* gsClone = dynamic_cast<GSUnit*>(clone)) gsClone->SetCloneDrawEffect(this, count, i);
     clone->Show(0);
     GS_OrderProcessor::Instance()->GiveOrder_FollowClone(clone, leader, speed, 0);
     clone->AlterAttribute(ATTRIB_CloneParentID, static_cast<int32_t>(GetID()));

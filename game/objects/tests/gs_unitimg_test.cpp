@@ -25,11 +25,13 @@
 #include "gs_unit.h"
 #include "gs_unitkinds.h"
 #include "isogameview.h"
+#include "resource_env.h"
 #include "unitdesc_builder.h"
 #include "zvcolor.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
 #include "zvoffport.h"
+#include "zvoffportmanager.h"
 #include "zvpalette.h"
 
 // Rectangles compared and printed in failures (found by lookup on ZVLRect).
@@ -316,6 +318,100 @@ TEST_F(UnitImgTest, FootprintBitmapWithoutThePlacementUnderlayIsTheDescriptionsA
   EXPECT_EQ(engine->GetFootprintPolyBitmap(), own);
   EXPECT_EQ(std::vector<uint8_t>(own->bits, own->bits + own->height * own->rowBytes), bits);
   FootprintRectManager::Delete();
+}
+
+// The bar drawn into a 16-bit surface through an isometric view.
+class BarDrawTest : public UnitImgTest {
+ protected:
+  static constexpr int32_t kW = 320, kH = 200;
+  static constexpr uint32_t kGrey = 0x80808080u;
+  void SetUp() override {
+    env.Open();  // 16-bit pixels and the blitters' shading tables
+    UnitImgTest::SetUp();
+    auto* colours = new GEPlayerColors;
+    colours->SetLargeRangeStart(0);
+    colours->SetLargeRangeEnd(15);
+    colours->SetUnitRangeStart(20);
+    colours->SetUnitRangeEnd(23);
+    colours->Load(ZVMakeID("NONE"));  // empty slots, no resources
+    colours->SetColor(2, 0x8020C040u);
+    ASSERT_EQ(colours->GetColor(2), 0x8020C040u);
+    GEPlayerColors::SetInstance(colours);
+    port = std::make_unique<ZVOffport>(kW, kH, 3);
+    port->FillRect(0, 0, kW, kH, RGBToPixel(3, kGrey));
+    ActivateOffport(port.get());
+    const ZVLRect all{0, 0, kW, kH};
+    SetDClip(&all);
+    view = std::make_unique<IsoGameView>(1, &all, 0, level.get(), false);
+    view->ForceViewPos(0, 0);
+  }
+  void TearDown() override {
+    view.reset();
+    CloseActiveOffport();
+    port.reset();
+    SetDClip(nullptr);
+    GEPlayerColors::SetInstance(nullptr);
+    UnitImgTest::TearDown();
+    env.Close();
+  }
+  uint16_t At(int32_t x, int32_t y) const { return *reinterpret_cast<const uint16_t*>(port->GetSurfacePtr(x, y)); }
+  // Green of a 5-6-5 pixel: the shading darkens it.
+  static int32_t Green(uint16_t p) { return (p >> 5) & 0x3F; }
+
+  EngineResourceEnv env;
+  std::unique_ptr<ZVOffport> port;
+  std::unique_ptr<IsoGameView> view;
+};
+
+TEST_F(BarDrawTest, BarFilledInThePlayersColourInsideABlackShadedFrame) {
+  const uint16_t grey = RGBToPixel(3, kGrey), black = 0;
+  const uint16_t player = RGBToPixel(3, GEPlayerColors::Instance()->GetColor(2));
+  ASSERT_NE(player, black);
+  ASSERT_NE(player, grey);
+  GSUnit* hero = Make(kHeroType, 50, 100, -1, 2);
+  ZVLRect bar{}, frame{};
+  hero->GetHPBar(&bar, &frame);
+  ASSERT_EQ(bar, (ZVLRect{185, 113, 200, 116}));
+  ASSERT_EQ(frame, (ZVLRect{184, 112, 218, 119}));
+  hero->DrawOverlay(view.get(), -2);  // not an overlay pass
+  EXPECT_EQ(At(190, 114), grey);
+  hero->DrawOverlay(view.get(), -1);
+
+  struct Probe {
+    const char* what;
+    int32_t x, y;
+  };
+  for (const Probe& p : {Probe{"fill", 185, 113}, Probe{"fill", 199, 115}}) EXPECT_EQ(At(p.x, p.y), player) << p.what;
+  for (const Probe& p : {Probe{"frame corner", 184, 112}, Probe{"empty bar", 200, 114}, Probe{"frame", 215, 116}})
+    EXPECT_EQ(At(p.x, p.y), black) << p.what;
+  for (const Probe& p : {Probe{"bottom shade", 200, 118}, Probe{"right shade", 217, 114},
+                         Probe{"corner shade", 217, 118}}) {
+    EXPECT_NE(At(p.x, p.y), black) << p.what;
+    EXPECT_LT(Green(At(p.x, p.y)), Green(grey)) << p.what;
+  }
+  for (const Probe& p : {Probe{"left of shade", 185, 117}, Probe{"above right shade", 217, 112},
+                         Probe{"past right", 218, 114}, Probe{"below", 200, 119}})
+    EXPECT_EQ(At(p.x, p.y), grey) << p.what;
+}
+
+TEST_F(BarDrawTest, AtHalfScaleEveryCoordinateIsHalvedAndMovedByTheScroll) {
+  const uint16_t grey = RGBToPixel(3, kGrey);
+  const uint16_t player = RGBToPixel(3, GEPlayerColors::Instance()->GetColor(2));
+  GSUnit* hero = Make(kHeroType, 50, 100, -1, 2);
+  view->SetViewScale(0.5f);
+  view->ForceViewPos(10, 20);
+  hero->DrawOverlay(view.get(), -3);
+  // Bar (185, 113, 200, 116) and frame (184, 112, 218, 119) halved,
+  // truncated, less the scroll: (82, 36, 90, 38) and (82, 36, 99, 39).
+  EXPECT_EQ(At(82, 36), player);
+  EXPECT_EQ(At(89, 37), player);
+  EXPECT_EQ(At(90, 36), 0);  // the frame shows past the fill
+  EXPECT_EQ(At(96, 36), 0);
+  EXPECT_LT(Green(At(98, 37)), Green(grey));  // the shading
+  EXPECT_LT(Green(At(90, 38)), Green(grey));
+  EXPECT_EQ(At(99, 36), grey);
+  EXPECT_EQ(At(82, 35), grey);
+  EXPECT_EQ(At(175, 93), grey);  // nothing where the full-size bar would be
 }
 
 }  // namespace
