@@ -8,9 +8,16 @@
 // in the player colour at its computed place, the peer's sprite at the
 // unit's view position. Goal: the sprite draws take at least 2 x the time
 // of the game's overlay and underlay.
+//
+// The map reveal: 10,000 reveals of sight radius 10 (100 heroes at their
+// own cells, 100 times) through the game's reveal procedure, beside the
+// same discs set in a FlagBitmap of the map's vertices with the same
+// skip of what is already set; from a clear fog one round of both is seen
+// to mark the same vertices. Goal: at least 0.5.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -18,6 +25,7 @@
 #include "benchhome.h"
 #include "benchterrain.h"
 #include "dclip.h"
+#include "flagbitmap.h"
 #include "font_writer.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
@@ -29,6 +37,7 @@
 #include "gs_unitkinds.h"
 #include "isocamera.h"
 #include "isogameview.h"
+#include "map_support.h"
 #include "ratio.h"
 #include "tile_writer.h"
 #include "zvfont.h"
@@ -199,6 +208,102 @@ void DrawAll(benchmark::State& state, void (Scene::*draw)(IsoGameView*)) {
 void BM_GameUnderlayOverlay500(benchmark::State& state) { DrawAll(state, &Scene::DrawOurs); }
 void BM_EngineDrawIMAG500(benchmark::State& state) { DrawAll(state, &Scene::DrawPeer); }
 
+// ---- the map reveal
+
+constexpr int32_t kRevealCells = 64, kRevealers = 100, kRounds = 100, kSight = 10;
+constexpr uint32_t kScoutType = ZVMakeID("AVsc");
+
+struct RevealScene {
+  RevealScene() : bitmap(kRevealCells + 1, kRevealCells + 1) {
+    if (!gpUnitTypeList) GE_UnitDescManager_Init();
+    auto* desc = new GameDescData(kScoutType, GEDESC_UNIT_ALT, "scout");
+    auto* engine = new UnitDesc_Engine;
+    engine->SetFootprint(ZVLRect{0, 0, 0, 0}, ZVLRect{0, 0, 0, 0});
+    desc->SetEnginePart(engine);
+    desc->SetGamePart(new VehicleDesc);
+    gpUnitTypeList->Add(desc);
+    if (!gpIsoCamera) gpIsoCamera = new IsoCamera(55, 55, 1.0f);
+    level = new GS_Level(kRevealCells * 32, kRevealCells * 32, 0, nullptr);
+    if (!level->GetMap()) std::abort();
+    std::mt19937 rng(10);
+    for (int32_t i = 0; i < kRevealers; ++i) {
+      auto* unit = new VehicleRec(level, GEUNIT_KIND_VEHICLE);
+      unit->Object().mDescID = kScoutType;
+      if (!unit->AttachDesc(kScoutType)) std::abort();
+      unit->Attributes().Insert(ATTRIB_SightRange, kSight * 32);
+      const LongPoint cell{static_cast<int32_t>(rng() % kRevealCells), static_cast<int32_t>(rng() % kRevealCells)};
+      unit->SetPos(ZVPoint{cell.x * 32 + 16, cell.y * 32 + 16});
+      units.push_back(unit);
+      cells.push_back(cell);
+    }
+  }
+  bool On(int32_t x, int32_t y) const { return (bitmap.bits[y * bitmap.rowBytes + x / 8] >> (x % 8)) & 1; }
+  void RevealOurs() {
+    for (GenUnit* u : units) GS_RevealMapCallbackProc(u);
+  }
+  // The engine's disc: vertex (x, y) is in when (2(x - m) - 1)^2 +
+  // (2(y - n) - 1)^2 <= 4 r^2.
+  void RevealPeer() {
+    const int32_t n = kRevealCells + 1;
+    for (const LongPoint& c : cells) {
+      for (int32_t y = std::max(c.y - kSight + 1, 0); y < std::min(c.y + kSight + 1, n); ++y)
+        for (int32_t x = std::max(c.x - kSight + 1, 0); x < std::min(c.x + kSight + 1, n); ++x) {
+          if (On(x, y)) continue;
+          const int32_t dx = 2 * (x - c.x) - 1, dy = 2 * (y - c.y) - 1;
+          if (dx * dx + dy * dy > 4 * kSight * kSight) continue;
+          bitmap.bits[y * bitmap.rowBytes + x / 8] |= static_cast<uint8_t>(1u << (x % 8));
+        }
+    }
+  }
+  // From a clear fog, one round of each marks the same vertices.
+  bool Agree() {
+    Map* map = level->GetMap();
+    const int32_t n = kRevealCells + 1;
+    for (int32_t y = 0; y < n; ++y)
+      for (int32_t x = 0; x < n; ++x) map->ClearVisibilityFlags(x, y, 0xFFFFFFFFu);
+    bitmap.Clear();
+    RevealOurs();
+    RevealPeer();
+    int32_t marked = 0;
+    for (int32_t y = 0; y < n; ++y)
+      for (int32_t x = 0; x < n; ++x) {
+        const LongPoint v{x, y};
+        if (map->IsVertexRevealed(&v, 0) != On(x, y)) return false;
+        marked += On(x, y) ? 1 : 0;
+      }
+    return marked > 0;
+  }
+
+  GS_Level* level = nullptr;
+  FlagBitmap bitmap;
+  std::vector<GenUnit*> units;
+  std::vector<LongPoint> cells;
+};
+
+RevealScene& TheRevealScene() {
+  static RevealScene* scene = new RevealScene;
+  return *scene;
+}
+
+void Reveals(benchmark::State& state, void (RevealScene::*reveal)()) {
+  RevealScene& s = TheRevealScene();
+  if (!s.Agree()) {
+    state.SkipWithError("the reveal and the bitmap's disc mark different vertices");
+    return;
+  }
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kRounds; ++i) (s.*reveal)();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRounds * kRevealers);
+}
+
+void BM_GameReveal10000(benchmark::State& state) { Reveals(state, &RevealScene::RevealOurs); }
+void BM_FlagBitmapDisc10000(benchmark::State& state) { Reveals(state, &RevealScene::RevealPeer); }
+
+BENCHMARK(BM_GameReveal10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlagBitmapDisc10000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_GameUnderlayOverlay500)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineDrawIMAG500)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 
@@ -207,6 +312,8 @@ const BenchRatio kRows[] = {
      "BM_EngineDrawIMAG500/100", 2.0},
     {"500 heroes, scale 0.5: underlay + bar vs IsoGenUnit::DrawIMAG", "BM_GameUnderlayOverlay500/50",
      "BM_EngineDrawIMAG500/50", 2.0},
+    {"10,000 reveals at radius 10: GS_RevealMapCallbackProc vs a disc of bits in a FlagBitmap", "BM_GameReveal10000",
+     "BM_FlagBitmapDisc10000", 0.5},
 };
 
 }  // namespace
