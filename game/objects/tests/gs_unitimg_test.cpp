@@ -26,8 +26,10 @@
 #include "gs_unitkinds.h"
 #include "isogameview.h"
 #include "resource_env.h"
+#include "tempfolder_fixture.h"
 #include "unitdesc_builder.h"
 #include "zvcolor.h"
+#include "zvfontstate.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
 #include "zvoffport.h"
@@ -57,7 +59,8 @@ class Probe : public Base {
  public:
   using Base::Base;
   void SetSelection(const ZVLRect& r) { this->mSelectionRect = r; }
-  bool OwnsBitmapOf(const FlagBitmap* b) const { return this->footprintBitmap == b; }
+  ZVString GetName() override { return name; }
+  ZVString name;
 };
 
 // An underlay whose set 8 holds frames of the given widths, each frame's
@@ -78,9 +81,10 @@ ZVImage* Underlay(uint32_t key, std::vector<int32_t> widths) {
   return new ZVImage(b.Image());
 }
 
-class UnitImgTest : public ::testing::Test {
+class UnitImgTest : public TempHomeTest {
  protected:
   void SetUp() override {
+    TempHomeTest::SetUp();
     AddTestUnitDesc(kBuildType, "Build", GEDESC_UNIT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
     AddTestUnitDesc(kHeroType, "Hero", GEDESC_UNIT_ALT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
     AddTestUnitDesc(kBareType, "Bare", GEDESC_UNIT_ALT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
@@ -103,6 +107,7 @@ class UnitImgTest : public ::testing::Test {
     gMainFrameDisplayFlags = 0;
     gConstructUnitBlocked = 0;
     GameController::Instance()->ResetStandIn();
+    TempHomeTest::TearDown();
   }
 
   template <typename Kind = VehicleRec>
@@ -326,8 +331,8 @@ class BarDrawTest : public UnitImgTest {
   static constexpr int32_t kW = 320, kH = 200;
   static constexpr uint32_t kGrey = 0x80808080u;
   void SetUp() override {
-    env.Open();  // 16-bit pixels and the blitters' shading tables
     UnitImgTest::SetUp();
+    env.Open();  // 16-bit pixels and the blitters' shading tables
     auto* colours = new GEPlayerColors;
     colours->SetLargeRangeStart(0);
     colours->SetLargeRangeEnd(15);
@@ -351,8 +356,9 @@ class BarDrawTest : public UnitImgTest {
     port.reset();
     SetDClip(nullptr);
     GEPlayerColors::SetInstance(nullptr);
-    UnitImgTest::TearDown();
+    units.clear();  // their labels hold fonts of the resource manager
     env.Close();
+    UnitImgTest::TearDown();
   }
   uint16_t At(int32_t x, int32_t y) const { return *reinterpret_cast<const uint16_t*>(port->GetSurfacePtr(x, y)); }
   // Green of a 5-6-5 pixel: the shading darkens it.
@@ -412,6 +418,62 @@ TEST_F(BarDrawTest, AtHalfScaleEveryCoordinateIsHalvedAndMovedByTheScroll) {
   EXPECT_EQ(At(99, 36), grey);
   EXPECT_EQ(At(82, 35), grey);
   EXPECT_EQ(At(175, 93), grey);  // nothing where the full-size bar would be
+}
+
+// The name label is drawn in white at full scale only, while names are
+// shown, and always for a reward flag.
+TEST_F(BarDrawTest, NameLabelInWhiteAtFullScaleWhileNamesAreShownOrForAFlag) {
+  ZVFontState::InitManager(16, 16, 1);  // text drawing, as the program sets it up
+  EngineTestLibrary library;
+  library.Add(ZVMakeID("FONT"), ZVMakeID("fnt7"), EngineResourceEnv::SM09Bytes(), "fnt7");
+  ASSERT_NE(library.Open("labels.vrk"), nullptr);
+  const uint16_t white = RGBToPixel(3, 0x80FFFFFFu);
+  auto whiteIn = [&](const ZVLRect& r) {
+    int32_t n = 0;
+    for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
+      for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x) n += At(x, y) == white;
+    return n;
+  };
+  auto* hero = Make(kHeroType, 5, 10, -1, 2);
+  hero->name = ZVString("Ann");
+  auto* flag = Make<RewardFlagRec>(kBareType, 5, 10, 4, 2);
+  flag->SetViewPos(100, 150);
+  flag->Attributes().Insert(ATTRIB_RewardCost, 250);
+  gMainFrameDisplayFlags = 0;
+  struct Case {
+    const char* what;
+    GSUnit* unit;
+    int32_t flags;
+    float scale;
+    bool label;
+  } cases[] = {
+      {"names shown", hero, MAINFRAME_SHOW_NAMES, 1.0f, true},
+      {"names off", hero, 0, 1.0f, false},
+      {"half scale", hero, MAINFRAME_SHOW_NAMES, 0.5f, false},
+      {"flag, names off", flag, 0, 1.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port->FillRect(0, 0, kW, kH, RGBToPixel(3, kGrey));
+    gMainFrameDisplayFlags = c.flags;
+    view->SetViewScale(c.scale);
+    view->ForceViewPos(0, 0);  // a new scale moves the view
+    c.unit->DrawOverlay(view.get(), -1);
+    ZVLRect label{};
+    c.unit->GetOverlayEnclosingRect(&label);
+    EXPECT_EQ(whiteIn(ZVLRect{0, 0, kW, kH}) > 0, c.label);
+    if (!c.label) continue;
+    // All of it inside the label's rectangle, which the overlay answers.
+    ZVLRect box = c.unit->GetNameTextBox().GetRect();
+    int32_t vx = 0, vy = 0;
+    c.unit->GetViewPos(&vx, &vy);
+    box = ZVLRect{box.left + vx, box.top + vy, box.right + vx, box.bottom + vy};
+    EXPECT_FALSE(ZVRect_IsEmpty(box));
+    EXPECT_EQ(whiteIn(box), whiteIn(ZVLRect{0, 0, kW, kH}));
+    EXPECT_LE(label.left, box.left);
+    EXPECT_GE(label.bottom, box.bottom);
+  }
+  ZVFontState::ShutdownManager();
 }
 
 }  // namespace
