@@ -476,4 +476,39 @@ TEST_F(BarDrawTest, NameLabelInWhiteAtFullScaleWhileNamesAreShownOrForAFlag) {
   ZVFontState::ShutdownManager();
 }
 
+// The underlay's frame is drawn centred on the unit at full size, and at
+// half size at half the place, for the underlay passes only.
+TEST_F(BarDrawTest, UnderlayDrawnAtTheUnitAndHalvedAtHalfScale) {
+  EngineTestLibrary library;
+  library.Tile(7, 32, 8);
+  for (int32_t w : {32, 64}) {
+    library.Image(ZVMakeID("AVn1")).Set(kUnderlaySet).Subset(static_cast<int16_t>(w / 2), 4).Frame({ZVImageBuilder::Sprite(7)});
+    *library.Image(ZVMakeID("AVn1")).CurrentSubset()->GetRect(0) = ZVLRect{-w / 2, -4, w / 2, 4};
+  }
+  ASSERT_NE(library.Open("underlays.vrk"), nullptr);
+  ZVImage* image = ZVImage::Load(ZVMakeID("AVn1"));
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(level->HeldData().Add(GS_UNDERLAY_SELECTED, image));
+  const uint16_t grey = RGBToPixel(3, kGrey);
+  auto* hero = Make(kHeroType, 5, 10);
+  hero->Object().mFlags |= GEUNIT_SELECTED;
+  hero->SetSelection(ZVLRect{-16, -4, 16, 4});  // centre (0, 0): the frame sits on the view position
+
+  hero->DrawUnderlay(view.get(), -3);  // not an underlay pass
+  EXPECT_EQ(At(200, 100), grey);
+  hero->DrawUnderlay(view.get(), -2);
+  const uint16_t tile = At(200, 100);
+  EXPECT_NE(tile, grey);
+  EXPECT_EQ(At(100, 50), grey);
+
+  port->FillRect(0, 0, kW, kH, grey);
+  view->SetViewScale(0.5f);
+  view->ForceViewPos(0, 0);
+  hero->DrawUnderlay(view.get(), -1);
+  EXPECT_EQ(At(100, 50), tile);
+  EXPECT_EQ(At(200, 100), grey);
+  ASSERT_EQ(level->HeldData().Remove(GS_UNDERLAY_SELECTED), image);
+  image->Release(true);
+}
+
 }  // namespace
