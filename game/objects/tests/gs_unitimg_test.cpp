@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "dclip.h"
@@ -74,8 +74,8 @@ ZVImage* Underlay(uint32_t key, std::vector<int32_t> widths) {
     b.Subset();
     *b.CurrentSubset()->GetRect(0) = ZVLRect{-w / 2, -static_cast<int32_t>(key), w / 2, 8};
     ZVImagePointArray* poly = b.CurrentSubset()->GetPointArray(0);
-    for (const ZVImagePoint p : {ZVImagePoint{-w / 2, -w / 2}, ZVImagePoint{w / 2, -w / 2},
-                                 ZVImagePoint{w / 2, w / 2}, ZVImagePoint{-w / 2, w / 2}})
+    for (const ZVImagePoint p : {ZVImagePoint{-w / 2, -w / 2}, ZVImagePoint{w / 2, -w / 2}, ZVImagePoint{w / 2, w / 2},
+                                 ZVImagePoint{-w / 2, w / 2}})
       poly->Append(p);
   }
   return new ZVImage(b.Image());
@@ -124,7 +124,9 @@ class UnitImgTest : public TempHomeTest {
     unit->SetViewPos(200, 100);
     return unit;
   }
-  void Hold(uint32_t key, std::vector<int32_t> widths) { ASSERT_TRUE(level->HeldData().Add(key, Underlay(key, widths))); }
+  void Hold(uint32_t key, std::vector<int32_t> widths) {
+    ASSERT_TRUE(level->HeldData().Add(key, Underlay(key, widths)));
+  }
 
   std::unique_ptr<GS_Level> level;
   std::vector<std::unique_ptr<GenUnit>> units;
@@ -137,9 +139,9 @@ TEST_F(UnitImgTest, BarFillsByHitPointsWithinItsWidthAndFrameSurroundsIt) {
     int32_t hp, max, fill, width;
   } cases[] = {
       {kHeroType, 50, 100, 15, 30},  {kBuildType, 50, 100, 30, 60},  // half
-      {kHeroType, 100, 100, 30, 30}, {kHeroType, 0, 100, 0, 30},    {kHeroType, -5, 100, 0, 30},
-      {kHeroType, 1, kNoMax, 15, 30},                                 // default maximum 2
-      {kHeroType, 7, 0, 30, 30},     {kBuildType, 7, -3, 60, 60},    // no maximum: full
+      {kHeroType, 100, 100, 30, 30}, {kHeroType, 0, 100, 0, 30},
+      {kHeroType, -5, 100, 0, 30},   {kHeroType, 1, kNoMax, 15, 30},  // default maximum 2
+      {kHeroType, 7, 0, 30, 30},     {kBuildType, 7, -3, 60, 60},     // no maximum: full
       {kHeroType, 250, 100, 30, 30},                                  // above the maximum: not longer
   };
   for (const Case& c : cases) {
@@ -216,7 +218,7 @@ TEST_F(UnitImgTest, UnderlayKeyByKindAndStateAndFrameByWidth) {
   GSUnit* flag = Make<RewardFlagRec>(kHeroType, 5, 10, 4);
   GSUnit* ghost = Make<ConstructionDummyRec>(kBuildType, 5, 10, 0);
   auto keyOf = [](const ZVLRect& out) { return 100 - 8 - out.top; };  // top = origin y + centre - key
-  ZVLRect fit{-25, -8, 25, -8};  // 50 wide, centre (0, -8)
+  ZVLRect fit{-25, -8, 25, -8};                                       // 50 wide, centre (0, -8)
   ZVLRect out{};
 
   ASSERT_TRUE(GS_Unit_GetUnderlayEnclosingRect(flag, &out, &fit));
@@ -390,8 +392,8 @@ TEST_F(BarDrawTest, BarFilledInThePlayersColourInsideABlackShadedFrame) {
   for (const Probe& p : {Probe{"fill", 185, 113}, Probe{"fill", 199, 115}}) EXPECT_EQ(At(p.x, p.y), player) << p.what;
   for (const Probe& p : {Probe{"frame corner", 184, 112}, Probe{"empty bar", 200, 114}, Probe{"frame", 215, 116}})
     EXPECT_EQ(At(p.x, p.y), black) << p.what;
-  for (const Probe& p : {Probe{"bottom shade", 200, 118}, Probe{"right shade", 217, 114},
-                         Probe{"corner shade", 217, 118}}) {
+  for (const Probe& p :
+       {Probe{"bottom shade", 200, 118}, Probe{"right shade", 217, 114}, Probe{"corner shade", 217, 118}}) {
     EXPECT_NE(At(p.x, p.y), black) << p.what;
     EXPECT_LT(Green(At(p.x, p.y)), Green(grey)) << p.what;
   }
@@ -482,7 +484,10 @@ TEST_F(BarDrawTest, UnderlayDrawnAtTheUnitAndHalvedAtHalfScale) {
   EngineTestLibrary library;
   library.Tile(7, 32, 8);
   for (int32_t w : {32, 64}) {
-    library.Image(ZVMakeID("AVn1")).Set(kUnderlaySet).Subset(static_cast<int16_t>(w / 2), 4).Frame({ZVImageBuilder::Sprite(7)});
+    library.Image(ZVMakeID("AVn1"))
+        .Set(kUnderlaySet)
+        .Subset(static_cast<int16_t>(w / 2), 4)
+        .Frame({ZVImageBuilder::Sprite(7)});
     *library.Image(ZVMakeID("AVn1")).CurrentSubset()->GetRect(0) = ZVLRect{-w / 2, -4, w / 2, 4};
   }
   ASSERT_NE(library.Open("underlays.vrk"), nullptr);
