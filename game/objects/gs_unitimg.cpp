@@ -10,13 +10,13 @@
 
 #include "flagbitmap.h"
 #include "footprintrectmanager.h"
+#include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gamedesc.h"
 #include "gameview.h"
 #include "ge_level.h"
 #include "gedraweffect.h"
 #include "geplayercolors.h"
-#include "game_misc_globals.h"
 #include "gs_descparts.h"
 #include "gs_interfaceservices.h"
 #include "gs_shellservices.h"
@@ -108,9 +108,7 @@ ZVLRect Centre(const ZVLRect& r) {
 
 // ---- seams and lookups
 
-uint32_t GetConstructUnitUnderlayType() {
-  return GetConstructUnitBlocked() ? GS_UNDERLAY_BLOCKED : GS_UNDERLAY_FREE;
-}
+uint32_t GetConstructUnitUnderlayType() { return GetConstructUnitBlocked() ? GS_UNDERLAY_BLOCKED : GS_UNDERLAY_FREE; }
 
 ZVImage* GS_Level_GetUnderlay(GE_Level* level, uint32_t key) {
   return level ? static_cast<ZVImage*>(level->HeldData().Find(key)) : nullptr;
@@ -130,17 +128,26 @@ bool GS_Underlay_FitFrame(ZVImage* image, int32_t width, int32_t* index, ZVLRect
 
 // ---- underlays
 
+namespace {
+
+// The unit's underlay image with the frame that fits its rectangle (also
+// given back); null when it has none.
+ZVImage* UnderlayFrame(GSUnit* unit, const ZVLRect* rect, ZVLRect* fit, int32_t* index, ZVLRect* frame) {
+  if (!UnderlayFitRect(unit, rect, fit)) return nullptr;
+  ZVImage* image = GS_Level_GetUnderlay(unit->GetLevel(), UnderlayKey(unit));
+  const int32_t width = Sat(static_cast<int64_t>(fit->right) - fit->left);
+  return image && GS_Underlay_FitFrame(image, width, index, frame) ? image : nullptr;
+}
+
+}  // namespace
+
 bool GS_Unit_GetUnderlayEnclosingRect(GSUnit* unit, ZVLRect* out, ZVLRect* rect) {
   *out = ZVLRect{};
-  ZVLRect fit{};
-  if (!UnderlayFitRect(unit, rect, &fit)) return false;
+  ZVLRect fit{}, frame{};
+  int32_t index = -1;
+  if (!UnderlayFrame(unit, rect, &fit, &index, &frame)) return false;
   int32_t ox = 0, oy = 0;
   UnderlayOrigin(unit, &ox, &oy);
-  ZVImage* image = GS_Level_GetUnderlay(unit->GetLevel(), UnderlayKey(unit));
-  int32_t index = -1;
-  ZVLRect frame{};
-  if (!image || !GS_Underlay_FitFrame(image, Sat(static_cast<int64_t>(fit.right) - fit.left), &index, &frame))
-    return false;
   const ZVLRect c = Centre(fit);
   *out = Moved(frame, static_cast<int64_t>(c.left) + ox, static_cast<int64_t>(c.top) + oy);
   return !ZVRect_IsEmpty(*out);
@@ -148,13 +155,10 @@ bool GS_Unit_GetUnderlayEnclosingRect(GSUnit* unit, ZVLRect* out, ZVLRect* rect)
 
 void GS_Unit_DrawUnderlay(GSUnit* unit, GameView* view, int32_t pass, ZVLRect* rect, GEDrawEffect* effect) {
   if (!view || (pass != -1 && pass != -2) || !unit->IsVisible() || !unit->GetLevel()) return;
-  ZVLRect fit{};
-  if (!UnderlayFitRect(unit, rect, &fit)) return;
-  ZVImage* image = GS_Level_GetUnderlay(unit->GetLevel(), UnderlayKey(unit));
+  ZVLRect fit{}, frame{};
   int32_t index = -1;
-  ZVLRect frame{};
-  if (!image || !GS_Underlay_FitFrame(image, Sat(static_cast<int64_t>(fit.right) - fit.left), &index, &frame))
-    return;
+  ZVImage* image = UnderlayFrame(unit, rect, &fit, &index, &frame);
+  if (!image) return;
   const float s = ViewScale(view);
   ZVDrawEffect fx;
   if (effect) {
@@ -171,8 +175,12 @@ void GS_Unit_DrawUnderlay(GSUnit* unit, GameView* view, int32_t pass, ZVLRect* r
   image->Draw(kUnderlaySet, index, 0, at.left, at.top, &fx, false);
 }
 
-bool VehicleRec::GetUnderlayEnclosingRect(ZVLRect* rect) { return GS_Unit_GetUnderlayEnclosingRect(this, rect, nullptr); }
-void VehicleRec::DrawUnderlay(GameView* view, int32_t pass) { GS_Unit_DrawUnderlay(this, view, pass, nullptr, nullptr); }
+bool VehicleRec::GetUnderlayEnclosingRect(ZVLRect* rect) {
+  return GS_Unit_GetUnderlayEnclosingRect(this, rect, nullptr);
+}
+void VehicleRec::DrawUnderlay(GameView* view, int32_t pass) {
+  GS_Unit_DrawUnderlay(this, view, pass, nullptr, nullptr);
+}
 bool BuildingRec::GetUnderlayEnclosingRect(ZVLRect* rect) {
   return GS_Unit_GetUnderlayEnclosingRect(this, rect, nullptr);
 }
@@ -289,10 +297,12 @@ void GSUnit::RecalcFootprintPolyBitmap() {
   if (!GS_Underlay_FitFrame(image, Sat(static_cast<int64_t>(rect.right) - rect.left), &index, &frame)) return;
   ZVImagePointArray poly;
   if (!FootprintRectManager::Instance()->PointArrayFromIMAG(image, &poly, kUnderlaySet, index,
-                                                           ZVImageFrameList::RECT_0))
+                                                            ZVImageFrameList::RECT_0))
     return;
-  const int64_t dx = ((static_cast<int64_t>(rect.left) - frame.left) + (static_cast<int64_t>(rect.right) - frame.right)) / 2;
-  const int64_t dy = ((static_cast<int64_t>(rect.top) - frame.top) + (static_cast<int64_t>(rect.bottom) - frame.bottom)) / 2;
+  const int64_t dx =
+      ((static_cast<int64_t>(rect.left) - frame.left) + (static_cast<int64_t>(rect.right) - frame.right)) / 2;
+  const int64_t dy =
+      ((static_cast<int64_t>(rect.top) - frame.top) + (static_cast<int64_t>(rect.bottom) - frame.bottom)) / 2;
   ZVImagePointArray moved;
   for (int32_t i = 0; i < poly.GetCount(); ++i) {
     const ZVImagePoint* p = poly.Get(i);

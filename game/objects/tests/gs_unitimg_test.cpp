@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "dclip.h"
@@ -26,8 +26,10 @@
 #include "gs_unitkinds.h"
 #include "isogameview.h"
 #include "resource_env.h"
+#include "tempfolder_fixture.h"
 #include "unitdesc_builder.h"
 #include "zvcolor.h"
+#include "zvfontstate.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
 #include "zvoffport.h"
@@ -57,7 +59,8 @@ class Probe : public Base {
  public:
   using Base::Base;
   void SetSelection(const ZVLRect& r) { this->mSelectionRect = r; }
-  bool OwnsBitmapOf(const FlagBitmap* b) const { return this->footprintBitmap == b; }
+  ZVString GetName() override { return name; }
+  ZVString name;
 };
 
 // An underlay whose set 8 holds frames of the given widths, each frame's
@@ -71,16 +74,17 @@ ZVImage* Underlay(uint32_t key, std::vector<int32_t> widths) {
     b.Subset();
     *b.CurrentSubset()->GetRect(0) = ZVLRect{-w / 2, -static_cast<int32_t>(key), w / 2, 8};
     ZVImagePointArray* poly = b.CurrentSubset()->GetPointArray(0);
-    for (const ZVImagePoint p : {ZVImagePoint{-w / 2, -w / 2}, ZVImagePoint{w / 2, -w / 2},
-                                 ZVImagePoint{w / 2, w / 2}, ZVImagePoint{-w / 2, w / 2}})
+    for (const ZVImagePoint p : {ZVImagePoint{-w / 2, -w / 2}, ZVImagePoint{w / 2, -w / 2}, ZVImagePoint{w / 2, w / 2},
+                                 ZVImagePoint{-w / 2, w / 2}})
       poly->Append(p);
   }
   return new ZVImage(b.Image());
 }
 
-class UnitImgTest : public ::testing::Test {
+class UnitImgTest : public TempHomeTest {
  protected:
   void SetUp() override {
+    TempHomeTest::SetUp();
     AddTestUnitDesc(kBuildType, "Build", GEDESC_UNIT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
     AddTestUnitDesc(kHeroType, "Hero", GEDESC_UNIT_ALT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
     AddTestUnitDesc(kBareType, "Bare", GEDESC_UNIT_ALT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
@@ -103,6 +107,7 @@ class UnitImgTest : public ::testing::Test {
     gMainFrameDisplayFlags = 0;
     gConstructUnitBlocked = 0;
     GameController::Instance()->ResetStandIn();
+    TempHomeTest::TearDown();
   }
 
   template <typename Kind = VehicleRec>
@@ -119,7 +124,9 @@ class UnitImgTest : public ::testing::Test {
     unit->SetViewPos(200, 100);
     return unit;
   }
-  void Hold(uint32_t key, std::vector<int32_t> widths) { ASSERT_TRUE(level->HeldData().Add(key, Underlay(key, widths))); }
+  void Hold(uint32_t key, std::vector<int32_t> widths) {
+    ASSERT_TRUE(level->HeldData().Add(key, Underlay(key, widths)));
+  }
 
   std::unique_ptr<GS_Level> level;
   std::vector<std::unique_ptr<GenUnit>> units;
@@ -132,9 +139,9 @@ TEST_F(UnitImgTest, BarFillsByHitPointsWithinItsWidthAndFrameSurroundsIt) {
     int32_t hp, max, fill, width;
   } cases[] = {
       {kHeroType, 50, 100, 15, 30},  {kBuildType, 50, 100, 30, 60},  // half
-      {kHeroType, 100, 100, 30, 30}, {kHeroType, 0, 100, 0, 30},    {kHeroType, -5, 100, 0, 30},
-      {kHeroType, 1, kNoMax, 15, 30},                                 // default maximum 2
-      {kHeroType, 7, 0, 30, 30},     {kBuildType, 7, -3, 60, 60},    // no maximum: full
+      {kHeroType, 100, 100, 30, 30}, {kHeroType, 0, 100, 0, 30},
+      {kHeroType, -5, 100, 0, 30},   {kHeroType, 1, kNoMax, 15, 30},  // default maximum 2
+      {kHeroType, 7, 0, 30, 30},     {kBuildType, 7, -3, 60, 60},     // no maximum: full
       {kHeroType, 250, 100, 30, 30},                                  // above the maximum: not longer
   };
   for (const Case& c : cases) {
@@ -211,7 +218,7 @@ TEST_F(UnitImgTest, UnderlayKeyByKindAndStateAndFrameByWidth) {
   GSUnit* flag = Make<RewardFlagRec>(kHeroType, 5, 10, 4);
   GSUnit* ghost = Make<ConstructionDummyRec>(kBuildType, 5, 10, 0);
   auto keyOf = [](const ZVLRect& out) { return 100 - 8 - out.top; };  // top = origin y + centre - key
-  ZVLRect fit{-25, -8, 25, -8};  // 50 wide, centre (0, -8)
+  ZVLRect fit{-25, -8, 25, -8};                                       // 50 wide, centre (0, -8)
   ZVLRect out{};
 
   ASSERT_TRUE(GS_Unit_GetUnderlayEnclosingRect(flag, &out, &fit));
@@ -326,8 +333,8 @@ class BarDrawTest : public UnitImgTest {
   static constexpr int32_t kW = 320, kH = 200;
   static constexpr uint32_t kGrey = 0x80808080u;
   void SetUp() override {
-    env.Open();  // 16-bit pixels and the blitters' shading tables
     UnitImgTest::SetUp();
+    env.Open();  // 16-bit pixels and the blitters' shading tables
     auto* colours = new GEPlayerColors;
     colours->SetLargeRangeStart(0);
     colours->SetLargeRangeEnd(15);
@@ -351,8 +358,9 @@ class BarDrawTest : public UnitImgTest {
     port.reset();
     SetDClip(nullptr);
     GEPlayerColors::SetInstance(nullptr);
-    UnitImgTest::TearDown();
+    units.clear();  // their labels hold fonts of the resource manager
     env.Close();
+    UnitImgTest::TearDown();
   }
   uint16_t At(int32_t x, int32_t y) const { return *reinterpret_cast<const uint16_t*>(port->GetSurfacePtr(x, y)); }
   // Green of a 5-6-5 pixel: the shading darkens it.
@@ -384,8 +392,8 @@ TEST_F(BarDrawTest, BarFilledInThePlayersColourInsideABlackShadedFrame) {
   for (const Probe& p : {Probe{"fill", 185, 113}, Probe{"fill", 199, 115}}) EXPECT_EQ(At(p.x, p.y), player) << p.what;
   for (const Probe& p : {Probe{"frame corner", 184, 112}, Probe{"empty bar", 200, 114}, Probe{"frame", 215, 116}})
     EXPECT_EQ(At(p.x, p.y), black) << p.what;
-  for (const Probe& p : {Probe{"bottom shade", 200, 118}, Probe{"right shade", 217, 114},
-                         Probe{"corner shade", 217, 118}}) {
+  for (const Probe& p :
+       {Probe{"bottom shade", 200, 118}, Probe{"right shade", 217, 114}, Probe{"corner shade", 217, 118}}) {
     EXPECT_NE(At(p.x, p.y), black) << p.what;
     EXPECT_LT(Green(At(p.x, p.y)), Green(grey)) << p.what;
   }
@@ -412,6 +420,100 @@ TEST_F(BarDrawTest, AtHalfScaleEveryCoordinateIsHalvedAndMovedByTheScroll) {
   EXPECT_EQ(At(99, 36), grey);
   EXPECT_EQ(At(82, 35), grey);
   EXPECT_EQ(At(175, 93), grey);  // nothing where the full-size bar would be
+}
+
+// The name label is drawn in white at full scale only, while names are
+// shown, and always for a reward flag.
+TEST_F(BarDrawTest, NameLabelInWhiteAtFullScaleWhileNamesAreShownOrForAFlag) {
+  ZVFontState::InitManager(16, 16, 1);  // text drawing, as the program sets it up
+  EngineTestLibrary library;
+  library.Add(ZVMakeID("FONT"), ZVMakeID("fnt7"), EngineResourceEnv::SM09Bytes(), "fnt7");
+  ASSERT_NE(library.Open("labels.vrk"), nullptr);
+  const uint16_t white = RGBToPixel(3, 0x80FFFFFFu);
+  auto whiteIn = [&](const ZVLRect& r) {
+    int32_t n = 0;
+    for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
+      for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x) n += At(x, y) == white;
+    return n;
+  };
+  auto* hero = Make(kHeroType, 5, 10, -1, 2);
+  hero->name = ZVString("Ann");
+  auto* flag = Make<RewardFlagRec>(kBareType, 5, 10, 4, 2);
+  flag->SetViewPos(100, 150);
+  flag->Attributes().Insert(ATTRIB_RewardCost, 250);
+  gMainFrameDisplayFlags = 0;
+  struct Case {
+    const char* what;
+    GSUnit* unit;
+    int32_t flags;
+    float scale;
+    bool label;
+  } cases[] = {
+      {"names shown", hero, MAINFRAME_SHOW_NAMES, 1.0f, true},
+      {"names off", hero, 0, 1.0f, false},
+      {"half scale", hero, MAINFRAME_SHOW_NAMES, 0.5f, false},
+      {"flag, names off", flag, 0, 1.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port->FillRect(0, 0, kW, kH, RGBToPixel(3, kGrey));
+    gMainFrameDisplayFlags = c.flags;
+    view->SetViewScale(c.scale);
+    view->ForceViewPos(0, 0);  // a new scale moves the view
+    c.unit->DrawOverlay(view.get(), -1);
+    ZVLRect label{};
+    c.unit->GetOverlayEnclosingRect(&label);
+    EXPECT_EQ(whiteIn(ZVLRect{0, 0, kW, kH}) > 0, c.label);
+    if (!c.label) continue;
+    // All of it inside the label's rectangle, which the overlay answers.
+    ZVLRect box = c.unit->GetNameTextBox().GetRect();
+    int32_t vx = 0, vy = 0;
+    c.unit->GetViewPos(&vx, &vy);
+    box = ZVLRect{box.left + vx, box.top + vy, box.right + vx, box.bottom + vy};
+    EXPECT_FALSE(ZVRect_IsEmpty(box));
+    EXPECT_EQ(whiteIn(box), whiteIn(ZVLRect{0, 0, kW, kH}));
+    EXPECT_LE(label.left, box.left);
+    EXPECT_GE(label.bottom, box.bottom);
+  }
+  ZVFontState::ShutdownManager();
+}
+
+// The underlay's frame is drawn centred on the unit at full size, and at
+// half size at half the place, for the underlay passes only.
+TEST_F(BarDrawTest, UnderlayDrawnAtTheUnitAndHalvedAtHalfScale) {
+  EngineTestLibrary library;
+  library.Tile(7, 32, 8);
+  for (int32_t w : {32, 64}) {
+    library.Image(ZVMakeID("AVn1"))
+        .Set(kUnderlaySet)
+        .Subset(static_cast<int16_t>(w / 2), 4)
+        .Frame({ZVImageBuilder::Sprite(7)});
+    *library.Image(ZVMakeID("AVn1")).CurrentSubset()->GetRect(0) = ZVLRect{-w / 2, -4, w / 2, 4};
+  }
+  ASSERT_NE(library.Open("underlays.vrk"), nullptr);
+  ZVImage* image = ZVImage::Load(ZVMakeID("AVn1"));
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(level->HeldData().Add(GS_UNDERLAY_SELECTED, image));
+  const uint16_t grey = RGBToPixel(3, kGrey);
+  auto* hero = Make(kHeroType, 5, 10);
+  hero->Object().mFlags |= GEUNIT_SELECTED;
+  hero->SetSelection(ZVLRect{-16, -4, 16, 4});  // centre (0, 0): the frame sits on the view position
+
+  hero->DrawUnderlay(view.get(), -3);  // not an underlay pass
+  EXPECT_EQ(At(200, 100), grey);
+  hero->DrawUnderlay(view.get(), -2);
+  const uint16_t tile = At(200, 100);
+  EXPECT_NE(tile, grey);
+  EXPECT_EQ(At(100, 50), grey);
+
+  port->FillRect(0, 0, kW, kH, grey);
+  view->SetViewScale(0.5f);
+  view->ForceViewPos(0, 0);
+  hero->DrawUnderlay(view.get(), -1);
+  EXPECT_EQ(At(100, 50), tile);
+  EXPECT_EQ(At(200, 100), grey);
+  ASSERT_EQ(level->HeldData().Remove(GS_UNDERLAY_SELECTED), image);
+  image->Release(true);
 }
 
 }  // namespace
