@@ -117,6 +117,14 @@ class GSUnitSetsTest : public unitimg::UnitImgTest {
     return static_cast<GSUnit*>(level->AllocUnit(kind, type, 0, 0, at, player, 0));
   }
   static void Set(GenUnit* unit, uint32_t id, int32_t value) { unit->Attributes().Insert(id, value); }
+  // A complete building of the type at hp of 10 hit points.
+  GSUnit* Built(uint32_t type, int32_t hp) {
+    GSUnit* b = Make(GEUNIT_KIND_BUILDING, type);
+    Set(b, ATTRIB_CurrentStageBuilt, 1);
+    Set(b, ATTRIB_HP, hp);
+    Set(b, ATTRIB_MaxHP, 10);
+    return b;
+  }
   static uint32_t Shown(GenUnit* unit) { return unit->GetIMG()->GetDisplaySet(0); }
 };
 
@@ -182,10 +190,7 @@ TEST_F(GSUnitSetsTest, BuildingDisplaySetFollowsStageDamageEventAndOccupants) {
 TEST_F(GSUnitSetsTest, SetsKeptWithoutAFitOrWhileAnActionIsPrepared) {
   Open();
   BuildingType(kBuild, kNoStageSets);
-  GSUnit* b = Make(GEUNIT_KIND_BUILDING, kBuild);
-  Set(b, ATTRIB_CurrentStageBuilt, 1);
-  Set(b, ATTRIB_HP, 10);
-  Set(b, ATTRIB_MaxHP, 10);
+  GSUnit* b = Built(kBuild, 10);
   Bldg_UpdateImage(b, true);
   ASSERT_EQ(Shown(b), 192u);
 
@@ -215,9 +220,7 @@ TEST_F(GSUnitSetsTest, SetsKeptWithoutAFitOrWhileAnActionIsPrepared) {
 TEST_F(GSUnitSetsTest, ActionCompleteUpdatesABuilding) {
   Open();
   BuildingType(kBuild, kThreeDamageSets);
-  GSUnit* b = Make(GEUNIT_KIND_BUILDING, kBuild);
-  Set(b, ATTRIB_CurrentStageBuilt, 1);
-  Set(b, ATTRIB_HP, 0);
+  GSUnit* b = Built(kBuild, 0);
   b->AddOrder(2, b->CreateOrder(kOrderInitAction));
   b->ClearOrderStack(1);
   b->ActionComplete(nullptr);
