@@ -4,8 +4,8 @@
 // underlay is drawn under it. Ours draws every unit's underlay and overlay
 // (passes -1) at view scale 1.0 and 0.5; the peer draws the same units'
 // sprites through the engine (IsoGenUnit::DrawIMAG) at the same places.
-// Before anything is timed each side is seen to draw every unit: our bar
-// in the player colour at its computed place, the peer's sprite at the
+// Before anything is timed each side is seen to draw every unit: our
+// underlay and bar at their computed places, the peer's sprite at the
 // unit's view position. Goal: the sprite draws take at least 2 x the time
 // of the game's overlay and underlay.
 //
@@ -150,14 +150,20 @@ struct Scene {
     return ZVPoint{x - static_cast<int32_t>(scroll.x) + view->ViewArea().left,
                    y - static_cast<int32_t>(scroll.y) + view->ViewArea().top};
   }
-  // Drawn unit by unit, each unit's bar starts in the player colour where
-  // its bar says, and each unit's sprite covers the point above its view
-  // position.
+  // Drawn unit by unit, each unit's underlay covers the middle of its
+  // enclosing rectangle, its bar starts in the player colour where the bar
+  // says, and its sprite covers the point above its view position.
   bool Agree() {
     Begin();
     IsoGameView* view = views[0];
     port.FillRect(0, 0, kWidth, kHeight, 0);
-    for (VehicleRec* u : units) u->DrawUnderlay(view, -1);
+    for (VehicleRec* u : units) {
+      u->DrawUnderlay(view, -1);
+      ZVLRect r{};
+      if (!u->GetUnderlayEnclosingRect(&r)) return false;
+      const ZVPoint c = Screen(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      if (Pixel(c.x, c.y) != 0x001F) return false;
+    }
     for (VehicleRec* u : units) {
       u->DrawOverlay(view, -1);
       ZVLRect bar{}, frame{};
