@@ -12,3 +12,13 @@ extern int32_t gRewardDelta;
 
 // Marks the unit's line in the message bar for redrawing.
 void InvalidateUnitMessageBar(GenUnit* unit);
+
+// The main frame's display flags.
+enum : int32_t {
+  MAINFRAME_SHOW_NAMES = 0x1,
+  MAINFRAME_SHOW_HPBARS = 0x4,
+};
+// What the main frame shows over units; the stand-in answers
+// gMainFrameDisplayFlags (0 until set).
+int32_t MainFrame_GetDisplayFlags();
+extern int32_t gMainFrameDisplayFlags;

@@ -23,3 +23,7 @@ class GS_OrderProcessor : public GE_OrderProcessor {
   // "GiveOrder_FollowClone <clone> <leader> <speed>" (identifiers).
   int32_t GiveOrder_FollowClone(GenUnit* clone, GenUnit* leader, int32_t speed, int32_t flags);
 };
+
+// Starts (on) or stops the unit's blinking on the mini-map. Stand-in: logs
+// "GiveMinimapAnimateOrder <id> <on>" and answers 1.
+int32_t GiveMinimapAnimateOrder(GenUnit* unit, bool on);

@@ -17,11 +17,14 @@
 
 #include <cstdint>
 
+#include "gltextbox.h"
 #include "isogenunit.h"
 #include "zvrect.h"
 #include "zvstring.h"
 
 class BuildingDesc;
+class FlagBitmap;
+class GameView;
 class VehicleDesc;
 
 // gsFlags bits: caches the draw pass rebuilds only after a change.
@@ -51,6 +54,17 @@ class GSUnit : public IsoGenUnit {
   bool IsTerrainFeature() override;
   bool IsHostile(GenUnit* other) override;
   bool CanMove() override;
+  // The hit-point bar first; at scale 1.0 also the engine's overlay (when
+  // the level has no underlay 1) and the name label.
+  void DrawOverlay(GameView* view, int32_t pass) override;
+  // Size 0: the description's bitmap; otherwise the unit's own, rebuilt
+  // when the size changes.
+  const FlagBitmap* GetFootprintPolyBitmap(int32_t size) override;
+  // The engine's overlay (unless the level has underlay 1), the bar's
+  // frame and the name label, in view coordinates.
+  bool GetOverlayEnclosingRect(ZVLRect* rect) override;
+  // A building shows its display set again; other units as the engine.
+  void ActionComplete(OrderEntry* order) override;
   bool GetActionIMAGID(ActionDesc* action, uint32_t* setID) override;
   int32_t GetActionRate(ActionDesc* action) override;
   using GenUnit::AlterAttribute;
@@ -79,8 +93,13 @@ class GSUnit : public IsoGenUnit {
   virtual void GetUnderlayGridRect(ZVLRect* out, int32_t grow);
   virtual BuildingDesc* GetGSBuildingDesc();
   virtual VehicleDesc* GetGSVehicleDesc();
+  // Rebuilds the name label when its cache bit is clear: "name (level)"
+  // above level 0, a building's long name when it has none; centred on
+  // the footprint and ending 12 below its bottom, in view units.
   virtual void UpdateNameTextBox();
-  virtual const ZVLRect& GetHPBar();
+  // The bar's filled part and its frame in view coordinates; the bar is
+  // rebuilt only after its cache bit was cleared.
+  virtual void GetHPBar(ZVLRect* bar, ZVLRect* frame);
 
   // ---- queries
   // The first unit this one is attached to that is not a reward flag.
@@ -95,6 +114,9 @@ class GSUnit : public IsoGenUnit {
   int32_t MiniMap_GetImageFrame() const { return miniMapImageFrame; }
   void MiniMap_SetImageFrame(int32_t frame) { miniMapImageFrame = frame; }
   const ZVString& GetOverrideName() const { return overrideName; }
+  // The label as UpdateNameTextBox left it.
+  const GLTextBox& GetNameTextBox() const { return nameTextBox; }
+  GLTextBox& NameTextBox() { return nameTextBox; }
 
   // ---- changes
   // Turns the unit into another type; resetData sets its attributes anew.
@@ -105,12 +127,21 @@ class GSUnit : public IsoGenUnit {
   // Marks the head of the trail for removal; the rest follow it out.
   void DeleteClones();
   bool HasClones();
+  // A clone's fade: kind 5 from the parent's own level (0 without a fade)
+  // towards 10 along the trail of count, index counted from the parent.
+  void SetCloneDrawEffect(GSUnit* parent, int32_t count, int32_t index);
+  // The same from the clone's parent, count and index attributes.
+  void SetCloneDrawEffect();
 
  protected:
   int32_t miniMapImageFrame = 0;
   ZVLRect hpBarRect{0, 0, 0, 0};  // filled part of the bar, relative to the view position
   int32_t gsFlags = 0;
   ZVString overrideName;
+  GLTextBox nameTextBox;  // the name label, laid out in view units
+  FlagBitmap* footprintBitmap = nullptr;  // own, or the description's while borrowed
+  int32_t footprintBitmapSize = -1;
+  bool footprintBitmapBorrowed = false;
 
  private:
   // The reward part of AlterAttribute.

@@ -4,3 +4,7 @@
 int32_t gRewardDelta = 1;
 
 void InvalidateUnitMessageBar(GenUnit*) { GS_LogSeamCall("InvalidateUnitMessageBar"); }
+
+// Asked every frame by the draw pass: not logged.
+int32_t gMainFrameDisplayFlags = 0;
+int32_t MainFrame_GetDisplayFlags() { return gMainFrameDisplayFlags; }

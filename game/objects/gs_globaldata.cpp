@@ -6,11 +6,13 @@
 #include "game_level.h"
 #include "game_setup.h"
 #include "ge_managers.h"
+#include "ge_unit.h"
 #include "gamedesc.h"
 #include "ge_datagroups.h"
 #include "ge_datapaths.h"
 #include "gplai.h"
 #include "gs_gplsetup.h"
+#include "gs_unitimg.h"
 #include "sounddesc.h"
 #include "zverror.h"
 #include "zvfourcc.h"
@@ -61,12 +63,18 @@ GS_GlobalData* GS_GlobalData::Instance() {
   return data;
 }
 
-// From program start every level the engine makes is the game's.
-GS_GlobalData::GS_GlobalData() { GS_Level_InstallFactory(); }
+// From program start every level the engine makes is the game's, and the
+// game's units uncover the map by its rules.
+GS_GlobalData::GS_GlobalData() {
+  GS_Level_InstallFactory();
+  Unit_SetRevealMapCallback(GS_RevealMapCallbackProc);
+}
 GS_GlobalData::~GS_GlobalData() {
   // Put the engine's back only when ours is still the one installed.
   GE_LevelFactory replaced = Level_SetFactory(nullptr);
   if (replaced != GS_Level_Create) Level_SetFactory(replaced);
+  Unit_RevealMapProc reveal = Unit_SetRevealMapCallback(nullptr);
+  if (reveal != GS_RevealMapCallbackProc) Unit_SetRevealMapCallback(reveal);
 }
 
 int32_t GS_GlobalData::SetInitialReleaseClassification() {

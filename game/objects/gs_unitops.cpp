@@ -10,6 +10,7 @@
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "game_level.h"
+#include "flagbitmap.h"
 #include "gamecontroller.h"
 #include "gpldispatcherhandle.h"
 #include "gs_descparts.h"
@@ -84,6 +85,7 @@ GSUnit::GSUnit(GE_Level* level, int32_t kind) : IsoGenUnit(level, kind) {}
 GSUnit::~GSUnit() {
   for (int32_t i = 0; i < 3; ++i) RemoveOrderStack(i);
   Controller()->UnitUnhighlighted(this, true);
+  if (!footprintBitmapBorrowed) delete footprintBitmap;
 }
 
 bool GSUnit::SetupData(bool restoring) {
@@ -331,8 +333,6 @@ int32_t GSUnit::CommonSetup(int32_t, int32_t) {
   return 1;
 }
 
-void GSUnit::RecalcFootprintPolyBitmap() {}
-
 void GSUnit::GetUnderlayGridRect(ZVLRect* out, int32_t grow) {
   const ZVLRect cells = GetFootprintPathGridRect();
   out->left = (cells.left - grow) * kPathCell;
@@ -353,8 +353,6 @@ VehicleDesc* GSUnit::GetGSVehicleDesc() {
   return dynamic_cast<VehicleDesc*>(desc->GetGamePart());
 }
 
-void GSUnit::UpdateNameTextBox() {}
-const ZVLRect& GSUnit::GetHPBar() { return hpBarRect; }
 
 // ---- queries
 
@@ -411,6 +409,7 @@ void GSUnit::CreateClones(int32_t count, int32_t speed) {
     if (clone == nullptr) return;
     UnitContainers().Add(clone, this, kChildren);
     clone->SetPos(GetPos());
+    if (auto* gsClone = dynamic_cast<GSUnit*>(clone)) gsClone->SetCloneDrawEffect(this, count, i);
     clone->Show(0);
     GS_OrderProcessor::Instance()->GiveOrder_FollowClone(clone, leader, speed, 0);
     clone->AlterAttribute(ATTRIB_CloneParentID, static_cast<int32_t>(GetID()));

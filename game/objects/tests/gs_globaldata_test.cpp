@@ -13,8 +13,10 @@
 #include "desc_fixture.h"
 #include "game_level.h"
 #include "ge_managers.h"
+#include "ge_unit.h"
 #include "gplai.h"
 #include "gs_desclists.h"
+#include "gs_unitimg.h"
 #include "gs_seamlog.h"
 #include "startup_fixture.h"
 
@@ -172,8 +174,11 @@ TEST_F(ReleaseTest, GlobalDataMakesEveryEngineLevelAGameLevelWhileItLives) {
   GS_GlobalData::Instance();
   std::unique_ptr<GE_Level> level(Level_Create(64, 64, 0, nullptr));
   EXPECT_NE(dynamic_cast<GS_Level*>(level.get()), nullptr);
+  // The game's reveal procedure is the engine's while the data lives.
+  EXPECT_EQ(Unit_SetRevealMapCallback(GS_RevealMapCallbackProc), &GS_RevealMapCallbackProc);
   level.reset();
   GE_GlobalData::DeleteInstance();
   level.reset(Level_Create(64, 64, 0, nullptr));
   EXPECT_EQ(dynamic_cast<GS_Level*>(level.get()), nullptr);
+  EXPECT_EQ(Unit_SetRevealMapCallback(nullptr), &Unit_DefaultRevealMap);
 }

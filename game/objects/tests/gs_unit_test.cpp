@@ -328,6 +328,10 @@ TEST_F(GSUnitTest, ClonesFollowInAChainAndLeaveByTheirHead) {
     EXPECT_EQ(clones[i]->GetAttribDef(ATTRIB_CloneParentID, 0), static_cast<int32_t>(unit->GetID()));
     EXPECT_EQ(clones[i]->GetParentID(), unit->GetID());
     EXPECT_FALSE(clones[i]->IsVisible());
+    GEDrawEffect fade;
+    clones[i]->GetDrawEffectOverride(&fade);
+    EXPECT_EQ(fade.GetKind(), 5u);
+    EXPECT_EQ(fade.GetLevel(), static_cast<uint32_t>(10 * i / 3));  // the parent has no fade
     const GenUnit* leader = i == 0 ? unit : clones[i - 1];
     expected.push_back("GiveOrder_FollowClone " + std::to_string(clones[i]->GetID()) + " " +
                        std::to_string(leader->GetID()) + " 7");
