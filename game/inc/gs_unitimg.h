@@ -7,7 +7,7 @@
 
 class GameView;
 class GenUnit;
-class GEDrawEffect;
+struct GEDrawEffect;
 class GE_Level;
 class GSUnit;
 class ZVImage;

@@ -46,8 +46,8 @@ static void PrintTo(const ZVLRect& r, std::ostream* os) {
 
 namespace {
 
-const uint32_t kBuildType = ZVMakeID("ABd1");
-const uint32_t kHeroType = ZVMakeID("AVd1");
+const uint32_t kImgBuildType = ZVMakeID("ABd1");
+const uint32_t kImgHeroType = ZVMakeID("AVd1");
 const uint32_t kBareType = ZVMakeID("AVe1");  // no game part: never a bar
 
 // Footprint 64 x 32 world units from (-32, -16): centre 0, bottom 16.
@@ -85,15 +85,15 @@ class UnitImgTest : public TempHomeTest {
  protected:
   void SetUp() override {
     TempHomeTest::SetUp();
-    AddTestUnitDesc(kBuildType, "Build", GEDESC_UNIT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
-    AddTestUnitDesc(kHeroType, "Hero", GEDESC_UNIT_ALT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
+    AddTestUnitDesc(kImgBuildType, "Build", GEDESC_UNIT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
+    AddTestUnitDesc(kImgHeroType, "Hero", GEDESC_UNIT_ALT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
     AddTestUnitDesc(kBareType, "Bare", GEDESC_UNIT_ALT).SetFootprint(kFoot, ZVLRect{-2, -1, 2, 1});
     auto* building = new BuildingDesc;
     building->flags = 8;
-    gpUnitTypeList->Find(kBuildType)->SetGamePart(building);
+    gpUnitTypeList->Find(kImgBuildType)->SetGamePart(building);
     auto* vehicle = new VehicleDesc;
     vehicle->flags = 4;
-    gpUnitTypeList->Find(kHeroType)->SetGamePart(vehicle);
+    gpUnitTypeList->Find(kImgHeroType)->SetGamePart(vehicle);
     level = std::make_unique<GS_Level>(640, 640, 0, nullptr);
     gMainFrameDisplayFlags = MAINFRAME_SHOW_HPBARS;
     gConstructUnitBlocked = 0;
@@ -112,7 +112,7 @@ class UnitImgTest : public TempHomeTest {
 
   template <typename Kind = VehicleRec>
   Probe<Kind>* Make(uint32_t type, int32_t hp, int32_t max, int32_t kind = -1, int32_t player = 0) {
-    if (kind < 0) kind = type == kBuildType ? GEUNIT_KIND_BUILDING : GEUNIT_KIND_VEHICLE;
+    if (kind < 0) kind = type == kImgBuildType ? GEUNIT_KIND_BUILDING : GEUNIT_KIND_VEHICLE;
     auto* unit = new Probe<Kind>(level.get(), kind);
     unit->_ForceRemovedFlag();  // never attached to the level
     units.emplace_back(unit);
@@ -138,11 +138,11 @@ TEST_F(UnitImgTest, BarFillsByHitPointsWithinItsWidthAndFrameSurroundsIt) {
     uint32_t type;
     int32_t hp, max, fill, width;
   } cases[] = {
-      {kHeroType, 50, 100, 15, 30},  {kBuildType, 50, 100, 30, 60},  // half
-      {kHeroType, 100, 100, 30, 30}, {kHeroType, 0, 100, 0, 30},
-      {kHeroType, -5, 100, 0, 30},   {kHeroType, 1, kNoMax, 15, 30},  // default maximum 2
-      {kHeroType, 7, 0, 30, 30},     {kBuildType, 7, -3, 60, 60},     // no maximum: full
-      {kHeroType, 250, 100, 30, 30},                                  // above the maximum: not longer
+      {kImgHeroType, 50, 100, 15, 30},  {kImgBuildType, 50, 100, 30, 60},  // half
+      {kImgHeroType, 100, 100, 30, 30}, {kImgHeroType, 0, 100, 0, 30},
+      {kImgHeroType, -5, 100, 0, 30},   {kImgHeroType, 1, kNoMax, 15, 30},  // default maximum 2
+      {kImgHeroType, 7, 0, 30, 30},     {kImgBuildType, 7, -3, 60, 60},     // no maximum: full
+      {kImgHeroType, 250, 100, 30, 30},                                  // above the maximum: not longer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hp << "/" << c.max);
@@ -162,7 +162,7 @@ TEST_F(UnitImgTest, BarFillsByHitPointsWithinItsWidthAndFrameSurroundsIt) {
 }
 
 TEST_F(UnitImgTest, BarIsRebuiltOnlyAfterItsCacheBitIsCleared) {
-  GSUnit* unit = Make(kHeroType, 50, 100);
+  GSUnit* unit = Make(kImgHeroType, 50, 100);
   ZVLRect bar{}, frame{};
   unit->GetHPBar(&bar, &frame);
   ASSERT_EQ(bar.right - bar.left, 15);
@@ -185,13 +185,13 @@ TEST_F(UnitImgTest, BarNeedsTheDisplayFlagAPlayerHitPointsAndADescriptionThatAsk
     int32_t player, hp, descFlags;
     bool bar;
   } cases[] = {
-      {"vehicle", MAINFRAME_SHOW_HPBARS, kHeroType, 0, 5, 4, true},
-      {"building", MAINFRAME_SHOW_HPBARS, kBuildType, 3, 5, 8, true},
-      {"bars off", MAINFRAME_SHOW_NAMES, kHeroType, 0, 5, 4, false},
-      {"no player", MAINFRAME_SHOW_HPBARS, kHeroType, -1, 5, 4, false},
-      {"no hit points", MAINFRAME_SHOW_HPBARS, kHeroType, 0, 0, 4, false},
-      {"vehicle without flag 4", MAINFRAME_SHOW_HPBARS, kHeroType, 0, 5, 8, false},
-      {"building without flag 8", MAINFRAME_SHOW_HPBARS, kBuildType, 0, 5, 4, false},
+      {"vehicle", MAINFRAME_SHOW_HPBARS, kImgHeroType, 0, 5, 4, true},
+      {"building", MAINFRAME_SHOW_HPBARS, kImgBuildType, 3, 5, 8, true},
+      {"bars off", MAINFRAME_SHOW_NAMES, kImgHeroType, 0, 5, 4, false},
+      {"no player", MAINFRAME_SHOW_HPBARS, kImgHeroType, -1, 5, 4, false},
+      {"no hit points", MAINFRAME_SHOW_HPBARS, kImgHeroType, 0, 0, 4, false},
+      {"vehicle without flag 4", MAINFRAME_SHOW_HPBARS, kImgHeroType, 0, 5, 8, false},
+      {"building without flag 8", MAINFRAME_SHOW_HPBARS, kImgBuildType, 0, 5, 4, false},
       {"no game part", MAINFRAME_SHOW_HPBARS, kBareType, 0, 5, 0, false},
   };
   for (const Case& c : cases) {
@@ -214,9 +214,9 @@ TEST_F(UnitImgTest, BarNeedsTheDisplayFlagAPlayerHitPointsAndADescriptionThatAsk
 
 TEST_F(UnitImgTest, UnderlayKeyByKindAndStateAndFrameByWidth) {
   for (uint32_t key = 1; key <= 4; ++key) Hold(key, {32, 64, 96});
-  GSUnit* hero = Make(kHeroType, 5, 10);
-  GSUnit* flag = Make<RewardFlagRec>(kHeroType, 5, 10, 4);
-  GSUnit* ghost = Make<ConstructionDummyRec>(kBuildType, 5, 10, 0);
+  GSUnit* hero = Make(kImgHeroType, 5, 10);
+  GSUnit* flag = Make<RewardFlagRec>(kImgHeroType, 5, 10, 4);
+  GSUnit* ghost = Make<ConstructionDummyRec>(kImgBuildType, 5, 10, 0);
   auto keyOf = [](const ZVLRect& out) { return 100 - 8 - out.top; };  // top = origin y + centre - key
   ZVLRect fit{-25, -8, 25, -8};                                       // 50 wide, centre (0, -8)
   ZVLRect out{};
@@ -251,7 +251,7 @@ TEST_F(UnitImgTest, UnderlayKeyByKindAndStateAndFrameByWidth) {
 TEST_F(UnitImgTest, UnderlayOfTheSelectionRectangleOnlyForSelectedOrHighlightedUnits) {
   Hold(1, {32, 64});
   Hold(3, {32, 64});
-  auto* hero = Make(kHeroType, 5, 10);
+  auto* hero = Make(kImgHeroType, 5, 10);
   hero->SetSelection(ZVLRect{-10, -40, 10, 0});
   ZVLRect out{1, 1, 2, 2};
   EXPECT_FALSE(GS_Unit_GetUnderlayEnclosingRect(hero, &out, nullptr));
@@ -288,7 +288,7 @@ void ExpectSameBitmap(const FlagBitmap* got, const FlagBitmap* want) {
 TEST_F(UnitImgTest, FootprintBitmapIsTheChosenFramesPolygonCentredOnTheGridRect) {
   FootprintRectManager::SetInstance(new IsoFootprintRectManager);
   Hold(3, {32, 64, 96});
-  GSUnit* ghost = Make<ConstructionDummyRec>(kBuildType, 5, 10, 0);
+  GSUnit* ghost = Make<ConstructionDummyRec>(kImgBuildType, 5, 10, 0);
   // Path cells (-2, -1, 2, 1) grown by 1: world (-48, -32, 48, 32), 96
   // wide: the 96 frame (-48, -3, 48, 8), its square moved by
   // ((0 + 0) / 2, (-29 + 24) / 2) = (0, -2).
@@ -303,7 +303,7 @@ TEST_F(UnitImgTest, FootprintBitmapIsTheChosenFramesPolygonCentredOnTheGridRect)
 
 TEST_F(UnitImgTest, FootprintBitmapWithoutThePlacementUnderlayIsTheDescriptionsAndStaysIt) {
   FootprintRectManager::SetInstance(new IsoFootprintRectManager);
-  auto* engine = static_cast<CommonUnitDesc_Engine*>(gpUnitTypeList->Find(kBuildType)->GetEnginePart());
+  auto* engine = static_cast<CommonUnitDesc_Engine*>(gpUnitTypeList->Find(kImgBuildType)->GetEnginePart());
   for (const ZVImagePoint p : {ZVImagePoint{-32, -16}, ZVImagePoint{32, -16}, ZVImagePoint{32, 16}})
     engine->mFootprintPoly.Append(p);
   engine->FootprintPolyValid(true);
@@ -313,7 +313,7 @@ TEST_F(UnitImgTest, FootprintBitmapWithoutThePlacementUnderlayIsTheDescriptionsA
 
   Hold(3, {32, 64, 96});  // free placement only; a blocked one asks image 4
   gConstructUnitBlocked = 1;
-  GSUnit* ghost = Make<ConstructionDummyRec>(kBuildType, 5, 10, 0);
+  GSUnit* ghost = Make<ConstructionDummyRec>(kImgBuildType, 5, 10, 0);
   EXPECT_EQ(ghost->GetFootprintPolyBitmap(0), own);
   EXPECT_EQ(ghost->GetFootprintPolyBitmap(2), own);
   // Rebuilding and deleting the unit leave the description's bitmap alone.
@@ -376,7 +376,7 @@ TEST_F(BarDrawTest, BarFilledInThePlayersColourInsideABlackShadedFrame) {
   const uint16_t player = RGBToPixel(3, GEPlayerColors::Instance()->GetColor(2));
   ASSERT_NE(player, black);
   ASSERT_NE(player, grey);
-  GSUnit* hero = Make(kHeroType, 50, 100, -1, 2);
+  GSUnit* hero = Make(kImgHeroType, 50, 100, -1, 2);
   ZVLRect bar{}, frame{};
   hero->GetHPBar(&bar, &frame);
   ASSERT_EQ(bar, (ZVLRect{185, 113, 200, 116}));
@@ -405,7 +405,7 @@ TEST_F(BarDrawTest, BarFilledInThePlayersColourInsideABlackShadedFrame) {
 TEST_F(BarDrawTest, AtHalfScaleEveryCoordinateIsHalvedAndMovedByTheScroll) {
   const uint16_t grey = RGBToPixel(3, kGrey);
   const uint16_t player = RGBToPixel(3, GEPlayerColors::Instance()->GetColor(2));
-  GSUnit* hero = Make(kHeroType, 50, 100, -1, 2);
+  GSUnit* hero = Make(kImgHeroType, 50, 100, -1, 2);
   view->SetViewScale(0.5f);
   view->ForceViewPos(10, 20);
   hero->DrawOverlay(view.get(), -3);
@@ -436,7 +436,7 @@ TEST_F(BarDrawTest, NameLabelInWhiteAtFullScaleWhileNamesAreShownOrForAFlag) {
       for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x) n += At(x, y) == white;
     return n;
   };
-  auto* hero = Make(kHeroType, 5, 10, -1, 2);
+  auto* hero = Make(kImgHeroType, 5, 10, -1, 2);
   hero->name = ZVString("Ann");
   auto* flag = Make<RewardFlagRec>(kBareType, 5, 10, 4, 2);
   flag->SetViewPos(100, 150);
@@ -495,7 +495,7 @@ TEST_F(BarDrawTest, UnderlayDrawnAtTheUnitAndHalvedAtHalfScale) {
   ASSERT_NE(image, nullptr);
   ASSERT_TRUE(level->HeldData().Add(GS_UNDERLAY_SELECTED, image));
   const uint16_t grey = RGBToPixel(3, kGrey);
-  auto* hero = Make(kHeroType, 5, 10);
+  auto* hero = Make(kImgHeroType, 5, 10);
   hero->Object().mFlags |= GEUNIT_SELECTED;
   hero->SetSelection(ZVLRect{-16, -4, 16, 4});  // centre (0, 0): the frame sits on the view position
 
