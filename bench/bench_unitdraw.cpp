@@ -7,7 +7,8 @@
 // Before anything is timed each side is seen to draw every unit: our
 // underlay and bar at their computed places, the peer's sprite at the
 // unit's view position. Goal: the sprite draws take at least 2 x the time
-// of the game's overlay and underlay.
+// of the game's overlay and underlay. The underlay, the bar and the label
+// are also timed each alone (the others switched off) beside the sprites.
 //
 // The map reveal: 10,000 reveals of sight radius 10 (100 heroes at their
 // own cells, 100 times) through the game's reveal procedure, beside the
@@ -137,6 +138,18 @@ struct Scene {
     for (VehicleRec* u : units) u->DrawUnderlay(view, -1);
     for (VehicleRec* u : units) u->DrawOverlay(view, -1);
   }
+  // Each piece of ours alone, for the cost of each beside the sprite.
+  void DrawUnderlays(IsoGameView* view) {
+    for (VehicleRec* u : units) u->DrawUnderlay(view, -1);
+  }
+  void DrawBars(IsoGameView* view) { DrawOverlaysShowing(view, MAINFRAME_SHOW_HPBARS); }
+  void DrawLabels(IsoGameView* view) { DrawOverlaysShowing(view, MAINFRAME_SHOW_NAMES); }
+  void DrawOverlaysShowing(IsoGameView* view, int32_t flags) {
+    const int32_t kept = gMainFrameDisplayFlags;
+    gMainFrameDisplayFlags = flags;
+    for (VehicleRec* u : units) u->DrawOverlay(view, -1);
+    gMainFrameDisplayFlags = kept;
+  }
   void DrawPeer(IsoGameView* view) {
     for (VehicleRec* u : units) u->IsoGenUnit::DrawIMAG(view, -1);
   }
@@ -213,6 +226,9 @@ void DrawAll(benchmark::State& state, void (Scene::*draw)(IsoGameView*)) {
 
 void BM_GameUnderlayOverlay500(benchmark::State& state) { DrawAll(state, &Scene::DrawOurs); }
 void BM_EngineDrawIMAG500(benchmark::State& state) { DrawAll(state, &Scene::DrawPeer); }
+void BM_GameUnderlayOnly500(benchmark::State& state) { DrawAll(state, &Scene::DrawUnderlays); }
+void BM_GameBarOnly500(benchmark::State& state) { DrawAll(state, &Scene::DrawBars); }
+void BM_GameLabelOnly500(benchmark::State& state) { DrawAll(state, &Scene::DrawLabels); }
 
 // ---- the map reveal
 
@@ -312,12 +328,21 @@ BENCHMARK(BM_FlagBitmapDisc10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_GameUnderlayOverlay500)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineDrawIMAG500)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameUnderlayOnly500)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameBarOnly500)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameLabelOnly500)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 const BenchRatio kRows[] = {
     {"500 heroes, scale 1.0: underlay + bar + label vs IsoGenUnit::DrawIMAG", "BM_GameUnderlayOverlay500/100",
      "BM_EngineDrawIMAG500/100", 2.0},
     {"500 heroes, scale 0.5: underlay + bar vs IsoGenUnit::DrawIMAG", "BM_GameUnderlayOverlay500/50",
      "BM_EngineDrawIMAG500/50", 2.0},
+    // Each piece alone beside the sprites, for where the time goes.
+    {"  scale 1.0: underlay alone", "BM_GameUnderlayOnly500/100", "BM_EngineDrawIMAG500/100", 0},
+    {"  scale 1.0: bar alone", "BM_GameBarOnly500/100", "BM_EngineDrawIMAG500/100", 0},
+    {"  scale 1.0: label alone", "BM_GameLabelOnly500/100", "BM_EngineDrawIMAG500/100", 0},
+    {"  scale 0.5: underlay alone", "BM_GameUnderlayOnly500/50", "BM_EngineDrawIMAG500/50", 0},
+    {"  scale 0.5: bar alone", "BM_GameBarOnly500/50", "BM_EngineDrawIMAG500/50", 0},
     {"10,000 reveals at radius 10: GS_RevealMapCallbackProc vs a disc of bits in a FlagBitmap", "BM_GameReveal10000",
      "BM_FlagBitmapDisc10000", 0.5},
 };

@@ -77,7 +77,8 @@ bool UnderlayFitRect(GSUnit* unit, const ZVLRect* rect, ZVLRect* fit) {
 
 uint32_t UnderlayKey(GSUnit* unit) {
   if (unit->GetType() == kReward_Flag_Kind) return GS_UNDERLAY_REWARD_FLAG;
-  if (dynamic_cast<ConstructionDummyRec*>(unit)) return GetConstructUnitUnderlayType();
+  // The ghost's identifier is local-only: other units skip the cast.
+  if (unit->IsLocalOnly() && dynamic_cast<ConstructionDummyRec*>(unit)) return GetConstructUnitUnderlayType();
   if (unit->IsSelected()) return GS_UNDERLAY_SELECTED;
   return GameController::Instance()->mHighlightKind ? GS_UNDERLAY_BLOCKED : GS_UNDERLAY_FREE;
 }
@@ -190,14 +191,23 @@ void BuildingRec::DrawUnderlay(GameView* view, int32_t pass) {
 
 // ---- the hit-point bar
 
-bool HasHPBar(GenUnit* unit) {
+namespace {
+
+// The bar test for a unit known to be a game unit (the draw pass asks it
+// for every unit in every frame).
+bool ShowsHPBar(GSUnit* unit) {
   if (!(MainFrame_GetDisplayFlags() & MAINFRAME_SHOW_HPBARS) || unit->GetPlayer() < 0) return false;
   if (unit->GetAttribDef(ATTRIB_HP, 0) <= 0) return false;
-  auto* gs = dynamic_cast<GSUnit*>(unit);
-  if (!gs) return false;
-  if (BuildingDesc* b = gs->GetGSBuildingDesc()) return (b->flags & 8) != 0;
-  if (VehicleDesc* v = gs->GetGSVehicleDesc()) return (v->flags & 4) != 0;
+  if (BuildingDesc* b = unit->GetGSBuildingDesc()) return (b->flags & 8) != 0;
+  if (VehicleDesc* v = unit->GetGSVehicleDesc()) return (v->flags & 4) != 0;
   return false;
+}
+
+}  // namespace
+
+bool HasHPBar(GenUnit* unit) {
+  auto* gs = dynamic_cast<GSUnit*>(unit);
+  return gs && ShowsHPBar(gs);
 }
 
 void GSUnit::GetHPBar(ZVLRect* bar, ZVLRect* frame) {
@@ -222,7 +232,7 @@ void GSUnit::GetHPBar(ZVLRect* bar, ZVLRect* frame) {
 bool GSUnit::GetOverlayEnclosingRect(ZVLRect* rect) {
   *rect = ZVLRect{};
   if (!GS_Level_GetUnderlay(GetLevel(), GS_UNDERLAY_SELECTED)) IsoGenUnit::GetOverlayEnclosingRect(rect);
-  if (HasHPBar(this)) {
+  if (ShowsHPBar(this)) {
     ZVLRect bar{}, frame{};
     GetHPBar(&bar, &frame);
     ZVRect_Add(&frame, rect);
@@ -238,7 +248,7 @@ bool GSUnit::GetOverlayEnclosingRect(ZVLRect* rect) {
 void GSUnit::DrawOverlay(GameView* view, int32_t pass) {
   if (!view || (pass != -1 && pass != -3) || !IsVisible()) return;
   const float s = ViewScale(view);
-  if (HasHPBar(this)) {
+  if (ShowsHPBar(this)) {
     ZVLRect bar{}, frame{};
     GetHPBar(&bar, &frame);
     if (s != 1.0f) {
