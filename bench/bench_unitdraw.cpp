@@ -5,7 +5,7 @@
 // (passes -1) at view scale 1.0 and 0.5; the peer draws the same units'
 // sprites through the engine (IsoGenUnit::DrawIMAG) at the same places.
 // Before anything is timed each side is seen to draw every unit: our
-// underlay and bar at their computed places, the peer's sprite at the
+// underlay, bar and label at their computed places, the peer's sprite at the
 // unit's view position. Goal: the sprite draws take at least 2 x the time
 // of the game's overlay and underlay. The underlay, the bar and the label
 // are also timed each alone (the others switched off) beside the sprites.
@@ -42,6 +42,7 @@
 #include "ratio.h"
 #include "tile_writer.h"
 #include "zvfont.h"
+#include "zvfontstate.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
 #include "zvlibmanager.h"
@@ -60,6 +61,9 @@ struct Scene {
   Scene() : port(kWidth, kHeight, 3) {
     BenchViewPixels();
     ZVLibManager::Instance()->RegisterTranslator(ZVMakeID("FONT"), ZVFontPixelmap::DataTranslator);
+    // Text draws only through the font manager the program sets up; without
+    // it labels are measured but never drawn.
+    ZVFontState::InitManager(16, 16, 1);
     ZVLibBuilder lib;
     ZVImageBuilder hero;
     hero.Set(kSet).Subset().Frame({ZVImageBuilder::Sprite(kTile)});
@@ -157,6 +161,12 @@ struct Scene {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
     return reinterpret_cast<const uint16_t*>(port.GetSurfacePtr(0, y))[x];
   }
+  bool Any(const ZVLRect& r, uint16_t colour) const {
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x)
+        if (Pixel(x, y) == colour) return true;
+    return false;
+  }
   // A view point on the screen of the view.
   static ZVPoint Screen(IsoGameView* view, int32_t x, int32_t y) {
     const LongPoint scroll = view->ViewPos();
@@ -183,6 +193,13 @@ struct Scene {
       u->GetHPBar(&bar, &frame);
       const ZVPoint p = Screen(view, bar.left, bar.top);
       if (Pixel(p.x, p.y) != 0xF800) return false;
+      // A unit above level 0 has a label (its name is the level alone
+      // until heroes answer their own names), and some of it is white.
+      const ZVLRect box = u->GetNameTextBox().GetRect();
+      int32_t x = 0, y = 0;
+      u->GetViewPos(&x, &y);
+      const ZVPoint a = Screen(view, box.left + x, box.top + y), b = Screen(view, box.right + x, box.bottom + y);
+      if (u->GetAttribDef(ATTRIB_ExperienceLevel, 0) > 0 && !Any(ZVLRect{a.x, a.y, b.x, b.y}, 0xFFFF)) return false;
     }
     port.FillRect(0, 0, kWidth, kHeight, 0);
     for (VehicleRec* u : units) {
@@ -212,7 +229,7 @@ Scene& TheScene() {
 void DrawAll(benchmark::State& state, void (Scene::*draw)(IsoGameView*)) {
   Scene& s = TheScene();
   if (!s.Agree()) {
-    state.SkipWithError("the game's bars or the engine's sprites are not where the units are");
+    state.SkipWithError("the game's bars or labels or the engine's sprites are not where the units are");
     return;
   }
   IsoGameView* view = s.views[state.range(0) == 100 ? 0 : 1];
