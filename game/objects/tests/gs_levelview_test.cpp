@@ -53,7 +53,6 @@ class WholeView : public IsoGameView {
 struct Placed {
   const char* what;
   GSUnit* unit;
-  bool label;  // a label is drawn
 };
 
 class LevelViewTest : public TempHomeTest {
@@ -195,23 +194,23 @@ class LevelViewTest : public TempHomeTest {
 TEST_F(LevelViewTest, BarsAndLabelsOfTwentyUnitsAtTheirPlacesAndNoneOfAHiddenOne) {
   std::vector<Placed> placed;
   // Heroes of two players at levels 1 to 3, hit points from a sliver to
-  // above the maximum; buildings under construction, damaged, complete
-  // and ruined; a reward flag of 250 gold.
-  const int32_t heroHP[][2] = {{50, 100}, {1, 100}, {100, 100}, {150, 100}, {70, 0},  {33, 99},
+  // above the maximum; buildings under construction (a first stage and an
+  // upgrade), damaged and complete; a reward flag of 250 gold.
+  const int32_t heroHP[][2] = {{50, 100}, {1, 100}, {100, 100}, {150, 100}, {70, 0}, {33, 99},
                                {99, 100}, {10, 30}, {25, 50},   {60, 90},   {80, 80}};
   for (int32_t i = 0; i < 11; ++i) {
     const int32_t x = 64 + (i % 4) * 150, y = 50 + (i / 4) * 100;
-    placed.push_back({"hero", Hero(x, y, i % 2, heroHP[i][0], heroHP[i][1], 1 + i % 3), true});
+    placed.push_back({"hero", Hero(x, y, i % 2, heroHP[i][0], heroHP[i][1], 1 + i % 3)});
   }
-  const int32_t buildHP[][3] = {{30, 100, 0}, {90, 100, 0}, {60, 100, 1}, {100, 100, 1}, {100, 100, 2},
-                                {5, 300, 1},  {300, 300, 0}};
+  const int32_t buildHP[][3] = {{30, 100, 0},  {90, 100, 0}, {60, 100, 1}, {100, 100, 1},
+                                {100, 100, 2}, {5, 300, 1},  {300, 300, 0}};
   for (int32_t i = 0; i < 7; ++i) {
     const int32_t x = 100 + (i % 4) * 150, y = 340 + (i / 4) * 80 - (i % 2) * 5;
-    placed.push_back({"building", Building(x, y, buildHP[i][0], buildHP[i][1], buildHP[i][2]), true});
+    placed.push_back({"building", Building(x, y, buildHP[i][0], buildHP[i][1], buildHP[i][2])});
   }
   GSUnit* flag = Put(4, kFlagType, kHeroImage, 520, 250, 0);
   flag->Attributes().Insert(ATTRIB_RewardCost, 250);
-  placed.push_back({"reward flag", flag, true});
+  placed.push_back({"reward flag", flag});
   GSUnit* hidden = Hero(290, 250, 0, 50, 100, 2);
   hidden->Object().mFlags |= GEUNIT_HIDDEN;
   ASSERT_EQ(placed.size() + 1, 20u);
@@ -249,7 +248,7 @@ TEST_F(LevelViewTest, BarsAndLabelsOfTwentyUnitsAtTheirPlacesAndNoneOfAHiddenOne
       const ZVLRect label = Screen(LabelRect(u));
       EXPECT_FALSE(ZVRect_IsEmpty(label));
       // Labels at full scale only, each inside its own rectangle.
-      EXPECT_EQ(Count(label, white) > 0, scale == 1.0f && p.label);
+      EXPECT_EQ(Count(label, white) > 0, scale == 1.0f);
     }
     // The hidden hero left its bar's and its label's places as they were.
     ZVLRect bar{}, frame{};
