@@ -30,9 +30,9 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "rgsfractalsettingsset.h"
-#include "rgsdistpatternset.h"
 #include "rgspatternvalues.h"
+#include "rgssetofdistpatterns.h"
+#include "rgssetoffractalsettings.h"
 #include "rw/tvordvec.h"
 #include "zvstring.h"
 
