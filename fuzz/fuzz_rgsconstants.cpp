@@ -8,10 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "bstream.h"
+#include "rgs_fuzz_common.h"
 #include "rgscnstn.h"
 #include "rgsdistnode.h"
 #include "rgsdistpattern.h"
@@ -34,29 +34,15 @@ void ResetVersions() {
   RGSLayoutPattern::ResetVersionID();
 }
 
-template <class Read>
-int32_t ReadWith(const std::string& bytes, Read read) {
-  ZVMemReadBuf buffer(bytes.data(), bytes.size());
-  std::istream is(&buffer);
-  ibstream in(is);
-  return read(in);
-}
-
-template <class Write>
-std::string WrittenWith(Write write) {
-  std::ostringstream os;
-  obstream out(os);
-  write(out);
-  if (out.GetError() != 0) __builtin_trap();
-  return os.str();
-}
+using rgsfuzz::ReadWith;
+using rgsfuzz::WrittenWith;
 
 void ConstantFile(const std::string& bytes, uint32_t) {
   RGSConstantSupport set;
-  if (ReadWith(bytes, [&](ibstream& in) { return set.Read(in); }) != 0) return;
+  if (ReadWith(bytes, [&](ibstream& in) { set.Read(in); }) != 0) return;
   const std::string first = WrittenWith([&](obstream& out) { set.Write(out); });
   RGSConstantSupport again;
-  if (ReadWith(first, [&](ibstream& in) { return again.Read(in); }) != 0) __builtin_trap();
+  if (ReadWith(first, [&](ibstream& in) { again.Read(in); }) != 0) __builtin_trap();
   if (WrittenWith([&](obstream& out) { again.Write(out); }) != first) __builtin_trap();
 }
 
@@ -64,11 +50,11 @@ template <class Set>
 void SetStream(const std::string& bytes, uint32_t nodeVersion) {
   if (nodeVersion != 0) RGSDistNode::versionID = nodeVersion;
   Set set;
-  if (ReadWith(bytes, [&](ibstream& in) { in >> set; return in.GetError(); }) != 0) return;
+  if (ReadWith(bytes, [&](ibstream& in) { in >> set; }) != 0) return;
   const std::string first = WrittenWith([&](obstream& out) { out << set; });
   RGSDistNode::ResetVersionID();
   Set again;
-  if (ReadWith(first, [&](ibstream& in) { in >> again; return in.GetError(); }) != 0) __builtin_trap();
+  if (ReadWith(first, [&](ibstream& in) { in >> again; }) != 0) __builtin_trap();
   if (WrittenWith([&](obstream& out) { out << again; }) != first) __builtin_trap();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bstream.h"
+#include "rgs_fuzz_common.h"
 #include "rgscnstn.h"
 #include "rgsdistnode.h"
 #include "rgsdistpattern.h"
@@ -19,13 +20,7 @@
 
 namespace {
 
-template <class T>
-std::string Stored(const T& record) {
-  std::ostringstream os;
-  obstream out(os);
-  out << record;
-  return os.str();
-}
+using rgsfuzz::Stored;
 
 std::string Words(std::initializer_list<uint32_t> words) {
   std::ostringstream os;
