@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -375,4 +376,30 @@ TEST_F(RGSKeyedSetsLibraryTest, AnEntryCutShortStopsTheReader) {
   ASSERT_EQ(set.GetSize(), 1);
   EXPECT_EQ(set.GetFractalSettingsByIndex(0).GetID(), ZVMakeID("AAAA"));
   EXPECT_NE(log.Text().find("cannot be read"), std::string::npos);
+}
+
+// Only the distribution set ends its log with its patterns.
+TEST(RGSKeyedSetsTest, LogEndings) {
+  RGSSetOfDistPatterns dist;
+  RGSSetOfFractalSettings fractal;
+  fractal.AddFractalSettings(Fractal("AAAA", 1));  // its settings log nothing
+  RGSSetOfLayoutPatterns layout;
+  RGSSetOfRegions regions;
+  struct Case {
+    const char* what;
+    std::function<void()> log;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"distribution", [&] { dist.LogIt(); }, " num nodes: 0"},
+      {"fractal", [&] { fractal.LogIt(); }, " num nodes: 1\n\n"},
+      {"layout", [&] { layout.LogIt(); }, " num nodes: 0\n\n"},
+      {"regions", [&] { regions.LogIt(); }, " num nodes: 0\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    c.log();
+    EXPECT_EQ(log.Text(), c.want);
+  }
 }
