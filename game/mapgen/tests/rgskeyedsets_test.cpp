@@ -56,7 +56,7 @@ RGSLayoutPattern Layout(const char* id) {
 }
 
 RGSFractalSettings Fractal(const char* id, int32_t offset) {
-  return RGSFractalSettings(zvFixed(0), zvFixed(offset), Key(id), ZVString(id));
+  return RGSFractalSettings(zvFixed::FromRaw(0), zvFixed::FromRaw(offset << 16), Key(id), ZVString(id));
 }
 
 RGSRegion Region(const char* id) {
@@ -227,8 +227,8 @@ TEST(RGSKeyedSetsTest, FractalStreamReadsPastANoneEntry) {
   RGSSetOfFractalSettings back;
   ASSERT_EQ(ReadInto(back, Stored(set)), 0);
   ASSERT_EQ(back.GetSize(), 2);
-  EXPECT_EQ(back.GetFractalSettingsByIndex(0).GetMaxOffset(), zvFixed(5));
-  EXPECT_EQ(back.GetFractalSettingsByIndex(1).GetMaxOffset(), zvFixed(7));
+  EXPECT_EQ(back.GetFractalSettingsByIndex(0).GetMaxOffset(), zvFixed::FromRaw(5 << 16));
+  EXPECT_EQ(back.GetFractalSettingsByIndex(1).GetMaxOffset(), zvFixed::FromRaw(7 << 16));
   EXPECT_EQ(back.GetFractalSettingsByIndex(1).GetName(), ZVString("ZZZZ"));
 }
 
@@ -345,7 +345,8 @@ TEST_F(RGSKeyedSetsLibraryTest, EveryEntryComesBackUnderItsWrittenIdentifier) {
   // patterns of nothing.
   EXPECT_EQ(DistKeys(distBack), (std::vector<std::string>{"AAAA", "NONE", "NONE", "ZZZZ"}));
   EXPECT_EQ(distBack.Contains(ZVMakeID("ABSE")), 1);
-  for (const char* id : {"AAAA", "ZZZZ"}) EXPECT_EQ(Stored(distBack.GetPattern(Key(id))), Stored(dist.GetPattern(Key(id))));
+  for (const char* id : {"AAAA", "ZZZZ"})
+    EXPECT_EQ(Stored(distBack.GetPattern(Key(id))), Stored(dist.GetPattern(Key(id))));
 
   RGSSetOfLayoutPatterns layoutBack;
   EXPECT_EQ(layoutBack.Unserialize(kLayoutType, lib), 1);
