@@ -136,7 +136,10 @@ bool RGSKeyedSet<E, T>::Unserialize(uint32_t type, ZVLibHeader* library) {
     const bool fresh = !Contains(id.id);
     E& element = mEntries[id.id];
     *in >> element;
-    if (in->GetError() != 0) {
+    // The stream runs on into the next entry's bytes: an element that
+    // needed them was cut short.
+    const bool overran = entry && in->tellg() > entry->GetDataSize();
+    if (in->GetError() != 0 || overran) {
       WriteErrLog("%s: entry %d of the library cannot be read\r\n", T::kWhat, i);
       if (fresh) mEntries.erase(id.id);
       return false;
