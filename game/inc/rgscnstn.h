@@ -142,9 +142,11 @@ class RGSConstantSupport {
   int32_t Serialize(obstream& out);  // 1 when the stream has no error
   int32_t SerializeHeader(ZVLibOutputHelper& helper, uint32_t id);
   int32_t SerializePatternValues(ZVLibOutputHelper& helper);
-  // 1 read; 0 without an "RgCN" entry (nothing read).
+  // 1 read; 0 without an "RgCN" entry (nothing read), or when an entry
+  // could not be read whole (the other parts are read all the same).
   int32_t Unserialize(ZVLibHeader* library);
-  int32_t UnserializePatternValues(ZVLibHeader* library);  // 1
+  // A missing entry keeps its type's record; 0 when one could not be read.
+  int32_t UnserializePatternValues(ZVLibHeader* library);
   // Unserialize's answer; 0 when the library does not open.
   int32_t UnserializeFromVRK(const char* path);
 

@@ -322,19 +322,27 @@ int32_t RGSConstantSupport::Serialize(obstream& out) {
 
 int32_t RGSConstantSupport::UnserializePatternValues(ZVLibHeader* library) {
   ZVLibManager* manager = ZVLibManager::Instance();
+  int32_t whole = 1;
   for (int32_t type = 0; type < kPatternValueTypes; ++type) {
     std::unique_ptr<ibstream> in(
         manager->GetStream(library, kTypePatternValues, static_cast<uint32_t>(type), nullptr));
     if (!in) continue;
     RGSPatternValues values(mPatternValues[type]);
     *in >> values;
-    if (in->GetError() == 0) mPatternValues[type] = values;
+    if (in->GetError() == 0) {
+      mPatternValues[type] = values;
+    } else {
+      whole = 0;
+    }
   }
-  return 1;
+  return whole;
 }
 
 int32_t RGSConstantSupport::Unserialize(ZVLibHeader* library) {
   ZVLibManager* manager = ZVLibManager::Instance();
+  // Each part is an entry of its own, so one that cannot be read does not
+  // stop the others; the answer says the library was not read whole.
+  bool whole = true;
   {
     std::unique_ptr<ibstream> in(manager->GetStream(library, kTypeHeader, 0, nullptr));
     if (!in) return 0;
@@ -349,19 +357,20 @@ int32_t RGSConstantSupport::Unserialize(ZVLibHeader* library) {
         mMaxObjects = maxObjects;
       }
     }
+    whole = in->GetError() == 0;
   }
   RGSDistributionPattern::versionID = RGC('7');
   RGSLayoutPattern::versionID = RGC('7');
   RGSLairData::versionID = RGC('2');
   RGSDistNode::versionID = RGC('3');
   RGSPatternValues::versionID = RGC('3');
-  UnserializePatternValues(library);
-  mSurfaces.Unserialize(kTypeSurfaces, library);
-  mTerrains.Unserialize(kTypeTerrains, library);
-  mMobjects.Unserialize(kTypeMobjects, library);
-  mLandscapes.Unserialize(kTypeLandscapes, library);
-  mFractals.Unserialize(kTypeFractals, library);
-  return 1;
+  whole = UnserializePatternValues(library) != 0 && whole;
+  whole = mSurfaces.Unserialize(kTypeSurfaces, library) != 0 && whole;
+  whole = mTerrains.Unserialize(kTypeTerrains, library) != 0 && whole;
+  whole = mMobjects.Unserialize(kTypeMobjects, library) != 0 && whole;
+  whole = mLandscapes.Unserialize(kTypeLandscapes, library) != 0 && whole;
+  whole = mFractals.Unserialize(kTypeFractals, library) != 0 && whole;
+  return whole ? 1 : 0;
 }
 
 int32_t RGSConstantSupport::UnserializeFromVRK(const char* path) {

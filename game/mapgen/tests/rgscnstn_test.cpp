@@ -454,6 +454,14 @@ TEST_F(RGSConstantListTest, TheLibraryReaderKeepsWhatAnEntryLacks) {
   EXPECT_EQ(set.GetPatternValueByType(3).GetDistRange().GetLow(), 7);
   EXPECT_EQ(set.GetPatternValueByType(2).GetDistRange().GetHigh(), 60);  // no entry: kept
   EXPECT_EQ(set.GetNumberOfTerrains(), 0);  // the library has none
+
+  // A part cut short: the library does not count as read.
+  ZVLibBuilder cut;
+  cut.AddEntry(ZVMakeID("RgCN"), 0, nullptr, hs.str());
+  cut.AddEntry(ZVMakeID("RgDT"), ZVMakeID("TRN1"), nullptr, Id(ZVMakeID("TRN1")));
+  ASSERT_EQ(cut.WriteFile(ZVString("cut.vrk")), 0);
+  EXPECT_EQ(set.UnserializeFromVRK("cut.vrk"), 0);
+  EXPECT_EQ(set.GetRelease(), kRelease2);
 }
 
 }  // namespace
