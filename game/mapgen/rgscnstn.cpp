@@ -66,6 +66,21 @@ RWTValOrderedVector<ZVString> NodeUsers(RGSSetOfDistPatterns& patterns, uint32_t
   return users;
 }
 
+// Reads one entry of the library with `read` (a callable taking
+// ibstream&): 1 read, 0 cut short or bad, -1 no such entry. The manager's
+// stream runs on into the next entry's bytes, so a record that needed
+// them was cut short.
+template <class Read>
+int32_t ReadEntry(ZVLibHeader* library, uint32_t type, uint32_t id, Read read) {
+  ZVLibDataEntry* entry = nullptr;
+  std::unique_ptr<ibstream> in(ZVLibManager::Instance()->GetStream(library, type, id, &entry));
+  if (!in) return -1;
+  if (entry) in->SetSubStream(0, static_cast<uint32_t>(entry->GetDataSize()), true);
+  read(*in);
+  const bool overran = entry && in->tellg() > entry->GetDataSize();
+  return in->GetError() == 0 && !overran ? 1 : 0;
+}
+
 }  // namespace
 
 RWTValOrderedVector<RGSConstantSupport> RGSConstantSupport::_constantsList;
@@ -321,44 +336,34 @@ int32_t RGSConstantSupport::Serialize(obstream& out) {
 }
 
 int32_t RGSConstantSupport::UnserializePatternValues(ZVLibHeader* library) {
-  ZVLibManager* manager = ZVLibManager::Instance();
   int32_t whole = 1;
   for (int32_t type = 0; type < kPatternValueTypes; ++type) {
-    std::unique_ptr<ibstream> in(
-        manager->GetStream(library, kTypePatternValues, static_cast<uint32_t>(type), nullptr));
-    if (!in) continue;
     RGSPatternValues values(mPatternValues[type]);
-    *in >> values;
-    if (in->GetError() == 0) {
-      mPatternValues[type] = values;
-    } else {
-      whole = 0;
-    }
+    const int32_t read = ReadEntry(library, kTypePatternValues, static_cast<uint32_t>(type),
+                                   [&](ibstream& in) { in >> values; });
+    if (read == 1) mPatternValues[type] = values;
+    if (read == 0) whole = 0;
   }
   return whole;
 }
 
 int32_t RGSConstantSupport::Unserialize(ZVLibHeader* library) {
-  ZVLibManager* manager = ZVLibManager::Instance();
   // Each part is an entry of its own, so one that cannot be read does not
   // stop the others; the answer says the library was not read whole.
-  bool whole = true;
-  {
-    std::unique_ptr<ibstream> in(manager->GetStream(library, kTypeHeader, 0, nullptr));
-    if (!in) return 0;
-    BLKHeaderEx header(*in, kTypeHeader, 0, 0, 0);
-    if (header.Read() == 0) {
-      uint32_t release = mRelease;
-      int32_t maxObjects = mMaxObjects;
-      in->ReadZVID(&release);
-      in->ReadLONG(&maxObjects);
-      if (in->GetError() == 0) {
-        mRelease = release;
-        mMaxObjects = maxObjects;
-      }
-    }
-    whole = in->GetError() == 0;
+  uint32_t release = mRelease;
+  int32_t maxObjects = mMaxObjects;
+  const int32_t header = ReadEntry(library, kTypeHeader, 0, [&](ibstream& in) {
+    BLKHeaderEx chunk(in, kTypeHeader, 0, 0, 0);
+    if (chunk.Read() != 0) return;
+    in.ReadZVID(&release);
+    in.ReadLONG(&maxObjects);
+  });
+  if (header < 0) return 0;
+  if (header == 1) {
+    mRelease = release;
+    mMaxObjects = maxObjects;
   }
+  bool whole = header == 1;
   RGSDistributionPattern::versionID = RGC('7');
   RGSLayoutPattern::versionID = RGC('7');
   RGSLairData::versionID = RGC('2');

@@ -462,6 +462,17 @@ TEST_F(RGSConstantListTest, TheLibraryReaderKeepsWhatAnEntryLacks) {
   ASSERT_EQ(cut.WriteFile(ZVString("cut.vrk")), 0);
   EXPECT_EQ(set.UnserializeFromVRK("cut.vrk"), 0);
   EXPECT_EQ(set.GetRelease(), kRelease2);
+
+  // A pattern-value entry cut short does not read on into the next one.
+  ZVLibBuilder cutValues;
+  cutValues.AddEntry(ZVMakeID("RgCN"), 0, nullptr, hs.str());
+  cutValues.AddEntry(ZVMakeID("RgPV"), 1, nullptr, Longs({1, 2}));
+  cutValues.AddEntry(ZVMakeID("RgPV"), 2, nullptr, os.str());
+  ASSERT_EQ(cutValues.WriteFile(ZVString("values.vrk")), 0);
+  RGSConstantSupport fresh;
+  EXPECT_EQ(fresh.UnserializeFromVRK("values.vrk"), 0);
+  EXPECT_EQ(fresh.GetPatternValueByType(1).GetDistRange().GetLow(), 0);
+  EXPECT_EQ(fresh.GetPatternValueByType(2).GetDistRange().GetLow(), 7);
 }
 
 }  // namespace
