@@ -7,10 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "bstream.h"
+#include "rgs_fuzz_common.h"
 #include "rgsdistnode.h"
 #include "rgsdistpattern.h"
 #include "rgsfractalsettings.h"
@@ -47,23 +47,8 @@ void SetVersions(const Versions& v) {
   if (v.layout != 0) RGSLayoutPattern::versionID = v.layout;
 }
 
-template <class Read>
-int32_t ReadWith(const std::string& bytes, Read read) {
-  ZVMemReadBuf buffer(bytes.data(), bytes.size());
-  std::istream is(&buffer);
-  ibstream in(is);
-  read(in);
-  return in.GetError();
-}
-
-template <class Write>
-std::string WrittenWith(Write write) {
-  std::ostringstream os;
-  obstream out(os);
-  write(out);
-  if (out.GetError() != 0) __builtin_trap();
-  return os.str();
-}
+using rgsfuzz::ReadWith;
+using rgsfuzz::WrittenWith;
 
 // Reads under the row's versions; a record that reads cleanly is written
 // and must read back, now under the newest versions, to the same bytes.

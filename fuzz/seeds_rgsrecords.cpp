@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bstream.h"
+#include "rgs_fuzz_common.h"
 #include "rgsdistnode.h"
 #include "rgsdistpattern.h"
 #include "rgsfractalsettings.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-template <class T>
-std::string Stored(const T& record) {
-  std::ostringstream os;
-  obstream out(os);
-  out << record;
-  return os.str();
-}
+using rgsfuzz::Stored;
 
 void Write(const std::string& path, int selector, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
