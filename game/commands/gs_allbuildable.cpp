@@ -1,0 +1,3 @@
+#include "gs_upgradeservices.h"
+
+bool sgAllBuildingsBuildable = false;
