@@ -32,7 +32,6 @@ GenUnit* VehicleRec::Copy() { return CopyAs(this); }
 
 BuildingRec::BuildingRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 BuildingRec::~BuildingRec() = default;
-GenUnit* BuildingRec::Copy() { return CopyAs(this); }
 
 TerrainFeatureRec::TerrainFeatureRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 TerrainFeatureRec::~TerrainFeatureRec() = default;
