@@ -71,17 +71,81 @@ class VehicleRec : public GSUnit {
 };
 
 // Engine kind 0, and 7 for an off-map lair.
+// Its values live in its attributes; the override name is its display name
+// once it has one. The member rules act only on a guild (description flag
+// 0x2); its members are the units of its list 100.
+class BLKHeaderEx;
 class BuildingRec : public GSUnit {
  public:
   BuildingRec(GE_Level* level, int32_t kind);
   ~BuildingRec() override;
-  GenUnit* Copy() override;
+  // Birth attributes from the building description; answers 1.
+  bool SetupAttributes() override;
+  // With description flag 0x40: string 184 with the base type's long name
+  // and the player's count of that base type (at least 1).
+  void NameUnitByNumber() override;
+  // Flagged dead by the engine, or without a script agent (a ruin).
+  bool IsDead() override;
+  void DrawOverlay(GameView* view, int32_t how) override;
   void DrawUnderlay(GameView* view, int32_t pass) override;
   bool GetUnderlayEnclosingRect(ZVLRect* rect) override;
-  // A guild that can take another member. The membership rules come with
-  // the buildings' own module; until then no guild has room.
+  bool GetOverlayEnclosingRect(ZVLRect* rect) override;
+  // Shows display set 16 while the engine fires, then the set before.
+  GenUnit* FireMissile(uint32_t descID, GenUnit* target, ZVPoint point) override;
+  // Without a level: the engine data, then the override name.
+  GenUnit* Copy() override;
+  // Self-repair (description flag 0x200): one hit point towards the
+  // maximum on every count that the repair interval divides.
+  void PeriodicHPDelta(int32_t count, int32_t poisonInterval, int32_t healingInterval) override;
+  ZVString GetName() override;
+  // Finds a free place near the building, flattens the ground there, moves
+  // it, runs the common set-up and paints the ground texture. 0 (nothing
+  // changed) when no place is free.
+  int32_t CommonSetup(int32_t size, int32_t flags) override;
+
+  // Turns the building into its description's next stage, in place.
+  void Upgrade();
+
+  // ---- guild members (type 0: any type)
+  int32_t GetNumMembers(uint32_t type);
+  int32_t GetNumDeadMembers(uint32_t type);
+  int32_t GetMaxMembers();
+  bool HasMaxMembers();
+  // Room for a member: below the maximum with no recruit delay running,
+  // or two below it.
   bool HasOpenSlots();
+  // The dead member of the lowest level, then the least experience; null
+  // when no member is dead.
+  GenUnit* GetLeastValuableDeadUnit();
+
+  // ---- save record: a "SECD" sub-block holding the override name
+  int32_t Serialize(BLKHeaderEx* parent);
+  int32_t Unserialize(BLKHeaderEx* header);
+
+ private:
+  // Levels the ground under the footprint placed at the world point.
+  void FlattenGround(ZVPoint pos);
 };
+
+// A new, empty building of the level.
+BuildingRec* NewBuildingObject(GE_Level* level);
+
+// Whether a new building is taxed (ATTRIB_IsTaxed at birth); the INI key
+// "DefaultTaxRoute" sets it to 0 or 1.
+extern int32_t gBuildingTaxRouteDefault;
+// The ground texture type painted under a placed building.
+extern uint32_t gBuildingDefaultMapTextureType;
+
+// The engine's enter-building callback: notices UNIT_ENTERED (what 1) and
+// UNIT_EXITED (what 2) for the building with the unit as value. Any other
+// what is logged and ignored.
+void GS_EnterBuildingCallbackProc(GenUnit* building, GenUnit* unit, int32_t what);
+
+// Clears the ground for a new or moved building: ruins (unless the script
+// runtime is in state 0x40) and ground objects under the footprint, terrain
+// features within size cells around it; never the building itself.
+// Answers the number marked in the second sweep.
+int32_t CleanupUnitsUnderBuilding(GE_Level* level, GSUnit* building, int32_t size);
 
 // Engine kind 2: the map objects the generator places.
 class TerrainFeatureRec : public GSUnit {

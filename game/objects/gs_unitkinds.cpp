@@ -28,7 +28,6 @@ GenUnit* CopyAs(Kind* unit) {
 
 BuildingRec::BuildingRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 BuildingRec::~BuildingRec() = default;
-GenUnit* BuildingRec::Copy() { return CopyAs(this); }
 
 TerrainFeatureRec::TerrainFeatureRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 TerrainFeatureRec::~TerrainFeatureRec() = default;
