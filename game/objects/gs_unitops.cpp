@@ -21,6 +21,7 @@
 #include "gs_seamlog.h"
 #include "gs_stringformat.h"
 #include "gs_unitimg.h"
+#include "gs_buildswitch.h"
 #include "gs_upgradeservices.h"
 #include "rgsrnd.h"
 #include "obj_container.h"

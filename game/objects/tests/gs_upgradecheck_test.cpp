@@ -7,6 +7,7 @@
 #include "gs_descparts.h"
 #include "gs_seamlog.h"
 #include "gs_unitkinds.h"
+#include "gs_buildswitch.h"
 #include "gs_upgradeservices.h"
 #include "gslevel_fixture.h"
 #include "log_capture.h"

@@ -1,3 +1,0 @@
-#include "gs_upgradeservices.h"
-
-bool sgAllBuildingsBuildable = false;
