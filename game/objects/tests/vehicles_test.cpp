@@ -312,6 +312,28 @@ TEST_F(VehicleTest, NumberedNamesCountThePlayersUnitsOfTheType) {
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(std::string(unit->GetName().data()), c.name);
   }
+  // A name table wins over numbering: the unit gets name components.
+  hero->flags = VehicleDesc::kNamedByNumber;
+  hero->nameTable = ZVMakeID("NM01");
+  VehicleRec* generated = Create(kVehHero, 0, VEHICLE_FREE);
+  ASSERT_NE(generated, nullptr);
+  int32_t components = 0;
+  EXPECT_TRUE(generated->Attributes().Find(ATTRIB_NameComponents, &components));
+  EXPECT_TRUE(generated->GetOverrideName().isEmpty());
+}
+
+TEST_F(VehicleTest, CopyKeepsTheNameButNotTheSpells) {
+  VehicleRec* unit = Create(kVehHero, 0, VEHICLE_FREE);
+  ASSERT_NE(unit, nullptr);
+  unit->SetOverideName(ZVString("Brom"));
+  unit->GetKnownSpells().push_back({ZVMakeID("SpZ1"), 50, 3});
+  std::unique_ptr<GenUnit> copy(unit->Copy());
+  auto* vehicle = dynamic_cast<VehicleRec*>(copy.get());
+  ASSERT_NE(vehicle, nullptr);
+  EXPECT_EQ(std::string(vehicle->GetOverrideName().data()), "Brom");
+  EXPECT_TRUE(vehicle->GetKnownSpells().empty());
+  copy->_ForceRemovedFlag();
+  copy->Attributes().Remove(kAgentAttribute);
 }
 
 // One pass of the level's cycle (1, 2, 3, 4, 0, ...) with both intervals 5.
