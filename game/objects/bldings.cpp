@@ -102,7 +102,7 @@ int32_t SweepUnderBuilding(GE_Level* level, BuildingRec* building, int32_t growt
     if (list == nullptr) return;
     for (int32_t k = 0; k < kUnitsPerGridCell && list[k] != nullptr; ++k) {
       GenUnit* unit = list[k];
-      if (unit == building || !match(unit)) continue;
+      if (unit == building || unit->IsRemoved() || !match(unit)) continue;
       if (std::find(doomed.begin(), doomed.end(), unit) == doomed.end()) doomed.push_back(unit);
     }
   });
@@ -370,7 +370,10 @@ int32_t CleanupUnitsUnderBuilding(GE_Level* level, GSUnit* building, int32_t siz
     if (!keepRuins && unit->IsBuilding(false) && unit->IsDead()) return true;
     return BldgIsGroundObjectType(unit->GetDescID());
   });
-  return SweepUnderBuilding(level, b, size, [](GenUnit* unit) { return unit->IsTerrainFeature(); });
+  // A dead building counts as a terrain feature too, but ruins go only from
+  // under the footprint and only outside state 0x40 (sweep 1).
+  return SweepUnderBuilding(level, b, size,
+                            [](GenUnit* unit) { return unit->IsTerrainFeature() && !unit->IsBuilding(false); });
 }
 
 // ---------------------------------------------------------------- entering
