@@ -6,20 +6,68 @@
 // rules come with their own modules. Game logic thread only.
 
 #include <cstdint>
+#include <list>
 
 #include "gs_unit.h"
 #include "zvfixedlp.h"
 #include "zvfourcc.h"
 #include "zvpoint.h"
 
-// Engine kind 1.
+class BLKHeaderEx;
+
+// One spell a mobile unit knows.
+struct KnownSpellType {
+  uint32_t spellType = 0;  // the spell's action description
+  int32_t learnt = 0;      // game tick at which it was learnt
+  int32_t flags = 0;       // 0 for the description's; the spell built-ins set others
+};
+
+// Engine kind 1: every hero, henchman and monster. Beside GSUnit it knows
+// spells (in the order learnt), takes its start attributes and name from
+// its vehicle description, finds itself a free place, heals and suffers
+// poison in the level's periodic pass, and has a save record.
 class VehicleRec : public GSUnit {
  public:
-  VehicleRec(GE_Level* level, int32_t kind);
+  // Version of the save record written; 1 is read too.
+  static constexpr int32_t kRecordVersion = 2;
+
+  VehicleRec(GE_Level* level, int32_t kind = GEUNIT_KIND_VEHICLE);
   ~VehicleRec() override;
+  // A level-less copy with the unit's data and override name; the known
+  // spells stay behind.
   GenUnit* Copy() override;
+  // Start attributes, spells and name from the vehicle description; 1.
+  bool SetupAttributes() override;
+  // The override name: string 184 with the long name and how many of the
+  // count type its player has made (at least 1). Only for a type named by
+  // number; a unit whose player has no player object stays unnamed.
+  void NameUnitByNumber() override;
+  // Only while the unit is not hidden.
+  void DrawOverlay(GameView* view, int32_t pass) override;
+  bool GetOverlayEnclosingRect(ZVLRect* rect) override;
   void DrawUnderlay(GameView* view, int32_t pass) override;
   bool GetUnderlayEnclosingRect(ZVLRect* rect) override;
+  // Poison first; healing only on a pass without poison.
+  void PeriodicHPDelta(int32_t cycle, int32_t poisonInterval, int32_t healingInterval) override;
+  // The override name, decoded from the name components when empty.
+  ZVString GetName() override;
+  // A free place near the unit, then GSUnit's set-up; 0 when none.
+  int32_t CommonSetup(int32_t size, int32_t flags) override;
+
+  std::list<KnownSpellType>& GetKnownSpells() { return knownSpells; }
+  // "AVk1", "AVk2", "AVk3": placed like ground objects.
+  static bool IsReallyAGroundObject(uint32_t type);
+
+  // ---- the save record: a "SECD" sub-block of the unit's block (the
+  // parent's sub-block count grows by one): the override name, a signed
+  // count and per spell its type, tick and flags. Version 1 has no ticks.
+  // Both answer the stream's error code; a version the reader does not
+  // know reads nothing and answers kGSRecordUnknownVersion.
+  int32_t Serialize(BLKHeaderEx* parent);
+  int32_t Unserialize(BLKHeaderEx* header);
+
+ private:
+  std::list<KnownSpellType> knownSpells;
 };
 
 // Engine kind 0, and 7 for an off-map lair.

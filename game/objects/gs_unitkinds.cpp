@@ -26,10 +26,6 @@ GenUnit* CopyAs(Kind* unit) {
 }
 }  // namespace
 
-VehicleRec::VehicleRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
-VehicleRec::~VehicleRec() = default;
-GenUnit* VehicleRec::Copy() { return CopyAs(this); }
-
 BuildingRec::BuildingRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 BuildingRec::~BuildingRec() = default;
 
