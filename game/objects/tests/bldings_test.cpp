@@ -15,6 +15,8 @@
 #include "gplai.h"
 #include "gpltapemachine.h"
 #include "gs_descparts.h"
+#include "gs_player.h"
+#include "gs_playerstat.h"
 #include "gs_recorderrors.h"
 #include "gs_unitkinds.h"
 #include "gslevel_fixture.h"
@@ -131,6 +133,36 @@ TEST_F(BuildingTest, BirthAttributesComeFromTheDescriptionAndKeepWhatTheBuilding
   EXPECT_EQ(plain->GetAttribDef(ATTRIB_TaxRate, -1), -1);
   EXPECT_EQ(plain->GetAttribDef(ATTRIB_ResearchNotCompleted, -1), -1);
   EXPECT_TRUE(plain->GetName().isEmpty());
+}
+
+TEST_F(BuildingTest, NamedByNumberTakesTheFirstStagesNameAndTheCount) {
+  BuildingDesc& first = Describe(kBldgStage1);
+  first.flags = BuildingDesc::kNamedByNumber;
+  first.upgradeTo = kBldgStage2;
+  gpUnitTypeList->Find(kBldgStage1)->SetLongName("Keep");
+  BuildingDesc& second = Describe(kBldgStage2);
+  second.flags = BuildingDesc::kNamedByNumber;
+  second.upgradeFrom = kBldgStage1;
+  gpUnitTypeList->Find(kBldgStage2)->SetLongName("Castle");
+  GameController::Instance()->mStrings[184] = ZVString("%s no. %d");
+  auto* owner = dynamic_cast<GS_Player*>(level->CreatePlayer(1));
+  ASSERT_NE(owner, nullptr);
+  level->CreatePlayer(2);
+
+  owner->GetStats().madeCounts.Insert(kBldgStage1, 2);
+  owner->GetStats().receivedCounts.Insert(kBldgStage1, 1);
+  BuildingRec* counted = Make(kBldgStage2, {320, 320}, 1);
+  ASSERT_TRUE(counted->SetupData(false));
+  EXPECT_EQ(std::string(counted->GetName().data()), "Keep no. 3");
+
+  // Never counted (a map object of player 2): number 1. No player object:
+  // no name.
+  BuildingRec* uncounted = Make(kBldgStage1, {160, 160}, 2);
+  ASSERT_TRUE(uncounted->SetupData(false));
+  EXPECT_EQ(std::string(uncounted->GetName().data()), "Keep no. 1");
+  BuildingRec* orphan = Make(kBldgStage1, {480, 480}, 5);
+  ASSERT_TRUE(orphan->SetupData(false));
+  EXPECT_TRUE(orphan->GetName().isEmpty());
 }
 
 TEST_F(BuildingTest, UpgradeTurnsTheBuildingInPlaceAndTellsItsPlayer) {
