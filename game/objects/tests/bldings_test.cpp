@@ -163,6 +163,27 @@ TEST_F(BuildingTest, NamedByNumberTakesTheFirstStagesNameAndTheCount) {
   BuildingRec* orphan = Make(kBldgStage1, {480, 480}, 5);
   ASSERT_TRUE(orphan->SetupData(false));
   EXPECT_TRUE(orphan->GetName().isEmpty());
+
+  // A name table wins over numbering: the building gets name components.
+  first.nameTable = ZVMakeID("NM01");
+  BuildingRec* generated = Make(kBldgStage1, {160, 480}, 1);
+  ASSERT_TRUE(generated->SetupData(false));
+  int32_t components = 0;
+  EXPECT_TRUE(generated->Attributes().Find(ATTRIB_NameComponents, &components));
+  EXPECT_TRUE(generated->GetOverrideName().isEmpty());
+}
+
+TEST_F(BuildingTest, CopyKeepsTheName) {
+  Describe(kBldgStage1);
+  BuildingRec* b = Make(kBldgStage1);
+  b->SetOverideName(ZVString("Stormhold"));
+  std::unique_ptr<GenUnit> copy(b->Copy());
+  auto* building = dynamic_cast<BuildingRec*>(copy.get());
+  ASSERT_NE(building, nullptr);
+  EXPECT_EQ(std::string(building->GetOverrideName().data()), "Stormhold");
+  EXPECT_EQ(building->GetDescID(), kBldgStage1);
+  copy->_ForceRemovedFlag();
+  copy->Attributes().Remove(kAgentAttribute);
 }
 
 TEST_F(BuildingTest, UpgradeTurnsTheBuildingInPlaceAndTellsItsPlayer) {
