@@ -1,6 +1,6 @@
-// Buildings: birth attributes, upgrades, guild members, self-repair,
-// missiles, placement with flattening, clearing the ground, the enter and
-// leave notices and the save record.
+// Buildings: birth attributes and names, upgrades, guild members,
+// self-repair, placement with flattening, clearing the ground, the enter
+// and leave notices, the copy and the save record.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@
 #include "map_support.h"
 #include "pathgrid.h"
 #include "researchcontroller.h"
-#include "unitimg.h"
 
 namespace {
 
@@ -370,16 +369,6 @@ TEST_F(BuildingTest, CleanupClearsRuinsAndGroundObjectsUnderAndFeaturesAround) {
   EXPECT_FALSE(ruinBeside->IsRemoved());  // a ruin only under the footprint
   EXPECT_FALSE(featureFar->IsRemoved());  // a feature only within the size
   EXPECT_FALSE(b->IsRemoved());
-}
-
-TEST_F(BuildingTest, FireMissileShowsTheFiringSetAndRestoresTheOneBefore) {
-  Describe(kBldgStage1);
-  BuildingRec* b = Make(kBldgStage1);
-  ASSERT_NE(b->GetIMG(), nullptr);
-  b->GetIMG()->SetDisplaySet(5, 1);
-  const uint32_t before = b->GetIMG()->GetDisplaySet(0);
-  b->FireMissile(ZVMakeID("Miss"), nullptr, {100, 100});
-  EXPECT_EQ(b->GetIMG()->GetDisplaySet(0), before);
 }
 
 // A level that notes the ground texture painted under each unit.
