@@ -22,6 +22,7 @@
 #include "gs_descparts.h"
 #include "gs_recorderrors.h"
 #include "gs_unitimg.h"
+#include "gs_unitnaming.h"
 #include "gs_unitkinds.h"
 #include "isomap.h"
 #include "namegeneratorimp.h"
@@ -51,11 +52,6 @@ constexpr uint32_t kScriptStateNoRuinCleanup = 0x40;
 constexpr uint32_t kGuildList = 100;
 // At most this many units are recorded in one path cell.
 constexpr int32_t kUnitsPerGridCell = PathGrid::kUnitsPerCell;
-
-// Ground-object mobile types: placed like map objects, cleared like them.
-bool BldgIsGroundObjectType(uint32_t type) {
-  return type == ZVMakeID("AVk1") || type == ZVMakeID("AVk2") || type == ZVMakeID("AVk3");
-}
 
 GameController* BldgController() { return GameController::Instance(); }
 
@@ -102,7 +98,7 @@ int32_t SweepUnderBuilding(GE_Level* level, BuildingRec* building, int32_t growt
     if (list == nullptr) return;
     for (int32_t k = 0; k < kUnitsPerGridCell && list[k] != nullptr; ++k) {
       GenUnit* unit = list[k];
-      if (unit == building || !match(unit)) continue;
+      if (unit == building || unit->IsRemoved() || !match(unit)) continue;
       if (std::find(doomed.begin(), doomed.end(), unit) == doomed.end()) doomed.push_back(unit);
     }
   });
@@ -147,7 +143,14 @@ bool BuildingRec::SetupAttributes() {
   return true;
 }
 
-void BuildingRec::NameUnitByNumber() {}
+void BuildingRec::NameUnitByNumber() {
+  BuildingDesc* d = GetGSBuildingDesc();
+  if (d == nullptr || (d->flags & BuildingDesc::kNamedByNumber) == 0) return;
+  // Every stage of a chain carries the first stage's name.
+  GameDescData* base = gpUnitTypeList != nullptr ? gpUnitTypeList->Find(GetBaseBuildingType(GetDescID())) : nullptr;
+  const ZVString* longName = base != nullptr ? base->GetLongName() : nullptr;
+  GS_NameUnitByNumber(this, longName != nullptr ? *longName : ZVString());
+}
 
 ZVString BuildingRec::GetName() {
   if (overrideName.isEmpty() && HasAttribOf(this, ATTRIB_NameComponents)) {
@@ -368,9 +371,12 @@ int32_t CleanupUnitsUnderBuilding(GE_Level* level, GSUnit* building, int32_t siz
   const bool keepRuins = GplAI::GetState(kScriptStateNoRuinCleanup);
   SweepUnderBuilding(level, b, 0, [&](GenUnit* unit) {
     if (!keepRuins && unit->IsBuilding(false) && unit->IsDead()) return true;
-    return BldgIsGroundObjectType(unit->GetDescID());
+    return VehicleRec::IsReallyAGroundObject(unit->GetDescID());
   });
-  return SweepUnderBuilding(level, b, size, [](GenUnit* unit) { return unit->IsTerrainFeature(); });
+  // A dead building counts as a terrain feature too, but ruins go only from
+  // under the footprint and only outside state 0x40 (sweep 1).
+  return SweepUnderBuilding(level, b, size,
+                            [](GenUnit* unit) { return unit->IsTerrainFeature() && !unit->IsBuilding(false); });
 }
 
 // ---------------------------------------------------------------- entering
