@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -150,6 +151,11 @@ TEST_F(VehicleTest, CreationPaysUnlessFreeOrAMonster) {
     stats.madeCounts.Find(c.type, &made);
     EXPECT_EQ(made, c.made);
   }
+  // A negative cost in the data is no refund, nor a treasury fault.
+  hero->cost = -5;
+  const int32_t before = Gold();
+  EXPECT_NE(Create(kVehHero), nullptr);
+  EXPECT_EQ(Gold(), before);
 }
 
 TEST_F(VehicleTest, TooLittleGoldTellsThePlayerAndMakesNothing) {
@@ -317,6 +323,7 @@ TEST_F(VehicleTest, PoisonAndHealingFollowTheCycle) {
       {"at its maximum stays", 10, 10, 0, 0, VehicleDesc::kHeals, {0, 0}, 10, 0},
       {"rate below 1 heals every pass", 3, 10, 0, -7, VehicleDesc::kHeals, {1, 2, 3}, 6, 0},
       {"a non-healer does not heal", 3, 10, 0, 0, 0, {0, 0}, 3, 0},
+      {"a huge modifier only heals at cycle 0", 3, 10, 0, INT32_MAX, VehicleDesc::kHeals, {0, 1, 2}, 4, 0},
       {"the dead lose their poison only", 0, 10, 3, 0, VehicleDesc::kHeals, {0}, 0, 0},
   };
   for (const auto& c : cases) {
