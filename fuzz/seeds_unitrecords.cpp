@@ -3,29 +3,13 @@
 // current forms come from the units themselves; the mobile unit's first
 // version, which has no ticks, is written field by field.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "blkheader.h"
 #include "bstream.h"
 #include "gs_unitkinds.h"
+#include "seed_selected.h"
 #include "zvfourcc.h"
-
-namespace {
-
-template <class WriteFn>
-void Write(const std::string& path, char selector, WriteFn write) {
-  std::ostringstream os;
-  {
-    obstream out(os);
-    write(out);
-  }
-  std::ofstream file(path, std::ios::binary);
-  file << selector << os.str();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -38,11 +22,11 @@ int main(int argc, char** argv) {
   hero.SetOverideName(ZVString("Alda the Bold"));
   hero.GetKnownSpells().push_back(KnownSpellType{ZVMakeID("XLh1"), 150, 0});
   hero.GetKnownSpells().push_back(KnownSpellType{ZVMakeID("XLf2"), 900, 3});
-  Write(folder + "/vehicle_v2.bin", '\0', [&](obstream& out) {
+  WriteSelectedSeed(folder + "/vehicle_v2.bin", '\0', [&](obstream& out) {
     BLKHeaderEx parent(out, ZVMakeID("UNIT"), 0, 0, 0);
     hero.Serialize(&parent);
   });
-  Write(folder + "/vehicle_v1.bin", '\0', [&](obstream& out) {
+  WriteSelectedSeed(folder + "/vehicle_v1.bin", '\0', [&](obstream& out) {
     BLKHeaderEx header(out, ZVMakeID("SECD"), 0, 1, 0);
     header.Write();
     ZVString("Brom").serialize(out);
@@ -55,7 +39,7 @@ int main(int argc, char** argv) {
   });
   auto& guild = *new BuildingRec(nullptr, GEUNIT_KIND_BUILDING);
   guild.SetOverideName(ZVString("Warriors' Guild 2"));
-  Write(folder + "/building_v1.bin", '\1', [&](obstream& out) {
+  WriteSelectedSeed(folder + "/building_v1.bin", '\1', [&](obstream& out) {
     BLKHeaderEx parent(out, ZVMakeID("UNIT"), 0, 0, 0);
     guild.Serialize(&parent);
   });
