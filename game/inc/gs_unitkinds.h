@@ -137,8 +137,8 @@ extern int32_t gBuildingTaxRouteDefault;
 extern uint32_t gBuildingDefaultMapTextureType;
 
 // The engine's enter-building callback: notices UNIT_ENTERED (what 1) and
-// UNIT_EXITED (what 2) for the building with the unit as value. Any other
-// what is logged and ignored.
+// UNIT_EXITED (what 2) for the building with the unit as value. The engine
+// sends nothing else; any other what is a fatal check.
 void GS_EnterBuildingCallbackProc(GenUnit* building, GenUnit* unit, int32_t what);
 
 // Clears the ground for a new or moved building: ruins (unless the script

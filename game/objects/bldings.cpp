@@ -188,7 +188,9 @@ void BuildingRec::Upgrade() {
 
 namespace {
 
-// The guild's member list, or null for a building that is no guild.
+// The guild's member list, or null for a building that is no guild. A
+// guild that never had a member has no list yet and counts as empty, so
+// that it can take its first recruit.
 UnitContainer* GuildMembers(BuildingRec* building) {
   BuildingDesc* d = building->GetGSBuildingDesc();
   if (d == nullptr || (d->flags & BuildingDesc::kGuild) == 0) return nullptr;
@@ -220,7 +222,8 @@ int32_t BuildingRec::GetMaxMembers() {
 }
 
 bool BuildingRec::HasMaxMembers() {
-  if (GuildMembers(this) == nullptr && GetMaxMembers() == 0) return false;
+  BuildingDesc* d = GetGSBuildingDesc();
+  if (d == nullptr || (d->flags & BuildingDesc::kGuild) == 0) return false;
   return GetNumMembers(0) >= GetMaxMembers();
 }
 

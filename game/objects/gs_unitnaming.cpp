@@ -1,6 +1,8 @@
 #include "gs_unitnaming.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "gamecontroller.h"
 #include "ge_level.h"
@@ -21,6 +23,7 @@ void GS_NameUnitByNumber(GSUnit* unit, const ZVString& longName) {
   int32_t made = 0, received = 0;
   stats.madeCounts.Find(countType, &made);
   stats.receivedCounts.Find(countType, &received);
-  const int32_t n = std::max(made + received, 1);
+  // Counts come from saved records: summed wide.
+  const int32_t n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{made} + received, 1, INT32_MAX));
   unit->SetOverideName(GS_FormatString(GameController::Instance()->GetInGameString(kStringNumberedName), {longName, n}));
 }

@@ -1,6 +1,7 @@
 #include "vehicles.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "blkheader.h"
@@ -43,6 +44,16 @@ VehicleDesc* MobileTypeDesc(uint32_t type) {
 
 GS_Player* PlayerObject(GE_Level* level, int32_t player) {
   return level != nullptr ? dynamic_cast<GS_Player*>(level->GetPlayer(player)) : nullptr;
+}
+
+// The type's recruit cost; a negative one in the data costs nothing (the
+// treasury never takes a negative amount).
+int32_t RecruitCost(uint32_t type) {
+  int32_t cost = 0;
+  FigureCost(type, &cost);
+  if (cost >= 0) return cost;
+  WriteErrLog("Recruit cost %d of type 0x%08X taken as 0\r\n", cost, type);
+  return 0;
 }
 
 // What a player is told when the treasury cannot pay.
@@ -162,14 +173,15 @@ void VehicleRec::PeriodicHPDelta(int32_t cycle, int32_t poisonInterval, int32_t 
   }
   if (!poisoned && hp > 0 && (desc->flags & VehicleDesc::kHeals) != 0 &&
       GetAttribDef(ATTRIB_HasEffectIllusionaryHero, 0) == 0) {
-    const int32_t rate = healingInterval + GetAttribDef(ATTRIB_HealingRateModifier, 0);
+    // Scripts set the modifier and the maximum: reckoned wide.
+    const int64_t rate = int64_t{healingInterval} + GetAttribDef(ATTRIB_HealingRateModifier, 0);
     if (rate < 1 || cycle % rate == 0) {
-      const int32_t max = GetAttribDef(ATTRIB_MaxHP, 0);
+      const int64_t max = GetAttribDef(ATTRIB_MaxHP, 0);
       // Above the maximum (after it was lowered) the unit drops to it.
-      delta = hp + 1 <= max ? 1 : max - hp;
+      delta = int64_t{hp} + 1 <= max ? 1 : static_cast<int32_t>(std::max<int64_t>(max - hp, INT32_MIN));
     }
   }
-  if (delta != 0) AlterAttribute(ATTRIB_HP, hp + delta);
+  if (delta != 0) AlterAttribute(ATTRIB_HP, static_cast<int32_t>(std::max<int64_t>(int64_t{hp} + delta, INT32_MIN)));
 }
 
 ZVString VehicleRec::GetName() {
@@ -257,7 +269,7 @@ VehicleRec* CreateVehicle(GE_Level* level, uint32_t type, uint32_t imageArg, ZVP
     return nullptr;
   }
   int32_t cost = 0;
-  if ((flags & (VEHICLE_FREE_NAMED | VEHICLE_FREE)) == 0) FigureCost(type, &cost);
+  if ((flags & (VEHICLE_FREE_NAMED | VEHICLE_FREE)) == 0) cost = RecruitCost(type);
   if (player == kMonsterPlayer) cost = 0;
 
   GS_Player* owner = PlayerObject(level, player);
@@ -327,8 +339,7 @@ void DelayedCreateVehicle(GE_Level* level, uint32_t type, uint32_t, ZVPoint, int
     WriteErrLog("DelayedCreateVehicle: type 0x%08X or player %d unknown; no recruit\r\n", type, player);
     return;
   }
-  int32_t cost = 0;
-  FigureCost(type, &cost);
+  const int32_t cost = RecruitCost(type);
   if (owner->Balance(ATTRIB_TotalGold) < cost) {
     TellNoGold(player);
     return;

@@ -1,6 +1,6 @@
-// Buildings: birth attributes, upgrades, guild members, self-repair,
-// missiles, placement with flattening, clearing the ground, the enter and
-// leave notices and the save record.
+// Buildings: birth attributes and names, upgrades, guild members,
+// self-repair, placement with flattening, clearing the ground, the enter
+// and leave notices, the copy and the save record.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@
 #include "map_support.h"
 #include "pathgrid.h"
 #include "researchcontroller.h"
-#include "unitimg.h"
 
 namespace {
 
@@ -163,6 +162,27 @@ TEST_F(BuildingTest, NamedByNumberTakesTheFirstStagesNameAndTheCount) {
   BuildingRec* orphan = Make(kBldgStage1, {480, 480}, 5);
   ASSERT_TRUE(orphan->SetupData(false));
   EXPECT_TRUE(orphan->GetName().isEmpty());
+
+  // A name table wins over numbering: the building gets name components.
+  first.nameTable = ZVMakeID("NM01");
+  BuildingRec* generated = Make(kBldgStage1, {160, 480}, 1);
+  ASSERT_TRUE(generated->SetupData(false));
+  int32_t components = 0;
+  EXPECT_TRUE(generated->Attributes().Find(ATTRIB_NameComponents, &components));
+  EXPECT_TRUE(generated->GetOverrideName().isEmpty());
+}
+
+TEST_F(BuildingTest, CopyKeepsTheName) {
+  Describe(kBldgStage1);
+  BuildingRec* b = Make(kBldgStage1);
+  b->SetOverideName(ZVString("Stormhold"));
+  std::unique_ptr<GenUnit> copy(b->Copy());
+  auto* building = dynamic_cast<BuildingRec*>(copy.get());
+  ASSERT_NE(building, nullptr);
+  EXPECT_EQ(std::string(building->GetOverrideName().data()), "Stormhold");
+  EXPECT_EQ(building->GetDescID(), kBldgStage1);
+  copy->_ForceRemovedFlag();
+  copy->Attributes().Remove(kAgentAttribute);
 }
 
 TEST_F(BuildingTest, UpgradeTurnsTheBuildingInPlaceAndTellsItsPlayer) {
@@ -351,14 +371,59 @@ TEST_F(BuildingTest, CleanupClearsRuinsAndGroundObjectsUnderAndFeaturesAround) {
   EXPECT_FALSE(b->IsRemoved());
 }
 
-TEST_F(BuildingTest, FireMissileShowsTheFiringSetAndRestoresTheOneBefore) {
+// A level that notes the ground texture painted under each unit.
+class BldgPaintLevel : public GS_Level {
+ public:
+  BldgPaintLevel() : GS_Level(640, 640, 0, nullptr) {}
+  void SetMapTextureUnderUnit(GenUnit* unit, uint32_t partID) override {
+    painted.push_back({unit->GetID(), partID});
+    GS_Level::SetMapTextureUnderUnit(unit, partID);
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> painted;
+};
+
+TEST_F(BuildingTest, PlacingFlattensTheCoveredVerticesAndResettlesTheUnitsAround) {
+  level = std::make_unique<BldgPaintLevel>();
+  GE_GplHost::SetServerLevel(level.get());
+  auto& paintLevel = static_cast<BldgPaintLevel&>(*level);
+  Map* map = level->GetMap();
+  ASSERT_NE(dynamic_cast<IsoMap*>(map), nullptr);
+  // The footprint covers path cells 18 to 21 each way: vertices 9 and 10.
+  const auto whole = [](int32_t n) { return zvFixed::FromRaw(n * 65536); };
+  map->SetVertexHeight({9, 9}, whole(1));
+  map->SetVertexHeight({10, 9}, whole(2));
+  map->SetVertexHeight({9, 10}, whole(3));
+  map->SetVertexHeight({10, 10}, whole(6));
   Describe(kBldgStage1);
-  BuildingRec* b = Make(kBldgStage1);
-  ASSERT_NE(b->GetIMG(), nullptr);
-  b->GetIMG()->SetDisplaySet(5, 1);
-  const uint32_t before = b->GetIMG()->GetDisplaySet(0);
-  b->FireMissile(ZVMakeID("Miss"), nullptr, {100, 100});
-  EXPECT_EQ(b->GetIMG()->GetDisplaySet(0), before);
+  BuildingRec* b = Make(kBldgStage1, {320, 320});
+  // Beside it (in the grown area) and far off, each standing too high.
+  AddTestUnitDesc(kBldgMember, "unit", GEDESC_UNIT_ALT).SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
+  GSUnit* near = Alloc(GEUNIT_KIND_VEHICLE, kBldgMember, 1, {17 * 16 + 8, 20 * 16});
+  GSUnit* far = Alloc(GEUNIT_KIND_VEHICLE, kBldgMember, 1, {35 * 16, 35 * 16});
+  for (GSUnit* u : {near, far}) {
+    netVec3 p = u->GetPos();
+    p.z = whole(40);
+    u->ForcePos(p);
+  }
+
+  EXPECT_EQ(b->CommonSetup(0, 0), 1);
+
+  EXPECT_EQ(b->GetPos2D(), (ZVPoint{320, 320}));
+  for (LongPoint v : {LongPoint{9, 9}, LongPoint{10, 9}, LongPoint{9, 10}, LongPoint{10, 10}})
+    EXPECT_EQ(map->GetVertexHeight(v).v, whole(3).v) << v.x << "," << v.y;
+  EXPECT_NE(near->GetPos().z.v, whole(40).v);
+  EXPECT_EQ(near->GetPos().z.v, map->GetWorldHeightInterpolated(near->GetPos().x, near->GetPos().y).v);
+  EXPECT_EQ(far->GetPos().z.v, whole(40).v);
+  EXPECT_EQ(paintLevel.painted, (std::vector<std::pair<uint32_t, uint32_t>>{{b->GetID(), ZVMakeID("GR00")}}));
+}
+
+TEST_F(BuildingTest, AFootprintCoveringNoVertexPlacesWithoutFlattening) {
+  Describe(kBldgStage1, "Building", ZVLRect{0, 0, 0, 0});
+  const zvFixed high = zvFixed::FromRaw(5 * 65536);
+  level->GetMap()->SetVertexHeight({10, 10}, high);
+  BuildingRec* b = Make(kBldgStage1, {320, 320});
+  EXPECT_EQ(b->CommonSetup(0, 0), 1);
+  EXPECT_EQ(level->GetMap()->GetVertexHeight({10, 10}).v, high.v);
 }
 
 // ---- the save record

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,15 +18,12 @@
 #include "gamecontroller.h"
 #include "gamedesc.h"
 #include "gamesynctick.h"
-#include "ge_gplhost.h"
-#include "gplai.h"
-#include "gplrun_fixture.h"
 #include "gs_descparts.h"
 #include "gs_player.h"
 #include "gs_recorderrors.h"
 #include "gs_seamlog.h"
 #include "gs_unitkinds.h"
-#include "isocamera.h"
+#include "gslevel_fixture.h"
 #include "obj_container.h"
 #include "unitdesc_builder.h"
 #include "zvfourcc.h"
@@ -41,20 +39,7 @@ const int32_t kVehHeroCost = 100;
 const int32_t kVehRecruitDelay = 777;
 
 // The two scripts the creation rules run note the agent they are given.
-const char* const kVehSource =
-    "prototype Mobile\n"
-    "  attr subtype string\n"
-    "  attr type string\n"
-    "end\n"
-    "dataset Hero : Mobile\n"
-    "  subtype = \"Hero\"\n"
-    "end\n"
-    "dataset Hench : Mobile\n"
-    "  subtype = \"henchman\"\n"
-    "end\n"
-    "dataset Guild : Mobile\n"
-    "  type = \"building\"\n"
-    "end\n"
+const char* const kVehScripts =
     "script Generate_Character_Attributes(u: agentref)\n"
     "  call $VehNote(u)\n"
     "end\n"
@@ -62,29 +47,27 @@ const char* const kVehSource =
     "  call $VehNote(u)\n"
     "end\n";
 
-class VehicleTest : public GplRunTest {
+// Types named after the level fixture's data sets get agents: "Hero" a
+// hero, "Henchman" a henchman; a guild of two; player 0 with 500 gold.
+class VehicleTest : public GSLevelTest {
  protected:
-  void SetUp() override {
-    GplRunTest::SetUp();
-    sNoted.clear();
+  std::string LevelSource() const override {
+    // Asked just before the scripts are built, which binds the built-in.
     Functions().RegisterFunction(ZVString("VehNote"), Note, NULLTYPE, nullptr, nullptr);
-    Prepare(kVehSource);
-    GplAI::classState |= GplAI::AI_BYTECODE_LOADED;
-    host = nullptr;
-    GE_GplHost_Install();
-    camera = std::make_unique<IsoCamera>(30, 55, 1.0f);
-    gpIsoCamera = camera.get();
+    return std::string(kLevelSource) + kVehScripts;
+  }
+  void SetUp() override {
+    sNoted.clear();
+    GSLevelTest::SetUp();
     hero = AddVehicle(kVehHero, "Hero", kVehHeroCost);
-    AddVehicle(kVehHench, "Hench", 40);
-    AddVehicle(kVehNumbered, "Plain", 0)->flags = VehicleDesc::kNamedByNumber;
+    AddVehicle(kVehHench, "Henchman", 40);
+    AddVehicle(kVehNumbered, "unit", 0)->flags = VehicleDesc::kNamedByNumber;
     gpUnitTypeList->Find(kVehNumbered)->SetLongName("Wolf");
-    AddTestUnitDesc(kVehGuild, "Guild", GEDESC_UNIT);
+    AddTestUnitDesc(kVehGuild, "Building", GEDESC_UNIT);
     auto* guildDesc = new BuildingDesc;
     guildDesc->flags = BuildingDesc::kGuild;
     guildDesc->maxMembers = 2;
     gpUnitTypeList->Find(kVehGuild)->SetGamePart(guildDesc);
-    level = std::make_unique<GS_Level>(640, 640, 0, nullptr);
-    GE_GplHost::SetServerLevel(level.get());
     player = static_cast<GS_Player*>(level->CreatePlayer(0));
     level->CreatePlayer(7);
     player->Earn(ATTRIB_TotalGold, 500);
@@ -92,19 +75,6 @@ class VehicleTest : public GplRunTest {
     GameController::Instance()->mStrings[31] = ZVString("No gold");
     GameController::Instance()->mStrings[184] = ZVString("%s %d");
     GS_ClearSeamCallLog();
-  }
-  void TearDown() override {
-    level.reset();
-    GE_GplHost::SetServerLevel(nullptr);
-    GE_DescManagers_Release();
-    GameController::Instance()->ResetStandIn();
-    GS_ClearSeamCallLog();
-    gGameSyncTick = 0;
-    gpIsoCamera = nullptr;
-    camera.reset();
-    GplAI::DeleteInstance();
-    GplRunTest::TearDown();
-    GS_RegisterAttributeNames();
   }
 
   static VehicleDesc* AddVehicle(uint32_t id, const char* dataSet, int32_t cost) {
@@ -143,8 +113,6 @@ class VehicleTest : public GplRunTest {
     return list != nullptr ? list->Count() : 0;
   }
 
-  std::unique_ptr<IsoCamera> camera;
-  std::unique_ptr<GS_Level> level;
   GS_Player* player = nullptr;
   VehicleDesc* hero = nullptr;
   static inline std::vector<int32_t> sNoted;
@@ -183,6 +151,11 @@ TEST_F(VehicleTest, CreationPaysUnlessFreeOrAMonster) {
     stats.madeCounts.Find(c.type, &made);
     EXPECT_EQ(made, c.made);
   }
+  // A negative cost in the data is no refund, nor a treasury fault.
+  hero->cost = -5;
+  const int32_t before = Gold();
+  EXPECT_NE(Create(kVehHero), nullptr);
+  EXPECT_EQ(Gold(), before);
 }
 
 TEST_F(VehicleTest, TooLittleGoldTellsThePlayerAndMakesNothing) {
@@ -350,6 +323,7 @@ TEST_F(VehicleTest, PoisonAndHealingFollowTheCycle) {
       {"at its maximum stays", 10, 10, 0, 0, VehicleDesc::kHeals, {0, 0}, 10, 0},
       {"rate below 1 heals every pass", 3, 10, 0, -7, VehicleDesc::kHeals, {1, 2, 3}, 6, 0},
       {"a non-healer does not heal", 3, 10, 0, 0, 0, {0, 0}, 3, 0},
+      {"a huge modifier only heals at cycle 0", 3, 10, 0, INT32_MAX, VehicleDesc::kHeals, {0, 1, 2}, 4, 0},
       {"the dead lose their poison only", 0, 10, 3, 0, VehicleDesc::kHeals, {0}, 0, 0},
   };
   for (const auto& c : cases) {
@@ -441,7 +415,7 @@ struct VehRecordBytes {
   BLKHeaderEx parent{out, ZVMakeID("UNIT"), 0, 1, 0};
 };
 
-std::string SpellRecord(int32_t version, const char* name, int32_t count, const std::vector<int32_t>& words) {
+std::string VehSpellRecord(int32_t version, const char* name, int32_t count, const std::vector<int32_t>& words) {
   std::ostringstream bytes;
   obstream out(bytes);
   BLKHeaderEx header(out, ZVMakeID("SECD"), 0, version, 0);
@@ -476,11 +450,11 @@ TEST_F(VehicleTest, RecordKeepsTheNameAndSpells) {
   const Case cases[] = {
       {"version 2", stored, 0, "Brom",
        {static_cast<int32_t>(ZVMakeID("SpZ1")), 50, 3, static_cast<int32_t>(ZVMakeID("SpY1")), -2, 0}},
-      {"version 1 has no ticks", SpellRecord(1, "Old", 1, {static_cast<int32_t>(ZVMakeID("SpQ1")), 6}), 0, "Old",
+      {"version 1 has no ticks", VehSpellRecord(1, "Old", 1, {static_cast<int32_t>(ZVMakeID("SpQ1")), 6}), 0, "Old",
        {static_cast<int32_t>(ZVMakeID("SpQ1")), 0, 6}},
-      {"unknown version", SpellRecord(3, "New", 0, {}), kGSRecordUnknownVersion, "", {}},
-      {"count beyond the bytes", SpellRecord(2, "Big", 1 << 30, {1, 2, 3}), kBStreamErrEOF, "", {}},
-      {"negative count", SpellRecord(2, "Neg", -1, {}), kBStreamErrEOF, "", {}},
+      {"unknown version", VehSpellRecord(3, "New", 0, {}), kGSRecordUnknownVersion, "", {}},
+      {"count beyond the bytes", VehSpellRecord(2, "Big", 1 << 30, {1, 2, 3}), kBStreamErrEOF, "", {}},
+      {"negative count", VehSpellRecord(2, "Neg", -1, {}), kBStreamErrEOF, "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
