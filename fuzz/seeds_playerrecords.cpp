@@ -2,8 +2,6 @@
 // 1 statistics, 2 advisor check), then a record written by the objects
 // themselves.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "advisorchecks.h"
@@ -11,22 +9,8 @@
 #include "game_level.h"
 #include "gs_player.h"
 #include "gs_playerstat.h"
+#include "seed_selected.h"
 #include "zvfourcc.h"
-
-namespace {
-
-template <class WriteFn>
-void Write(const std::string& path, char selector, WriteFn write) {
-  std::ostringstream os;
-  {
-    obstream out(os);
-    write(out);
-  }
-  std::ofstream file(path, std::ios::binary);
-  file << selector << os.str();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -45,8 +29,8 @@ int main(int argc, char** argv) {
   player.GetStats().HeroRecruited(50, ZVMakeID("AVh1"));
   player.ElvesCheck().SetDisabled();
   player.DwarvesCheck().SetTimeout(400);
-  Write(folder + "/player.bin", '\0', [&](obstream& out) { player.Serialize(&level, out); });
-  Write(folder + "/stats.bin", '\1', [&](obstream& out) { player.GetStats().Serialize(out); });
-  Write(folder + "/check.bin", '\2', [&](obstream& out) { player.DwarvesCheck().Serialize(out); });
+  WriteSelectedSeed(folder + "/player.bin", '\0', [&](obstream& out) { player.Serialize(&level, out); });
+  WriteSelectedSeed(folder + "/stats.bin", '\1', [&](obstream& out) { player.GetStats().Serialize(out); });
+  WriteSelectedSeed(folder + "/check.bin", '\2', [&](obstream& out) { player.DwarvesCheck().Serialize(out); });
   return 0;
 }

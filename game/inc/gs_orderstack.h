@@ -22,6 +22,9 @@ class GS_OrderProcessor : public GE_OrderProcessor {
   // clone follows leader at speed; 1 when given. Logs
   // "GiveOrder_FollowClone <clone> <leader> <speed>" (identifiers).
   int32_t GiveOrder_FollowClone(GenUnit* clone, GenUnit* leader, int32_t speed, int32_t flags);
+  // Starts the guild's recruit timer, which ends in CreateVehicle. 1 when
+  // given. Stand-in: logs "GiveOrder_DelayedRecruit <guild>".
+  int32_t GiveOrder_DelayedRecruit(GenUnit* guild);
 };
 
 // Starts (on) or stops the unit's blinking on the mini-map. Stand-in: logs

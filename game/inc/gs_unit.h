@@ -101,6 +101,15 @@ class GSUnit : public IsoGenUnit {
   // rebuilt only after its cache bit was cleared.
   virtual void GetHPBar(ZVLRect* bar, ZVLRect* frame);
 
+  // ---- the upgrade button
+  // Whether the building may go to its next stage now: 0 yes, 1 not yet,
+  // 2 not built yet, 3 never (no building, no next stage or the next
+  // stage disabled); text takes the in-game string that says why.
+  int32_t CheckUpgrade(ZVString& text);
+  // The upgrade button's tooltip; 0 and text untouched for a unit that is
+  // not a building.
+  int32_t GetUpgradeTooltip(ZVString& text);
+
   // ---- queries
   // The first unit this one is attached to that is not a reward flag.
   GSUnit* GetMajorParent();

@@ -10,7 +10,7 @@
 
 GenUnit* GS_AllocEmptyUnit(GE_Level* level, int32_t kind, uint32_t descID) {
   GSUnit* unit = nullptr;
-  if (kind == 0 || kind == 7) unit = new BuildingRec(level, kind);
+  if (kind == 0 || kind == 7) unit = NewBuildingObject(level);
   else if (kind == GEUNIT_KIND_VEHICLE) unit = new VehicleRec(level, kind);
   else if (kind == GEUNIT_KIND_TERRAIN_FEATURE) unit = new TerrainFeatureRec(level, kind);
   else if (kind == 4) unit = new RewardFlagRec(level, kind);

@@ -26,13 +26,8 @@ GenUnit* CopyAs(Kind* unit) {
 }
 }  // namespace
 
-VehicleRec::VehicleRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
-VehicleRec::~VehicleRec() = default;
-GenUnit* VehicleRec::Copy() { return CopyAs(this); }
-
 BuildingRec::BuildingRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 BuildingRec::~BuildingRec() = default;
-GenUnit* BuildingRec::Copy() { return CopyAs(this); }
 
 TerrainFeatureRec::TerrainFeatureRec(GE_Level* level, int32_t kind) : GSUnit(level, kind) {}
 TerrainFeatureRec::~TerrainFeatureRec() = default;

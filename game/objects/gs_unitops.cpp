@@ -1,6 +1,7 @@
 #include "gs_unit.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,15 @@
 #include "flagbitmap.h"
 #include "gamecontroller.h"
 #include "gpldispatcherhandle.h"
+#include "gs_buildswitch.h"
 #include "gs_descparts.h"
 #include "gs_interfaceservices.h"
 #include "gs_orderstack.h"
 #include "gs_player.h"
 #include "gs_seamlog.h"
+#include "gs_stringformat.h"
 #include "gs_unitimg.h"
+#include "gs_upgradeservices.h"
 #include "rgsrnd.h"
 #include "obj_container.h"
 #include "unitimg.h"
@@ -424,6 +428,142 @@ void GSUnit::DeleteClones() {
 bool GSUnit::HasClones() { return FindCloneHead() != nullptr; }
 
 GenUnit* GSUnit::FindCloneHead() { return UnitContainers().FindObjType(GetDescID(), kChildren); }
+
+// ---- the upgrade button
+
+namespace {
+
+constexpr uint32_t kMembers = 100;  // a guild's members
+constexpr int32_t kLastLivingHealth = 2;
+
+// In-game strings of the upgrade check and its tooltip.
+enum : int32_t {
+  kStrUpgradeOK = 11,
+  kStrFirstStageBuilt = 12,
+  kStrCannotUpgrade = 13,
+  kStrDamaged = 14,
+  kStrTooFewHeroes = 15,
+  kStrMembersTooGreen = 16,
+  kStrUpgradeTo = 26,
+  kStrUpgradeCost = 27,
+  kTipBaseNoUpgrade = 238,
+  kTipLastStage = 239,
+  kTipNotBuilt = 240,
+  kTipResearch = 241,
+  kTipHeroes = 242,
+  kTipDamaged = 243,
+  kTipMemberLevel = 244,
+  kTipDisabled = 261,
+};
+
+const ZVString& InGameString(int32_t index) { return Controller()->GetInGameString(index); }
+
+// The living heroes of the building's player that count as heroes.
+int32_t UpgradeHeroCount(GSUnit* building) {
+  GE_Level* level = building->GetLevel();
+  GEUnitList* vehicles = level ? level->UnitList(GS_LIST_VEHICLES) : nullptr;
+  if (vehicles == nullptr) return 0;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(vehicles->GetUnitListVector());
+  int32_t count = 0;
+  for (size_t i = 0; i < units->entries(); ++i) {
+    auto* unit = dynamic_cast<GSUnit*>((*units)[i]);
+    if (unit && unit->GetPlayer() == building->GetPlayer() && unit->GetHealthState() <= kLastLivingHealth &&
+        UnitIsHero(unit) && unit->CountsAsHero())
+      ++count;
+  }
+  return count;
+}
+
+// The highest experience level among the members; 0 without any.
+int32_t BestMemberLevel(UnitContainer* members) {
+  int32_t best = 0;
+  for (UnitContainerEntry* e = members->Begin(); e != members->End(); ++e) {
+    GenUnit* member = e->IsIDForm() ? nullptr : e->GetUnit();
+    if (member) best = std::max(best, member->GetAttribDef(ATTRIB_ExperienceLevel, 0));
+  }
+  return best;
+}
+
+// The values both the check and the tooltip read.
+struct UpgradeFacts {
+  uint32_t next = 0;
+  uint32_t previous = 0;
+  bool nextDisabled = false;
+  int32_t herosNeeded = 0;
+  int32_t levelNeeded = 0;
+};
+
+UpgradeFacts ReadUpgradeFacts(GSUnit* building) {
+  UpgradeFacts f;
+  if (BuildingDesc* desc = building->GetGSBuildingDesc()) {
+    f.next = desc->upgradeTo;
+    f.previous = desc->upgradeFrom;
+  }
+  auto* level = dynamic_cast<GS_Level*>(building->GetLevel());
+  f.nextDisabled = f.next != 0 && level != nullptr && level->IsUnitTypeDisabled(f.next);
+  f.herosNeeded = building->GetAttribDef(ATTRIB_Upgrade_HerosNeeded, 0);
+  f.levelNeeded = building->GetAttribDef(ATTRIB_Upgrade_MemberLevelNeeded, 0);
+  return f;
+}
+
+}  // namespace
+
+int32_t GSUnit::CheckUpgrade(ZVString& text) {
+  auto answer = [&](int32_t code, int32_t string) {
+    text = InGameString(string);
+    return code;
+  };
+  if (!IsBuilding(false)) return answer(3, kStrCannotUpgrade);
+  const UpgradeFacts f = ReadUpgradeFacts(this);
+  const bool upgradable = f.next != 0 && (sgAllBuildingsBuildable || !f.nextDisabled);
+  if (GetAttribDef(ATTRIB_CurrentStageBuilt, 0) == 0)
+    return answer(2, GetAttribDef(ATTRIB_FirstStageBuilt, 0) != 0 ? kStrFirstStageBuilt : kStrUpgradeOK);
+  if (!upgradable) return answer(3, kStrCannotUpgrade);
+  if (sgAllBuildingsBuildable) return answer(0, kStrUpgradeOK);
+  if (IsDamaged()) return answer(1, kStrDamaged);
+  if (GetAttribDef(ATTRIB_ResearchNotCompleted, 0) != 0) return answer(1, kStrUpgradeOK);
+  if (f.herosNeeded != 0 && UpgradeHeroCount(this) < f.herosNeeded) return answer(1, kStrTooFewHeroes);
+  UnitContainer* members = UnitContainers().FindListPtr(kMembers);
+  if (f.levelNeeded != 0 && members != nullptr && BestMemberLevel(members) < f.levelNeeded)
+    return answer(1, kStrMembersTooGreen);
+  return answer(0, kStrUpgradeOK);
+}
+
+int32_t GSUnit::GetUpgradeTooltip(ZVString& text) {
+  if (!IsBuilding(false)) return 0;
+  const UpgradeFacts f = ReadUpgradeFacts(this);
+  if (IsDamaged()) {
+    text = InGameString(kTipDamaged);
+  } else if (GetAttribDef(ATTRIB_CurrentStageBuilt, 0) == 0) {
+    text = InGameString(kTipNotBuilt);
+  } else if (f.next == 0) {
+    text = InGameString(f.previous != 0 ? kTipLastStage : kTipBaseNoUpgrade);
+  } else if (f.nextDisabled) {
+    text = InGameString(kTipDisabled);
+  } else if (GetAttribDef(ATTRIB_ResearchNotCompleted, 0) != 0) {
+    text = InGameString(kTipResearch);
+  } else if (int32_t heroes = f.herosNeeded != 0 ? UpgradeHeroCount(this) : 0; heroes < f.herosNeeded) {
+    GS_FormatString(&text, InGameString(kTipHeroes), {heroes, f.herosNeeded});
+  } else if (UnitContainer* members = UnitContainers().FindListPtr(kMembers);
+             f.herosNeeded == 0 && f.levelNeeded != 0 && members != nullptr &&
+             BestMemberLevel(members) < f.levelNeeded) {
+    GS_FormatString(&text, InGameString(kTipMemberLevel), {BestMemberLevel(members), f.levelNeeded});
+  } else {
+    // Data may name a next stage the type list lacks: the text then goes
+    // without the name rather than stopping the game.
+    ZVString out = InGameString(kStrUpgradeTo);
+    GameDescData* nextDesc = gpUnitTypeList ? gpUnitTypeList->Find(f.next) : nullptr;
+    if (nextDesc == nullptr)
+      WriteErrLog("Upgrade tooltip of unit %u: next stage 0x%08X is not a unit type\r\n", GetID(), f.next);
+    else if (nextDesc->GetLongName())
+      out.append(*nextDesc->GetLongName());
+    int32_t cost = 0;
+    GetUpgradeCost(this, &cost);
+    out.append(GS_FormatString(InGameString(kStrUpgradeCost), {cost}));
+    text = out;
+  }
+  return 1;
+}
 
 GS_OrderProcessor* GS_OrderProcessor::Instance() {
   auto* processor = dynamic_cast<GS_OrderProcessor*>(GE_OrderProcessor::Instance());

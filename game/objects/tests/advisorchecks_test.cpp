@@ -156,6 +156,7 @@ TEST_F(AdvisorTest, ElvenAnnouncementWaitsUntilTheTypeIsAllowedThenStops) {
 TEST_F(AdvisorTest, BuildingAnnouncementIsSilentWhenTheFamilyIsAlreadyBuilt) {
   AddTestUnitDesc(ZVMakeID("ABc2"), "unit");
   GSUnit* built = Alloc(0, ZVMakeID("ABc2"), 0);
+  built->SetAgentID(Agent("Building").GetID());  // a building without a script is a ruin
   built->Attributes().Insert(ATTRIB_FirstStageBuilt, 1);
   built->Attributes().Insert(ATTRIB_CurrentStageBuilt, 1);
   Frames(6);
@@ -183,6 +184,7 @@ TEST_F(AdvisorTest, FramesOnALoadedLevelWarnOnlyOfTheTreasury) {
   for (const uint32_t type : {ZVMakeID("ABc2"), ZVMakeID("ABb3")}) {
     AddTestUnitDesc(type, "unit");
     GSUnit* built = Alloc(0, type, 0, {300, 200});
+    built->SetAgentID(Agent("Building").GetID());
     built->Attributes().Insert(ATTRIB_FirstStageBuilt, 1);
     built->Attributes().Insert(ATTRIB_CurrentStageBuilt, 1);
   }

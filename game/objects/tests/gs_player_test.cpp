@@ -93,6 +93,7 @@ class GSPlayerLevelTest : public GSLevelTest {
   GSUnit* Building(uint32_t type, int32_t player, int32_t firstStage, int32_t currentStage) {
     if (described.insert(type).second) AddTestUnitDesc(type, "unit");  // a new one frees the old
     GSUnit* unit = Alloc(0, type, player);
+    unit->SetAgentID(Agent("Building").GetID());  // a building without a script is a ruin
     unit->Attributes().Insert(ATTRIB_FirstStageBuilt, firstStage);
     unit->Attributes().Insert(ATTRIB_CurrentStageBuilt, currentStage);
     return unit;
@@ -232,20 +233,25 @@ TEST_F(GSPlayerLevelTest, RecordKeepsTheSavedStateAndTheTeam) {
   EXPECT_EQ(read->GetMorgue().GetBodys().entries(), 0u);
 }
 
-TEST_F(GSPlayerLevelTest, FreeGuildAsksOnlyThePlayersFinishedGuilds) {
+TEST_F(GSPlayerLevelTest, FreeGuildAsksOnlyThePlayersFinishedGuildsWithRoom) {
   const uint32_t guild = ZVMakeID("ABg1");
-  Building(guild, 1, 0, 0);  // unfinished
-  Building(ZVMakeID("ABY1"), 1, 1, 1);  // not a guild
-  Building(guild, 2, 1, 1);  // someone else's
+  // Each of these would have room, but none is the player's finished guild.
+  GSUnit* others[] = {
+      Building(guild, 1, 0, 0),             // unfinished
+      Building(ZVMakeID("ABY1"), 1, 1, 1),  // not a guild
+      Building(guild, 2, 1, 1),             // someone else's
+  };
+  for (GSUnit* unit : others) unit->Attributes().Insert(ATTRIB_MaxGuildMembers, 4);
   auto* part = new BuildingDesc;
   part->flags = BuildingDesc::kGuild;
   gpUnitTypeList->Find(guild)->SetGamePart(part);
   gpUnitTypeList->Find(ZVMakeID("ABY1"))->SetGamePart(new BuildingDesc);
-  GS_ClearSeamCallLog();
   EXPECT_EQ(players[1]->GetFreeGuild(), nullptr);
-  EXPECT_TRUE(GS_SeamCallLog().empty());
 
-  Building(guild, 1, 1, 0);
-  EXPECT_EQ(players[1]->GetFreeGuild(), nullptr);  // no guild has room yet
-  EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"BuildingRec::HasOpenSlots"}));
+  GSUnit* full = Building(guild, 1, 1, 0);
+  full->Attributes().Insert(ATTRIB_MaxGuildMembers, 0);
+  EXPECT_EQ(players[1]->GetFreeGuild(), nullptr);
+  GSUnit* open = Building(guild, 1, 1, 0);
+  open->Attributes().Insert(ATTRIB_MaxGuildMembers, 1);
+  EXPECT_EQ(players[1]->GetFreeGuild(), open);
 }

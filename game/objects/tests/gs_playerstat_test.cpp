@@ -36,6 +36,7 @@ class GSPlayerStatTest : public GSLevelTest {
   }
   GSUnit* Building(int32_t player, bool firstStageBuilt, ZVPoint at) {
     GSUnit* unit = Alloc(0, kBuilding, player, at);
+    unit->SetAgentID(Agent("Building").GetID());  // a building without a script is a ruin
     unit->Attributes().Insert(ATTRIB_FirstStageBuilt, firstStageBuilt ? 1 : 0);
     return unit;
   }

@@ -1,0 +1,3 @@
+#include "gs_buildswitch.h"
+
+bool sgAllBuildingsBuildable = false;
