@@ -146,6 +146,9 @@ class LevelViewTest : public TempHomeTest {
     u->Attributes().Insert(ATTRIB_HP, hp);
     u->Attributes().Insert(ATTRIB_MaxHP, max);
     u->Attributes().Insert(ATTRIB_CurrentStageBuilt, built);
+    // A building without a script is a ruin, which draws no overlay; the
+    // drawing never calls the script.
+    u->Attributes().Insert(ATTRIB_AgentID, 1);
     return u;
   }
 
