@@ -302,6 +302,11 @@ obstream& operator<<(obstream& out, const RGSMissionTemplate& m) {
   out << m.mRegions;
   out << m.mUnitPatterns;
   out << m.mForcePatterns;
+  if (m.IsFreestyleTemplate()) {
+    m.SerializeForceNames();
+    m.SerializeForceDescs();
+    m.SerializeRegionPatternNames();
+  }
   out.WriteZVID(m.mRelease);
   return out;
 }
