@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "rgsdistnode.h"
 #include "rgsrecord_streams.h"
 #include "rgsrnd.h"
+#include "tempfolder_fixture.h"
 #include "zvfourcc.h"
 
 namespace rgsmission_test {
@@ -162,8 +164,8 @@ TEST_F(RGSMissionTemplateTest, OlderVersionsDeriveQuestIdKindAndRelease) {
     int32_t kind;
     uint32_t release;
   };
-  // Every file stores quest id "ABCD", kind 0 (kind 1 for the VAMP row)
-  // and release "Rel" 2 where it stores one.
+  // Every file stores quest id "ABCD", kind 0 (kind 2 for the
+  // ZUDORURI_ZORIZOR rows) and release "Rel" 2 where it stores one.
   const Case cases[] = {
       {"RGM7", "FREESTYLE", false, "FRE0", 1, kRel0},
       {"RGM7", "QX FREESTYLE", false, "FRE1", 1, kRel0},
@@ -171,7 +173,7 @@ TEST_F(RGSMissionTemplateTest, OlderVersionsDeriveQuestIdKindAndRelease) {
       {"RGM9", "ZUDORURI_ZORIZOR", true, "VAMP", 0, kRel2},
       {"RGM8", "FREESTYLE", true, "FRE0", 1, kRel2},
       {"RGMa", "FREESTYLE", true, "ABCD", 0, kRel2},
-      {"RGMa", "ZUDORURI_ZORIZOR", true, "ABCD", 1, kRel2},
+      {"RGMa", "ZUDORURI_ZORIZOR", true, "ABCD", 2, kRel2},
       {"XXXX", "FREESTYLE", true, "ABCD", 0, kRel2},
   };
   for (const Case& c : cases) {
@@ -179,7 +181,7 @@ TEST_F(RGSMissionTemplateTest, OlderVersionsDeriveQuestIdKindAndRelease) {
     RGSMissionTemplate stored;
     stored.SetName(c.name);
     stored.SetQuestID(ZVMakeID("ABCD"));
-    stored.SetKind(ZVString(c.name) == ZVString("ZUDORURI_ZORIZOR") ? 1 : 0);
+    stored.SetKind(ZVString(c.name) == ZVString("ZUDORURI_ZORIZOR") ? 2 : 0);
     stored.SetRelease(kRel2);
     RGSMissionTemplate read;
     ASSERT_EQ(ReadInto(read, AsVersion(stored, ID4(c.version), c.storesRelease)), 0);
@@ -522,6 +524,50 @@ TEST(LongPointStream, XThenYSigned) {
   LongPoint q{9, 9};
   EXPECT_NE(rgstest::ReadWith(Long(5), [&](ibstream& in) { in >> q; }), 0);
   EXPECT_EQ(q.x, 5);
+}
+
+// As the data kit uses it: a quest built in code, written to a file by
+// path and read back.
+class RGSMissionFileTest : public TempHomeTest {
+ protected:
+  void TearDown() override {
+    RGSLairData::ResetVersionID();
+    RGSDistNode::ResetVersionID();
+    RGSLayoutPattern::ResetVersionID();
+    RGSDistributionPattern::ResetVersionID();
+    TempHomeTest::TearDown();
+  }
+};
+
+TEST_F(RGSMissionFileTest, AQuestBuiltInCodeRoundTripsThroughItsFile) {
+  RGSMissionTemplate quest;
+  quest.SetName("ZUDORURI_ZORIZOR");
+  quest.SetQuestID(ZVMakeID("VAMP"));
+  quest.SetKind(0);
+  quest.SetSize({128, 128});
+  quest.SetSeed(1234);
+  RGSDistributionPattern regions = RegionPattern(ZVMakeID("RPAT"), 1);
+  quest.AddRegionPattern(regions.GetID(), regions);
+  quest.SetRegionPatternID(regions.GetID());
+  quest.GetUnitPatterns().AddPattern(Layout(ZVMakeID("UNIT"), {ZVMakeID("UVa1")}));
+  quest.GetForcePatterns().AddPattern(Layout(ZVMakeID("FORC"), {ZVMakeID("UNIT"), ZVMakeID("UNIT")}));
+  ASSERT_EQ(quest.SetForcePatternID(ZVMakeID("FORC")), 1);
+  quest.GetLairs()[1000] = Lair(30);
+  quest.GetPlayer(0).AddForce(0);
+  quest.GetPlayer(7).AddForce(1);
+
+  std::filesystem::create_directories(Path("quests"));
+  const std::string file = Path("quests/test.q");
+  ASSERT_EQ(quest.Serialize(file.c_str()), 1);
+  EXPECT_EQ(ReadBytes("quests/test.q").size(), Stored(quest).size());
+
+  RGSMissionTemplate read;
+  ASSERT_EQ(read.Unserialize(file.c_str()), 1);
+  EXPECT_EQ(Stored(read), Stored(quest));
+  EXPECT_EQ(read.GetQuestID(), ZVMakeID("VAMP"));
+  EXPECT_EQ(read.GetOwner(1), 7);
+  ZVString message;
+  EXPECT_EQ(read.Validate(message), 1) << message.data();
 }
 
 }  // namespace rgsmission_test
