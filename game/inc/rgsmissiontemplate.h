@@ -247,11 +247,6 @@ ibstream& operator>>(ibstream& in, RGSMissionTemplate& mission);
 std::ostream& operator<<(std::ostream& out, const RGSMissionTemplate& mission);
 std::istream& operator>>(std::istream& in, RGSMissionTemplate& mission);
 
-// A point as x then y, signed 32-bit little-endian; y is read only when x
-// was. Errors are the stream's.
-obstream& operator<<(obstream& out, const LongPoint& point);
-ibstream& operator>>(ibstream& in, LongPoint& point);
-
 // A quest's texts: id, name and the two descriptions.
 class RGSMissionText {
  public:

@@ -266,16 +266,6 @@ void RGSMissionTemplate::UnserializeRegionPatternNames() {
 
 // ---------------------------------------------------------------- quest file
 
-obstream& operator<<(obstream& out, const LongPoint& point) {
-  if (out.WriteLONG(point.x) == 0) out.WriteLONG(point.y);
-  return out;
-}
-
-ibstream& operator>>(ibstream& in, LongPoint& point) {
-  if (in.ReadLONG(&point.x) == 0) in.ReadLONG(&point.y);
-  return in;
-}
-
 obstream& operator<<(obstream& out, const RGSMissionTemplate& m) {
   BLKHeaderEx header(out, RGSMissionTemplate::versionID, 0, static_cast<int32_t>(RGSMissionTemplate::versionID), 0);
   if (header.Write() != 0) return out;
