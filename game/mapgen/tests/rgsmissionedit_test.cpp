@@ -204,6 +204,9 @@ class RGSMissionFilesTest : public TempHomeTest {
     RGSLayoutPattern small = Pattern(7, "Small", {B});
     small.SetDesc("Waits\n");
     m.GetForcePatterns().AddPattern(small);
+    // The files are 8-bit: a unit beyond 8 bits goes out as '?'.
+    const unsigned short wide[] = {'M', 0xE9, 0x263A, 0};
+    m.GetRegionPattern(ZVMakeID("RPAT")).SetName(ZVString(wide));
     return m;
   }
 };
@@ -225,7 +228,7 @@ TEST_F(RGSMissionFilesTest, LabelExportsWriteIntoTheChosenFolder) {
     const std::string p = folder + c.prefix;
     EXPECT_EQ(Slurp(p + "ForceNm.txt"), "LABEL=   7,Small\r\nLABEL=1ABC,Big xRedx\r\n");
     EXPECT_EQ(Slurp(p + "ForceDe.txt"), "LABEL=   7,Waits\r\nLABEL=1ABC,Holds the xkeepx\\nand the gate\r\n");
-    EXPECT_EQ(Slurp(p + "LandNm.txt"), "LABEL=RPAT,Lands\r\n");
+    EXPECT_EQ(Slurp(p + "LandNm.txt"), "LABEL=RPAT,M\xE9?\r\n");
   }
   EXPECT_EQ(Slurp(Path("ForceNm.txt")), "");
 
