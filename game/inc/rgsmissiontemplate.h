@@ -197,7 +197,8 @@ class RGSMissionTemplate {
   int32_t Unserialize(uint32_t id, ZVLibHeader* library);
   int32_t UnserializeFromVRK(const char* path);
   int32_t Serialize(const char* path) const;
-  // 0 when the file cannot be opened (the template stays as it was).
+  // 0 when the file cannot be opened or read whole (the template stays as
+  // it was).
   int32_t Unserialize(const char* path);
   // The folder the label exports write into; empty (the start value) is
   // the home folder. Process-wide; the quest-file writer uses it too.

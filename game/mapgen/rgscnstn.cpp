@@ -335,13 +335,7 @@ int32_t RGSConstantSupport::Unserialize(ZVLibHeader* library) {
 }
 
 int32_t RGSConstantSupport::UnserializeFromVRK(const char* path) {
-  if (!path) return 0;
-  ZVLibManager* manager = ZVLibManager::Instance();
-  ZVLibHeader* library = manager->AddLibrary(ZVString(path));
-  if (!library) return 0;
-  const int32_t result = Unserialize(library);
-  manager->RemoveLibrary(library);
-  return result;
+  return RGSReadLibraryFile(path, [&](ZVLibHeader* library) { return Unserialize(library); });
 }
 
 // ---- the list ---------------------------------------------------------------------------

@@ -232,13 +232,7 @@ int32_t RGSMissionTemplate::Unserialize(uint32_t id, ZVLibHeader* library) {
 }
 
 int32_t RGSMissionTemplate::UnserializeFromVRK(const char* path) {
-  if (path == nullptr) return 0;
-  ZVLibManager* manager = ZVLibManager::Instance();
-  ZVLibHeader* library = manager->AddLibrary(ZVString(path));
-  if (library == nullptr) return 0;
-  const int32_t result = Unserialize(0, library);
-  manager->RemoveLibrary(library);
-  return result;
+  return RGSReadLibraryFile(path, [&](ZVLibHeader* library) { return Unserialize(0, library); });
 }
 
 // ---------------------------------------------------------------- path form

@@ -29,6 +29,20 @@ int32_t RGSReadLibraryEntry(ZVLibHeader* library, uint32_t type, uint32_t id, Re
   return in->GetError() == 0 && !overran ? 1 : 0;
 }
 
+// Opens the resource library file of that path, hands it to `read` (a
+// callable taking ZVLibHeader* and answering 1 or 0) and closes it again;
+// 0 when the library cannot be opened.
+template <class Read>
+int32_t RGSReadLibraryFile(const char* path, Read read) {
+  if (path == nullptr) return 0;
+  ZVLibManager* manager = ZVLibManager::Instance();
+  ZVLibHeader* library = manager->AddLibrary(ZVString(path));
+  if (library == nullptr) return 0;
+  const int32_t result = read(library);
+  manager->RemoveLibrary(library);
+  return result;
+}
+
 // Creates or truncates the file of that path (its native form, no folder
 // look-up: the caller names the place) with permissions 0664 and writes
 // the bytes. 1 when the file opened and took every byte, else 0.
