@@ -21,14 +21,12 @@ class RGSChart {
   RGSChart(int32_t seed, LongPoint size) : seed(seed), size(size) {}
   RGSChart(const RGSChart&) = default;
   RGSChart& operator=(const RGSChart&) = default;
+  // The mission template deletes its charts through this base.
+  virtual ~RGSChart() = default;
 
   // Each chart class gives its own; answers 1.
   virtual int32_t DisplayChart() const = 0;
 
   int32_t seed = 0;
   LongPoint size = DEFAULT_SIZE;
-
- protected:
-  // Only the derived charts that declare one are deleted through a base.
-  ~RGSChart() = default;
 };

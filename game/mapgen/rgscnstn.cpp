@@ -1,8 +1,5 @@
 #include "rgscnstn.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <istream>
 #include <memory>
@@ -15,6 +12,7 @@
 #include "rgsdistnode.h"
 #include "rgslairdata.h"
 #include "rgslayoutpattern.h"
+#include "rgsstoredfiles.h"
 #include "zverror.h"
 #include "zvfilesystem.h"
 #include "zvfourcc.h"
@@ -49,36 +47,6 @@ int32_t VersionStep(uint32_t version) {
   if (c == 'A') return 10;
   if (c == 'B') return 11;
   return 0;
-}
-
-template <class Entry>
-RWTValOrderedVector<ZVString> NodeUsers(RGSSetOfDistPatterns& patterns, uint32_t id, const char* format) {
-  RWTValOrderedVector<ZVString> users;
-  for (int32_t i = 0; i < patterns.GetSize(); ++i) {
-    const Entry& pattern = patterns.GetPatternByIndex(i);
-    for (int32_t n = 0; n < pattern.GetSize(); ++n) {
-      if (pattern.GetNode(n).GetType() != id) continue;
-      ZVString text;
-      text.printTo(format, pattern.GetName()._trueDataPtr(), static_cast<int>(n));
-      users.append(text);
-    }
-  }
-  return users;
-}
-
-// Reads one entry of the library with `read` (a callable taking
-// ibstream&): 1 read, 0 cut short or bad, -1 no such entry. The manager's
-// stream runs on into the next entry's bytes, so a record that needed
-// them was cut short.
-template <class Read>
-int32_t ReadEntry(ZVLibHeader* library, uint32_t type, uint32_t id, Read read) {
-  ZVLibDataEntry* entry = nullptr;
-  std::unique_ptr<ibstream> in(ZVLibManager::Instance()->GetStream(library, type, id, &entry));
-  if (!in) return -1;
-  if (entry) in->SetSubStream(0, static_cast<uint32_t>(entry->GetDataSize()), true);
-  read(*in);
-  const bool overran = entry && in->tellg() > entry->GetDataSize();
-  return in->GetError() == 0 && !overran ? 1 : 0;
 }
 
 }  // namespace
@@ -158,11 +126,11 @@ int32_t RGSConstantSupport::AddTerrainPattern(uint32_t, RGSDistributionPattern& 
 // ---- dependents -----------------------------------------------------------------------
 
 RWTValOrderedVector<ZVString> RGSConstantSupport::GetDepSurfaces(uint32_t id) {
-  return NodeUsers<RGSDistributionPattern>(mTerrains, id, "Terrain Pattern: %s Node # %d");
+  return RGSNodeUsers(mTerrains, id, "Terrain Pattern: %s Node # %d");
 }
 
 RWTValOrderedVector<ZVString> RGSConstantSupport::GetDepMobjects(uint32_t id) {
-  return NodeUsers<RGSDistributionPattern>(mLandscapes, id, "Landscape Pattern: %s Node # %d");
+  return RGSNodeUsers(mLandscapes, id, "Landscape Pattern: %s Node # %d");
 }
 
 RWTValOrderedVector<ZVString> RGSConstantSupport::GetDepFractals(uint32_t) { return {}; }
@@ -257,22 +225,10 @@ std::istream& operator>>(std::istream& in, RGSConstantSupport& set) {
 }
 
 int32_t RGSConstantSupport::Serialize(const ZVString& path) {
-  ZVString native;
-  ZVFileSystem::Instance()->PCToNativeFilename(path, &native);
   std::ostringstream bytes;
   bytes << *this;
-  const std::string data = bytes.str();
   // The name as it stands, no folder lookup: the data kit names the file.
-  const int fd = ::open(native._trueDataPtr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
-  if (fd < 0) return 0;
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  return done == data.size() ? 1 : 0;
+  return RGSWriteNativeFile(path, bytes.str());
 }
 
 int32_t RGSConstantSupport::Unserialize(const char* path) {
@@ -339,7 +295,7 @@ int32_t RGSConstantSupport::UnserializePatternValues(ZVLibHeader* library) {
   int32_t whole = 1;
   for (int32_t type = 0; type < kPatternValueTypes; ++type) {
     RGSPatternValues values(mPatternValues[type]);
-    const int32_t read = ReadEntry(library, kTypePatternValues, static_cast<uint32_t>(type),
+    const int32_t read = RGSReadLibraryEntry(library, kTypePatternValues, static_cast<uint32_t>(type),
                                    [&](ibstream& in) { in >> values; });
     if (read == 1) mPatternValues[type] = values;
     if (read == 0) whole = 0;
@@ -352,7 +308,7 @@ int32_t RGSConstantSupport::Unserialize(ZVLibHeader* library) {
   // stop the others; the answer says the library was not read whole.
   uint32_t release = mRelease;
   int32_t maxObjects = mMaxObjects;
-  const int32_t header = ReadEntry(library, kTypeHeader, 0, [&](ibstream& in) {
+  const int32_t header = RGSReadLibraryEntry(library, kTypeHeader, 0, [&](ibstream& in) {
     BLKHeaderEx chunk(in, kTypeHeader, 0, 0, 0);
     if (chunk.Read() != 0) return;
     in.ReadZVID(&release);
@@ -379,13 +335,7 @@ int32_t RGSConstantSupport::Unserialize(ZVLibHeader* library) {
 }
 
 int32_t RGSConstantSupport::UnserializeFromVRK(const char* path) {
-  if (!path) return 0;
-  ZVLibManager* manager = ZVLibManager::Instance();
-  ZVLibHeader* library = manager->AddLibrary(ZVString(path));
-  if (!library) return 0;
-  const int32_t result = Unserialize(library);
-  manager->RemoveLibrary(library);
-  return result;
+  return RGSReadLibraryFile(path, [&](ZVLibHeader* library) { return Unserialize(library); });
 }
 
 // ---- the list ---------------------------------------------------------------------------

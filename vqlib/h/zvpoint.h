@@ -24,3 +24,8 @@ struct LongPoint {
   int32_t y = 0;
   bool operator==(const LongPoint&) const = default;
 };
+
+// A LongPoint stored as x then y, signed 32-bit little-endian; y is read
+// only when x was. Errors are the stream's.
+obstream& operator<<(obstream& out, const LongPoint& point);
+ibstream& operator>>(ibstream& in, LongPoint& point);
