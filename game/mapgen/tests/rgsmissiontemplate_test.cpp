@@ -441,7 +441,8 @@ TEST_F(RGSMissionTemplateTest, ChartsBelongToTheTemplateNotToItsCopies) {
     other = m;
     EXPECT_EQ(other.GetChart(RGSMissionTemplate::kUnitChart), nullptr);
     EXPECT_EQ(otherDeleted, 0);
-    m = m;
+    RGSMissionTemplate& self = m;
+    m = self;  // assigned to itself, it keeps its charts
     EXPECT_NE(m.GetChart(RGSMissionTemplate::kForceChart), nullptr);
     EXPECT_EQ(deleted, 0);
   }
