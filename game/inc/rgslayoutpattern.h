@@ -44,6 +44,11 @@ class ibstream;
 class obstream;
 class RGSMissionTemplate;
 
+// The lair key of entry `entry` of node `node` (see above).
+inline uint32_t RGSLairKey(int32_t node, int32_t entry) {
+  return static_cast<uint32_t>(node) * 1000u + static_cast<uint32_t>(entry);
+}
+
 class RGSLayoutPattern : public RGSPattern {
  public:
   // Lair settings by lair key, in the key's unsigned order.

@@ -11,16 +11,10 @@
 
 namespace {
 
-constexpr uint32_t kLairKeyStride = 1000;
-
 // Fewest bytes one stored lair pair takes under any lair version: the key,
 // the four values every version holds and a monster pattern with an empty
 // name and no nodes (identifier, NUL, two flags, count).
 constexpr int32_t kMinStoredLairPair = 4 + 4 * 4 + (4 + 1 + 4 + 4 + 4);
-
-uint32_t LairKey(int32_t node, int32_t entry) {
-  return static_cast<uint32_t>(node) * kLairKeyStride + static_cast<uint32_t>(entry);
-}
 
 // True only for a stored 1; a failed read keeps the current value.
 bool ReadBool(ibstream& in, bool current) {
@@ -82,14 +76,14 @@ bool RGSLayoutPattern::RemoveNode(RGSMissionTemplate* mission, int32_t index) {
   if (index < 0 || index >= GetSize()) return false;
   if (mission != nullptr) {
     const int32_t removed = mission->GetUnitPattern(GetNode(index).GetType()).GetSize();
-    for (int32_t j = 0; j < removed; ++j) mLairs.erase(LairKey(index, j));
+    for (int32_t j = 0; j < removed; ++j) mLairs.erase(RGSLairKey(index, j));
     for (int32_t k = index + 1; k < GetSize(); ++k) {
       const int32_t entries = mission->GetUnitPattern(GetNode(k).GetType()).GetSize();
       for (int32_t j = 0; j < entries; ++j) {
-        auto found = mLairs.find(LairKey(k, j));
+        auto found = mLairs.find(RGSLairKey(k, j));
         if (found == mLairs.end()) continue;
-        mLairs[LairKey(k - 1, j)] = found->second;
-        mLairs.erase(LairKey(k, j));
+        mLairs[RGSLairKey(k - 1, j)] = found->second;
+        mLairs.erase(RGSLairKey(k, j));
       }
     }
   }
@@ -108,8 +102,8 @@ void RGSLayoutPattern::Merge(RGSMissionTemplate* mission, const RGSLayoutPattern
     const int32_t m = GetSize() - 1;
     const int32_t entries = mission->GetUnitPattern(node.GetType()).GetSize();
     for (int32_t j = 0; j < entries; ++j) {
-      auto found = other.mLairs.find(LairKey(i, j));
-      if (found != other.mLairs.end()) mLairs[LairKey(m, j)] = found->second;
+      auto found = other.mLairs.find(RGSLairKey(i, j));
+      if (found != other.mLairs.end()) mLairs[RGSLairKey(m, j)] = found->second;
     }
   }
 }

@@ -24,12 +24,6 @@ constexpr uint32_t kTypeRegions = ZVMakeID("RgRN");
 constexpr uint32_t kTypeUnitPatterns = ZVMakeID("RgLU");
 constexpr uint32_t kTypeForcePatterns = ZVMakeID("RgLF");
 
-constexpr uint32_t kLairsPerForce = 1000;
-
-uint32_t LairKey(int32_t force, int32_t unit) {
-  return static_cast<uint32_t>(force) * kLairsPerForce + static_cast<uint32_t>(unit);
-}
-
 // Moves the lair under `from` to `to`; an absent key is skipped.
 void MoveLair(RGSMissionTemplate::LairMap& lairs, uint32_t from, uint32_t to) {
   auto found = lairs.find(from);
@@ -140,13 +134,13 @@ void RGSMissionTemplate::RemoveForceFromLairs(int32_t force) {
   RGSLayoutPattern& forces = GetForcePattern();
   if (force < 0 || force >= forces.GetSize()) return;
   const int32_t removed = GetUnitPattern(forces.GetNode(force).GetType()).GetSize();
-  for (int32_t j = 0; j < removed; ++j) mLairs.erase(LairKey(force, j));
+  for (int32_t j = 0; j < removed; ++j) mLairs.erase(RGSLairKey(force, j));
   // Each later force moves as many lairs as its own unit pattern has
   // entries; counting by the removed force's pattern would leave the
   // lairs of a larger pattern under their old keys.
   for (int32_t i = force + 1; i < forces.GetSize(); ++i) {
     const int32_t entries = GetUnitPattern(forces.GetNode(i).GetType()).GetSize();
-    for (int32_t j = 0; j < entries; ++j) MoveLair(mLairs, LairKey(i, j), LairKey(i - 1, j));
+    for (int32_t j = 0; j < entries; ++j) MoveLair(mLairs, RGSLairKey(i, j), RGSLairKey(i - 1, j));
   }
 }
 
@@ -157,8 +151,8 @@ void RGSMissionTemplate::RemoveUnit(uint32_t type, int32_t unit) {
     const int32_t entries = GetUnitPattern(type).GetSize();
     // A unit outside the pattern has no lair of this force to remove.
     if (unit < 0 || unit >= entries) return;
-    mLairs.erase(LairKey(i, unit));
-    for (int32_t k = unit + 1; k < entries; ++k) MoveLair(mLairs, LairKey(i, k), LairKey(i, k - 1));
+    mLairs.erase(RGSLairKey(i, unit));
+    for (int32_t k = unit + 1; k < entries; ++k) MoveLair(mLairs, RGSLairKey(i, k), RGSLairKey(i, k - 1));
     return;
   }
 }
