@@ -75,7 +75,7 @@ TEST_F(RGSUnitChartTest, GridSpacingAndCentringFollowTheSectorWidth) {
     mission.GetPlayer(4).ClearForces();
     mission.GetPlayer(4).AddForce(0);
     const RGSForceChart forces = MakeForces(RGSTestLayout(kUnitPat2, 0, {RGSTestNode(kUnitPat1, {'G'})}), c.rotation);
-    const RGSUnitChart chart(const_cast<RGSForceChart*>(&forces), mission, {c.mapSize, c.mapSize}, 3);
+    const RGSUnitChart chart(&forces, mission, {c.mapSize, c.mapSize}, 3);
     EXPECT_EQ(RGSRnd_DrawCount(), 0);
     EXPECT_EQ(*chart.GetCell(c.a), RGSCell(kUnitHut, 4));
     EXPECT_EQ(*chart.GetCell(c.b), RGSCell(kUnitTower, 4));
@@ -104,7 +104,7 @@ TEST_F(RGSUnitChartTest, DrawsLairKeysAndTakenCells) {
                  0);
   // Sectors go column by column: (0, 0), (0, 1), then (1, 0).
   RGSRnd_ScriptAnswers({1, 1, 0});
-  const RGSUnitChart chart(const_cast<RGSForceChart*>(&forces), mission, {128, 128}, 3);
+  const RGSUnitChart chart(&forces, mission, {128, 128}, 3);
   EXPECT_EQ(RGSRnd_DrawCount(), 3);
   EXPECT_EQ(chart.GetForceChart(), &forces);
 
@@ -140,7 +140,7 @@ TEST_F(RGSUnitChartTest, PlacesOutsideANarrowMapAreDroppedBeforeTheDraw) {
                                                      {RGSTestNode(kUnitHut, {'A', 'G'}), RGSTestNode(kUnitTower, {'A'}),
                                                       RGSTestNode(kUnitWall, {'E', 'Y'})}));
   const RGSForceChart forces = MakeForces(RGSTestLayout(kUnitPat2, 0, {RGSTestNode(kUnitPat1, {'A'})}), 0);
-  const RGSUnitChart chart(const_cast<RGSForceChart*>(&forces), mission, {64, 64}, 3);
+  const RGSUnitChart chart(&forces, mission, {64, 64}, 3);
   EXPECT_EQ(RGSRnd_DrawCount(), 0);
   EXPECT_EQ(chart.GetCell({2, 2})->value, kUnitHut);
   EXPECT_EQ(chart.GetCell({11, 11})->value, kUnitWall);
@@ -156,7 +156,8 @@ TEST_F(RGSUnitChartTest, ExtremeResolutionsStayOnTheMap) {
     mission.GetUnitPatterns().AddPattern(
         RGSTestLayout(kUnitPat1, resolution, {RGSTestNode(kUnitHut, {'A', 'Y'}), RGSTestNode(kUnitTower, {'M'})}));
     const RGSForceChart forces = MakeForces(RGSTestLayout(kUnitPat2, 0, {RGSTestNode(kUnitPat1, {'Y'})}), 0);
-    const RGSUnitChart chart(const_cast<RGSForceChart*>(&forces), mission, {128, 128}, 3);
+    const RGSUnitChart chart(&forces, mission, {128, 128}, 3);
+    // The sanitizer build shows any overflow in the grid arithmetic.
     EXPECT_LE(CountUnits(chart, 128), 2);
   }
   EXPECT_EQ(RGSUnitChart::ResolveResolution(INT32_MAX, 25), 5);
@@ -166,7 +167,7 @@ TEST_F(RGSUnitChartTest, ExtremeResolutionsStayOnTheMap) {
 TEST_F(RGSUnitChartTest, FootprintNeedsFreeCellsInsideTheChart) {
   mission.GetUnitPatterns().AddPattern(RGSTestLayout(kUnitPat1, 5, {RGSTestNode(kUnitHut, {'A'})}));
   const RGSForceChart forces = MakeForces(RGSTestLayout(kUnitPat2, 0, {RGSTestNode(kUnitPat1, {'G'})}), 0);
-  const RGSUnitChart chart(const_cast<RGSForceChart*>(&forces), mission, {128, 128}, 3);  // a hut at (25, 25)
+  const RGSUnitChart chart(&forces, mission, {128, 128}, 3);  // a hut at (25, 25)
   struct Case {
     ZVLRect rect;  // right and bottom inclusive
     bool free;
