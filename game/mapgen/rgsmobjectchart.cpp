@@ -40,7 +40,7 @@ RGSMobjectChart::RGSMobjectChart(RGSMissionTemplate& mission, RGSLandscapeChart*
       mRegionChart(regionChart) {
   ClearFootprint();
   const RGSRandomizer order(size, seed);
-  int32_t count = 0;
+  int32_t& count = mPlacedCount;
   const int32_t cellCount = cells.Width() * cells.Height();
   // 200 objects of the budget stay in reserve for the level's own needs; a
   // budget of 200 or less places nothing.
