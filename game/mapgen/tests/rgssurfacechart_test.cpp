@@ -94,8 +94,10 @@ class SurfaceChartTest : public ::testing::Test {
 TEST_F(SurfaceChartTest, TerrainDrawsTwicePerCellFromItsRegionsPatternAndAMissingPatternGivesNone) {
   const LongPoint size{6, 5};
   SurfHandRegions hand(size);
+  // Columns 0-1 region A, 2-3 region B, 4-5 a region whose pattern is lost.
+  const uint32_t columns[] = {kSurfRegionA, kSurfRegionA, kSurfRegionB, kSurfRegionB, kSurfRegionLost, kSurfRegionLost};
   for (int32_t y = 0; y < size.y; ++y)
-    for (int32_t x = 0; x < size.x; ++x) hand.SetCellRegion({x, y}, x < 2 ? kSurfRegionA : x < 4 ? kSurfRegionB : kSurfRegionLost);
+    for (int32_t x = 0; x < size.x; ++x) hand.SetCellRegion({x, y}, columns[x]);
   mission.GetRegion(kSurfRegionA).SetRegionTerrainPattern(ZVMakeID("TPa "));
   mission.GetRegion(kSurfRegionB).SetRegionTerrainPattern(ZVMakeID("TPb "));
   mission.GetRegion(kSurfRegionLost).SetRegionTerrainPattern(ZVMakeID("TPx "));
