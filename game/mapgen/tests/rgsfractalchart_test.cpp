@@ -192,4 +192,119 @@ TEST_F(FractalChartTest, RecursionRefusesUnequalOrOddSteps) {
         << sx << "," << sy;
 }
 
+// Regions that share settings A make one pass that clears nothing. The
+// whole chart then lowers the top and bottom rows; nothing else draws.
+TEST_F(FractalChartTest, SharedSettingsMakeOnePass) {
+  SetPattern({kFracRegA, kFracRegA2});
+  auto regions = Regions(16, 5, kFracRegA, kFracRegA2);
+  auto level = Level(16, 16);
+  Map* map = level->GetMap();
+  RGSFractalChart chart(*regions, kFracPattern, level.get(), LongPoint{16, 16}, 0, zvFixed{}, mission);
+  EXPECT_EQ(chart.GetError(), 0);
+  EXPECT_EQ(RGSRnd_DrawCount(), 17 * 17 - 4);
+  for (int32_t x = 0; x <= 16; ++x) {
+    EXPECT_EQ(map->Vertex(x, 0)->height.v, 0) << x;
+    EXPECT_EQ(map->Vertex(x, 16)->height.v, 0) << x;
+  }
+  // (Heights near the left and right corners may end a little below 0:
+  // the first smoothing starts from the corners while they are still -1.0.)
+
+  // The passes alone equal one plain pass of A.
+  auto plain = Level(16, 16);
+  SetStreamState(kFracState);
+  OnePass(plain->GetMap(), 10 * kFracOne);
+  SetStreamState(kFracState);
+  ASSERT_TRUE(chart.GenerateFractalPasses(map));
+  EXPECT_EQ(Heights(map), Heights(plain->GetMap()));
+}
+
+// Settings A then B over cells split at column 5, with sector cells
+// (settings outside the pattern) at columns 12 and up.
+TEST_F(FractalChartTest, LaterSettingsRegenerateOnlyTheirCells) {
+  SetPattern({kFracRegA, kFracRegB, kFracRegA2});
+  auto regions = Regions(16, 5, kFracRegA, kFracRegB);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 12; x < 16; ++x) regions->SetCellRegion(LongPoint{x, y}, kFracRegSector);
+  auto level = Level(16, 16);
+  Map* map = level->GetMap();
+  RGSFractalChart chart(*regions, kFracPattern, level.get(), LongPoint{16, 16}, 0, zvFixed{}, mission);
+
+  auto passA = Level(16, 16);
+  SetStreamState(kFracState);
+  OnePass(passA->GetMap(), 10 * kFracOne);
+  const std::vector<int32_t> heightsA = Heights(passA->GetMap());
+
+  // After pass A the top-left vertices of B's cells are -1.0 again.
+  chart.ClearUngeneratedFractalRegion(passA->GetMap(), kFracSetB);
+  int32_t cleared = 0;
+  for (int32_t y = 0; y <= 16; ++y)
+    for (int32_t x = 0; x <= 16; ++x) {
+      const bool inB = x >= 5 && x < 12 && y < 16;
+      EXPECT_EQ(passA->GetMap()->Vertex(x, y)->height.v == kFracUngenerated, inB || (x % 16 == 0 && y % 16 == 0))
+          << x << "," << y;
+      cleared += inB;
+    }
+
+  // Pass B restarts from the saved state and changes only those vertices;
+  // the stream goes on from where pass B left it.
+  SetStreamState(kFracState);
+  RGSRnd_ResetTestHook();
+  ASSERT_TRUE(chart.GenerateFractalPasses(map));
+  EXPECT_EQ(RGSRnd_DrawCount(), 17 * 17 - 4 + cleared);
+  GLRandom replica{kFracState, kFracState};
+  for (int32_t i = 0; i < cleared; ++i) replica.RandomN(2);
+  EXPECT_EQ(RGSRnd().mState, replica.mState);
+  int32_t changed = 0;
+  for (int32_t y = 0; y <= 16; ++y)
+    for (int32_t x = 0; x <= 16; ++x) {
+      const int32_t h = map->Vertex(x, y)->height.v;
+      if (x >= 5 && x < 12 && y < 16) {
+        EXPECT_NE(h, kFracUngenerated);
+        changed += h != heightsA[static_cast<size_t>(y * 17 + x)];
+      } else {
+        EXPECT_EQ(h, heightsA[static_cast<size_t>(y * 17 + x)]) << x << "," << y;
+      }
+    }
+  EXPECT_GT(changed, 0);  // B's offset of 20 shapes them otherwise
+}
+
+// A saved state of 0 is restored as 0, not taken as a clock seed.
+TEST_F(FractalChartTest, SavedStateZeroRepeats) {
+  SetPattern({kFracRegA, kFracRegB});
+  auto regions = Regions(16, 8, kFracRegA, kFracRegB);
+  auto level = Level(16, 16);
+  Map* map = level->GetMap();
+  RGSFractalChart chart(*regions, kFracPattern, level.get(), LongPoint{16, 16}, 0, zvFixed{}, mission);
+  std::vector<int32_t> runs[2];
+  for (auto& run : runs) {
+    SetStreamState(0);
+    ASSERT_TRUE(chart.GenerateFractalPasses(map));
+    run = Heights(map);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  auto plain = Level(16, 16);
+  SetStreamState(0);
+  OnePass(plain->GetMap(), 10 * kFracOne);
+  EXPECT_EQ(map->Vertex(4, 4)->height.v, plain->GetMap()->Vertex(4, 4)->height.v);
+}
+
+// A map that is not square with a power-of-two side ends the chart with
+// the error before anything is written or drawn.
+TEST_F(FractalChartTest, RefusedMapSizeWritesNothing) {
+  SetPattern({kFracRegA});
+  for (auto [w, h] : {std::pair{96, 96}, {128, 64}}) {
+    auto regions = Regions(w, w, kFracRegA, kFracRegA);
+    auto level = Level(w, h);
+    Map* map = level->GetMap();
+    map->SetAllHeight(7);
+    const uint8_t light = map->Vertex(3, 3)->light;
+    RGSRnd_ResetTestHook();
+    RGSFractalChart chart(*regions, kFracPattern, level.get(), LongPoint{w, h}, 0, zvFixed{}, mission);
+    EXPECT_EQ(chart.GetError(), kRGSFractalBadMapSize) << w << "x" << h;
+    EXPECT_EQ(RGSRnd_DrawCount(), 0);
+    for (int32_t v : Heights(map)) ASSERT_EQ(v, 7 * kFracOne);
+    EXPECT_EQ(map->Vertex(3, 3)->light, light);
+  }
+}
+
 }  // namespace
