@@ -73,6 +73,11 @@ class RGSFractalChart : public RGSChart {
   static bool FractalSizeFits(const Map* map);
 
  private:
+  // Calls clear (x, y) for the top-left vertex of every cell of width x
+  // height whose region has these settings.
+  template <class Clear>
+  void ForCellsOfSettings(uint32_t fractalSettingsID, int32_t width, int32_t height, Clear clear);
+
   RGSMissionTemplate& mission;
   RGSRegionChart& regionChart;
   uint32_t regionPatternID;
