@@ -82,6 +82,9 @@ class RGSMobjectChart : public RGSCellChart {
 
   int32_t Regenerate(int32_t /*seed*/) { return 1; }
 
+  // Objects construction placed, members included: the count the budget
+  // is measured by (two members on one cell count twice).
+  int32_t GetPlacedCount() const { return mPlacedCount; }
   // The footprint array entry (i, j), both 0..40.
   uint32_t GetFootprintEntry(int32_t i, int32_t j) const { return mFootprint.At(i, j); }
 
@@ -91,4 +94,5 @@ class RGSMobjectChart : public RGSCellChart {
   Array2D<uint32_t> mFootprint;
   RGSLandscapeChart* mLandscapeChart;
   RGSRegionChart* mRegionChart;
+  int32_t mPlacedCount = 0;
 };

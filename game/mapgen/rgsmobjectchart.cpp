@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "footprintrectmanager.h"
+#include "rgschartcells.h"
 #include "rgscnstn.h"
 #include "rgsdistpattern.h"
 #include "rgslandscapechart.h"
 #include "rgsrandomizer.h"
-#include "rgsregionlookup.h"
 #include "rgsrnd.h"
 
 namespace {
@@ -40,7 +40,7 @@ RGSMobjectChart::RGSMobjectChart(RGSMissionTemplate& mission, RGSLandscapeChart*
       mRegionChart(regionChart) {
   ClearFootprint();
   const RGSRandomizer order(size, seed);
-  int32_t count = 0;
+  int32_t& count = mPlacedCount;
   const int32_t cellCount = cells.Width() * cells.Height();
   // 200 objects of the budget stay in reserve for the level's own needs; a
   // budget of 200 or less places nothing.
@@ -209,17 +209,9 @@ void RGSMobjectChart::ProcessFootprint(const LongPoint& centre, RGSMissionTempla
   }
 }
 
-uint32_t RGSMobjectChart::GetCellMobject(const LongPoint& p) const {
-  const RGSCell* cell = GetCell(p);
-  return cell != nullptr ? cell->value : kNone;
-}
+uint32_t RGSMobjectChart::GetCellMobject(const LongPoint& p) const { return RGSCellValue(*this, p, kNone); }
 
-int32_t RGSMobjectChart::SetCellMobject(const LongPoint& p, uint32_t type) {
-  RGSCell* cell = GetCell(p);
-  if (cell == nullptr) return 0;
-  cell->value = type;
-  return 1;
-}
+int32_t RGSMobjectChart::SetCellMobject(const LongPoint& p, uint32_t type) { return RGSSetCellValue(*this, p, type); }
 
 void RGSMobjectChart::PrepareMapBorder() {
   const int32_t width = cells.Width();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "rgschartcells.h"
 #include "rgscnstn.h"
 #include "rgsdistpattern.h"
-#include "rgsneighbouradjust.h"
 #include "rgsrandomizer.h"
 #include "rgsrnd.h"
 #include "rgsterrainchart.h"
@@ -82,17 +82,9 @@ uint32_t RGSSurfaceChart::GetChildTexture(LongPoint p) const {
   return pattern.GetSize() == 2 ? pattern.GetNode(1).GetType() : kNone;
 }
 
-int32_t RGSSurfaceChart::SetCellTexture(LongPoint p, uint32_t texture) {
-  RGSCell* cell = GetCell(p);
-  if (cell == nullptr) return 0;
-  cell->value = texture;
-  return 1;
-}
+int32_t RGSSurfaceChart::SetCellTexture(LongPoint p, uint32_t texture) { return RGSSetCellValue(*this, p, texture); }
 
-uint32_t RGSSurfaceChart::GetCellTexture(LongPoint p) const {
-  const RGSCell* cell = GetCell(p);
-  return cell != nullptr ? cell->value : kNone;
-}
+uint32_t RGSSurfaceChart::GetCellTexture(LongPoint p) const { return RGSCellValue(*this, p, kNone); }
 
 void RGSSurfaceChart::GrowClump(LongPoint p, uint32_t child, int32_t maxClump) {
   if (GetCell(p) == nullptr) return;

@@ -1,24 +1,15 @@
 #include "rgsterrainchart.h"
 
+#include "rgschartcells.h"
 #include "rgscnstn.h"
 #include "rgsdistpattern.h"
-#include "rgsmissiontemplate.h"
-#include "rgsrandomizer.h"
-#include "rgsregionlookup.h"
 
 RGSTerrainChart::RGSTerrainChart(RGSRegionChart* regionChart, LongPoint size, int32_t seed,
                                  RGSMissionTemplate& mission)
     : RGSCellChart(seed, size), mTemplate(&mission) {
-  // The cells are drawn in random order so that the sequence of draws is
-  // spread over the map; the draws decide every map, so keep the order.
-  const RGSRandomizer order(size, seed);
-  const int32_t count = cells.Width() * cells.Height();
-  for (int32_t i = 0; i < count; ++i) {
-    const LongPoint p = order[i];
-    const RGSRegion& region = RGSRegionAt(mission, *regionChart, p);
-    const RGSDistributionPattern pattern = RGSConstant().GetTerrainPattern(region.GetRegionTerrainPattern());
-    SetCellSurface(p, GenerateSurface(pattern, p));
-  }
+  RGSVisitInRandomOrder(mission, *regionChart, size, seed, [this](LongPoint p, const RGSRegion& region) {
+    SetCellSurface(p, GenerateSurface(RGSConstant().GetTerrainPattern(region.GetRegionTerrainPattern()), p));
+  });
 }
 
 RGSTerrainChart::~RGSTerrainChart() = default;
@@ -27,14 +18,6 @@ uint32_t RGSTerrainChart::GenerateSurface(RGSDistributionPattern pattern, LongPo
   return pattern.MakeRandomSelection().GetType();
 }
 
-int32_t RGSTerrainChart::SetCellSurface(LongPoint p, uint32_t surface) {
-  RGSCell* cell = GetCell(p);
-  if (cell == nullptr) return 0;
-  cell->value = surface;
-  return 1;
-}
+int32_t RGSTerrainChart::SetCellSurface(LongPoint p, uint32_t surface) { return RGSSetCellValue(*this, p, surface); }
 
-uint32_t RGSTerrainChart::GetCellSurface(LongPoint p) const {
-  const RGSCell* cell = GetCell(p);
-  return cell != nullptr ? cell->value : ZVMakeID("NONE");
-}
+uint32_t RGSTerrainChart::GetCellSurface(LongPoint p) const { return RGSCellValue(*this, p, ZVMakeID("NONE")); }
