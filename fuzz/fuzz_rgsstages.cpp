@@ -25,19 +25,11 @@ namespace {
 constexpr int32_t kStagesSide = 64;
 constexpr uint32_t kStagesState = 0x2468ACEu;
 
-void ResetVersions() {
-  RGSDistNode::ResetVersionID();
-  RGSDistributionPattern::ResetVersionID();
-  RGSLairData::ResetVersionID();
-  RGSPatternValues::ResetVersionID();
-  RGSLayoutPattern::ResetVersionID();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static rgsstages::Services services;
-  ResetVersions();
+  rgsfuzz::ResetReadVersions();
   RGSConstantSupport set;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (rgsfuzz::ReadWith(bytes, [&](ibstream& in) { set.Read(in); }) != 0) return 0;
