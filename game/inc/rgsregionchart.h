@@ -38,7 +38,7 @@ class RGSRegionChart : public RGSCellChart {
   int32_t DisplayChart() const override { return 1; }
 
   // ---- cells; p must lie inside the chart
-  uint32_t GetCellRegion(const LongPoint& p) const;
+  uint32_t GetCellRegion(const LongPoint& p) const { return cells.At(p.x, p.y).value; }
   // Keeps the filled count; answers 1.
   int32_t SetCellRegion(const LongPoint& p, uint32_t type);
   int32_t GetFilledCount() const { return filledCount; }

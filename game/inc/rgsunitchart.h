@@ -23,7 +23,7 @@ class RGSUnitChart : public RGSCellChart {
   RGSUnitChart();
   // Builds the chart. Draws: one per unit with two or more free cells,
   // sectors column by column, units in pattern order.
-  RGSUnitChart(RGSForceChart* forceChart, RGSMissionTemplate& mission, LongPoint size, int32_t seed);
+  RGSUnitChart(const RGSForceChart* forceChart, RGSMissionTemplate& mission, LongPoint size, int32_t seed);
   RGSUnitChart(const RGSUnitChart& other);
   RGSUnitChart& operator=(const RGSUnitChart& other);
   ~RGSUnitChart() override;
@@ -48,5 +48,5 @@ class RGSUnitChart : public RGSCellChart {
 
  private:
   Array2D<int32_t> lairs;
-  RGSForceChart* forceChart = nullptr;
+  const RGSForceChart* forceChart = nullptr;
 };

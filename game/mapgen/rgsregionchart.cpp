@@ -18,6 +18,11 @@ constexpr LongPoint kNeighbour[8] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1},
 // Weight of a region that only a force sector asks for.
 constexpr int32_t kOverrideRegionWeight = 20;
 
+// Most seeds one pattern node puts down. Templates split a region into a
+// handful of seeds; a fragmentation from a hostile quest file would
+// otherwise make up to 2^31 seeds at one cell and never finish growing.
+constexpr int32_t kMaxSeedsPerNode = 100;
+
 }  // namespace
 
 RGSRegionChart::RGSRegionChart(int32_t seed, LongPoint size, const RGSDistributionPattern& regionPattern)
@@ -34,8 +39,6 @@ RGSRegionChart::RGSRegionChart(const RGSRegionChart& other) = default;
 RGSRegionChart& RGSRegionChart::operator=(const RGSRegionChart& other) = default;
 RGSRegionChart::~RGSRegionChart() = default;
 
-uint32_t RGSRegionChart::GetCellRegion(const LongPoint& p) const { return cells.At(p.x, p.y).value; }
-
 int32_t RGSRegionChart::SetCellRegion(const LongPoint& p, uint32_t type) {
   uint32_t& value = cells.At(p.x, p.y).value;
   if (value == kNone) ++filledCount;
@@ -44,24 +47,87 @@ int32_t RGSRegionChart::SetCellRegion(const LongPoint& p, uint32_t type) {
   return 1;
 }
 
-bool RGSRegionChart::CheckNeighbors(const LongPoint& p, uint32_t type, int32_t need) const {
-  auto holds = [&](int32_t d) {
-    const int32_t x = p.x + kNeighbour[d].x;
-    const int32_t y = p.y + kNeighbour[d].y;
-    return cells.Contains(x, y) && cells.At(x, y).value == type;
-  };
+namespace {
+
+// The clockwise run rule on a mask of the neighbours that hold the type
+// (bit d for direction d): from the first such neighbour, eight steps
+// round, each extending or breaking the run, true once the run equals need.
+// With need 1 a cell whose eight neighbours all hold the type fails: the
+// run starts at 1 and never comes back to it.
+constexpr bool RunHolds(uint32_t mask, int32_t need) {
   int32_t d = 0;
-  while (d < 8 && !holds(d)) ++d;
+  while (d < 8 && (mask & (1u << d)) == 0) ++d;
   if (d == 8) return false;
-  // Counting starts after the first match, so with need 1 a cell whose
-  // eight neighbours all hold the type fails: the run never restarts.
   int32_t run = 1;
   for (int32_t i = 0; i < 8; ++i) {
     d = (d + 1) % 8;
-    run = holds(d) ? run + 1 : 0;
+    run = (mask & (1u << d)) != 0 ? run + 1 : 0;
     if (run == need) return true;
   }
   return false;
+}
+
+// Runs reach 0 to 9 (all eight, counting the first twice); any other need
+// never holds.
+constexpr int32_t kMaxRun = 9;
+
+struct RunTable {
+  bool holds[kMaxRun + 1][256] = {};
+  constexpr RunTable() {
+    for (int32_t need = 0; need <= kMaxRun; ++need)
+      for (uint32_t mask = 0; mask < 256; ++mask) holds[need][mask] = RunHolds(mask, need);
+  }
+};
+constexpr RunTable kRuns;
+static_assert(!kRuns.holds[1][0xFF] && kRuns.holds[1][0x7F] && !kRuns.holds[2][0x0A] && kRuns.holds[2][0x06]);
+
+// The values of the eight neighbours, and which of them lie inside.
+struct NeighbourValues {
+  uint32_t value[8];
+  uint32_t inside;  // bit d for direction d
+
+  // Bit d set when neighbour d lies inside and holds the type.
+  uint32_t MaskOf(uint32_t type) const {
+    uint32_t mask = 0;
+    for (int32_t d = 0; d < 8; ++d) mask |= (value[d] == type ? 1u : 0u) << d;
+    return mask & inside;
+  }
+};
+
+NeighbourValues ReadNeighbours(const Array2D<RGSCell>& cells, const LongPoint& p) {
+  NeighbourValues n;
+  if (p.x > 0 && p.y > 0 && p.x + 1 < cells.Width() && p.y + 1 < cells.Height()) {
+    const RGSCell* above = cells[p.y - 1] + p.x;
+    const RGSCell* row = cells[p.y] + p.x;
+    const RGSCell* below = cells[p.y + 1] + p.x;
+    n.value[0] = above[-1].value;
+    n.value[1] = above[0].value;
+    n.value[2] = above[1].value;
+    n.value[3] = row[1].value;
+    n.value[4] = below[1].value;
+    n.value[5] = below[0].value;
+    n.value[6] = below[-1].value;
+    n.value[7] = row[-1].value;
+    n.inside = 0xFF;
+    return n;
+  }
+  n.inside = 0;
+  for (int32_t d = 0; d < 8; ++d) {
+    const int32_t x = p.x + kNeighbour[d].x;
+    const int32_t y = p.y + kNeighbour[d].y;
+    n.value[d] = 0;
+    if (!cells.Contains(x, y)) continue;
+    n.value[d] = cells.At(x, y).value;
+    n.inside |= 1u << d;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool RGSRegionChart::CheckNeighbors(const LongPoint& p, uint32_t type, int32_t need) const {
+  if (need < 0 || need > kMaxRun) return false;
+  return kRuns.holds[need][ReadNeighbours(cells, p).MaskOf(type)];
 }
 
 bool RGSRegionChart::PlacementTest(const LongPoint& p, uint32_t type, const RGSSeed& seed) const {
@@ -74,7 +140,12 @@ bool RGSRegionChart::Grow(int32_t seedIndex) {
   RGSSeed& seed = seeds[static_cast<size_t>(seedIndex)];
   const LongPoint p = seed.AdvanceSeed(*this);
   if (p.y == -1) return true;
-  if (PlacementTest(p, seed.GetRegionID(), seed)) {
+  // PlacementTest for the seed's type and then every node's, with the
+  // neighbours read once.
+  const NeighbourValues around = ReadNeighbours(cells, p);
+  const bool border = p.x == 0 || p.y == 0 || p.x + 1 == size.x || p.y + 1 == size.y;
+  const bool* holds = kRuns.holds[seed.GetRadius() >= 2 && !border ? 2 : 1];
+  if (holds[around.MaskOf(seed.GetRegionID())]) {
     SetCellRegion(p, seed.GetRegionID());
     return false;
   }
@@ -82,7 +153,7 @@ bool RGSRegionChart::Grow(int32_t seedIndex) {
   uint32_t chosen = kNone;
   for (int32_t i = 0; i < regionPattern.GetSize(); ++i) {
     const uint32_t type = regionPattern.GetNode(i).GetType();
-    if (PlacementTest(p, type, seed)) chosen = type;
+    if (holds[around.MaskOf(type)]) chosen = type;
   }
   if (chosen != kNone) SetCellRegion(p, chosen);
   return false;
@@ -129,7 +200,8 @@ void RGSRegionChart::GenerateSeedpoints(RGSMissionTemplate& mission, RGSForceCha
     if (p.x == -1) break;
     const RGSDistNode& node = regionPattern.GetNode(n);
     const uint32_t type = node.GetType();
-    for (int32_t j = 0; j <= node.GetFragmentation(); ++j) {
+    const int32_t seedCount = node.GetFragmentation() < kMaxSeedsPerNode ? node.GetFragmentation() + 1 : kMaxSeedsPerNode;
+    for (int32_t j = 0; j < seedCount; ++j) {
       SetCross(p, type);
       seeds.append(RGSSeed(p, type, RGS_SHAPE_CIRCLE, size, false));
     }
@@ -202,8 +274,11 @@ void RGSRegionChart::GrowRegions() {
     }
     const uint32_t type = regionPattern.MakeRandomSelection().GetType();
     ofType.clear();
-    for (int32_t i = 0; i < static_cast<int32_t>(seeds.entries()); ++i)
-      if (seeds[static_cast<size_t>(i)].GetRegionID() == type) ofType.push_back(i);
+    int32_t index = 0;
+    for (const RGSSeed& s : seeds) {
+      if (s.GetRegionID() == type) ofType.push_back(index);
+      ++index;
+    }
     if (ofType.empty()) {
       // May leave a second adjacent node of the type for a later step.
       regionPattern.RemoveNodesOfType(type);

@@ -1,5 +1,7 @@
 #include "rgsseed.h"
 
+#include <vector>
+
 #include "math3d.h"
 #include "rgsregionchart.h"
 #include "zvfixedlp.h"
@@ -25,6 +27,46 @@ constexpr int32_t kAngleToIndex = 0x0028BE60;
 int32_t AngleIndex(int32_t angle) {
   const int32_t index = Fixed2Int(FixedMul(angle, kAngleToIndex));
   return ((index % 256) + 256) % 256;
+}
+
+// The offsets of the circle ring of radius r, in walking order. Built in
+// 16.16 with FixedMul/FixedDiv and the 256-step tables exactly as the
+// generator always has: integer parts toward minus infinity, and an offset
+// that recurs out of sequence is kept twice. Any "better" circle changes
+// which cells every seed claims.
+std::vector<LongPoint> MakeCircleOffsets(int32_t r) {
+  std::vector<LongPoint> offsets{LongPoint{0, r}};
+  LongPoint previous{0, r};
+  const int32_t rFixed = r << 16;
+  const int32_t m = 7 * (r + 1);
+  const int32_t step = FixedDiv(FixedMul(SeedPi(), 2 << 16), m << 16);
+  for (int32_t k = 0; k < m; ++k) {
+    const int32_t angle = FixedMul(k << 16, step);
+    const int32_t index = AngleIndex(angle);
+    const LongPoint offset{Fixed2Int(FixedMul(rFixed, sinTable[index])), Fixed2Int(FixedMul(rFixed, cosTable[index]))};
+    if (!(offset == previous)) offsets.push_back(offset);
+    previous = offset;
+  }
+  return offsets;
+}
+
+// Every seed of every chart walks the same rings, so each radius is worked
+// out once per process (rings reach a third of the widest map).
+constexpr int32_t kCachedRadii = 512;
+
+const std::vector<LongPoint>& CircleOffsets(int32_t r) {
+  static std::vector<std::vector<LongPoint>> cache(kCachedRadii);
+  static std::vector<bool> made(kCachedRadii, false);
+  if (r < 0 || r >= kCachedRadii) {
+    static std::vector<LongPoint> uncached;
+    uncached = MakeCircleOffsets(r);
+    return uncached;
+  }
+  if (!made[static_cast<size_t>(r)]) {
+    cache[static_cast<size_t>(r)] = MakeCircleOffsets(r);
+    made[static_cast<size_t>(r)] = true;
+  }
+  return cache[static_cast<size_t>(r)];
 }
 
 }  // namespace
@@ -65,8 +107,9 @@ LongPoint RGSSeed::ProcessTrack(bool* done, RGSRegionChart& chart) {
   *done = true;
   LongPoint result{-1, -1};
   const int32_t n = static_cast<int32_t>(track.entries());
+  const auto cells = track.begin();
   while (trackIndex < n && result.x == -1) {
-    const LongPoint cell = track[static_cast<size_t>(trackIndex)];
+    const LongPoint cell = cells[trackIndex];
     const uint32_t value = chart.GetCellRegion(cell);
     if (value == kNone) {
       result = cell;
@@ -119,24 +162,9 @@ bool RGSSeed::ConstructSquare() {
 }
 
 bool RGSSeed::ConstructCircle() {
-  // Built in 16.16 with FixedMul/FixedDiv and the 256-step tables exactly
-  // as the generator always has: integer parts toward minus infinity, and a
-  // cell that recurs out of sequence is kept twice. Any "better" circle
-  // changes which cells every seed claims.
   bool none = true;
-  const int32_t r = radius;
-  const int32_t rFixed = r << 16;
-  if (AppendInside(location.x, location.y + r)) none = false;
-  LongPoint previous{0, r};
-  const int32_t m = 7 * (r + 1);
-  const int32_t step = FixedDiv(FixedMul(SeedPi(), 2 << 16), m << 16);
-  for (int32_t k = 0; k < m; ++k) {
-    const int32_t angle = FixedMul(k << 16, step);
-    const int32_t index = AngleIndex(angle);
-    const LongPoint offset{Fixed2Int(FixedMul(rFixed, sinTable[index])), Fixed2Int(FixedMul(rFixed, cosTable[index]))};
-    if (!(offset == previous) && AppendInside(location.x + offset.x, location.y + offset.y)) none = false;
-    previous = offset;
-  }
+  for (const LongPoint& offset : CircleOffsets(radius))
+    if (AppendInside(location.x + offset.x, location.y + offset.y)) none = false;
   return none;
 }
 

@@ -19,7 +19,7 @@ int32_t ClampToLong(int64_t v) {
 
 RGSUnitChart::RGSUnitChart() = default;
 
-RGSUnitChart::RGSUnitChart(RGSForceChart* forceChart, RGSMissionTemplate& mission, LongPoint size, int32_t seed)
+RGSUnitChart::RGSUnitChart(const RGSForceChart* forceChart, RGSMissionTemplate& mission, LongPoint size, int32_t seed)
     : RGSCellChart(seed, size), lairs(size.x, size.y), forceChart(forceChart) {
   const int32_t width = cells.Width();
   const int32_t height = cells.Height();
