@@ -108,13 +108,13 @@ BENCHMARK(BM_PlainDiamondSquare)->Arg(512)->Arg(1024);
 BENCHMARK(BM_BareDiamondSquare)->Arg(512)->Arg(1024);
 
 const BenchRatio kRows[] = {
-    {"fractal pass of 512 x 512 cells vs plain diamond-square", "BM_FractalPass/512", "BM_PlainDiamondSquare/512",
+    {"fractal pass of 512 x 512 cells vs plain diamond-square", "BM_FractalPass/512", "BM_PlainDiamondSquare/512", 0.5},
+    {"fractal pass of 1024 x 1024 cells vs plain diamond-square", "BM_FractalPass/1024", "BM_PlainDiamondSquare/1024",
      0.5},
-    {"fractal pass of 1024 x 1024 cells vs plain diamond-square", "BM_FractalPass/1024",
-     "BM_PlainDiamondSquare/1024", 0.5},
-    {"fractal pass of 512 cells vs diamond-square on a bare array", "BM_FractalPass/512", "BM_BareDiamondSquare/512", 0},
-    {"fractal pass of 1024 cells vs diamond-square on a bare array", "BM_FractalPass/1024",
-     "BM_BareDiamondSquare/1024", 0},
+    {"fractal pass of 512 cells vs diamond-square on a bare array", "BM_FractalPass/512", "BM_BareDiamondSquare/512",
+     0},
+    {"fractal pass of 1024 cells vs diamond-square on a bare array", "BM_FractalPass/1024", "BM_BareDiamondSquare/1024",
+     0},
 };
 
 }  // namespace

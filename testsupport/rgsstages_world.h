@@ -98,7 +98,8 @@ struct Node {
 inline void AddPattern(RGSSetOfDistPatterns& set, const char* id, std::initializer_list<Node> nodes) {
   RGSDistributionPattern p;
   p.SetID(Id(id));
-  for (const Node& n : nodes) p.AddNode(RGSDistNode(Id(n.type), n.frequency, n.fragmentation, n.distribution, n.overlay));
+  for (const Node& n : nodes)
+    p.AddNode(RGSDistNode(Id(n.type), n.frequency, n.fragmentation, n.distribution, n.overlay));
   set.AddPattern(p);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ge_level.h"
 #include "map_support.h"
+#include "rgschartcells.h"
 #include "rgscnstn.h"
 #include "rgsmissiontemplate.h"
 #include "rgsregionchart.h"
@@ -153,8 +154,8 @@ void ClipHeight(zvFixed& height) {
   if (height.v > kMaxHeight) height.v = kMaxHeight;
 }
 
-RGSFractalChart::RGSFractalChart(RGSRegionChart& regionChart, uint32_t regionPatternID, GE_Level* level,
-                                 LongPoint size, int32_t seed, zvFixed /*fractal*/, RGSMissionTemplate& mission)
+RGSFractalChart::RGSFractalChart(RGSRegionChart& regionChart, uint32_t regionPatternID, GE_Level* level, LongPoint size,
+                                 int32_t seed, zvFixed /*fractal*/, RGSMissionTemplate& mission)
     : RGSChart(seed, size), mission(mission), regionChart(regionChart), regionPatternID(regionPatternID) {
   Map* map = level->GetMap();
   if (!GenerateFractalMap(map, zvFixed{})) {
@@ -191,12 +192,10 @@ bool RGSFractalChart::GenerateFractalMap(Map* map, zvFixed /*unused*/) {
 
 template <class Clear>
 void RGSFractalChart::ForCellsOfSettings(uint32_t fractalSettingsID, int32_t width, int32_t height, Clear clear) {
-  const RGSCellChart& regions = regionChart;
   for (int32_t x = 0; x < width; ++x)
-    for (int32_t y = 0; y < height; ++y) {
-      const RGSCell* cell = regions.GetCell(LongPoint{x, y});
-      if (cell && mission.GetRegion(cell->value).GetRegionFractalSettings() == fractalSettingsID) clear(x, y);
-    }
+    for (int32_t y = 0; y < height; ++y)
+      if (RGSRegionAt(mission, regionChart, LongPoint{x, y}).GetRegionFractalSettings() == fractalSettingsID)
+        clear(x, y);
 }
 
 bool RGSFractalChart::GenerateFractalPasses(Map* map) {
@@ -228,7 +227,8 @@ bool RGSFractalChart::GenerateFractalPasses(Map* map) {
     rnd.mState = saved;
     grid.Recurse(&area, area.right, area.bottom, s.GetHurstScale(), s.GetMaxOffset());
     for (size_t j = i + 1; j < settings.size(); ++j)
-      ForCellsOfSettings(settings[j], grid.width, grid.height, [&](int32_t x, int32_t y) { grid.At(x, y) = kUngenerated; });
+      ForCellsOfSettings(settings[j], grid.width, grid.height,
+                         [&](int32_t x, int32_t y) { grid.At(x, y) = kUngenerated; });
   }
   grid.Store(map);
   return true;
@@ -244,7 +244,8 @@ bool RGSFractalChart::RecursiveFractalSquare(Map* map, const ZVLRect* area, int3
 }
 
 zvFixed RGSFractalChart::AvgHeightDiagonals(const Map* map, int32_t x, int32_t y, int32_t half) {
-  return zvFixed::FromRaw(Diagonals([map](int32_t vx, int32_t vy) { return map->Vertex(vx, vy)->height.v; }, x, y, half));
+  return zvFixed::FromRaw(
+      Diagonals([map](int32_t vx, int32_t vy) { return map->Vertex(vx, vy)->height.v; }, x, y, half));
 }
 
 zvFixed RGSFractalChart::AvgHeightAdjacents(const Map* map, int32_t x, int32_t y, int32_t half) {

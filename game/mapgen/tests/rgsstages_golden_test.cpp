@@ -57,9 +57,14 @@ GoldenSums GoldenRun() {
   ZVCRC32 heights;
   const Map* map = run.level->GetMap();
   for (int32_t y = 0; y < map->VertexYCount(); ++y)
-    for (int32_t x = 0; x < map->VertexXCount(); ++x) heights.AddDWORD(static_cast<uint32_t>(map->Vertex(x, y)->height.v));
-  GoldenSums sums{GoldenChartSum(*run.terrain), GoldenChartSum(*run.surface),  GoldenChartSum(*run.landscape),
-                  GoldenChartSum(*run.mobjects), heights.GetCRC(), RGSRnd().mState};
+    for (int32_t x = 0; x < map->VertexXCount(); ++x)
+      heights.AddDWORD(static_cast<uint32_t>(map->Vertex(x, y)->height.v));
+  GoldenSums sums{GoldenChartSum(*run.terrain),
+                  GoldenChartSum(*run.surface),
+                  GoldenChartSum(*run.landscape),
+                  GoldenChartSum(*run.mobjects),
+                  heights.GetCRC(),
+                  RGSRnd().mState};
   RGSConstant() = RGSConstantSupport();
   return sums;
 }
