@@ -183,6 +183,21 @@ TEST_F(FractalChartTest, DisplacementRangeEnds) {
   }
 }
 
+// The averages on a map: -1.0 diagonals add nothing yet the sum goes by 4;
+// in-line neighbours inside the map count, -1.0 ones included.
+TEST_F(FractalChartTest, AveragesOnTheMap) {
+  auto level = Level(4, 4);
+  Map* map = level->GetMap();
+  map->SetAllHeight(8);
+  map->Vertex(0, 0)->height.v = kFracUngenerated;
+  map->Vertex(2, 0)->height.v = 2 * kFracOne;
+  EXPECT_EQ(RGSFractalChart::AvgHeightDiagonals(map, 2, 2, 2).v, 3 * 8 * kFracOne / 4);
+  EXPECT_EQ(RGSFractalChart::AvgHeightDiagonals(map, 1, 1, 1).v, (2 * 8 + 2) * kFracOne / 4);
+  EXPECT_EQ(RGSFractalChart::AvgHeightAdjacents(map, 1, 0, 1).v, (8 + 2 - 1) * kFracOne / 3);
+  EXPECT_EQ(RGSFractalChart::AvgHeightAdjacents(map, 0, 2, 2).v, (8 - 1 + 8) * kFracOne / 3);
+  EXPECT_EQ(RGSFractalChart::AvgHeightAdjacents(map, 2, 2, 2).v, (2 + 8 + 8 + 8) * kFracOne / 4);
+}
+
 TEST_F(FractalChartTest, RecursionRefusesUnequalOrOddSteps) {
   auto level = Level(8, 8);
   const ZVLRect area{0, 0, 8, 8};
