@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -226,6 +227,14 @@ TEST_F(RGSRegionChartTest, PatternSeedsSitOnMultiplesOfTenWithTheirCross) {
     const LongPoint b = chart.GetSeed(3).GetLocation();
     return 5 - (b.x == 0) - (b.y == 0);
   }());
+}
+
+TEST_F(RGSRegionChartTest, AHugeFragmentationPutsDownAHundredSeeds) {
+  RGSMissionTemplate mission;
+  RGSForceChart force = EmptyForceChart(mission);
+  RegionChartProbe chart({20, 20}, RegionPattern({{kRegA, INT32_MAX}, {kRegB, 99}, {kRegC, 98}}));
+  chart.GenerateSeedpoints(mission, force, 0);
+  EXPECT_EQ(chart.GetNumberOfSeeds(), 100 + 100 + 99);
 }
 
 TEST_F(RGSRegionChartTest, PatternNodesBeyondTheCoarseCellsGetNoSeed) {
