@@ -24,16 +24,6 @@
 
 namespace {
 
-// Every input starts from the start-up read versions, so a run does not
-// depend on the inputs before it.
-void ResetVersions() {
-  RGSDistNode::ResetVersionID();
-  RGSDistributionPattern::ResetVersionID();
-  RGSLairData::ResetVersionID();
-  RGSPatternValues::ResetVersionID();
-  RGSLayoutPattern::ResetVersionID();
-}
-
 using rgsfuzz::ReadWith;
 using rgsfuzz::WrittenWith;
 
@@ -77,7 +67,7 @@ constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  ResetVersions();
+  rgsfuzz::ResetReadVersions();
   const Kind& kind = kKinds[data[0] % kKindCount];
   kind.run(std::string(reinterpret_cast<const char*>(data + 1), size - 1), kind.nodeVersion);
   return 0;

@@ -36,11 +36,7 @@ struct Versions {
 constexpr Versions kNewest = {ZVMakeID("RGC3"), ZVMakeID("RGC3"), ZVMakeID("RGC3"), ZVMakeID("RGC8")};
 
 void SetVersions(const Versions& v) {
-  RGSDistNode::ResetVersionID();
-  RGSDistributionPattern::ResetVersionID();
-  RGSLairData::ResetVersionID();
-  RGSPatternValues::ResetVersionID();
-  RGSLayoutPattern::ResetVersionID();
+  rgsfuzz::ResetReadVersions();
   if (v.distNode != 0) RGSDistNode::versionID = v.distNode;
   if (v.lair != 0) RGSLairData::versionID = v.lair;
   if (v.patternValues != 0) RGSPatternValues::versionID = v.patternValues;

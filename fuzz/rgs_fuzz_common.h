@@ -9,8 +9,23 @@
 #include <string>
 
 #include "bstream.h"
+#include "rgsdistnode.h"
+#include "rgsdistpattern.h"
+#include "rgslairdata.h"
+#include "rgslayoutpattern.h"
+#include "rgspatternvalues.h"
 
 namespace rgsfuzz {
+
+// The records' read versions as at start-up, so a run does not depend on
+// the inputs before it.
+inline void ResetReadVersions() {
+  RGSDistNode::ResetVersionID();
+  RGSDistributionPattern::ResetVersionID();
+  RGSLairData::ResetVersionID();
+  RGSPatternValues::ResetVersionID();
+  RGSLayoutPattern::ResetVersionID();
+}
 
 template <class T>
 std::string Stored(const T& record) {
