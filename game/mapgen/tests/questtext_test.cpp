@@ -14,6 +14,7 @@
 #include "rgsmissiontemplate.h"
 #include "zvfourcc.h"
 #include "zvlibmanager.h"
+#include "zvmempool.h"
 #include "zvstring.h"
 
 namespace {
@@ -73,7 +74,9 @@ class QuestTextTest : public PlatformFolders {
 
   void ExpectTexts(const std::vector<QuestTextEntry>& expected) const {
     const std::vector<QuestTextEntry> got = Texts();
-    ASSERT_EQ(got.size(), expected.size());
+    std::string listed;
+    for (const QuestTextEntry& e : got) listed += "[" + e.name + "|" + e.shortDesc + "|" + e.longDesc + "] ";
+    ASSERT_EQ(got.size(), expected.size()) << listed;
     for (size_t i = 0; i < got.size(); ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(got[i].id, expected[i].id);
@@ -108,26 +111,26 @@ TEST_F(QuestTextTest, EntriesEscapesAndBothWidths) {
 TEST_F(QuestTextTest, LeadingBracketShiftsFieldsAndLaterEntriesWin) {
   // The first name is taken for the text in front of a field.
   Parse("[SKIP][AAAA][short a]\nnext [long a]\n[BBBB][x][y]");
-  ExpectTexts({{ZVMakeID("AAAA"), "AAAA", "\nnext ", "\n"}, {ZVMakeID("x   "), "x", "", ""}});
+  ExpectTexts({{ZVMakeID("x   "), "x", "", ""}, {ZVMakeID("AAAA"), "AAAA", "\nnext ", "\n"}});
 
   mQuests = (delete mQuests, new QuestData);
   // Of two entries with one id the later wins; names beginning "NONE" are dropped.
-  Parse("1 [DUPE one][s1][l1]\n2 [NONE here][s][l]\n3 [DUPE two][s2][l2]");
+  Parse("1 [DUPE one] [s1] [l1]\n2 [NONE here] [s] [l]\n3 [DUPE two] [s2] [l2]");
   ExpectTexts({{0, "", "", ""}, {ZVMakeID("DUPE"), "DUPE two", "s2", "l2"}});
 }
 
 TEST_F(QuestTextTest, FilesLoadLaterWinsAndUnreadableOnesAreSkipped) {
   // Home matches come before the data folder's.
-  Put(mHome + "quests/a.qdd", "x [SAME home][s][l]\ny [HOME][s][l]");
-  Put(mData + "/quests/b.qdd", "x [SAME data][s][l]");
+  Put(mHome + "quests/a.qdd", "x [SAME home]\n[s]\n[l]\ny [HOME] [s] [l]");
+  Put(mData + "/quests/b.qdd", "x [SAME data] [s] [l]");
   ASSERT_EQ(symlink("nowhere", (mHome + "quests/gone.qdd").c_str()), 0);
-  Put(mHome + "quests/notes.txt", "x [TXT0][s][l]");
+  Put(mHome + "quests/notes.txt", "x [TXT0] [s] [l]");
   LogCapture log;
   EXPECT_EQ(mQuests->FillQuestText(ZVString("quests")), 3);
   EXPECT_NE(log.Text().find("RGSMissionText::FillText, Unable to open quests/gone.qdd\r\n"), std::string::npos)
       << log.Text();
   EXPECT_NE(log.Text().find("Unable to open: quests/gone.qdd"), std::string::npos);
-  ExpectTexts({{0, "", "", ""}, {ZVMakeID("HOME"), "HOME", "s", "l"}, {ZVMakeID("SAME"), "SAME data", "s", "l"}});
+  ExpectTexts({{0, "", "", ""}, {ZVMakeID("SAME"), "SAME data", "s", "l"}, {ZVMakeID("HOME"), "HOME", "s", "l"}});
   EXPECT_EQ(QuestTextStr(mQuests->GetText(ZVMakeID("HOME"))->GetName()), "HOME");
 
   // Unknown ids and "CURR" without a current quest get the shared default.

@@ -10,11 +10,13 @@
 
 #include "bstream.h"
 #include "gamecontroller.h"
+#include "platform_folders.h"
 #include "questdata.h"
 #include "rgslayoutpattern.h"
 #include "rgsmissiontemplate.h"
 #include "rgsrecord_streams.h"
 #include "zvfourcc.h"
+#include "zvlibmanager.h"
 
 namespace {
 
@@ -170,9 +172,12 @@ TEST(RGSFreeStyleTemplateTest, SizeCodes) {
   for (const auto& [code, n] : cases) EXPECT_EQ(RGSFreeStyleTemplate::ConvertSize(code), (LongPoint{n, n})) << code;
 }
 
-class RGSFreeStyleTextTest : public ::testing::Test {
+// The quest list reads its files from temporary folders.
+class RGSFreeStyleTextTest : public PlatformFolders {
  protected:
   void SetUp() override {
+    PlatformFolders::SetUp();
+    ZVLibManager::SetInstance(nullptr);
     GameController* gc = GameController::Instance();
     gc->ResetStandIn();
     for (int32_t i = 109; i <= 132; ++i) gc->mStrings[i] = ZVString(("text" + std::to_string(i)).c_str());
@@ -183,6 +188,7 @@ class RGSFreeStyleTextTest : public ::testing::Test {
   void TearDown() override {
     GameController::Instance()->ResetStandIn();
     DeleteQuestData();
+    PlatformFolders::TearDown();
   }
   static std::string S(const ZVString& s) { return s._trueDataPtr(); }
 };
