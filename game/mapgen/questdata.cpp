@@ -4,6 +4,7 @@
 #include "questdata.h"
 
 #include <cstring>
+#include <istream>
 #include <vector>
 
 #include "bstream.h"
@@ -143,11 +144,15 @@ int32_t QuestData::FillQuestList(const ZVString& folder) {
     fs->SetDir(name, folder, 1);
     ZVString native;
     fs->PCToNativeFilename(name, &native);
-    ibstream in(native);
-    if (!in.is_open()) {
+    std::vector<char> bytes;
+    if (!ReadWholeFile(native, bytes)) {
       WriteErrLog("FillList, Unable to open %s\r\n", native._trueDataPtr());
       continue;
     }
+    // Read from memory: the file stream asks the system for every value.
+    ZVMemReadBuf buffer(bytes.data(), bytes.size());
+    std::istream is(&buffer);
+    ibstream in(is);
     // The reader leaves the working template as the file before left it;
     // storing that under its id would list a quest twice.
     in >> working;
@@ -160,6 +165,22 @@ int32_t QuestData::FillQuestList(const ZVString& folder) {
   }
   fs->FileSearchClose(search);
   return count;
+}
+
+bool QuestData::ReadWholeFile(const ZVString& name, std::vector<char>& bytes) {
+  bytes.clear();
+  ZVFileSystem* fs = ZVFileSystem::Instance();
+  const int32_t handle = fs->Open(name, 0);
+  if (handle == -1) return false;
+  const int32_t size = fs->Size(handle);
+  bool read = size >= 0;
+  if (read && size > 0) {
+    bytes.resize(static_cast<size_t>(size));
+    read = fs->Read(handle, bytes.data(), size) == size;
+  }
+  fs->Close(handle);
+  if (!read) bytes.clear();
+  return read;
 }
 
 RGSMissionTemplate* QuestData::GetTemplate(uint32_t id) {
