@@ -13,6 +13,8 @@
 #include "questdata.h"
 #include "rgsmissiontemplate.h"
 #include "zvfourcc.h"
+#include "strtbl_writer.h"
+#include "zvlib.h"
 #include "zvlibmanager.h"
 #include "zvmempool.h"
 #include "zvstring.h"
@@ -56,6 +58,7 @@ class QuestTextTest : public PlatformFolders {
   }
   void TearDown() override {
     delete mQuests;
+    ZVLibManager::SetInstance(nullptr);
     GameController::Instance()->ResetStandIn();
     PlatformFolders::TearDown();
   }
@@ -264,6 +267,25 @@ TEST_F(QuestTextTest, ListingsNameTemplatesByPattern) {
 }
 
 // ---- names and messages --------------------------------------------------------------------
+
+TEST_F(QuestTextTest, NamesAndEndTextsComeFromTheirTables) {
+  ZVLibBuilder b;
+  b.AddEntry(ZVMakeID("STRT"), ZVMakeID("QUES"), "names",
+             ZVTestLabelledStrTblBytes({{ZVMakeID("VAMP"), "The Old Quest"}, {ZVMakeID("DQ01"), "Downloaded"}}));
+  b.AddEntry(ZVMakeID("STRT"), ZVMakeID("QEND"), "ends", ZVTestLabelledStrTblBytes({{ZVMakeID("DQ01"), "The end"}}));
+  ASSERT_EQ(b.WriteFile("quests.vrk"), 0);
+  ZVLibManager_InitCommonProcessing();
+  ASSERT_NE(ZVLibManager::Instance()->AddLibrary("quests.vrk"), nullptr);
+  EXPECT_EQ(QuestTextStr(mQuests->GetQuestName(ZVMakeID("VAMP"))), "The Old Quest");
+  mQuests->SetCurrentQuest(ZVMakeID("DQ01"));
+  EXPECT_EQ(QuestTextStr(mQuests->GetQuestName(QuestData::kCurrentQuest)), "Downloaded");
+  EXPECT_EQ(QuestTextStr(mQuests->GetQuestName(ZVMakeID("XXXX"))), "Zudoruri Zorizor");
+  const ZVString* end = mQuests->GetEndString(QuestData::kCurrentQuest);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(QuestTextStr(*end), "The end");
+  EXPECT_EQ(mQuests->GetEndString(ZVMakeID("VAMP")), nullptr);
+  mQuests->UnloadQuestNameTable();
+}
 
 TEST_F(QuestTextTest, NamesWithoutTables) {
   EXPECT_EQ(QuestTextStr(mQuests->GetQuestName(ZVMakeID("VAMP"))), "Zudoruri Zorizor");

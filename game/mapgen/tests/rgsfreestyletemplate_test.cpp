@@ -12,6 +12,7 @@
 #include "gamecontroller.h"
 #include "platform_folders.h"
 #include "questdata.h"
+#include "rgsdistpattern.h"
 #include "rgslayoutpattern.h"
 #include "rgsmissiontemplate.h"
 #include "rgsrecord_streams.h"
@@ -245,12 +246,18 @@ TEST_F(RGSFreeStyleTextTest, PatternIdsShowTheirReleasesPatternNames) {
     force.SetID(ZVMakeID("FP01"));
     force.SetName(k.force);
     mission->GetForcePatterns().AddPattern(force);
+    RGSDistributionPattern region;
+    region.SetID(ZVMakeID("RP01"));
+    region.SetName(k.force);
+    mission->GetRegionPatterns().AddPattern(region);
   }
   RGSFreeStyleTemplate r(ZVMakeID("FP01"), ZVMakeID("FP01"), ZVMakeID("FP01"), ZVMakeID("RAND"), 0, 0, 0,
                          ZVMakeID("GRIT"), 128, 0, 0, RGSFreeStyleTemplate::kRelease2);
   EXPECT_EQ(S(r.GetFriendlyForcePatternText()), "Release two host");
   EXPECT_EQ(S(r.GetMonsterForcePatternText()), "Release two host");
   EXPECT_EQ(S(r.GetOffmapLairsPatternText()), "Release two host");
+  r.SetRegionPattern(ZVMakeID("RP01"));
+  EXPECT_EQ(S(r.GetRegionPatternText()), "Release two host");
   RGSFreeStyleTemplate base(ZVMakeID("FP01"), ZVMakeID("BEGI"), ZVMakeID("NONE"), ZVMakeID("RAND"), 0, 0, 0,
                             ZVMakeID("GRIT"), 128, 0, 0, RGSFreeStyleTemplate::kRelease0);
   EXPECT_EQ(S(base.GetFriendlyForcePatternText()), "Base host");
