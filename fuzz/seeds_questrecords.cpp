@@ -5,12 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "fuzz_home.h"
 #include "questdata.h"
 #include "rgs_fuzz_common.h"
 #include "rgsfreestyletemplate.h"
+#include "serialrecord_writer.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -23,21 +23,6 @@ void QrWrite(const std::string& path, char selector, const std::string& bytes) {
 std::string QrSavedFile() {
   std::ifstream in(FuzzHome() + QuestData::QUESTDATA_FILENAME, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// An older "questdata.sav": byte count, header, words, closing mark.
-std::string QrOlder(int32_t version, const std::vector<uint32_t>& words) {
-  std::vector<uint32_t> all{static_cast<uint32_t>(4 * (words.size() + 4)), static_cast<uint32_t>(version)};
-  all.insert(all.end(), words.begin(), words.end());
-  all.push_back(0);
-  all.push_back(0xFFFFFFFFu);
-  std::string bytes;
-  auto put = [&bytes](uint32_t w) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
-  };
-  put(static_cast<uint32_t>(4 * all.size()));
-  for (uint32_t w : all) put(w);
-  return bytes;
 }
 
 }  // namespace
@@ -59,8 +44,8 @@ int main(int argc, char** argv) {
     quests.SetVictoryCinematicPlayedFlag(true);
     QrWrite(folder + "records_two", '0', QrSavedFile());
   }
-  QrWrite(folder + "records_v5", '0', QrOlder(5, {2, 800, 1, 0, ZVMakeID("VAMP"), 1}));
-  QrWrite(folder + "records_v3", '0', QrOlder(3, {2, 800, 0, 0, 0}));
+  QrWrite(folder + "records_v5", '0', SerialRecordFile(5, {2, 800, 1, 0, ZVMakeID("VAMP"), 1}));
+  QrWrite(folder + "records_v3", '0', SerialRecordFile(3, {2, 800, 0, 0, 0}));
 
   const RGSFreeStyleTemplate defaults;
   QrWrite(folder + "freestyle_default", '1',

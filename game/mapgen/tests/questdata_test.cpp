@@ -15,9 +15,9 @@
 
 #include "gamecontroller.h"
 #include "log_capture.h"
-#include "memserialblock.h"
 #include "platform_folders.h"
 #include "rgsfreestyletemplate.h"
+#include "serialrecord_writer.h"
 #include "zvfourcc.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
@@ -40,25 +40,6 @@ std::string QdQuestFile(const std::string& path, const char* name, uint32_t id, 
   EXPECT_EQ(quest.Serialize(path.c_str()), 1);
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A "questdata.sav" record: its byte count, the header and the words, the
-// closing mark. Each word little-endian.
-std::string QdSaveFile(int32_t version, const std::vector<uint32_t>& words) {
-  std::vector<uint32_t> all;
-  const uint32_t headerBytes = static_cast<uint32_t>(4 * (words.size() + 4));
-  all.push_back(headerBytes);
-  all.push_back(static_cast<uint32_t>(version));
-  all.insert(all.end(), words.begin(), words.end());
-  all.push_back(0);
-  all.push_back(0xFFFFFFFFu);
-  std::string bytes;
-  auto put = [&bytes](uint32_t w) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
-  };
-  put(static_cast<uint32_t>(4 * all.size()));
-  for (uint32_t w : all) put(w);
-  return bytes;
 }
 
 class QuestDataTest : public PlatformFolders {
@@ -231,7 +212,7 @@ TEST_F(QuestDataTest, SavedRecordsHaveTheirLayoutAndReadBack) {
     quests.SetVictoryCinematicPlayedFlag(true);  // saves
   }
   // Ascending by id value: "QA" then "QB"; last quest won an id.
-  EXPECT_EQ(Get(SavePath()), QdSaveFile(6, {2, kQdA, 1, 6000, kQdB, 4, 9000, 0, 0, kQdA, 1}));
+  EXPECT_EQ(Get(SavePath()), SerialRecordFile(6, {2, kQdA, 1, 6000, kQdB, 4, 9000, 0, 0, kQdA, 1}));
 
   QuestData again;
   EXPECT_EQ(again.GetQuestVictories(kQdA), 1);
@@ -252,21 +233,21 @@ TEST_F(QuestDataTest, StoredVersionsAndDamagedFiles) {
     uint32_t lastWon;
     bool cinematic;
   };
-  const std::string good = QdSaveFile(6, {1, kQdA, 3, 700, 1, 0, kQdA, 1});
+  const std::string good = SerialRecordFile(6, {1, kQdA, 3, 700, 1, 0, kQdA, 1});
   const Case cases[] = {
       {"version 6", good, {{kQdA, {3, 700}}}, true, kQdA, true},
-      {"version 7 reads as 6", QdSaveFile(7, {1, kQdA, 3, 700, 1, 0, kQdA, 1}), {{kQdA, {3, 700}}}, true, kQdA, true},
-      {"version 5: old quest 0, an id", QdSaveFile(5, {2, 800, 0, 1, kQdB, 1}), {{kQdVamp, {2, 800}}}, false, kQdB,
+      {"version 7 reads as 6", SerialRecordFile(7, {1, kQdA, 3, 700, 1, 0, kQdA, 1}), {{kQdA, {3, 700}}}, true, kQdA, true},
+      {"version 5: old quest 0, an id", SerialRecordFile(5, {2, 800, 0, 1, kQdB, 1}), {{kQdVamp, {2, 800}}}, false, kQdB,
        true},
-      {"version 4: an old number", QdSaveFile(4, {2, 800, 1, 0, 0, 0}), {{kQdVamp, {2, 800}}}, true, kQdVamp, false},
-      {"version 3: old number 0", QdSaveFile(3, {2, 800, 0, 0, 0}), {{kQdVamp, {2, 800}}}, false, kQdVamp, false},
-      {"version 3: another number", QdSaveFile(3, {2, 800, 0, 0, 5}), {{kQdVamp, {2, 800}}}, false,
+      {"version 4: an old number", SerialRecordFile(4, {2, 800, 1, 0, 0, 0}), {{kQdVamp, {2, 800}}}, true, kQdVamp, false},
+      {"version 3: old number 0", SerialRecordFile(3, {2, 800, 0, 0, 0}), {{kQdVamp, {2, 800}}}, false, kQdVamp, false},
+      {"version 3: another number", SerialRecordFile(3, {2, 800, 0, 0, 5}), {{kQdVamp, {2, 800}}}, false,
        QuestData::kNoQuest, false},
-      {"version 1", QdSaveFile(1, {2, 800, 1}), {{kQdVamp, {2, 800}}}, true, 1, false},
+      {"version 1", SerialRecordFile(1, {2, 800, 1}), {{kQdVamp, {2, 800}}}, true, 1, false},
       {"shorter than its byte count", good.substr(0, good.size() - 1), {}, false, 1, false},
-      {"record count 2^30", QdSaveFile(6, {1u << 30, kQdA, 3, 700, 1, 0, kQdA, 1}), {}, false, 1, false},
-      {"negative record count", QdSaveFile(6, {0xFFFFFFFFu, 1, 0, kQdA, 1}), {}, false, 1, false},
-      {"one record more than stored", QdSaveFile(6, {2, kQdA, 3, 700, 1, 0, kQdA, 1}), {}, false, 1, false},
+      {"record count 2^30", SerialRecordFile(6, {1u << 30, kQdA, 3, 700, 1, 0, kQdA, 1}), {}, false, 1, false},
+      {"negative record count", SerialRecordFile(6, {0xFFFFFFFFu, 1, 0, kQdA, 1}), {}, false, 1, false},
+      {"one record more than stored", SerialRecordFile(6, {2, kQdA, 3, 700, 1, 0, kQdA, 1}), {}, false, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
