@@ -10,12 +10,18 @@
 #include "zvfilesystem.h"
 #include "zvfourcc.h"
 #include "zvidstr.h"
+#include "zvlib.h"
+#include "zvlibmanager.h"
 #include "zvstring.h"
 
 namespace {
 
+// Both spellings: the building table writes "&&" and "||", the quest
+// table "&" and "|".
 const uint32_t kAnd = ZVMakeID("&&");
 const uint32_t kOr = ZVMakeID("||");
+const uint32_t kAndShort = ZVMakeID("&");
+const uint32_t kOrShort = ZVMakeID("|");
 const uint32_t kNot = ZVMakeID("NOT");
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -73,6 +79,19 @@ uint32_t ZVIDDependencyTable::Parse_Line(char* line) {
   return ParseRange(line, line + std::strlen(line));
 }
 
+uint32_t ZVIDDependencyTable::UnSerialize_Resource(uint32_t typeID, uint32_t id) {
+  ZVLibManager* libraries = ZVLibManager::Instance();
+  ZVLibDataEntry* entry = nullptr;
+  void* data = libraries->GetDataHandle(nullptr, typeID, ZVLibKey(id), ZVLIB_BY_ID, kZVLibLoadAddRef | 1u, &entry);
+  if (data == nullptr) return kZVIDDepFileError;
+  // The parser writes into its text; the resource's bytes stay untouched.
+  const int32_t size = entry != nullptr ? entry->GetDataSize() : 0;
+  std::vector<char> text(static_cast<const char*>(data), static_cast<const char*>(data) + (size > 0 ? size : 0));
+  libraries->DisposeDataHandle(data, true);
+  text.push_back('\0');
+  return UnSerialize_Buffer(text.data(), static_cast<int32_t>(text.size() - 1), false);
+}
+
 uint32_t ZVIDDependencyTable::UnSerialize_Buffer(char* text, int32_t length, bool stopAtError) {
   if (!text || length <= 0) return kZVIDDepDataError;
   char* const end = text + length;
@@ -118,9 +137,9 @@ ZVIDDependencyResult ZVIDDependencyTable::CheckDependenciesEx(uint32_t key, ZVID
   ZVIDDependencyQueue queue;
   for (size_t i = 0; i < work.entries(); ++i) {
     const uint32_t id = work[i];
-    if (id == kOr) {
+    if (id == kOr || id == kOrShort) {
       queue.append(DEP_OR);
-    } else if (id == kAnd) {
+    } else if (id == kAnd || id == kAndShort) {
       queue.append(DEP_AND);
     } else if (id == kNot) {
       queue.append(DEP_NOT);

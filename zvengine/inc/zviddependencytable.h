@@ -7,7 +7,8 @@
 // Text form, one key a line, "#" starting a comment:
 //     B1 : A B && D ||      # (A and B) or D
 // The last token before the colon is the key; the list after it is in
-// postfix order, "&&", "||" and "NOT" being the operators. A token has one
+// postfix order, "&&" (or "&"), "||" (or "|") and "NOT" being the
+// operators. A token has one
 // to four characters and becomes an identifier with its first character in
 // the low byte, missing ones spaces ("AB" is A, B, blank, blank). A later
 // line for a key replaces its list.
@@ -36,9 +37,11 @@ enum DEP_ELE_TYPE : int32_t {
 
 typedef RWTValOrderedVector<uint32_t> ZVIDDependencyList;
 typedef RWTValOrderedVector<DEP_ELE_TYPE> ZVIDDependencyQueue;
-// Called for the operand list[index]: appends exactly one DEP_TRUE when
-// that prerequisite is met, DEP_FALSE when not. It may look at the
-// neighbouring tokens (a "NOT" after the operand, say).
+// Called for the non-operator token list[index]: appends one DEP_TRUE when
+// that prerequisite is met, DEP_FALSE when not, or nothing for a token that
+// is no operand (a marker the caller only notes). It may look at the
+// neighbouring tokens (a "NOT" after the operand, say). The expression is
+// well-formed when the values appended and the operators leave one value.
 typedef std::function<void(const ZVIDDependencyList& list, ZVIDDependencyQueue& queue, int32_t index)>
     ZVIDDependencyProc;
 
@@ -64,6 +67,10 @@ class ZVIDDependencyTable {
   // going on past bad lines. 0, kZVIDDepFileError, or what
   // UnSerialize_Buffer answers.
   uint32_t UnSerialize(const ZVString& name);
+  // Reads the resource of that type and id from the open libraries and
+  // parses it, going on past bad lines: 0, kZVIDDepFileError when no
+  // library holds it, or what UnSerialize_Buffer answers.
+  uint32_t UnSerialize_Resource(uint32_t typeID, uint32_t id);
   // Parses length bytes of text, or up to a zero byte before that; line
   // ends inside them become zero bytes. Never reads past length. Answers
   // kZVIDDepDataError for no text and, with stopAtError, for the first bad
