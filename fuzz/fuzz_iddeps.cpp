@@ -10,10 +10,12 @@
 
 namespace {
 
-// Met or not by a hash of the operand and its place.
+// Met or not by a hash of the operand and its place; some tokens give no
+// value, as a quest's difficulty markers do.
 void Answer(const ZVIDDependencyList& list, ZVIDDependencyQueue& queue, int32_t index) {
   uint32_t h = list[static_cast<size_t>(index)] * 2654435761u + static_cast<uint32_t>(index);
   h ^= h >> 15;
+  if ((h & 6) == 6) return;
   queue.append((h & 1) ? DEP_TRUE : DEP_FALSE);
 }
 

@@ -96,9 +96,11 @@ class QuestData {
   // Saves the records to "questdata.sav"; false when the file was not written.
   bool UpdateQuestData();
   void SerUnserialize(MemSerialBlock& block);
-  // Reads the records from a file in the "questdata.sav" form; false (the
-  // records cleared) when it is missing, cut short or malformed.
+  // Reads the records from a file in the "questdata.sav" form, or from a
+  // reader over such a file's block; false (the records and flags cleared)
+  // when it is missing, cut short or malformed.
   bool ReadQuestRecords(const ZVString& name);
+  bool ReadQuestRecords(MemSerialBlock& block);
   uint32_t GetLastQuestWon() const { return mLastQuestWon; }
   bool GetThreeVictoryMessageShown() const { return mThreeVictoryMessageShown; }
   // The main menu clears it each time it opens.
@@ -115,9 +117,6 @@ class QuestData {
   bool IsQuestReady(uint32_t id);
   bool IsQuestDependency(uint32_t quest, uint32_t other);
   const ZVIDDependencyTable& GetDependencyTable() const { return mDependencies; }
-  // Replaces the prerequisites by the parsed text (as read from "QDEP");
-  // an empty text is logged and leaves none.
-  void SetDependencyText(const char* text, int32_t length);
 
   // ---- quest texts
   // Reads every "*.qdd" of the folder into the texts; answers the number of
@@ -186,6 +185,7 @@ class QuestData {
   // Evaluates the quest's expression, filling the scratch list and
   // difficulty; false for a malformed one.
   bool EvaluateDependencies(uint32_t id);
+  void LoadDependencies();
 
   uint32_t mOldQuests[kOldQuestCount];
   ZVIDDependencyTable mDependencies;

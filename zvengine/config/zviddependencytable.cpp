@@ -14,8 +14,12 @@
 
 namespace {
 
+// Both spellings: the building table writes "&&" and "||", the quest
+// table "&" and "|".
 const uint32_t kAnd = ZVMakeID("&&");
 const uint32_t kOr = ZVMakeID("||");
+const uint32_t kAndShort = ZVMakeID("&");
+const uint32_t kOrShort = ZVMakeID("|");
 const uint32_t kNot = ZVMakeID("NOT");
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -118,9 +122,9 @@ ZVIDDependencyResult ZVIDDependencyTable::CheckDependenciesEx(uint32_t key, ZVID
   ZVIDDependencyQueue queue;
   for (size_t i = 0; i < work.entries(); ++i) {
     const uint32_t id = work[i];
-    if (id == kOr) {
+    if (id == kOr || id == kOrShort) {
       queue.append(DEP_OR);
-    } else if (id == kAnd) {
+    } else if (id == kAnd || id == kAndShort) {
       queue.append(DEP_AND);
     } else if (id == kNot) {
       queue.append(DEP_NOT);

@@ -7,7 +7,8 @@
 // Text form, one key a line, "#" starting a comment:
 //     B1 : A B && D ||      # (A and B) or D
 // The last token before the colon is the key; the list after it is in
-// postfix order, "&&", "||" and "NOT" being the operators. A token has one
+// postfix order, "&&" (or "&"), "||" (or "|") and "NOT" being the
+// operators. A token has one
 // to four characters and becomes an identifier with its first character in
 // the low byte, missing ones spaces ("AB" is A, B, blank, blank). A later
 // line for a key replaces its list.
@@ -36,9 +37,11 @@ enum DEP_ELE_TYPE : int32_t {
 
 typedef RWTValOrderedVector<uint32_t> ZVIDDependencyList;
 typedef RWTValOrderedVector<DEP_ELE_TYPE> ZVIDDependencyQueue;
-// Called for the operand list[index]: appends exactly one DEP_TRUE when
-// that prerequisite is met, DEP_FALSE when not. It may look at the
-// neighbouring tokens (a "NOT" after the operand, say).
+// Called for the non-operator token list[index]: appends one DEP_TRUE when
+// that prerequisite is met, DEP_FALSE when not, or nothing for a token that
+// is no operand (a marker the caller only notes). It may look at the
+// neighbouring tokens (a "NOT" after the operand, say). The expression is
+// well-formed when the values appended and the operators leave one value.
 typedef std::function<void(const ZVIDDependencyList& list, ZVIDDependencyQueue& queue, int32_t index)>
     ZVIDDependencyProc;
 

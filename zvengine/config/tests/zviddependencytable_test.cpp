@@ -180,6 +180,41 @@ TEST(ZVIDDependencyTableTest, PostfixEvaluation) {
   }
 }
 
+// The one-character operators mean the same as the two-character ones, and
+// a procedure may append nothing for a marker token.
+TEST(ZVIDDependencyTableTest, ShortOperatorsAndTokensWithoutValue) {
+  struct Case {
+    const char* line;  // key "K"; "M" is a marker the procedure skips
+    std::vector<std::string> met;
+    bool result;
+    bool wellFormed;
+  };
+  const Case cases[] = {
+      {"K : A B & D |", {"A", "B"}, true, true},
+      {"K : A B & D |", {"A"}, false, true},
+      {"K : A B & M", {"A", "B"}, true, true},
+      {"K : M A NOT", {}, true, true},
+      {"K : A M &", {"A"}, false, false},
+      {"K : M", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ZVIDDependencyTable table;
+    std::string line = c.line;
+    ASSERT_EQ(table.Parse_Line(line.data()), 0u);
+    std::set<uint32_t> met;
+    for (const std::string& m : c.met) met.insert(Id(m));
+    ZVIDDependencyList work;
+    const ZVIDDependencyResult r = table.CheckDependenciesEx(
+        Id("K"), work, [&](const ZVIDDependencyList& list, ZVIDDependencyQueue& queue, int32_t index) {
+          const uint32_t id = list[static_cast<size_t>(index)];
+          if (id != Id("M")) queue.append(met.count(id) ? DEP_TRUE : DEP_FALSE);
+        });
+    EXPECT_EQ(r.met, c.result);
+    EXPECT_EQ(r.wellFormed, c.wellFormed);
+  }
+}
+
 TEST(ZVIDDependencyTableTest, EmptyOrMissingListsHoldWithoutAsking) {
   ZVIDDependencyTable table;
   char line[] = "X :";
