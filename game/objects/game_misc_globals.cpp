@@ -165,7 +165,7 @@ int32_t GSMiscSerializedGameData::Serialize(GameSerializeInfo* info, GS_Level* l
 int32_t GSMiscSerializedGameData::Unserialize(GameUnserializeInfo* info) {
   const int32_t version = info->header.GetVersion();
   if (!VersionKnown(version)) {
-    ZVLogError("saved game: no layout for block version %d", version);
+    WriteErrLog("Saved game: no layout for a game data block of version %d\r\n", static_cast<int>(version));
     return kGSRecordUnknownVersion;
   }
   ibstream& in = *info->in;
