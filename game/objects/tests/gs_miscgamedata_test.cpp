@@ -15,19 +15,25 @@
 #include "blkheader.h"
 #include "bstream.h"
 #include "gameviewcontroller.h"
+#include "ge_managers.h"
 #include "ge_iotranslator.h"
 #include "ge_musicmanager.h"
 #include "gs_interfaceservices.h"
 #include "gs_miscgamedata.h"
 #include "gs_player.h"
 #include "gs_recorderrors.h"
+#include "gsnetworkdata.h"
 #include "gslevel_fixture.h"
 #include "isogameview.h"
+#include "namegeneratorimp.h"
 #include "questdata.h"
 #include "rgslairdata.h"
 #include "rgsmissiontemplate.h"
+#include "strtbl_writer.h"
 #include "tempfolder_fixture.h"
 #include "zvendian.h"
+#include "zvlib.h"
+#include "zvlibmanager.h"
 
 namespace {
 
@@ -94,6 +100,10 @@ class MiscGameDataTest : public GSLevelTest {
     GE_MusicManager::SetInstance(nullptr);
     DeleteQuestData();
     target.reset();
+    GE_MapIOManager::Release();  // the tables as the engine makes them
+    NameGeneratorManager::DeleteInstance();  // before its tables' library
+    GSNetworkData::DeleteInstance();
+    ZVLibManager::SetInstance(nullptr);
     home.TearDown();
     GSLevelTest::TearDown();
   }
@@ -468,6 +478,77 @@ TEST_F(MiscGameDataTest, RefusedBlocks) {
     EXPECT_NE(Read(shorter, into.get(), &read), 0);
     EXPECT_TRUE(music->calls.empty());
   }
+}
+
+// As a save would: both blocks in the level tables under tags of their
+// own, a level with players 0 and 7 saved by name through the level
+// manager and loaded into a process state started afresh.
+TEST_F(MiscGameDataTest, SavedAndLoadedThroughTheLevelManager) {
+  ZVLibBuilder tables;
+  for (int n = 1; n <= 64; ++n)
+    tables.AddEntry(ZVMakeID("STRT"), ZVMakeID('H', 'N', '0' + n / 10, '0' + n % 10), "names",
+                    ZVTestStrTblBytes({"ka", "lo", "rin"}));
+  for (int n = 1; n <= 4; ++n)
+    tables.AddEntry(ZVMakeID("STRT"), ZVMakeID('B', 'N', '0', '0' + n), "names", ZVTestStrTblBytes({"ur", "em"}));
+  ASSERT_EQ(tables.WriteFile("names.vrk"), 0);
+  ZVLibManager_InitCommonProcessing();
+  ASSERT_NE(ZVLibManager::Instance()->AddLibrary("names.vrk"), nullptr);
+  GSNetworkData::Instance()->SetRandomSeed(99);
+  NameGeneratorManager* names = NameGeneratorManager::Instance();
+  const uint32_t keys[] = {ZVMakeID("NM01"), ZVMakeID("NM09"), ZVMakeID("NM17")};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k <= i * 5; ++k) names->GetName(keys[i]);
+
+  const GameSerializeTypeEntry writers[] = {
+      {ZVMakeID("TGMD"),
+       [](GameSerializeInfo* info, void* l) {
+         GSMiscSerializedGameData data;
+         return data.Serialize(info, static_cast<GS_Level*>(l));
+       },
+       nullptr, nullptr},
+      {ZVMakeID("TNAM"), NameGeneratorManager_Serialize, nullptr, nullptr},
+      {0, nullptr, nullptr, nullptr}};
+  const GameUnserializeTypeEntry readers[] = {
+      {ZVMakeID("TGMD"),
+       [](GameUnserializeInfo* info) {
+         GSMiscSerializedGameData data;
+         return data.Unserialize(info);
+       },
+       nullptr, nullptr},
+      {ZVMakeID("TNAM"), NameGeneratorManager_Unserialize, nullptr, nullptr},
+      {0, nullptr, nullptr, nullptr}};
+  ASSERT_TRUE(GE_MapIOManager::Instance()->AddSerializer(writers, -1));
+  ASSERT_TRUE(GE_MapIOManager::Instance()->AddUnserializer(readers));
+
+  FillSource();
+  const std::string pieces = Pieces(level.get());
+  ASSERT_TRUE(GE_LevelManager::Instance()->SaveToName(ZVString("game.sav"), level.get()));
+
+  // Every piece of the old state would otherwise carry over.
+  std::vector<int32_t> nextCodes;
+  for (uint32_t key : keys) nextCodes.push_back(names->Find(key)->GetIMP()->GetNextName());
+  NameGeneratorManager::DeleteInstance();
+  RGSLairData::ClearLairs();
+  gAttackReward = gExploreReward = 0;
+  music = new MiscRecordingMusic;
+  GE_MusicManager::SetInstance(music);
+
+  GE_Level* read = nullptr;
+  EXPECT_EQ(GE_LevelManager::Instance()->LoadByName(ZVString("game.sav"), &read), 0);
+  std::unique_ptr<GS_Level> loaded(dynamic_cast<GS_Level*>(read));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->GetPlayer(0), nullptr);
+  ASSERT_NE(loaded->GetPlayer(7), nullptr);
+  EXPECT_EQ(Pieces(loaded.get()), pieces);
+  EXPECT_EQ(loaded->GetGoal(), 3);
+  EXPECT_EQ(loaded->GetLastHPDeltaTick(), 1234u);
+  EXPECT_EQ(RGSLairData::LairCount(), 2);
+  EXPECT_EQ(gAttackReward, 25);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(NameGeneratorManager::Instance()->Find(keys[i])->GetIMP()->GetNextName(), nextCodes[i]) << i;
+  EXPECT_EQ(nextCodes[2], 11);
+  EXPECT_EQ(music->GetGPLLastPlayTrack(), 7);
+
 }
 
 }  // namespace
