@@ -83,9 +83,7 @@ class MiscGameDataTest : public GSLevelTest {
     home.SetUp();
     level->CreatePlayer(0);
     level->CreatePlayer(7);
-    target.reset(static_cast<GS_Level*>(Level_Create(640, 640, 0, nullptr)));
-    target->CreatePlayer(0);
-    target->CreatePlayer(7);
+    target = NewLevel();
     music = new MiscRecordingMusic;
     GE_MusicManager::SetInstance(music);
     RGSLairData::ClearLairs();
@@ -136,6 +134,13 @@ class MiscGameDataTest : public GSLevelTest {
     GE_MusicManager::Instance()->SetGPLLastPlayTrack(7);
     gGameSyncTick = 5150;
     music->calls.clear();
+  }
+  // A game level with players 0 and 7, to read into.
+  static std::unique_ptr<GS_Level> NewLevel() {
+    std::unique_ptr<GS_Level> l(static_cast<GS_Level*>(Level_Create(640, 640, 0, nullptr)));
+    l->CreatePlayer(0);
+    l->CreatePlayer(7);
+    return l;
   }
   static GS_Player* Player(GS_Level* l, int32_t index) { return static_cast<GS_Player*>(l->GetPlayer(index)); }
 
@@ -366,9 +371,7 @@ TEST_F(MiscGameDataTest, Versions3And2) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    std::unique_ptr<GS_Level> into(static_cast<GS_Level*>(Level_Create(640, 640, 0, nullptr)));
-    into->CreatePlayer(0);
-    into->CreatePlayer(7);
+    std::unique_ptr<GS_Level> into = NewLevel();
     into->GS_SetFlags(0x1);
     gAttackReward = gExploreReward = 99;
     music->calls.clear();
@@ -468,9 +471,7 @@ TEST_F(MiscGameDataTest, RefusedBlocks) {
   // Cut anywhere, the read fails and the music is left alone.
   for (size_t cut = 16; cut < bytes.size(); cut += 7) {
     SCOPED_TRACE(cut);
-    std::unique_ptr<GS_Level> into(static_cast<GS_Level*>(Level_Create(640, 640, 0, nullptr)));
-    into->CreatePlayer(0);
-    into->CreatePlayer(7);
+    std::unique_ptr<GS_Level> into = NewLevel();
     GSMiscSerializedGameData read;
     std::string shorter = bytes.substr(0, cut);
     const uint32_t length = static_cast<uint32_t>(cut - 16);
