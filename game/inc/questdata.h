@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "rgsmissiontemplate.h"
 #include "rw/tvordvec.h"
@@ -71,6 +72,9 @@ class QuestData {
   // the same quest id replaces the earlier one. Files that cannot be opened
   // or read are logged and skipped. Answers the number stored.
   int32_t FillQuestList(const ZVString& folder);
+  // The whole file (looked up like every file); false (bytes empty) when it
+  // cannot be opened or read.
+  static bool ReadWholeFile(const ZVString& name, std::vector<char>& bytes);
   // The quest's own template, or one shared default for an unknown id.
   RGSMissionTemplate* GetTemplate(uint32_t id);
   // 1 for a quest; for the current quest that is free-style 2 when the

@@ -4,17 +4,17 @@
 #include "questdata.h"
 
 #include <cstring>
+#include <istream>
 #include <vector>
 
 #include "bstream.h"
 #include "gamecontroller.h"
 #include "memserialblock.h"
 #include "rgsfreestyletemplate.h"
+#include "rgsstoredfiles.h"
 #include "zverror.h"
 #include "zvfilesystem.h"
 #include "zvfourcc.h"
-#include "zvlib.h"
-#include "zvlibmanager.h"
 #include "zvmempool.h"
 #include "zvstring.h"
 
@@ -99,19 +99,9 @@ void QuestData::ClearQuestData() {
 }
 
 void QuestData::LoadDependencies() {
-  ZVLibManager* libraries = ZVLibManager::Instance();
-  ZVLibDataEntry* entry = nullptr;
-  void* data = libraries->GetDataHandle(nullptr, ZVMakeID("DATA"), ZVLibKey(ZVMakeID("QDEP")), ZVLIB_BY_ID,
-                                        kZVLibLoadAddRef | 1u, &entry);
-  if (data == nullptr) return;
-  // The parser writes into its text; the resource's bytes stay untouched.
-  const int32_t size = entry != nullptr ? entry->GetDataSize() : 0;
-  std::vector<char> text(static_cast<const char*>(data), static_cast<const char*>(data) + (size > 0 ? size : 0));
-  libraries->DisposeDataHandle(data, true);
-  text.push_back('\0');
   // An empty table comes from the game's data, not from a fault here: the
   // quests then have no prerequisites.
-  if (mDependencies.UnSerialize_Buffer(text.data(), static_cast<int32_t>(text.size() - 1), false) != 0)
+  if (mDependencies.UnSerialize_Resource(ZVMakeID("DATA"), ZVMakeID("QDEP")) == kZVIDDepDataError)
     WriteErrLog("QuestData: the QDEP resource holds no text; no quest has prerequisites\r\n");
 }
 
@@ -128,38 +118,45 @@ void QuestData::SetQuestDirectory(const ZVString& path) {
 }
 
 int32_t QuestData::FillQuestList(const ZVString& folder) {
-  ZVFileSystem* fs = ZVFileSystem::Instance();
   RGSMissionTemplate working;
-  ZVString pattern("*.q");
-  fs->SetDir(pattern, folder, 1);
-  ZVFileSearchData* search = nullptr;
-  if (!fs->FileSearchInit(pattern, 0, &search)) {
-    if (search) fs->FileSearchClose(search);
-    return 0;
-  }
   int32_t count = 0;
-  ZVString name;
-  while (fs->FileSearchNext(search, &name)) {
-    fs->SetDir(name, folder, 1);
-    ZVString native;
-    fs->PCToNativeFilename(name, &native);
-    ibstream in(native);
-    if (!in.is_open()) {
+  RGSForEachFolderFile("*.q", folder, [&](const ZVString& native) {
+    std::vector<char> bytes;
+    if (!ReadWholeFile(native, bytes)) {
       WriteErrLog("FillList, Unable to open %s\r\n", native._trueDataPtr());
-      continue;
+      return;
     }
+    // Read from memory: the file stream asks the system for every value.
+    ZVMemReadBuf buffer(bytes.data(), bytes.size());
+    std::istream is(&buffer);
+    ibstream in(is);
     // The reader leaves the working template as the file before left it;
     // storing that under its id would list a quest twice.
     in >> working;
     if (const int32_t e = in.GetError()) {
       WriteErrLog("FillList, cannot read %s (error %d)\r\n", native._trueDataPtr(), static_cast<int>(e));
-      continue;
+      return;
     }
     mTemplates[working.GetQuestID()] = working;
     ++count;
-  }
-  fs->FileSearchClose(search);
+  });
   return count;
+}
+
+bool QuestData::ReadWholeFile(const ZVString& name, std::vector<char>& bytes) {
+  bytes.clear();
+  ZVFileSystem* fs = ZVFileSystem::Instance();
+  const int32_t handle = fs->Open(name, 0);
+  if (handle == -1) return false;
+  const int32_t size = fs->Size(handle);
+  bool read = size >= 0;
+  if (read && size > 0) {
+    bytes.resize(static_cast<size_t>(size));
+    read = fs->Read(handle, bytes.data(), size) == size;
+  }
+  fs->Close(handle);
+  if (!read) bytes.clear();
+  return read;
 }
 
 RGSMissionTemplate* QuestData::GetTemplate(uint32_t id) {

@@ -7,6 +7,7 @@
 #include "gamecontroller.h"
 #include "questdata.h"
 #include "rgsmissiontemplate.h"
+#include "rgsstoredfiles.h"
 #include "zverror.h"
 #include "zvfilesystem.h"
 #include "zvfourcc.h"
@@ -103,32 +104,19 @@ void QuestData::ParseQuestText(const char* buffer, int32_t length) {
 }
 
 int32_t QuestData::FillQuestText(const ZVString& folder) {
-  ZVFileSystem* fs = ZVFileSystem::Instance();
-  ZVString pattern("*.qdd");
-  fs->SetDir(pattern, folder, 1);
-  ZVFileSearchData* search = nullptr;
-  if (!fs->FileSearchInit(pattern, 0, &search)) {
-    if (search) fs->FileSearchClose(search);
-    return 0;
-  }
   int32_t found = 0;
-  ZVString name;
-  while (fs->FileSearchNext(search, &name)) {
+  RGSForEachFolderFile("*.qdd", folder, [&](const ZVString& native) {
     ++found;
-    fs->SetDir(name, folder, 1);
-    ZVString native;
-    fs->PCToNativeFilename(name, &native);
     char* buffer = nullptr;
     int32_t size = 0;
     if (!QuestTextReadFile(native, &buffer, &size)) {
       // The other files still load.
       WriteErrLog("RGSMissionText::FillText, Unable to open %s\r\n", native._trueDataPtr());
-      continue;
+      return;
     }
     ParseQuestText(buffer, size);
     DeallocMPPtr(buffer);
-  }
-  fs->FileSearchClose(search);
+  });
   return found;
 }
 

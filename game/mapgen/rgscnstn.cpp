@@ -341,41 +341,28 @@ int32_t RGSConstantSupport::UnserializeFromVRK(const char* path) {
 // ---- the list ---------------------------------------------------------------------------
 
 int32_t RGSConstantSupport::FillList(const ZVString& folder) {
-  ZVFileSystem* fs = ZVFileSystem::Instance();
   // One working set for the whole run: a file that lacks the release or
   // the object limit takes them from the file read before it.
   RGSConstantSupport working;
-  ZVString pattern("*.rgs");
-  fs->SetDir(pattern, folder, 1);
-  ZVFileSearchData* search = nullptr;
-  if (!fs->FileSearchInit(pattern, 0, &search)) {
-    if (search) fs->FileSearchClose(search);
-    return 0;
-  }
   int32_t added = 0;
-  ZVString name;
-  while (fs->FileSearchNext(search, &name)) {
-    fs->SetDir(name, folder, 1);
-    ZVString native;
-    fs->PCToNativeFilename(name, &native);
+  RGSForEachFolderFile("*.rgs", folder, [&](const ZVString& native) {
     ibstream in(native);
     if (!in.is_open()) {
       std::printf("%s [%s:%d]: ", "FillList", "rgscnstn", __LINE__);
       std::printf("RGSConstantSupport::FillText, Unable to open %s\r\n", native._trueDataPtr());
       WriteErrLog("RGSConstantSupport::FillText, Unable to open %s\r\n", native._trueDataPtr());
-      continue;
+      return;
     }
     // A file that cannot be read whole is left out: a copy of the working
     // set in its place would stand for a release it does not hold.
     if (int32_t e = working.Read(in)) {
       WriteErrLog("RGSConstantSupport::FillList, cannot read %s (error %d)\r\n", native._trueDataPtr(),
                   static_cast<int>(e));
-      continue;
+      return;
     }
     _constantsList.append(working);
     ++added;
-  }
-  fs->FileSearchClose(search);
+  });
   return added;
 }
 

@@ -10,6 +10,7 @@
 
 #include "bstream.h"
 #include "rw/tvordvec.h"
+#include "zvfilesystem.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
 #include "zvstring.h"
@@ -41,6 +42,30 @@ int32_t RGSReadLibraryFile(const char* path, Read read) {
   const int32_t result = read(library);
   manager->RemoveLibrary(library);
   return result;
+}
+
+// Hands `each` (a callable taking the native name as const ZVString&) every
+// file of the folder that the pattern ("*.q") matches, home folder first,
+// then the data folder. False when the search cannot start.
+template <class Each>
+bool RGSForEachFolderFile(const char* pattern, const ZVString& folder, Each each) {
+  ZVFileSystem* fs = ZVFileSystem::Instance();
+  ZVString search(pattern);
+  fs->SetDir(search, folder, 1);
+  ZVFileSearchData* data = nullptr;
+  if (!fs->FileSearchInit(search, 0, &data)) {
+    if (data) fs->FileSearchClose(data);
+    return false;
+  }
+  ZVString name;
+  while (fs->FileSearchNext(data, &name)) {
+    fs->SetDir(name, folder, 1);
+    ZVString native;
+    fs->PCToNativeFilename(name, &native);
+    each(static_cast<const ZVString&>(native));
+  }
+  fs->FileSearchClose(data);
+  return true;
 }
 
 // Creates or truncates the file of that path (its native form, no folder

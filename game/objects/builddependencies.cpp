@@ -1,7 +1,6 @@
 #include "builddependencies.h"
 
 #include <map>
-#include <vector>
 
 #include "game_misc_globals.h"
 #include "ge_globaldata.h"
@@ -11,7 +10,6 @@
 #include "obj_list.h"
 #include "zverror.h"
 #include "zvfourcc.h"
-#include "zvlibmanager.h"
 
 namespace {
 
@@ -24,17 +22,7 @@ constexpr uint32_t kNotToken = ZVMakeID('N', 'O', 'T', ' ');
 constexpr uint32_t kBuildingListID = 0;
 
 void LoadTable(ZVIDDependencyTable& table) {
-  ZVLibManager* libraries = ZVLibManager::Instance();
-  ZVLibDataEntry* entry = nullptr;
-  void* data = libraries->GetDataHandle(nullptr, ZVMakeID("DATA"), ZVLibKey(ZVMakeID("BDEP")), ZVLIB_BY_ID,
-                                        kZVLibLoadAddRef | 1u, &entry);
-  if (data == nullptr) return;
-  // The parser writes into its text; the resource's bytes stay untouched.
-  const int32_t size = entry != nullptr ? entry->GetDataSize() : 0;
-  std::vector<char> text(static_cast<const char*>(data), static_cast<const char*>(data) + (size > 0 ? size : 0));
-  libraries->DisposeDataHandle(data, true);
-  text.push_back('\0');
-  if (table.UnSerialize_Buffer(text.data(), static_cast<int32_t>(text.size() - 1), false) != 0)
+  if (table.UnSerialize_Resource(ZVMakeID("DATA"), ZVMakeID("BDEP")) == kZVIDDepDataError)
     WriteErrLog("Building dependencies: the BDEP resource holds no text; no building has prerequisites\r\n");
 }
 

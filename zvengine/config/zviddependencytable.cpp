@@ -10,6 +10,8 @@
 #include "zvfilesystem.h"
 #include "zvfourcc.h"
 #include "zvidstr.h"
+#include "zvlib.h"
+#include "zvlibmanager.h"
 #include "zvstring.h"
 
 namespace {
@@ -75,6 +77,19 @@ uint32_t ZVIDDependencyTable::ParseRange(const char* begin, const char* end) {
 
 uint32_t ZVIDDependencyTable::Parse_Line(char* line) {
   return ParseRange(line, line + std::strlen(line));
+}
+
+uint32_t ZVIDDependencyTable::UnSerialize_Resource(uint32_t typeID, uint32_t id) {
+  ZVLibManager* libraries = ZVLibManager::Instance();
+  ZVLibDataEntry* entry = nullptr;
+  void* data = libraries->GetDataHandle(nullptr, typeID, ZVLibKey(id), ZVLIB_BY_ID, kZVLibLoadAddRef | 1u, &entry);
+  if (data == nullptr) return kZVIDDepFileError;
+  // The parser writes into its text; the resource's bytes stay untouched.
+  const int32_t size = entry != nullptr ? entry->GetDataSize() : 0;
+  std::vector<char> text(static_cast<const char*>(data), static_cast<const char*>(data) + (size > 0 ? size : 0));
+  libraries->DisposeDataHandle(data, true);
+  text.push_back('\0');
+  return UnSerialize_Buffer(text.data(), static_cast<int32_t>(text.size() - 1), false);
 }
 
 uint32_t ZVIDDependencyTable::UnSerialize_Buffer(char* text, int32_t length, bool stopAtError) {

@@ -67,6 +67,10 @@ class ZVIDDependencyTable {
   // going on past bad lines. 0, kZVIDDepFileError, or what
   // UnSerialize_Buffer answers.
   uint32_t UnSerialize(const ZVString& name);
+  // Reads the resource of that type and id from the open libraries and
+  // parses it, going on past bad lines: 0, kZVIDDepFileError when no
+  // library holds it, or what UnSerialize_Buffer answers.
+  uint32_t UnSerialize_Resource(uint32_t typeID, uint32_t id);
   // Parses length bytes of text, or up to a zero byte before that; line
   // ends inside them become zero bytes. Never reads past length. Answers
   // kZVIDDepDataError for no text and, with stopAtError, for the first bad
