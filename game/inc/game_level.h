@@ -203,6 +203,12 @@ class GS_Level : public GE_Level {
     poisonInterval = poison;
     healingInterval = healing;
   }
+  // The whole pass as a saved game restores it.
+  void SetHPDeltaState(int32_t period, int32_t poison, int32_t healing, uint32_t lastTick, int32_t cycle) {
+    SetHPDeltaSettings(period, poison, healing);
+    lastHPDeltaTick = lastTick;
+    hpDeltaCycle = cycle;
+  }
 
  private:
   void LoadUnderlay(uint32_t imageID, uint32_t key);

@@ -1,12 +1,15 @@
 #pragma once
 // The game views as the game objects see them: which unit the main view
-// follows, and the switch that lets message flags take the main view. For
-// now a stand-in: one main view whose tracked unit tests read, and calls
-// logged to the seam log (gs_seamlog.h). Game thread only.
+// follows, the switch that lets message flags take the main view, and what
+// a saved game keeps of the two views. For now a stand-in: views 0 and 1
+// (1 the main view) whose tracked unit, engine view and tracking state
+// tests set and read, and SetTrack logged to the seam log (gs_seamlog.h).
+// The stand-in owns neither engine view. Game thread only.
 
 #include <cstdint>
 
 class GenUnit;
+class IsoGameView;
 
 enum GAMEVIEW_CHOICE : int32_t {
   GAMEVIEW_MAIN = 1,
@@ -17,19 +20,35 @@ extern bool gfZoomMessageFlags;
 
 class GSGameView {
  public:
+  // Fills the eleven references with the view's tracking state, in the
+  // order a saved game stores them.
+  void SerializeTracking(uint32_t& trackID, uint32_t& trackType, int32_t& trackOffset, bool& tracking,
+                         uint32_t& value5, uint32_t& value6, uint32_t& value7, uint32_t& id8, uint32_t& id9,
+                         uint32_t& id10, uint32_t& id11);
+
   // The followed unit's identifier; 0 or "none" when it follows nothing.
   uint32_t mTrackID = 0;
+  // The engine view it shows; null while it has none.
+  IsoGameView* mpEngineView = nullptr;
+
+  // ---- stand-in state: what SerializeTracking gives after mTrackID.
+  uint32_t mTrackType = 0;
+  int32_t mTrackOffset = 0;
+  bool mTracking = false;
+  uint32_t mTrackValues[3] = {};
+  uint32_t mTrackIDs[4] = {};
 };
 
 class GameviewController {
  public:
-  // The view with the identifier, or null.
+  // View 0 or 1 (the main view); null for any other identifier.
   GSGameView* FindID(int32_t id);
   // Makes the chosen view follow the unit. Logs "SetTrack <id>".
   void SetTrack(GenUnit* unit, GAMEVIEW_CHOICE which);
 
   // ---- stand-in state
   GSGameView mMainView;
+  GSGameView mSecondView;  // view 0
 };
 
 // Null while no game views exist.

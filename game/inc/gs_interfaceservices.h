@@ -9,6 +9,10 @@ class GenUnit;
 // The gold a reward panel adds to or takes off a flag's reward at a time;
 // 1 until the game's scripts set it.
 extern int32_t gRewardDelta;
+// The gold the reward rules pay for attacking and for exploring; game-wide,
+// kept in saved games. 0 until set.
+extern int32_t gAttackReward;
+extern int32_t gExploreReward;
 
 // Marks the unit's line in the message bar for redrawing.
 void InvalidateUnitMessageBar(GenUnit* unit);

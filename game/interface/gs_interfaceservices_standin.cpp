@@ -2,6 +2,8 @@
 #include "gs_seamlog.h"
 
 int32_t gRewardDelta = 1;
+int32_t gAttackReward = 0;
+int32_t gExploreReward = 0;
 
 void InvalidateUnitMessageBar(GenUnit*) { GS_LogSeamCall("InvalidateUnitMessageBar"); }
 

@@ -275,8 +275,17 @@ TEST_F(QuestDataTest, GameTypes) {
   EXPECT_EQ(quests.GetGameType(QuestData::kCurrentQuest), 1);
   EXPECT_EQ(quests.GetGameType(kQdA), 1);
   EXPECT_EQ(quests.GetGameType(kQdC), 0);
+  // The current free-style quest: 2 from the settings' option 2 on.
   quests.SetCurrentQuest(kQdC);
-  EXPECT_EQ(quests.GetGameType(QuestData::kCurrentQuest), quests.GetFreeStyleTemplate().GetOption() >= 2 ? 2 : 0);
+  for (int32_t option : {0, 1, 2, 3}) {
+    quests.GetFreeStyleTemplate() =
+        RGSFreeStyleTemplate(ZVMakeID("BEGI"), ZVMakeID("BEGI"), ZVMakeID("NONE"), ZVMakeID("RAND"), 30000, 0, 0,
+                             ZVMakeID("GRIT"), 128, 0, option, RGSFreeStyleTemplate::kRelease0);
+    EXPECT_EQ(quests.GetGameType(QuestData::kCurrentQuest), option >= 2 ? 2 : 0) << option;
+    EXPECT_EQ(quests.GetGameType(kQdC), option >= 2 ? 2 : 0) << option;
+  }
+  quests.SetCurrentQuest(kQdA);
+  EXPECT_EQ(quests.GetGameType(kQdC), 0);
 }
 
 // ---- start-up ---------------------------------------------------------------------------

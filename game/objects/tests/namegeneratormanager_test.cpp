@@ -97,6 +97,9 @@ TEST_F(NameManagerTest, RecordRunsInKeyOrderAndRestoresEveryGenerator) {
 
   M()->InitNameGenerators(77);
   EXPECT_EQ(M()->Find(Key(3))->GetIMP()->GetSeed(), 77);
+  // More names handed out since the save: each resumes where it was saved.
+  for (int k = 1; k <= 17; ++k)
+    for (int i = 0; i < 20 - k; ++i) M()->GetName(Key(k));
   std::istringstream is(bytes);
   ibstream in(is);
   GameUnserializeInfo info(&list, &in);
