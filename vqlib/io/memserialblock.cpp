@@ -194,8 +194,8 @@ void MemSerialBlock_serialize_Imp::Process_c_str(char* text, int32_t bufferSize)
   // step; the buffer size keeps an unterminated buffer from being overread.
   size_t n = 0;
   if (text && bufferSize > 0) n = strnlen(text, static_cast<size_t>(bufferSize - 1));
-  std::vector<uint8_t> bytes(n + 1, 0);
-  if (n) std::memcpy(bytes.data(), text, n);
+  std::vector<uint8_t> bytes(text, text + n);
+  bytes.push_back(0);
   AppendValue(bytes.data(), static_cast<int32_t>(n + 1));
 }
 

@@ -38,8 +38,9 @@ size_t HeapSize(size_t size) { return size ? size : 1; }
 
 // Sizes are reported as the heap's usable size, so the slack past the
 // requested size reaches writers that copy whole blocks into files; clear it
-// so they never write stale heap bytes.
-void* ClearSlack(void* block, size_t size) {
+// so they never write stale heap bytes. Kept out of line: inlined, the
+// compiler knows only the requested size and takes the slack for an overrun.
+__attribute__((noinline)) void* ClearSlack(void* block, size_t size) {
   if (block) {
     size_t usable = malloc_usable_size(block);
     if (usable > size) std::memset(static_cast<char*>(block) + size, 0, usable - size);
