@@ -56,7 +56,9 @@ class RGSMapGenTest : public PlatformFolders {
     // its descriptions, and the current quest (none: a quest) keeps it.
     GS_GlobalData::Instance()->SetReleaseClassification(rgsmapgen::kRelease);
     world = std::make_unique<rgsmapgen::World>();
-    mission = rgsmapgen::QuestTemplate(128);
+    // 64 cells: the test world's terrain has no texture image, so every
+    // painted cell floods its neighbours and larger maps take long.
+    mission = rgsmapgen::QuestTemplate(64);
     RGSRnd().Seed(77);
   }
   void TearDown() override {
@@ -195,7 +197,7 @@ TEST_F(RGSMapGenTest, RefusalsGiveNoLevel) {
     GS_ClearSeamCallLog();
     RGSConstantSupport::_constantsList.clear();
     RGSConstantSupport::_constantsList.append(rgsmapgen::ConstantSet());
-    mission = rgsmapgen::QuestTemplate(128);
+    mission = rgsmapgen::QuestTemplate(64);
     c.spoil(mission);
     EXPECT_EQ(Generate(), nullptr);
     Level_SetFactory(GS_Level_Create);
@@ -459,6 +461,7 @@ TEST_F(RGSMapGenTest, OffMapLairsOfTheFreeStyleLayout) {
 // ---- the jitter -------------------------------------------------------------------------
 
 TEST_F(RGSMapGenTest, TweakPosKeepsA100UnitWindowOnTheMap) {
+  mission = rgsmapgen::QuestTemplate(128);
   struct Case {
     ZVPoint p;
     ZVPoint low, high;  // with draws 0 and 99
