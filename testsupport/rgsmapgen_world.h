@@ -277,12 +277,15 @@ inline void AddDescriptions() {
   }
 }
 
-// The terrain image: pure sets of types 0 to 2 (one frame each) and the
-// sets mixing them (a frame in each of the transition parts).
+// The terrain image: pure sets of types 0 to 2 (three ordinary frames
+// each, for the random variation) and the sets mixing them (a frame in
+// each of the transition parts).
 inline std::string TerrainImageBytes() {
   ZVImageBuilder b;
-  for (int32_t type = 0; type <= 2; ++type)
-    b.Set(MapTextureTable::kFirstSet + static_cast<uint32_t>(17 * type)).Subset().Frame({ZVImageBuilder::Sprite(1)});
+  for (int32_t type = 0; type <= 2; ++type) {
+    b.Set(MapTextureTable::kFirstSet + static_cast<uint32_t>(17 * type)).Subset();
+    for (uint32_t frame = 1; frame <= 3; ++frame) b.Frame({ZVImageBuilder::Sprite(frame)});
+  }
   for (const int32_t mix : {0x01, 0x02, 0x12}) {
     b.Set(MapTextureTable::kFirstSet + static_cast<uint32_t>(mix));
     for (int32_t part = 0; part < MapTextureTable::kPartCount; ++part) b.Subset().Frame({ZVImageBuilder::Sprite(1)});
