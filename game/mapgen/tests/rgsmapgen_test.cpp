@@ -23,7 +23,6 @@
 #include "log_capture.h"
 #include "map_support.h"
 #include "obj_list.h"
-#include "platform_folders.h"
 #include "questdata.h"
 #include "rgscnstn.h"
 #include "rgsforcechart.h"
@@ -45,29 +44,22 @@ using MapGenSlot = RGSMissionTemplate::ChartSlot;
 constexpr uint32_t kMapGenNone = ZVMakeID("NONE");
 constexpr uint32_t kMapGenOtherRelease = ZVMakeID('R', 'e', 'l', '\2');
 
-class RGSMapGenTest : public PlatformFolders {
+class RGSMapGenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlatformFolders::SetUp();
     RGSRnd_ResetTestHook();
     GS_ClearSeamCallLog();
-    // Switching the data release reloads every description list: the
-    // tests make the quest's release active before the world registers
-    // its descriptions, and the current quest (none: a quest) keeps it.
-    GS_GlobalData::Instance()->SetReleaseClassification(rgsmapgen::kRelease);
+    // The world makes the quest's release active; the current quest (none:
+    // a quest) keeps it.
     world = std::make_unique<rgsmapgen::World>();
-    // 64 cells: the test world's terrain has no texture image, so every
-    // painted cell floods its neighbours and larger maps take long.
-    mission = rgsmapgen::QuestTemplate(64);
+    mission = rgsmapgen::QuestTemplate(128);
     RGSRnd().Seed(77);
   }
   void TearDown() override {
     level.reset();
     world.reset();
-    DeleteQuestData();
     GS_ClearSeamCallLog();
     RGSRnd_ResetTestHook();
-    PlatformFolders::TearDown();
   }
 
   GS_Level* Generate() {
@@ -197,7 +189,7 @@ TEST_F(RGSMapGenTest, RefusalsGiveNoLevel) {
     GS_ClearSeamCallLog();
     RGSConstantSupport::_constantsList.clear();
     RGSConstantSupport::_constantsList.append(rgsmapgen::ConstantSet());
-    mission = rgsmapgen::QuestTemplate(64);
+    mission = rgsmapgen::QuestTemplate(128);
     c.spoil(mission);
     EXPECT_EQ(Generate(), nullptr);
     Level_SetFactory(GS_Level_Create);
@@ -234,7 +226,7 @@ TEST_F(RGSMapGenTest, ReleaseFollowsTheCurrentQuestsGameType) {
   EXPECT_EQ(GS_GlobalData::Instance()->GetReleaseClassification(), rgsmapgen::kRelease);
 
   // A free-style current quest: the first release.
-  const std::string folder = mHome + "quests/";
+  const std::string folder = world->Home() + "quests/";
   std::filesystem::create_directories(folder);
   RGSMissionTemplate free = rgsmapgen::QuestTemplate(64, true);
   free.SetQuestID(ZVMakeID("FREE"));
@@ -290,8 +282,9 @@ TEST_F(RGSMapGenTest, TexturesChangeOnlyWhereTheSurfaceNamesAPartOfGrit) {
 
   Chart(RGSMissionTemplate::kSurfaceChart).SetCell(RGSCell(rgsmapgen::kPartDirt, 7), {10, 20});
   mission.ProcessSurfaceAndMapObjects();
-  // Slot 1 of "GRIT": the cell becomes the pure set of type 1.
-  EXPECT_EQ(level->GetMap()->Cell(10, 20)->texture.textureSet, 0x11);
+  // The part's slot of "GRIT" is the texture type: the cell becomes its
+  // pure set.
+  EXPECT_EQ(level->GetMap()->Cell(10, 20)->texture.textureSet, 17 * rgsmapgen::kDirtSlot);
   EXPECT_NE(TextureBytes(), before);
 }
 
@@ -461,7 +454,6 @@ TEST_F(RGSMapGenTest, OffMapLairsOfTheFreeStyleLayout) {
 // ---- the jitter -------------------------------------------------------------------------
 
 TEST_F(RGSMapGenTest, TweakPosKeepsA100UnitWindowOnTheMap) {
-  mission = rgsmapgen::QuestTemplate(128);
   struct Case {
     ZVPoint p;
     ZVPoint low, high;  // with draws 0 and 99
