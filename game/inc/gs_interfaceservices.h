@@ -26,3 +26,12 @@ enum : int32_t {
 // gMainFrameDisplayFlags (0 until set).
 int32_t MainFrame_GetDisplayFlags();
 extern int32_t gMainFrameDisplayFlags;
+
+class ZVString;
+
+// Shows the text in a modal message box titled with in-game string 299 and
+// returns when it is dismissed.
+void KQGenMessageMPInfo(const ZVString* text);
+// Sets the quest start menu's progress bar to value out of total when its
+// progress view is open; nothing otherwise.
+void UpdateProgressBar(int32_t total, int32_t value);

@@ -32,6 +32,7 @@
 #include "zvpoint.h"
 #include "zvstring.h"
 
+class GenUnit;
 class GS_Level;
 class ibstream;
 class obstream;
@@ -171,6 +172,27 @@ class RGSMissionTemplate {
   int32_t AddRegion(uint32_t id, RGSRegion& region);
   RGSSetOfRegions& GetRegions() { return mRegions; }
   const RGSSetOfRegions& GetRegions() const { return mRegions; }
+
+  // ---- generation
+  // Runs the charts, creates the level and fills it; the caller owns the
+  // level, which the template keeps a reference to. None when the template
+  // does not validate (its message is shown), when there is no constant
+  // set, or when a chart reports an error. Draws from RGSRnd() (never
+  // reseeded here) and, for the texture variation, from GLRnd().
+  GS_Level* GenerateRandomMap();
+  // The steps of filling the current level from the current charts.
+  void FillLevel();
+  void ProcessPlayers();
+  void ProcessOffMapLairs();
+  void ProcessMap();
+  void ProcessSurfaceAndMapObjects();
+  void ProcessUnits();
+  // The point moved at random by up to 50 world units each way, kept on
+  // the map of the template's size.
+  ZVPoint TweakPos(const ZVPoint& p);
+  // GS_Editor_SetupUnit, then the unit's CommonSetup with the first value
+  // of its construction data and the setup flag.
+  void SetupGeneratedUnit(GenUnit* unit, uint32_t type, int32_t setupFlag);
 
   // ---- label imports of a free-style template: each pattern's text from
   // the open libraries' string tables ("FNTX" names, "FDTX" descriptions
