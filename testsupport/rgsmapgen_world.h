@@ -1,0 +1,285 @@
+#pragma once
+// A world for whole map generations, shared by the generator's tests, its
+// fuzz target and its benchmark:
+//   - a constant set: two terrain, two surface, one landscape and one
+//     map-object pattern, two fractal settings; the surfaces name both
+//     parts of the terrain "GRIT" and one texture that is no part of it;
+//   - a quest template of any size: a three-node force pattern over two
+//     unit patterns (a palace group for player 0, a monster group twice
+//     for player 7, one with lair data, one with a lair of all zeros), a
+//     two-node region pattern over two regions, players 0 and 7 in use;
+//   - the terrain description "GRIT" with two parts, and a unit
+//     description for every type placed (buildings, mobile units, ground
+//     objects, the ground-object mobile units "AVk1" and "AVk2");
+//   - the footprint stand-in of the stage tests, answering one cell for
+//     these types too, the isometric camera the height smoothing needs,
+//     and the game's level factory.
+// World installs all of it for its lifetime (the constant set as the only
+// entry of the list of constant sets) and takes it down again.
+
+#include <cstdint>
+
+#include "footprintrectmanager.h"
+#include "gamedesc.h"
+#include "ge_managers.h"
+#include "game_level.h"
+#include "gs_descparts.h"
+#include "isocamera.h"
+#include "rgscnstn.h"
+#include "rgsdistnode.h"
+#include "rgsdistpattern.h"
+#include "rgsfractalsettings.h"
+#include "rgslairdata.h"
+#include "rgslayoutnode.h"
+#include "rgslayoutpattern.h"
+#include "rgsmissiontemplate.h"
+#include "rgsregion.h"
+#include "rgssetofdistpatterns.h"
+#include "rgssetoffractalsettings.h"
+#include "rgsstages_world.h"
+#include "terraindesc.h"
+#include "zvfourcc.h"
+
+namespace rgsmapgen {
+
+// The data release of the constant set and the quest.
+inline constexpr uint32_t kRelease = ZVMakeID('R', 'e', 'l', '\1');
+inline constexpr uint32_t kQuestID = ZVMakeID("VAMP");
+
+// The terrain and its two parts (slots 0 and 1); "Tsnd" is no part.
+inline constexpr uint32_t kTerrain = ZVMakeID("GRIT");
+inline constexpr uint32_t kPartGrass = ZVMakeID("GRS1");
+inline constexpr uint32_t kPartDirt = ZVMakeID("DRT1");
+inline constexpr uint32_t kNotAPart = ZVMakeID("Tsnd");
+
+inline constexpr uint32_t kRegionPattern = ZVMakeID("RPat");
+inline constexpr uint32_t kRegionA = ZVMakeID("RgnA");
+inline constexpr uint32_t kRegionB = ZVMakeID("RgnB");
+inline constexpr uint32_t kForcePattern = ZVMakeID("FORC");
+inline constexpr uint32_t kPalaceGroup = ZVMakeID("UPal");
+inline constexpr uint32_t kMonsterGroup = ZVMakeID("UMon");
+
+// Units of the force pattern: the kind is the second character.
+inline constexpr uint32_t kPalace = ZVMakeID("ABp1");
+inline constexpr uint32_t kHero = ZVMakeID("AVh1");
+inline constexpr uint32_t kShrine = ZVMakeID("AGs1");
+inline constexpr uint32_t kLair = ZVMakeID("ABl1");
+inline constexpr uint32_t kMonster = ZVMakeID("AVm1");
+inline constexpr uint32_t kCrate = ZVMakeID("AVk2");  // a ground-object mobile unit
+// Map objects.
+inline constexpr uint32_t kDeer = ZVMakeID("AVd1");
+inline constexpr uint32_t kStump = ZVMakeID("AVk1");  // a ground-object mobile unit
+inline constexpr uint32_t kBoulder = ZVMakeID("AGb1");
+
+// The lair keys (force node x 1000 + unit node): the first monster group's
+// lair has values, the second's is all zeros.
+inline constexpr uint32_t kLairKey = 1000;
+inline constexpr uint32_t kZeroLairKey = 2000;
+inline constexpr int32_t kLairDispersion = 3;
+inline constexpr int32_t kLairSpawnRate = 40;
+inline constexpr int32_t kLairHitPoints = 250;
+inline constexpr int32_t kLairHistory = 2;
+
+inline constexpr int32_t kPlayerGold = 1500;
+inline constexpr int32_t kGoal = 2;
+inline constexpr int32_t kGoalValue = 5000;
+inline constexpr int32_t kBuildingHitPoints = 400;
+inline constexpr int32_t kVehicleHitPoints = 30;
+
+struct PlacedType {
+  uint32_t type;
+  const char* name;
+};
+// Every type a generation can place, for the descriptions.
+inline constexpr PlacedType kPlacedTypes[] = {
+    {kPalace, "Palace"},   {kHero, "Hero"},   {kShrine, "Shrine"}, {kLair, "Lair"},       {kMonster, "Monster"},
+    {kCrate, "Crate"},     {kDeer, "Deer"},   {kStump, "Stump"},   {kBoulder, "Boulder"},
+};
+
+// The stage tests' stand-in, answering one cell for the placed types too.
+class Footprints : public rgsstages::Footprints {
+ public:
+  bool RectFromIMAGID(uint32_t type, ZVLRect* rect, uint32_t set, int32_t direction) override {
+    if (static_cast<char>(type & 0xFF) != 'A') return rgsstages::Footprints::RectFromIMAGID(type, rect, set, direction);
+    *rect = ZVLRect{-16, -16, 16, 16};
+    return true;
+  }
+};
+
+// The constant set of kRelease.
+inline RGSConstantSupport ConstantSet(int32_t maxObjects = 3000) {
+  using rgsstages::AddPattern;
+  RGSConstantSupport set;
+  set.SetRelease(kRelease);
+  set.SetMaxObjects(maxObjects);
+  RGSPatternValues clumps;
+  clumps.SetClumpRange(2, 12);
+  set.SetPatternValueByType(2, clumps);
+
+  RGSSetOfDistPatterns terrains, surfaces, landscapes, mobjects;
+  AddPattern(terrains, "TerA", {{"SrfA", 1, 0, 70, false}, {"SrfB", 1, 0, 30, false}});
+  AddPattern(terrains, "TerB", {{"SrfB", 1, 0, 100, false}});
+  AddPattern(surfaces, "SrfA", {{"GRS1", 1, 8, 60, false}, {"DRT1", 1, 3, 40, false}});
+  AddPattern(surfaces, "SrfB", {{"DRT1", 1, 4, 50, false}, {"Tsnd", 1, 2, 50, false}});
+  AddPattern(landscapes, "LndA", {{"MobA", 1, 0, 70, false}, {"Empt", 1, 0, 30, false}});
+  AddPattern(mobjects, "MobA",
+             {{"AVd1", 1, 3, 30, false}, {"AVk1", 1, 2, 20, false}, {"AGb1", 1, 4, 40, true}, {"CLER", 1, 0, 10, false}});
+  set.SetTerrainPatterns(terrains);
+  set.SetSurfacePatterns(surfaces);
+  set.SetLandscapePatterns(landscapes);
+  set.SetMobjectPatterns(mobjects);
+
+  RGSSetOfFractalSettings fractals;
+  const struct {
+    const char* id;
+    int32_t offset;
+    int32_t exponent;  // 16.16
+  } settings[] = {{"FrcA", 12, 0x8000}, {"FrcB", 24, 0xC000}};
+  for (const auto& s : settings) {
+    RGSFractalSettings f;
+    f.SetID(rgsstages::Id(s.id));
+    f.SetHurstExponent(zvFixed::FromRaw(s.exponent));
+    f.SetMaxOffset(zvFixed::FromRaw(s.offset << 16));
+    fractals.AddFractalSettings(f);
+  }
+  set.SetSetOfFractals(fractals);
+  return set;
+}
+
+inline RGSLayoutNode Node(uint32_t type, std::initializer_list<unsigned char> codes) {
+  RGSLayoutNode node(ZVString("n"), type, 1, 0);
+  node.ClearLocations();
+  for (unsigned char code : codes) node.AddLocation(code);
+  return node;
+}
+
+inline RGSLayoutPattern Layout(uint32_t id, int32_t resolution, std::initializer_list<RGSLayoutNode> nodes) {
+  RGSLayoutPattern pattern;
+  pattern.SetID(id);
+  pattern.SetResolution(resolution);
+  for (const RGSLayoutNode& node : nodes) pattern.AddNode(node);
+  return pattern;
+}
+
+// A quest of side x side cells (kind 0), or a free-style template (kind 1,
+// its free-style force layout left at "NONE", so the force pattern serves).
+// The seed is stored without reseeding the stream.
+inline RGSMissionTemplate QuestTemplate(int32_t side, bool freeStyle = false) {
+  RGSMissionTemplate m;
+  m.SetName(ZVString(freeStyle ? "Free" : "Vampire"));
+  m.SetQuestID(kQuestID);
+  m.SetKind(freeStyle ? 1 : 0);
+  m.SetRelease(kRelease);
+  m.SetSize({side, side});
+  m.SetGoal(kGoal);
+  m.SetGoalValue(kGoalValue);
+  m.SetFractalValue(0x10000);
+
+  m.GetUnitPatterns().AddPattern(
+      Layout(kPalaceGroup, 4, {Node(kPalace, {'M'}), Node(kHero, {'G', 'H'}), Node(kShrine, {'S'})}));
+  m.GetUnitPatterns().AddPattern(
+      Layout(kMonsterGroup, 3, {Node(kLair, {'M'}), Node(kMonster, {'G', 'I'}), Node(kCrate, {'S', 'Q'})}));
+  m.GetForcePatterns().AddPattern(Layout(
+      kForcePattern, 6, {Node(kPalaceGroup, {'M'}), Node(kMonsterGroup, {'A', 'Y'}), Node(kMonsterGroup, {'E', 'U'})}));
+  m.SetForcePatternID(kForcePattern);
+
+  RGSLairData lair;
+  lair.SetDispersion(kLairDispersion);
+  lair.SetBaseSpawnRate(kLairSpawnRate);
+  lair.SetHitPoints(kLairHitPoints);
+  lair.SetHistoryModifier(kLairHistory);
+  lair.AddMonster(kMonster, 1);
+  m.GetLairs()[kLairKey] = lair;
+  m.GetLairs()[kZeroLairKey] = RGSLairData();
+
+  RGSRegion a(kRegionA, ZVString("plain"), 0, 0, ZVMakeID("TerA"), ZVMakeID("LndA"), ZVMakeID("FrcA"));
+  RGSRegion b(kRegionB, ZVString("hills"), 0, 0, ZVMakeID("TerB"), ZVMakeID("LndA"), ZVMakeID("FrcB"));
+  m.AddRegion(kRegionA, a);
+  m.AddRegion(kRegionB, b);
+  RGSDistributionPattern regions;
+  regions.SetID(kRegionPattern);
+  regions.AddNode(RGSDistNode(kRegionA, 0, 2, 10, true));
+  regions.AddNode(RGSDistNode(kRegionB, 0, 1, 6, true));
+  m.AddRegionPattern(kRegionPattern, regions);
+  m.SetRegionPatternID(kRegionPattern);
+
+  RGSPlayer hero;
+  hero.SetUse(true);
+  hero.SetName(ZVString("Ranger"));
+  hero.SetGold(kPlayerGold);
+  hero.AddForce(0);
+  m.SetPlayer(0, hero);
+  RGSPlayer monsters;
+  monsters.SetUse(true);
+  monsters.SetName(ZVString("Monsters"));
+  monsters.AddForce(1);
+  monsters.AddForce(2);
+  m.SetPlayer(7, monsters);
+  return m;
+}
+
+// Registers the terrain "GRIT" and a description for every placed type.
+inline void AddDescriptions() {
+  GE_TerrainDescManager_Init();
+  auto* terrain = new GameDescData(kTerrain, 0, "grit");
+  auto* parts = new TerrainDesc_Engine;
+  parts->mParts[0].mID = kPartGrass;
+  parts->mParts[1].mID = kPartDirt;
+  terrain->SetEnginePart(parts);
+  gpTerrainTypeList->Add(terrain);
+
+  GE_UnitDescManager_Init();
+  for (const PlacedType& t : kPlacedTypes) {
+    const char kind = static_cast<char>(t.type >> 8);
+    const int32_t subType = kind == 'B' ? GEDESC_UNIT : kind == 'V' ? GEDESC_UNIT_ALT : GEDESC_UNIT_PLAIN;
+    auto* desc = new GameDescData(t.type, subType, t.name);
+    auto* engine = new UnitDesc_Engine;
+    engine->SetFootprint(ZVLRect{-16, -16, 16, 16}, ZVLRect{-1, -1, 1, 1});
+    desc->SetEnginePart(engine);
+    if (kind == 'B') {
+      auto* part = new BuildingDesc;
+      part->hitPoints = kBuildingHitPoints;
+      desc->SetGamePart(part);
+    } else if (kind == 'V') {
+      auto* part = new VehicleDesc;
+      part->hitPoints = kVehicleHitPoints;
+      desc->SetGamePart(part);
+    }
+    gpUnitTypeList->Add(desc);
+  }
+}
+
+// Everything a headless generation needs, installed for the object's
+// lifetime.
+class World {
+ public:
+  explicit World(int32_t maxObjects = 3000)
+      : camera(55, 45, 1.0f),
+        savedFootprints(gpFootprintRectManager),
+        savedFactory(Level_SetFactory(GS_Level_Create)) {
+    gpIsoCamera = &camera;
+    gpFootprintRectManager = &footprints;
+    AddDescriptions();
+    RGSConstantSupport::_constantsList.clear();
+    RGSConstantSupport::_constantsList.append(ConstantSet(maxObjects));
+  }
+  ~World() {
+    RGSConstantSupport::_constantsList.clear();
+    RGSConstant_DeleteInstance();
+    RGSLairData::ClearLairs();
+    GE_DescManagers_Release();
+    Level_SetFactory(savedFactory);
+    gpFootprintRectManager = savedFootprints;
+    gpIsoCamera = nullptr;
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+ private:
+  IsoCamera camera;
+  Footprints footprints;
+  FootprintRectManager* savedFootprints;
+  GE_LevelFactory savedFactory;
+};
+
+}  // namespace rgsmapgen
