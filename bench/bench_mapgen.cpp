@@ -1,12 +1,15 @@
-// The map generator's stages, one row each, over a quest shaped as the
-// kit's: id "VAMP", kind 0, a palace and three mobile units for player 0,
-// two monster units for player 7, a region pattern of one node and one
-// constant set. Each stage row builds the stages before it once, outside
-// the timing, and then times its own chart from the same stream state.
-// Goal: a 128 x 128 map in under 1 s (the budget row's ratio at least 1);
-// rows at 256, 512 and 1024 cells have no goal. The fractal stage stands
-// beside the plain diamond-square of benchdiamondsquare.h over the same
-// map's vertices.
+// The map generator, a row per stage and a row per whole map, over a
+// quest shaped as the kit's: id "VAMP", kind 0, a palace and three mobile
+// units for player 0, two monster units for player 7, a region pattern of
+// one node and one constant set ("RGCB", the generator tests' world of
+// testsupport/rgsmapgen_world.h, with its descriptions and camera). Each
+// stage row builds the stages before it once, outside the timing, and then
+// times its own step from the same stream state; the filling row gets a
+// fresh level per iteration, made outside the timing. Goal: a 128 x 128
+// map in under 1 s (the budget row's ratio at least 1); the rows at 256,
+// 512 and 1024 cells have no goal. The fractal stage stands beside the
+// plain diamond-square of benchdiamondsquare.h over the same map's
+// vertices.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +17,10 @@
 #include <memory>
 
 #include "benchdiamondsquare.h"
+#include "benchhome.h"
+#include "game_level.h"
 #include "ge_level.h"
+#include "ge_managers.h"
 #include "glrandom.h"
 #include "map_support.h"
 #include "ratio.h"
@@ -26,15 +32,16 @@
 #include "rgslandscapechart.h"
 #include "rgslayoutnode.h"
 #include "rgslayoutpattern.h"
+#include "rgsmapgen_world.h"
 #include "rgsmissiontemplate.h"
 #include "rgsmobjectchart.h"
 #include "rgsregion.h"
 #include "rgsregionchart.h"
 #include "rgsrnd.h"
-#include "rgsstages_world.h"
 #include "rgssurfacechart.h"
 #include "rgsterrainchart.h"
 #include "rgsunitchart.h"
+#include "terraindesc.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -42,124 +49,146 @@ namespace {
 constexpr uint32_t kMapgenBenchState = 20261215;
 constexpr int32_t kMapgenBenchSeed = 7;
 constexpr uint32_t kKitRegionPattern = ZVMakeID("KRgP");
+constexpr uint32_t kKitForcePattern = ZVMakeID("KFrc");
+constexpr uint32_t kKitPalaceGroup = ZVMakeID("KPal");
+constexpr uint32_t kKitMonsterGroup = ZVMakeID("KMon");
 
 void Fail(const char* what) {
   std::fprintf(stderr, "bench_mapgen: %s\n", what);
   std::abort();
 }
 
-RGSLayoutNode KitNode(uint32_t type, const char* codes) {
-  RGSLayoutNode node(ZVString("node"), type, 1, 0);
-  node.ClearLocations();
-  for (const char* c = codes; *c; ++c) node.AddLocation(static_cast<unsigned char>(*c));
-  return node;
-}
-
-// The kit's quest at side x side cells, its regions naming the stage
-// world's constant set.
+// The kit's quest at side x side cells, over the world's constant set and
+// unit descriptions.
 RGSMissionTemplate KitQuest(int32_t side) {
+  using rgsmapgen::Layout;
+  using rgsmapgen::Node;
   RGSMissionTemplate m;
-  m.SetName("Vampire");
-  m.SetQuestID(ZVMakeID("VAMP"));
+  m.SetName(ZVString("Vampire"));
+  m.SetQuestID(rgsmapgen::kQuestID);
   m.SetKind(0);
+  m.SetRelease(rgsmapgen::kRelease);
   m.SetSeed(kMapgenBenchSeed);
   m.SetSize(LongPoint{side, side});
-  m.SetRelease(ZVMakeID('R', 'e', 'l', '\1'));
 
-  RGSLayoutPattern palace;
-  palace.SetID(ZVMakeID("PALC"));
+  RGSLayoutPattern palace = Layout(kKitPalaceGroup, 6,
+                                   {Node(rgsmapgen::kPalace, {'M'}), Node(rgsmapgen::kHero, {'A', 'B'}),
+                                    Node(rgsmapgen::kHero, {'G', 'H'}), Node(rgsmapgen::kHero, {'S', 'Q'})});
   palace.SetPatternType(1);
-  palace.SetResolution(6);
-  palace.AddNode(KitNode(ZVMakeID("HBpa"), "M"));
-  palace.AddNode(KitNode(ZVMakeID("HVk1"), "ABCD"));
-  palace.AddNode(KitNode(ZVMakeID("HVk2"), "EFGH"));
-  palace.AddNode(KitNode(ZVMakeID("HVk3"), "IJKL"));
   m.GetUnitPatterns().AddPattern(palace);
-  RGSLayoutPattern monsters;
-  monsters.SetID(ZVMakeID("MONS"));
-  monsters.SetResolution(2);
-  monsters.AddNode(KitNode(ZVMakeID("MVo1"), "M"));
-  monsters.AddNode(KitNode(ZVMakeID("MVo2"), "A"));
-  m.GetUnitPatterns().AddPattern(monsters);
+  m.GetUnitPatterns().AddPattern(
+      Layout(kKitMonsterGroup, 3, {Node(rgsmapgen::kMonster, {'M'}), Node(rgsmapgen::kMonster, {'G', 'I'})}));
+  m.GetForcePatterns().AddPattern(
+      Layout(kKitForcePattern, 6, {Node(kKitPalaceGroup, {'M'}), Node(kKitMonsterGroup, {'A', 'Y'})}));
+  m.SetForcePatternID(kKitForcePattern);
 
-  RGSLayoutPattern forces;
-  forces.SetID(ZVMakeID("FORC"));
-  forces.AddNode(KitNode(palace.GetID(), "M"));
-  forces.AddNode(KitNode(monsters.GetID(), "AY"));
-  m.GetForcePatterns().AddPattern(forces);
-  m.SetForcePatternID(forces.GetID());
-
-  RGSPlayer& lord = m.GetPlayer(0);
+  RGSPlayer lord;
   lord.SetUse(true);
-  lord.SetName("Lord");
+  lord.SetName(ZVString("Lord"));
   lord.SetGold(500);
   lord.AddForce(0);
-  m.GetPlayer(7).AddForce(1);
+  m.SetPlayer(0, lord);
+  RGSPlayer monsters;
+  monsters.SetUse(true);
+  monsters.SetName(ZVString("Monsters"));
+  monsters.AddForce(1);
+  m.SetPlayer(7, monsters);
 
-  RGSRegion plain(rgsstages::kRegionA, "plain", 0, 0, ZVMakeID("TerA"), ZVMakeID("LndA"), ZVMakeID("FrcA"));
-  m.AddRegion(rgsstages::kRegionA, plain);
+  RGSRegion plain(rgsmapgen::kRegionA, ZVString("plain"), 0, 0, ZVMakeID("TerA"), ZVMakeID("LndA"),
+                  ZVMakeID("FrcA"));
+  m.AddRegion(rgsmapgen::kRegionA, plain);
   RGSDistributionPattern regions;
   regions.SetID(kKitRegionPattern);
-  regions.AddNode(RGSDistNode(rgsstages::kRegionA, 1, 0, 10, false));
+  regions.AddNode(RGSDistNode(rgsmapgen::kRegionA, 0, 0, 10, false));
   m.AddRegionPattern(kKitRegionPattern, regions);
   m.SetRegionPatternID(kKitRegionPattern);
   return m;
 }
 
-// The stages in generation order, each built from the ones before it;
-// `upTo` stops after that many.
+// The stages in generation order, each built from the ones before it into
+// the template's chart slots, as generation builds them.
 enum KitStage { kForceUnit, kRegion, kTerrain, kSurface, kLandscape, kMobjects, kFractal, kStageCount };
 
+template <class Chart>
+Chart* KitChart(RGSMissionTemplate& mission, RGSMissionTemplate::ChartSlot slot) {
+  return static_cast<Chart*>(mission.GetChart(slot));
+}
+
+// Generation logs and looks up its quest list through the file system: one
+// temporary home for the whole run.
+void KitHome() { static const BenchHome home("bench_mapgen"); }
+
+// Without the terrain's texture image no two cell types mix, and painting
+// a cell spreads its texture over the neighbours again and again, so the
+// painted rows cost seconds and grow with the square of the cells; the
+// unpainted rows drop the terrain from the world, so no cell is painted.
+void KitWithoutTerrain() { gpTerrainTypeList->Remove(rgsmapgen::kTerrain); }
+
+std::unique_ptr<GE_Level> KitLevel(const LongPoint& size) {
+  std::unique_ptr<GE_Level> level(Level_Create(size.x * 32, size.y * 32, DEFAULT_TEXTURE, nullptr));
+  if (dynamic_cast<GS_Level*>(level.get()) == nullptr) Fail("the level factory made no game level");
+  return level;
+}
+
 struct KitCharts {
-  const rgsstages::Services services;
+  const rgsmapgen::World world;
+  std::unique_ptr<GE_Level> level;
   RGSMissionTemplate mission;
   LongPoint size;
-  std::unique_ptr<RGSForceChart> force;
-  std::unique_ptr<RGSUnitChart> units;
-  std::unique_ptr<RGSRegionChart> regions;
-  std::unique_ptr<RGSTerrainChart> terrain;
-  std::unique_ptr<RGSSurfaceChart> surface;
-  std::unique_ptr<RGSLandscapeChart> landscape;
-  std::unique_ptr<RGSMobjectChart> mobjects;
-  std::unique_ptr<GE_Level> level;
-  std::unique_ptr<RGSFractalChart> fractal;
 
-  KitCharts(int32_t side, int upTo) : mission(KitQuest(side)), size{side, side} {
-    RGSConstant() = rgsstages::ConstantSet(3000 * side / 128);
+  KitCharts(int32_t side, int upTo, bool painted = true) : mission(KitQuest(side)), size{side, side} {
+    KitHome();
+    if (!painted) KitWithoutTerrain();
+    RGSConstant() = rgsmapgen::ConstantSet();
+    mission.SetMaxObjects(3000);
+    mission.AdjustMaxObjects();
     RGSRnd().Seed(kMapgenBenchState);
     for (int stage = 0; stage < upTo; ++stage) Build(stage);
   }
 
   void Build(int stage) {
+    using M = RGSMissionTemplate;
     const int32_t seed = mission.GetSeed();
     switch (stage) {
-      case kForceUnit:
-        force = std::make_unique<RGSForceChart>(mission.GetForcePattern(), mission, LongPoint{5, 5}, seed);
-        units = std::make_unique<RGSUnitChart>(force.get(), mission, size, seed);
+      case kForceUnit: {
+        auto* force = new RGSForceChart(mission.GetForcePattern(), mission, LongPoint{5, 5}, seed);
+        mission.SetChart(M::kForceChart, force);
+        mission.SetChart(M::kUnitChart, new RGSUnitChart(force, mission, size, seed));
         break;
-      case kRegion:
-        regions = std::make_unique<RGSRegionChart>(mission, mission.GetRegionPattern(), *force, size, seed);
+      }
+      case kRegion: {
+        auto* regions = new RGSRegionChart(mission, mission.GetRegionPattern(),
+                                           *KitChart<RGSForceChart>(mission, M::kForceChart), size, seed);
+        mission.SetChart(M::kRegionChart, regions);
         if (regions->GetFilledCount() != size.x * size.y) Fail("the region chart left cells unassigned");
         break;
+      }
       case kTerrain:
-        terrain = std::make_unique<RGSTerrainChart>(regions.get(), size, seed, mission);
+        mission.SetChart(M::kTerrainChart,
+                         new RGSTerrainChart(KitChart<RGSRegionChart>(mission, M::kRegionChart), size, seed, mission));
         break;
       case kSurface:
-        surface = std::make_unique<RGSSurfaceChart>(terrain.get(), size, seed);
+        mission.SetChart(M::kSurfaceChart,
+                         new RGSSurfaceChart(KitChart<RGSTerrainChart>(mission, M::kTerrainChart), size, seed));
         break;
       case kLandscape:
-        landscape = std::make_unique<RGSLandscapeChart>(regions.get(), size, seed, mission);
+        mission.SetChart(M::kLandscapeChart, new RGSLandscapeChart(KitChart<RGSRegionChart>(mission, M::kRegionChart),
+                                                                   size, seed, mission));
         break;
       case kMobjects:
-        mobjects = std::make_unique<RGSMobjectChart>(mission, landscape.get(), regions.get(), size, seed,
-                                                     RGSConstant().GetMaxObjects());
+        mission.SetChart(M::kMapObjectChart,
+                         new RGSMobjectChart(mission, KitChart<RGSLandscapeChart>(mission, M::kLandscapeChart),
+                                             KitChart<RGSRegionChart>(mission, M::kRegionChart), size, seed,
+                                             mission.GetMaxObjects()));
         break;
-      case kFractal:
-        if (!level) level = std::make_unique<GE_Level>(size.x * 32, size.y * 32, 0, nullptr);
-        fractal = std::make_unique<RGSFractalChart>(*regions, kKitRegionPattern, level.get(), size, seed, zvFixed{},
-                                                    mission);
+      case kFractal: {
+        if (!level) level = KitLevel(size);
+        auto* fractal = new RGSFractalChart(*KitChart<RGSRegionChart>(mission, M::kRegionChart), kKitRegionPattern,
+                                            level.get(), size, seed, zvFixed{}, mission);
+        mission.SetChart(M::kFractalChart, fractal);
         if (fractal->GetError() != 0) Fail("the fractal chart reported an error");
         break;
+      }
       default:
         Fail("no such stage");
     }
@@ -180,12 +209,49 @@ void BM_Stage(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(side) * side;
 }
 
-// Every stage in a row, as one map's charts (no level filling).
-void BM_AllStages(benchmark::State& state) {
+// Filling a fresh level from the charts: players, textures, map objects,
+// units and the texture variation.
+template <bool Painted>
+void BM_Filling(benchmark::State& state) {
   const int32_t side = static_cast<int32_t>(state.range(0));
+  KitCharts charts(side, kStageCount, Painted);
+  const auto startSeed = RGSRnd().mSeed;
+  const auto startState = RGSRnd().mState;
+  int64_t units = 0;
   for (auto _ : state) {
-    KitCharts charts(side, kStageCount);
-    benchmark::DoNotOptimize(charts.fractal.get());
+    state.PauseTiming();
+    std::unique_ptr<GE_Level> level = KitLevel(charts.size);
+    charts.mission.SetLevel(static_cast<GS_Level*>(level.get()));
+    RGSRnd().mSeed = startSeed;
+    RGSRnd().mState = startState;
+    GLRnd().Seed(kMapgenBenchState);
+    state.ResumeTiming();
+    charts.mission.FillLevel();
+    state.PauseTiming();
+    units += level->UnitList()->Size();
+    charts.mission.SetLevel(nullptr);
+    level.reset();
+    state.ResumeTiming();
+  }
+  if (units == 0) Fail("the filling placed no unit");
+  state.counters["units"] = static_cast<double>(units) / static_cast<double>(state.iterations());
+}
+
+// A whole map as the quest start menu asks for it, the level deleted
+// after each.
+template <bool Painted>
+void BM_GenerateMap(benchmark::State& state) {
+  const int32_t side = static_cast<int32_t>(state.range(0));
+  KitHome();
+  const rgsmapgen::World world;
+  if (!Painted) KitWithoutTerrain();
+  RGSMissionTemplate mission = KitQuest(side);
+  for (auto _ : state) {
+    RGSRnd().Seed(kMapgenBenchState);
+    GLRnd().Seed(kMapgenBenchState);
+    std::unique_ptr<GS_Level> level(mission.GenerateRandomMap());
+    if (!level) Fail("the quest gave no level");
+    mission.SetLevel(nullptr);
   }
 }
 
@@ -226,13 +292,18 @@ BENCHMARK(BM_Stage<kSurface>)->Name("BM_Surface")->Apply(MapgenSizes);
 BENCHMARK(BM_Stage<kLandscape>)->Name("BM_Landscape")->Apply(MapgenSizes);
 BENCHMARK(BM_Stage<kMobjects>)->Name("BM_MapObjects")->Apply(MapgenSizes);
 BENCHMARK(BM_Stage<kFractal>)->Name("BM_Fractal")->Apply(MapgenSizes);
-BENCHMARK(BM_AllStages)->Apply(MapgenSizes);
+BENCHMARK(BM_Filling<true>)->Name("BM_Filling")->Unit(benchmark::kMillisecond)->Arg(128);
+BENCHMARK(BM_Filling<false>)->Name("BM_FillingUnpainted")->Apply(MapgenSizes);
+BENCHMARK(BM_GenerateMap<true>)->Name("BM_GenerateMap")->Unit(benchmark::kMillisecond)->Arg(128);
+BENCHMARK(BM_GenerateMap<false>)->Name("BM_GenerateMapUnpainted")->Apply(MapgenSizes);
 BENCHMARK(BM_PlainDiamondSquareMap)->Apply(MapgenSizes);
 BENCHMARK(BM_OneSecondBudget)->UseManualTime()->Iterations(1);
 
 const BenchRatio kMapgenRows[] = {
-    {"charts of a 128 x 128 map vs the 1 s budget", "BM_AllStages/128", "BM_OneSecondBudget",
+    {"a 128 x 128 map vs the 1 s budget", "BM_GenerateMap/128", "BM_OneSecondBudget",
      1.0, BenchClock::kWall},
+    {"a 128 x 128 map, no cell painted, vs the 1 s budget", "BM_GenerateMapUnpainted/128", "BM_OneSecondBudget", 1.0,
+     BenchClock::kWall},
     {"fractal stage 128 cells vs plain diamond-square", "BM_Fractal/128", "BM_PlainDiamondSquareMap/128", 0},
     {"fractal stage 256 cells vs plain diamond-square", "BM_Fractal/256", "BM_PlainDiamondSquareMap/256", 0},
     {"fractal stage 512 cells vs plain diamond-square", "BM_Fractal/512", "BM_PlainDiamondSquareMap/512", 0},
