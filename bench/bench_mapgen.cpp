@@ -4,11 +4,14 @@
 // one node and one constant set ("RGCB", the generator tests' world of
 // testsupport/rgsmapgen_world.h, with its descriptions and camera). Each
 // stage row builds the stages before it once, outside the timing, and then
-// times its own step from the same stream state; the filling row gets a
-// fresh level per iteration, made outside the timing. Goal: a 128 x 128
-// map in under 1 s (the budget row's ratio at least 1); the rows at 256,
-// 512 and 1024 cells have no goal. The fractal stage stands beside the
-// plain diamond-square of benchdiamondsquare.h over the same map's
+// times its own step from the same stream state; the filling rows get a
+// fresh level per iteration, made outside the timing. The world's terrain
+// has no texture image, so painting the cells floods the map (see
+// KitWithoutTerrain): the painted rows run at 128 cells only, the
+// unpainted ones (no terrain, no cell painted) at every size. Goal: a
+// 128 x 128 map in under 1 s (the budget rows' ratio at least 1); the rows
+// at 256, 512 and 1024 cells have no goal. The fractal stage stands beside
+// the plain diamond-square of benchdiamondsquare.h over the same map's
 // vertices.
 #include <benchmark/benchmark.h>
 
@@ -300,8 +303,7 @@ BENCHMARK(BM_PlainDiamondSquareMap)->Apply(MapgenSizes);
 BENCHMARK(BM_OneSecondBudget)->UseManualTime()->Iterations(1);
 
 const BenchRatio kMapgenRows[] = {
-    {"a 128 x 128 map vs the 1 s budget", "BM_GenerateMap/128", "BM_OneSecondBudget",
-     1.0, BenchClock::kWall},
+    {"a 128 x 128 map vs the 1 s budget", "BM_GenerateMap/128", "BM_OneSecondBudget", 1.0, BenchClock::kWall},
     {"a 128 x 128 map, no cell painted, vs the 1 s budget", "BM_GenerateMapUnpainted/128", "BM_OneSecondBudget", 1.0,
      BenchClock::kWall},
     {"fractal stage 128 cells vs plain diamond-square", "BM_Fractal/128", "BM_PlainDiamondSquareMap/128", 0},
