@@ -8,23 +8,37 @@
 //     unit patterns (a palace group for player 0, a monster group twice
 //     for player 7, one with lair data, one with a lair of all zeros), a
 //     two-node region pattern over two regions, players 0 and 7 in use;
-//   - the terrain description "GRIT" with two parts, and a unit
+//   - the terrain description "GRIT" with two parts (texture types 1 and
+//     2) and its texture image, whose types 0, 1 and 2 mix with each
+//     other (without an image no type mixes, and painting one cell
+//     repaints whole areas), and a unit
 //     description for every type placed (buildings, mobile units, ground
 //     objects, the ground-object mobile units "AVk1" and "AVk2");
 //   - the footprint stand-in of the stage tests, answering one cell for
 //     these types too, the isometric camera the height smoothing needs,
-//     and the game's level factory.
+//     and the game's level factory;
+//   - a temporary home and data folder for the file system (the quest list
+//     a generation asks reads its records from there).
 // World installs all of it for its lifetime (the constant set as the only
-// entry of the list of constant sets) and takes it down again.
+// entry of the list of constant sets) and takes it down again, the quest
+// list and the folders too.
+
+#include <stdlib.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "footprintrectmanager.h"
 #include "gamedesc.h"
-#include "ge_managers.h"
 #include "game_level.h"
+#include "ge_managers.h"
 #include "gs_descparts.h"
+#include "gs_globaldata.h"
 #include "isocamera.h"
+#include "maptexturetable.h"
+#include "questdata.h"
 #include "rgscnstn.h"
 #include "rgsdistnode.h"
 #include "rgsdistpattern.h"
@@ -38,7 +52,12 @@
 #include "rgssetoffractalsettings.h"
 #include "rgsstages_world.h"
 #include "terraindesc.h"
+#include "zvfilesystem.h"
 #include "zvfourcc.h"
+#include "zvimagebuilder.h"
+#include "zvlib.h"
+#include "zvlibmanager.h"
+#include "zvlinuxglobals.h"
 
 namespace rgsmapgen {
 
@@ -46,16 +65,20 @@ namespace rgsmapgen {
 inline constexpr uint32_t kRelease = ZVMakeID('R', 'e', 'l', '\1');
 inline constexpr uint32_t kQuestID = ZVMakeID("VAMP");
 
-// The terrain and its two parts (slots 0 and 1); "Tsnd" is no part.
+// The terrain and its two parts (slots 1 and 2); "Tsnd" is no part.
 inline constexpr uint32_t kTerrain = ZVMakeID("GRIT");
 inline constexpr uint32_t kPartGrass = ZVMakeID("GRS1");
 inline constexpr uint32_t kPartDirt = ZVMakeID("DRT1");
 inline constexpr uint32_t kNotAPart = ZVMakeID("Tsnd");
+inline constexpr uint32_t kTerrainImage = 700;
+inline constexpr int32_t kGrassSlot = 1;
+inline constexpr int32_t kDirtSlot = 2;
 
 inline constexpr uint32_t kRegionPattern = ZVMakeID("RPat");
 inline constexpr uint32_t kRegionA = ZVMakeID("RgnA");
 inline constexpr uint32_t kRegionB = ZVMakeID("RgnB");
 inline constexpr uint32_t kForcePattern = ZVMakeID("FORC");
+inline constexpr uint32_t kFreeStyleLayout = ZVMakeID("FREE");
 inline constexpr uint32_t kPalaceGroup = ZVMakeID("UPal");
 inline constexpr uint32_t kMonsterGroup = ZVMakeID("UMon");
 
@@ -161,8 +184,9 @@ inline RGSLayoutPattern Layout(uint32_t id, int32_t resolution, std::initializer
   return pattern;
 }
 
-// A quest of side x side cells (kind 0), or a free-style template (kind 1,
-// its free-style force layout left at "NONE", so the force pattern serves).
+// A quest of side x side cells (kind 0), or a free-style template (kind 1)
+// whose free-style force layout "FREE" holds the palace group and one
+// monster group (so the third force node is not placed).
 // The seed is stored without reseeding the stream.
 inline RGSMissionTemplate QuestTemplate(int32_t side, bool freeStyle = false) {
   RGSMissionTemplate m;
@@ -182,6 +206,9 @@ inline RGSMissionTemplate QuestTemplate(int32_t side, bool freeStyle = false) {
   m.GetForcePatterns().AddPattern(Layout(
       kForcePattern, 6, {Node(kPalaceGroup, {'M'}), Node(kMonsterGroup, {'A', 'Y'}), Node(kMonsterGroup, {'E', 'U'})}));
   m.SetForcePatternID(kForcePattern);
+  if (freeStyle)
+    m.GetFreestyleForceLayout() =
+        Layout(kFreeStyleLayout, 6, {Node(kPalaceGroup, {'M'}), Node(kMonsterGroup, {'A', 'Y'})});
 
   RGSLairData lair;
   lair.SetDispersion(kLairDispersion);
@@ -223,8 +250,9 @@ inline void AddDescriptions() {
   GE_TerrainDescManager_Init();
   auto* terrain = new GameDescData(kTerrain, 0, "grit");
   auto* parts = new TerrainDesc_Engine;
-  parts->mParts[0].mID = kPartGrass;
-  parts->mParts[1].mID = kPartDirt;
+  parts->mTextureImage.id = kTerrainImage;
+  parts->mParts[kGrassSlot].mID = kPartGrass;
+  parts->mParts[kDirtSlot].mID = kPartDirt;
   terrain->SetEnginePart(parts);
   gpTerrainTypeList->Add(terrain);
 
@@ -249,21 +277,63 @@ inline void AddDescriptions() {
   }
 }
 
+// The terrain image: pure sets of types 0 to 2 (one frame each) and the
+// sets mixing them (a frame in each of the transition parts).
+inline std::string TerrainImageBytes() {
+  ZVImageBuilder b;
+  for (int32_t type = 0; type <= 2; ++type)
+    b.Set(MapTextureTable::kFirstSet + static_cast<uint32_t>(17 * type)).Subset().Frame({ZVImageBuilder::Sprite(1)});
+  for (const int32_t mix : {0x01, 0x02, 0x12}) {
+    b.Set(MapTextureTable::kFirstSet + static_cast<uint32_t>(mix));
+    for (int32_t part = 0; part < MapTextureTable::kPartCount; ++part) b.Subset().Frame({ZVImageBuilder::Sprite(1)});
+  }
+  return b.ToBytes();
+}
+
 // Everything a headless generation needs, installed for the object's
 // lifetime.
 class World {
  public:
-  explicit World(int32_t maxObjects = 3000)
+  // The active data release is set first: a generation that switches it
+  // reloads every description list from the data libraries, which would
+  // drop the descriptions made here. Unless the current quest is a
+  // free-style one of the quest list, a generation takes its template's
+  // release, kRelease for the templates made here.
+  explicit World(int32_t maxObjects = 3000, uint32_t activeRelease = kRelease)
       : camera(55, 45, 1.0f),
         savedFootprints(gpFootprintRectManager),
         savedFactory(Level_SetFactory(GS_Level_Create)) {
+    const char* base = getenv("WKP_TEST_TMP");
+    const std::filesystem::path parent = base && *base ? base : std::filesystem::temp_directory_path();
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    std::string pattern = (parent / "mapgen-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) root = pattern;
+    home = root + "/home/";
+    data = root + "/data";
+    std::filesystem::create_directories(home, ec);
+    std::filesystem::create_directories(data, ec);
+    savedHome = pLinuxHomeDirectory;
+    savedSave = pLinuxSavePath;
+    savedData = pLinuxDataDirectory;
+    pLinuxHomeDirectory = home.c_str();
+    pLinuxSavePath = home.c_str();
+    pLinuxDataDirectory = data.c_str();
+    ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+    ZVLibManager_InitCommonProcessing();
+    ZVLibBuilder library;
+    library.AddEntry(ZVMakeID("IMAG"), kTerrainImage, "terrain", TerrainImageBytes());
+    if (library.WriteFile(ZVString((home + "terrain.vrk").c_str())) == 0)
+      ZVLibManager::Instance()->AddLibrary(ZVString((home + "terrain.vrk").c_str()));
     gpIsoCamera = &camera;
     gpFootprintRectManager = &footprints;
+    GS_GlobalData::Instance()->SetReleaseClassification(activeRelease);
     AddDescriptions();
     RGSConstantSupport::_constantsList.clear();
     RGSConstantSupport::_constantsList.append(ConstantSet(maxObjects));
   }
   ~World() {
+    DeleteQuestData();
     RGSConstantSupport::_constantsList.clear();
     RGSConstant_DeleteInstance();
     RGSLairData::ClearLairs();
@@ -271,11 +341,26 @@ class World {
     Level_SetFactory(savedFactory);
     gpFootprintRectManager = savedFootprints;
     gpIsoCamera = nullptr;
+    ZVLibManager::SetInstance(nullptr);
+    ZVFileSystem::DeleteInstance();
+    pLinuxHomeDirectory = savedHome;
+    pLinuxSavePath = savedSave;
+    pLinuxDataDirectory = savedData;
+    std::error_code ec;
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
   }
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
+  // The temporary folders; the home folder's path ends in a slash.
+  const std::string& Home() const { return home; }
+  const std::string& Data() const { return data; }
+
  private:
+  std::string root, home, data;
+  const char* savedHome;
+  const char* savedSave;
+  const char* savedData;
   IsoCamera camera;
   Footprints footprints;
   FootprintRectManager* savedFootprints;
