@@ -297,7 +297,6 @@ struct MapGenPlaced {
   uint32_t type;
   int32_t owner;
   int32_t kind;  // 0 building, 1 mobile unit, 2 ground object
-  bool tweaked;
 };
 
 int32_t MapGenKindOf(GenUnit* unit) {
@@ -316,10 +315,10 @@ TEST_F(RGSMapGenTest, MapObjectsAreMobileOrGroundObjectsWithTheirOwners) {
     MapGenPlaced want;
   };
   const Case cases[] = {
-      {rgsmapgen::kDeer, {10, 10}, {rgsmapgen::kDeer, 7, 1, true}},
-      {rgsmapgen::kStump, {20, 10}, {rgsmapgen::kStump, -1, 1, true}},
-      {rgsmapgen::kBoulder, {30, 10}, {rgsmapgen::kBoulder, -1, 2, false}},
-      {ZVMakeID("FOOT"), {40, 10}, {0, 0, -1, false}},
+      {rgsmapgen::kDeer, {10, 10}, {rgsmapgen::kDeer, 7, 1}},
+      {rgsmapgen::kStump, {20, 10}, {rgsmapgen::kStump, -1, 1}},
+      {rgsmapgen::kBoulder, {30, 10}, {rgsmapgen::kBoulder, -1, 2}},
+      {ZVMakeID("FOOT"), {40, 10}, {0, 0, -1}},
   };
   for (const Case& c : cases) Chart(RGSMissionTemplate::kMapObjectChart).SetCell(RGSCell(c.type, 7), c.cell);
   mission.ProcessSurfaceAndMapObjects();
