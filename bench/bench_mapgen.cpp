@@ -2,17 +2,14 @@
 // quest shaped as the kit's: id "VAMP", kind 0, a palace and three mobile
 // units for player 0, two monster units for player 7, a region pattern of
 // one node and one constant set ("RGCB", the generator tests' world of
-// testsupport/rgsmapgen_world.h, with its descriptions and camera). Each
-// stage row builds the stages before it once, outside the timing, and then
-// times its own step from the same stream state; the filling rows get a
-// fresh level per iteration, made outside the timing. The world's terrain
-// has no texture image, so painting the cells floods the map (see
-// KitWithoutTerrain): the painted rows run at 128 cells only, the
-// unpainted ones (no terrain, no cell painted) at every size. Goal: a
-// 128 x 128 map in under 1 s (the budget rows' ratio at least 1); the rows
-// at 256, 512 and 1024 cells have no goal. The fractal stage stands beside
-// the plain diamond-square of benchdiamondsquare.h over the same map's
-// vertices.
+// testsupport/rgsmapgen_world.h, with its descriptions, terrain image and
+// camera). Each stage row builds the stages before it once, outside the
+// timing, and then times its own step from the same stream state; the
+// filling row gets a fresh level per iteration, made outside the timing.
+// Goal: a 128 x 128 map in under 1 s (the budget row's ratio at least 1);
+// the rows at 256, 512 and 1024 cells have no goal. The fractal stage
+// stands beside the plain diamond-square of benchdiamondsquare.h over the
+// same map's vertices.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,7 +17,6 @@
 #include <memory>
 
 #include "benchdiamondsquare.h"
-#include "benchhome.h"
 #include "game_level.h"
 #include "ge_level.h"
 #include "ge_managers.h"
@@ -44,7 +40,6 @@
 #include "rgssurfacechart.h"
 #include "rgsterrainchart.h"
 #include "rgsunitchart.h"
-#include "terraindesc.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -117,16 +112,6 @@ Chart* KitChart(RGSMissionTemplate& mission, RGSMissionTemplate::ChartSlot slot)
   return static_cast<Chart*>(mission.GetChart(slot));
 }
 
-// Generation logs and looks up its quest list through the file system: one
-// temporary home for the whole run.
-void KitHome() { static const BenchHome home("bench_mapgen"); }
-
-// Without the terrain's texture image no two cell types mix, and painting
-// a cell spreads its texture over the neighbours again and again, so the
-// painted rows cost seconds and grow with the square of the cells; the
-// unpainted rows drop the terrain from the world, so no cell is painted.
-void KitWithoutTerrain() { gpTerrainTypeList->Remove(rgsmapgen::kTerrain); }
-
 std::unique_ptr<GE_Level> KitLevel(const LongPoint& size) {
   std::unique_ptr<GE_Level> level(Level_Create(size.x * 32, size.y * 32, DEFAULT_TEXTURE, nullptr));
   if (dynamic_cast<GS_Level*>(level.get()) == nullptr) Fail("the level factory made no game level");
@@ -139,9 +124,7 @@ struct KitCharts {
   RGSMissionTemplate mission;
   LongPoint size;
 
-  KitCharts(int32_t side, int upTo, bool painted = true) : mission(KitQuest(side)), size{side, side} {
-    KitHome();
-    if (!painted) KitWithoutTerrain();
+  KitCharts(int32_t side, int upTo) : mission(KitQuest(side)), size{side, side} {
     RGSConstant() = rgsmapgen::ConstantSet();
     mission.SetMaxObjects(3000);
     mission.AdjustMaxObjects();
@@ -214,10 +197,9 @@ void BM_Stage(benchmark::State& state) {
 
 // Filling a fresh level from the charts: players, textures, map objects,
 // units and the texture variation.
-template <bool Painted>
 void BM_Filling(benchmark::State& state) {
   const int32_t side = static_cast<int32_t>(state.range(0));
-  KitCharts charts(side, kStageCount, Painted);
+  KitCharts charts(side, kStageCount);
   const auto startSeed = RGSRnd().mSeed;
   const auto startState = RGSRnd().mState;
   int64_t units = 0;
@@ -242,12 +224,9 @@ void BM_Filling(benchmark::State& state) {
 
 // A whole map as the quest start menu asks for it, the level deleted
 // after each.
-template <bool Painted>
 void BM_GenerateMap(benchmark::State& state) {
   const int32_t side = static_cast<int32_t>(state.range(0));
-  KitHome();
   const rgsmapgen::World world;
-  if (!Painted) KitWithoutTerrain();
   RGSMissionTemplate mission = KitQuest(side);
   for (auto _ : state) {
     RGSRnd().Seed(kMapgenBenchState);
@@ -295,17 +274,13 @@ BENCHMARK(BM_Stage<kSurface>)->Name("BM_Surface")->Apply(MapgenSizes);
 BENCHMARK(BM_Stage<kLandscape>)->Name("BM_Landscape")->Apply(MapgenSizes);
 BENCHMARK(BM_Stage<kMobjects>)->Name("BM_MapObjects")->Apply(MapgenSizes);
 BENCHMARK(BM_Stage<kFractal>)->Name("BM_Fractal")->Apply(MapgenSizes);
-BENCHMARK(BM_Filling<true>)->Name("BM_Filling")->Unit(benchmark::kMillisecond)->Arg(128);
-BENCHMARK(BM_Filling<false>)->Name("BM_FillingUnpainted")->Apply(MapgenSizes);
-BENCHMARK(BM_GenerateMap<true>)->Name("BM_GenerateMap")->Unit(benchmark::kMillisecond)->Arg(128);
-BENCHMARK(BM_GenerateMap<false>)->Name("BM_GenerateMapUnpainted")->Apply(MapgenSizes);
+BENCHMARK(BM_Filling)->Apply(MapgenSizes);
+BENCHMARK(BM_GenerateMap)->Apply(MapgenSizes);
 BENCHMARK(BM_PlainDiamondSquareMap)->Apply(MapgenSizes);
 BENCHMARK(BM_OneSecondBudget)->UseManualTime()->Iterations(1);
 
 const BenchRatio kMapgenRows[] = {
     {"a 128 x 128 map vs the 1 s budget", "BM_GenerateMap/128", "BM_OneSecondBudget", 1.0, BenchClock::kWall},
-    {"a 128 x 128 map, no cell painted, vs the 1 s budget", "BM_GenerateMapUnpainted/128", "BM_OneSecondBudget", 1.0,
-     BenchClock::kWall},
     {"fractal stage 128 cells vs plain diamond-square", "BM_Fractal/128", "BM_PlainDiamondSquareMap/128", 0},
     {"fractal stage 256 cells vs plain diamond-square", "BM_Fractal/256", "BM_PlainDiamondSquareMap/256", 0},
     {"fractal stage 512 cells vs plain diamond-square", "BM_Fractal/512", "BM_PlainDiamondSquareMap/512", 0},

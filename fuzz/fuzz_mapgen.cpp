@@ -3,8 +3,8 @@
 // reader, and a "*.rgs" file, read by the constant set's reader, which
 // becomes the only entry of the list of constant sets when it reads (else
 // the list stays empty). The template is then generated at 64 x 64 cells
-// with the generator's test unit descriptions (but no terrain, see below),
-// from one stream state, and the level is deleted. Generation must end without a fault, a leak or a hang
+// with the generator's test world (testsupport/rgsmapgen_world.h), from one
+// stream state, and the level is deleted. Generation must end without a fault, a leak or a hang
 // whatever the files hold.
 
 #include <cstddef>
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "bstream.h"
-#include "fuzz_home.h"
 #include "game_level.h"
 #include "glrandom.h"
 #include "gs_seamlog.h"
@@ -24,7 +23,6 @@
 #include "rgsmapgen_world.h"
 #include "rgsmissiontemplate.h"
 #include "rgsrnd.h"
-#include "terraindesc.h"
 
 namespace {
 
@@ -34,19 +32,9 @@ constexpr uint32_t kFuzzStreamSeed = 12345;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Generation logs through the file system; the world lives until the
+  // The world (descriptions, terrain image, folders) lives until the
   // process ends.
-  static const rgsmapgen::World* world = [] {
-    FuzzMakeHome("fuzz_mapgen");
-    auto* made = new rgsmapgen::World;
-    // Without the terrain's texture image no two cell types mix, and the
-    // map's painting then spreads each texture over its neighbours again
-    // and again (seconds per map, and deeper recursion than a sanitizer's
-    // stack allows), so this world has no terrain and no cell is painted.
-    gpTerrainTypeList->Remove(rgsmapgen::kTerrain);
-    return made;
-  }();
-  (void)world;
+  static const rgsmapgen::World world;
   rgsfuzz::ResetReadVersions();
   const MapgenFuzzInput parts = SplitMapgenFuzzInput(data, size);
 
