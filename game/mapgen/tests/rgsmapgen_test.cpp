@@ -23,7 +23,6 @@
 #include "log_capture.h"
 #include "map_support.h"
 #include "obj_list.h"
-#include "platform_folders.h"
 #include "questdata.h"
 #include "rgscnstn.h"
 #include "rgsforcechart.h"
@@ -45,16 +44,13 @@ using MapGenSlot = RGSMissionTemplate::ChartSlot;
 constexpr uint32_t kMapGenNone = ZVMakeID("NONE");
 constexpr uint32_t kMapGenOtherRelease = ZVMakeID('R', 'e', 'l', '\2');
 
-class RGSMapGenTest : public PlatformFolders {
+class RGSMapGenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlatformFolders::SetUp();
     RGSRnd_ResetTestHook();
     GS_ClearSeamCallLog();
-    // Switching the data release reloads every description list: the
-    // tests make the quest's release active before the world registers
-    // its descriptions, and the current quest (none: a quest) keeps it.
-    GS_GlobalData::Instance()->SetReleaseClassification(rgsmapgen::kRelease);
+    // The world makes the quest's release active; the current quest (none:
+    // a quest) keeps it.
     world = std::make_unique<rgsmapgen::World>();
     mission = rgsmapgen::QuestTemplate(128);
     RGSRnd().Seed(77);
@@ -62,10 +58,8 @@ class RGSMapGenTest : public PlatformFolders {
   void TearDown() override {
     level.reset();
     world.reset();
-    DeleteQuestData();
     GS_ClearSeamCallLog();
     RGSRnd_ResetTestHook();
-    PlatformFolders::TearDown();
   }
 
   GS_Level* Generate() {
@@ -232,7 +226,7 @@ TEST_F(RGSMapGenTest, ReleaseFollowsTheCurrentQuestsGameType) {
   EXPECT_EQ(GS_GlobalData::Instance()->GetReleaseClassification(), rgsmapgen::kRelease);
 
   // A free-style current quest: the first release.
-  const std::string folder = mHome + "quests/";
+  const std::string folder = world->Home() + "quests/";
   std::filesystem::create_directories(folder);
   RGSMissionTemplate free = rgsmapgen::QuestTemplate(64, true);
   free.SetQuestID(ZVMakeID("FREE"));
@@ -288,8 +282,9 @@ TEST_F(RGSMapGenTest, TexturesChangeOnlyWhereTheSurfaceNamesAPartOfGrit) {
 
   Chart(RGSMissionTemplate::kSurfaceChart).SetCell(RGSCell(rgsmapgen::kPartDirt, 7), {10, 20});
   mission.ProcessSurfaceAndMapObjects();
-  // Slot 1 of "GRIT": the cell becomes the pure set of type 1.
-  EXPECT_EQ(level->GetMap()->Cell(10, 20)->texture.textureSet, 0x11);
+  // The part's slot of "GRIT" is the texture type: the cell becomes its
+  // pure set.
+  EXPECT_EQ(level->GetMap()->Cell(10, 20)->texture.textureSet, 17 * rgsmapgen::kDirtSlot);
   EXPECT_NE(TextureBytes(), before);
 }
 
