@@ -8,8 +8,8 @@
 //     unit patterns (a palace group for player 0, a monster group twice
 //     for player 7, one with lair data, one with a lair of all zeros), a
 //     two-node region pattern over two regions, players 0 and 7 in use;
-//   - the terrain description "GRIT" with two parts (texture types 1 and
-//     2) and its texture image, whose types 0, 1 and 2 mix with each
+//   - the terrain description "GRIT" with two parts (texture types 0 and
+//     1) and its texture image, whose types 0, 1 and 2 mix with each
 //     other (without an image no type mixes, and painting one cell
 //     repaints whole areas), and a unit
 //     description for every type placed (buildings, mobile units, ground
@@ -18,7 +18,8 @@
 //     these types too, the isometric camera the height smoothing needs,
 //     and the game's level factory;
 //   - a temporary home and data folder for the file system (the quest list
-//     a generation asks reads its records from there).
+//     a generation asks reads its records from there), unless the caller
+//     installed a file system over folders of its own already.
 // World installs all of it for its lifetime (the constant set as the only
 // entry of the list of constant sets) and takes it down again, the quest
 // list and the folders too.
@@ -65,14 +66,14 @@ namespace rgsmapgen {
 inline constexpr uint32_t kRelease = ZVMakeID('R', 'e', 'l', '\1');
 inline constexpr uint32_t kQuestID = ZVMakeID("VAMP");
 
-// The terrain and its two parts (slots 1 and 2); "Tsnd" is no part.
+// The terrain and its two parts (slots 0 and 1); "Tsnd" is no part.
 inline constexpr uint32_t kTerrain = ZVMakeID("GRIT");
 inline constexpr uint32_t kPartGrass = ZVMakeID("GRS1");
 inline constexpr uint32_t kPartDirt = ZVMakeID("DRT1");
 inline constexpr uint32_t kNotAPart = ZVMakeID("Tsnd");
 inline constexpr uint32_t kTerrainImage = 700;
-inline constexpr int32_t kGrassSlot = 1;
-inline constexpr int32_t kDirtSlot = 2;
+inline constexpr int32_t kGrassSlot = 0;
+inline constexpr int32_t kDirtSlot = 1;
 
 inline constexpr uint32_t kRegionPattern = ZVMakeID("RPat");
 inline constexpr uint32_t kRegionA = ZVMakeID("RgnA");
@@ -293,6 +294,12 @@ inline std::string TerrainImageBytes() {
   return b.ToBytes();
 }
 
+// Whether a file system is installed (asking the instance itself stops the
+// program when there is none).
+struct FileSystemProbe : ZVFileSystem {
+  static bool Installed() { return _gFileSystem != nullptr; }
+};
+
 // Everything a headless generation needs, installed for the object's
 // lifetime.
 class World {
@@ -306,23 +313,28 @@ class World {
       : camera(55, 45, 1.0f),
         savedFootprints(gpFootprintRectManager),
         savedFactory(Level_SetFactory(GS_Level_Create)) {
-    const char* base = getenv("WKP_TEST_TMP");
-    const std::filesystem::path parent = base && *base ? base : std::filesystem::temp_directory_path();
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    std::string pattern = (parent / "mapgen-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) root = pattern;
-    home = root + "/home/";
-    data = root + "/data";
-    std::filesystem::create_directories(home, ec);
-    std::filesystem::create_directories(data, ec);
     savedHome = pLinuxHomeDirectory;
     savedSave = pLinuxSavePath;
     savedData = pLinuxDataDirectory;
-    pLinuxHomeDirectory = home.c_str();
-    pLinuxSavePath = home.c_str();
-    pLinuxDataDirectory = data.c_str();
-    ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+    if (FileSystemProbe::Installed()) {
+      home = pLinuxHomeDirectory != nullptr ? pLinuxHomeDirectory : "";
+      data = pLinuxDataDirectory != nullptr ? pLinuxDataDirectory : "";
+    } else {
+      const char* base = getenv("WKP_TEST_TMP");
+      const std::filesystem::path parent = base && *base ? base : std::filesystem::temp_directory_path();
+      std::error_code ec;
+      std::filesystem::create_directories(parent, ec);
+      std::string pattern = (parent / "mapgen-XXXXXX").string();
+      if (mkdtemp(pattern.data()) != nullptr) root = pattern;
+      home = root + "/home/";
+      data = root + "/data";
+      std::filesystem::create_directories(home, ec);
+      std::filesystem::create_directories(data, ec);
+      pLinuxHomeDirectory = home.c_str();
+      pLinuxSavePath = home.c_str();
+      pLinuxDataDirectory = data.c_str();
+      ZVFileSystem::SetInstance(new ZVLinuxFileSystem);
+    }
     ZVLibManager_InitCommonProcessing();
     ZVLibBuilder library;
     library.AddEntry(ZVMakeID("IMAG"), kTerrainImage, "terrain", TerrainImageBytes());
@@ -345,12 +357,13 @@ class World {
     gpFootprintRectManager = savedFootprints;
     gpIsoCamera = nullptr;
     ZVLibManager::SetInstance(nullptr);
+    if (root.empty()) return;  // the caller's folders
     ZVFileSystem::DeleteInstance();
     pLinuxHomeDirectory = savedHome;
     pLinuxSavePath = savedSave;
     pLinuxDataDirectory = savedData;
     std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
+    std::filesystem::remove_all(root, ec);
   }
   World(const World&) = delete;
   World& operator=(const World&) = delete;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -202,10 +201,10 @@ TEST_F(RGSMapgenDeterminismTest, SameBytesTwiceHereAndInAFreshProcessMatchingThe
     uint32_t crc;
     int32_t draws;
   } golden[] = {
-      {0x2eeec9dfu, 46080},  {0xee40add7u, 46048},   // quest 64
-      {0xcf6ce67fu, 186462}, {0x45c4d141u, 186193},  // quest 128
-      {0x6ec3c622u, 811161}, {0x8c89c3fcu, 813818},  // quest 256
-      {0x89bda892u, 184951}, {0x4ef3689au, 186278},  // free-style 128
+      {0xd7f2bcbeu, 46080},  {0x1eb76a6fu, 46048},   // quest 64
+      {0x79176caeu, 186462}, {0xa8996e4au, 186193},  // quest 128
+      {0x56dbca23u, 811161}, {0x63588e6bu, 813818},  // quest 256
+      {0x93d1d4f3u, 184951}, {0x75c4d3beu, 186278},  // free-style 128
   };
   static_assert(std::size(golden) == std::size(kMapCases));
   const std::vector<std::pair<uint32_t, int32_t>> child = ChildDigests();
