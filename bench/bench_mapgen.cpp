@@ -59,8 +59,6 @@ void Fail(const char* what) {
 // The kit's quest at side x side cells, over the world's constant set and
 // unit descriptions.
 RGSMissionTemplate KitQuest(int32_t side) {
-  using rgsmapgen::Layout;
-  using rgsmapgen::Node;
   RGSMissionTemplate m;
   m.SetName(ZVString("Vampire"));
   m.SetQuestID(rgsmapgen::kQuestID);
@@ -69,15 +67,16 @@ RGSMissionTemplate KitQuest(int32_t side) {
   m.SetSeed(kMapgenBenchSeed);
   m.SetSize(LongPoint{side, side});
 
-  RGSLayoutPattern palace = Layout(kKitPalaceGroup, 6,
-                                   {Node(rgsmapgen::kPalace, {'M'}), Node(rgsmapgen::kHero, {'A', 'B'}),
-                                    Node(rgsmapgen::kHero, {'G', 'H'}), Node(rgsmapgen::kHero, {'S', 'Q'})});
+  RGSLayoutPattern palace =
+      RGSTestLayout(kKitPalaceGroup, 6,
+                    {RGSTestNode(rgsmapgen::kPalace, {'M'}), RGSTestNode(rgsmapgen::kHero, {'A', 'B'}),
+                     RGSTestNode(rgsmapgen::kHero, {'G', 'H'}), RGSTestNode(rgsmapgen::kHero, {'S', 'Q'})});
   palace.SetPatternType(1);
   m.GetUnitPatterns().AddPattern(palace);
-  m.GetUnitPatterns().AddPattern(
-      Layout(kKitMonsterGroup, 3, {Node(rgsmapgen::kMonster, {'M'}), Node(rgsmapgen::kMonster, {'G', 'I'})}));
-  m.GetForcePatterns().AddPattern(
-      Layout(kKitForcePattern, 6, {Node(kKitPalaceGroup, {'M'}), Node(kKitMonsterGroup, {'A', 'Y'})}));
+  m.GetUnitPatterns().AddPattern(RGSTestLayout(
+      kKitMonsterGroup, 3, {RGSTestNode(rgsmapgen::kMonster, {'M'}), RGSTestNode(rgsmapgen::kMonster, {'G', 'I'})}));
+  m.GetForcePatterns().AddPattern(RGSTestLayout(
+      kKitForcePattern, 6, {RGSTestNode(kKitPalaceGroup, {'M'}), RGSTestNode(kKitMonsterGroup, {'A', 'Y'})}));
   m.SetForcePatternID(kKitForcePattern);
 
   RGSPlayer lord;

@@ -51,6 +51,7 @@
 #include "rgsregion.h"
 #include "rgssetofdistpatterns.h"
 #include "rgssetoffractalsettings.h"
+#include "rgscharts_fixture.h"
 #include "rgsstages_world.h"
 #include "terraindesc.h"
 #include "zvfilesystem.h"
@@ -147,7 +148,10 @@ inline RGSConstantSupport ConstantSet(int32_t maxObjects = 3000) {
   AddPattern(surfaces, "SrfB", {{"DRT1", 1, 4, 50, false}, {"Tsnd", 1, 2, 50, false}});
   AddPattern(landscapes, "LndA", {{"MobA", 1, 0, 70, false}, {"Empt", 1, 0, 30, false}});
   AddPattern(mobjects, "MobA",
-             {{"AVd1", 1, 3, 30, false}, {"AVk1", 1, 2, 20, false}, {"AGb1", 1, 4, 40, true}, {"CLER", 1, 0, 10, false}});
+             {{"AVd1", 1, 3, 30, false},
+              {"AVk1", 1, 2, 20, false},
+              {"AGb1", 1, 4, 40, true},
+              {"CLER", 1, 0, 10, false}});
   set.SetTerrainPatterns(terrains);
   set.SetSurfacePatterns(surfaces);
   set.SetLandscapePatterns(landscapes);
@@ -159,30 +163,9 @@ inline RGSConstantSupport ConstantSet(int32_t maxObjects = 3000) {
     int32_t offset;
     int32_t exponent;  // 16.16
   } settings[] = {{"FrcA", 12, 0x8000}, {"FrcB", 24, 0xC000}};
-  for (const auto& s : settings) {
-    RGSFractalSettings f;
-    f.SetID(rgsstages::Id(s.id));
-    f.SetHurstExponent(zvFixed::FromRaw(s.exponent));
-    f.SetMaxOffset(zvFixed::FromRaw(s.offset << 16));
-    fractals.AddFractalSettings(f);
-  }
+  for (const auto& s : settings) rgsstages::AddFractal(fractals, s.id, s.offset, s.exponent);
   set.SetSetOfFractals(fractals);
   return set;
-}
-
-inline RGSLayoutNode Node(uint32_t type, std::initializer_list<unsigned char> codes) {
-  RGSLayoutNode node(ZVString("n"), type, 1, 0);
-  node.ClearLocations();
-  for (unsigned char code : codes) node.AddLocation(code);
-  return node;
-}
-
-inline RGSLayoutPattern Layout(uint32_t id, int32_t resolution, std::initializer_list<RGSLayoutNode> nodes) {
-  RGSLayoutPattern pattern;
-  pattern.SetID(id);
-  pattern.SetResolution(resolution);
-  for (const RGSLayoutNode& node : nodes) pattern.AddNode(node);
-  return pattern;
 }
 
 // A quest of side x side cells (kind 0), or a free-style template (kind 1)
@@ -200,16 +183,19 @@ inline RGSMissionTemplate QuestTemplate(int32_t side, bool freeStyle = false) {
   m.SetGoalValue(kGoalValue);
   m.SetFractalValue(0x10000);
 
-  m.GetUnitPatterns().AddPattern(
-      Layout(kPalaceGroup, 4, {Node(kPalace, {'M'}), Node(kHero, {'G', 'H'}), Node(kShrine, {'S'})}));
-  m.GetUnitPatterns().AddPattern(
-      Layout(kMonsterGroup, 3, {Node(kLair, {'M'}), Node(kMonster, {'G', 'I'}), Node(kCrate, {'S', 'Q'})}));
-  m.GetForcePatterns().AddPattern(Layout(
-      kForcePattern, 6, {Node(kPalaceGroup, {'M'}), Node(kMonsterGroup, {'A', 'Y'}), Node(kMonsterGroup, {'E', 'U'})}));
+  m.GetUnitPatterns().AddPattern(RGSTestLayout(
+      kPalaceGroup, 4, {RGSTestNode(kPalace, {'M'}), RGSTestNode(kHero, {'G', 'H'}), RGSTestNode(kShrine, {'S'})}));
+  m.GetUnitPatterns().AddPattern(RGSTestLayout(
+      kMonsterGroup, 3,
+      {RGSTestNode(kLair, {'M'}), RGSTestNode(kMonster, {'G', 'I'}), RGSTestNode(kCrate, {'S', 'Q'})}));
+  m.GetForcePatterns().AddPattern(RGSTestLayout(
+      kForcePattern, 6,
+      {RGSTestNode(kPalaceGroup, {'M'}), RGSTestNode(kMonsterGroup, {'A', 'Y'}),
+       RGSTestNode(kMonsterGroup, {'E', 'U'})}));
   m.SetForcePatternID(kForcePattern);
   if (freeStyle)
     m.GetFreestyleForceLayout() =
-        Layout(kFreeStyleLayout, 6, {Node(kPalaceGroup, {'M'}), Node(kMonsterGroup, {'A', 'Y'})});
+        RGSTestLayout(kFreeStyleLayout, 6, {RGSTestNode(kPalaceGroup, {'M'}), RGSTestNode(kMonsterGroup, {'A', 'Y'})});
 
   RGSLairData lair;
   lair.SetDispersion(kLairDispersion);

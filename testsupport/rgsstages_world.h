@@ -103,6 +103,16 @@ inline void AddPattern(RGSSetOfDistPatterns& set, const char* id, std::initializ
   set.AddPattern(p);
 }
 
+// A fractal setting: the maximum offset in whole units, the Hurst exponent
+// in 16.16.
+inline void AddFractal(RGSSetOfFractalSettings& set, const char* id, int32_t offset, int32_t exponent) {
+  RGSFractalSettings f;
+  f.SetID(Id(id));
+  f.SetHurstExponent(zvFixed::FromRaw(exponent));
+  f.SetMaxOffset(zvFixed::FromRaw(offset << 16));
+  set.AddFractalSettings(f);
+}
+
 // The constant set the template's regions name, with something for every
 // stage: parent and child textures, map objects in clumps with and without
 // overlay, "CLER" and "Empt" nodes, a type without an image and three
@@ -136,13 +146,7 @@ inline RGSConstantSupport ConstantSet(int32_t maxObjects = 300) {
     int32_t offset;
     int32_t exponent;  // 16.16
   } settings[] = {{"FrcA", 10, 0x8000}, {"FrcB", 20, 0xE666}, {"FrcC", 5, 0x2000}};
-  for (const auto& s : settings) {
-    RGSFractalSettings f;
-    f.SetID(Id(s.id));
-    f.SetHurstExponent(zvFixed::FromRaw(s.exponent));
-    f.SetMaxOffset(zvFixed::FromRaw(s.offset << 16));
-    fractals.AddFractalSettings(f);
-  }
+  for (const auto& s : settings) AddFractal(fractals, s.id, s.offset, s.exponent);
   set.SetSetOfFractals(fractals);
   return set;
 }

@@ -103,9 +103,21 @@ inline void GenerateVertex(RGSRandom& rnd, int32_t& v, int32_t average, int32_t 
   v = h.v;
 }
 
+// Every step from lo below hi, plus one step, stays within 0..limit.
+bool StepsFit(int32_t lo, int32_t hi, int32_t step, int32_t limit) {
+  if (lo < 0 || hi > limit) return false;
+  if (hi <= lo) return true;
+  const int64_t last = lo + (static_cast<int64_t>(hi) - lo - 1) / step * step;
+  return last + step <= limit;
+}
+
 bool FractalGrid::Recurse(const ZVLRect* area, int32_t sx, int32_t sy, zvFixed scale, zvFixed offset) {
   RGSRandom& rnd = RGSRnd();
   auto at = [this](int32_t x, int32_t y) { return At(x, y); };
+  // Halving reaches 1 only from a power of two, and the first level's
+  // squares must lie on the grid; later levels then do too.
+  if (sx != sy || sx <= 0 || (sx & (sx - 1)) != 0) return false;
+  if (!StepsFit(area->left, area->right, sx, width) || !StepsFit(area->top, area->bottom, sy, height)) return false;
   for (;;) {
     if (sx == sy && sy == 1) return true;
     if (sx != sy || sx <= 0 || (sx & 1) != 0) return false;

@@ -198,13 +198,23 @@ TEST_F(FractalChartTest, AveragesOnTheMap) {
   EXPECT_EQ(RGSFractalChart::AvgHeightAdjacents(map, 2, 2, 2).v, (2 + 8 + 8 + 8) * kFracOne / 4);
 }
 
+// Steps that cannot halve down to 1, or squares off the grid, are refused
+// before anything is read or drawn.
 TEST_F(FractalChartTest, RecursionRefusesUnequalOrOddSteps) {
   auto level = Level(8, 8);
-  const ZVLRect area{0, 0, 8, 8};
-  for (auto [sx, sy] : {std::pair{6, 6}, {8, 4}, {0, 0}, {-2, -2}})
-    EXPECT_FALSE(RGSFractalChart::RecursiveFractalSquare(level->GetMap(), &area, sx, sy, FracFixed(kFracOne),
+  struct Case {
+    ZVLRect area;
+    int32_t sx, sy;
+  };
+  const Case cases[] = {{{0, 0, 8, 8}, 6, 6},  {{0, 0, 8, 8}, 8, 4},   {{0, 0, 8, 8}, 0, 0},
+                        {{0, 0, 8, 8}, -2, -2}, {{0, 0, 16, 16}, 16, 16}, {{2, 2, 8, 8}, 4, 4},
+                        {{-4, 0, 4, 4}, 4, 4}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(RGSFractalChart::RecursiveFractalSquare(level->GetMap(), &c.area, c.sx, c.sy, FracFixed(kFracOne),
                                                          FracFixed(kFracOne)))
-        << sx << "," << sy;
+        << c.area.left << "," << c.area.right << " step " << c.sx << "," << c.sy;
+    EXPECT_EQ(RGSRnd_DrawCount(), 0);
+  }
 }
 
 // Regions that share settings A make one pass that clears nothing. The

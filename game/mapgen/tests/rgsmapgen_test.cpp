@@ -429,9 +429,9 @@ TEST_F(RGSMapGenTest, OffMapLairsOfTheFreeStyleLayout) {
   // Locations 1 and 3 make the group's building outside the map; 2 has no
   // place and is logged.
   RGSLayoutPattern& layout = mission.GetFreestyleForceLayout();
-  layout.AddNode(rgsmapgen::Node(rgsmapgen::kMonsterGroup, {1}));
-  layout.AddNode(rgsmapgen::Node(rgsmapgen::kMonsterGroup, {2}));
-  layout.AddNode(rgsmapgen::Node(rgsmapgen::kMonsterGroup, {3}));
+  layout.AddNode(RGSTestNode(rgsmapgen::kMonsterGroup, {1}));
+  layout.AddNode(RGSTestNode(rgsmapgen::kMonsterGroup, {2}));
+  layout.AddNode(RGSTestNode(rgsmapgen::kMonsterGroup, {3}));
   mission.GetLairs()[2000] = mission.GetLairs()[rgsmapgen::kLairKey];
   mission.GetLairs().erase(rgsmapgen::kLairKey);
   LogCapture log;
