@@ -239,21 +239,10 @@ void BM_GenerateMap(benchmark::State& state) {
 // The fractal stage's peer: a plain diamond-square over the same map's
 // vertices, one draw per vertex.
 void BM_PlainDiamondSquareMap(benchmark::State& state) {
-  const int32_t side = static_cast<int32_t>(state.range(0));
-  auto level = std::make_unique<GE_Level>(side * 32, side * 32, 0, nullptr);
-  Map* map = level->GetMap();
-  auto at = [map](int32_t x, int32_t y) -> int32_t& { return map->Vertex(x, y)->height.v; };
-  GLRandom rnd;
-  rnd.Seed(kMapgenBenchState);
   const RGSFractalSettings setting;
-  const int32_t offset = setting.GetMaxOffset().v;
-  const int32_t scale = setting.GetHurstScale().v;
-  if (BenchDiamondSquare(at, side, rnd, offset, scale) != (side + 1) * (side + 1) - 4)
+  if (!TimeMapDiamondSquare(state, static_cast<int32_t>(state.range(0)), kMapgenBenchState,
+                            setting.GetMaxOffset().v, setting.GetHurstScale().v))
     Fail("the peer drew other than once per vertex");
-  for (auto _ : state) {
-    BenchDiamondSquare(at, side, rnd, offset, scale);
-    benchmark::DoNotOptimize(map->Vertex(side / 2, side / 2)->height.v);
-  }
 }
 
 // The budget of one 128-cell map: one second of manual time per iteration.

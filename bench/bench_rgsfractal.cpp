@@ -71,19 +71,8 @@ void BM_FractalPass(benchmark::State& state) {
 
 void BM_PlainDiamondSquare(benchmark::State& state) {
   const int32_t side = static_cast<int32_t>(state.range(0));
-  auto level = std::make_unique<GE_Level>(side * 32, side * 32, 0, nullptr);
-  Map* map = level->GetMap();
-  auto at = [map](int32_t x, int32_t y) -> int32_t& { return map->Vertex(x, y)->height.v; };
-  GLRandom rnd;
-  rnd.Seed(kFractalSeed);
-  const int32_t offset = Setting().GetMaxOffset().v;
-  const int32_t scale = Setting().GetHurstScale().v;
-  if (BenchDiamondSquare(at, side, rnd, offset, scale) != (side + 1) * (side + 1) - 4)
+  if (!TimeMapDiamondSquare(state, side, kFractalSeed, Setting().GetMaxOffset().v, Setting().GetHurstScale().v))
     Fail("the peer drew other than once per vertex");
-  for (auto _ : state) {
-    BenchDiamondSquare(at, side, rnd, offset, scale);
-    benchmark::DoNotOptimize(map->Vertex(side / 2, side / 2)->height.v);
-  }
   state.counters["vertices"] = static_cast<double>((side + 1) * (side + 1));
 }
 

@@ -7,10 +7,15 @@
 // no clipping. `at (x, y)` gives the height to write, so the same walk runs
 // over a bare array or a map's vertices.
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "ge_level.h"
 #include "glrandom.h"
+#include "map_support.h"
 
 // Offset and scale in 16.16; answers the number of draws.
 template <class Heights>
@@ -55,3 +60,19 @@ struct BenchHeightGrid {
   explicit BenchHeightGrid(int32_t s) : side(s), heights(static_cast<size_t>(s + 1) * (s + 1), 0) {}
   int32_t& operator()(int32_t x, int32_t y) { return heights[static_cast<size_t>(y) * (side + 1) + x]; }
 };
+
+// The peer over the vertices of a fresh side x side level: one checked run,
+// then the timed ones. False when it drew other than once per vertex.
+inline bool TimeMapDiamondSquare(benchmark::State& state, int32_t side, uint32_t seed, int32_t offset, int32_t scale) {
+  auto level = std::make_unique<GE_Level>(side * 32, side * 32, 0, nullptr);
+  Map* map = level->GetMap();
+  auto at = [map](int32_t x, int32_t y) -> int32_t& { return map->Vertex(x, y)->height.v; };
+  GLRandom rnd;
+  rnd.Seed(seed);
+  if (BenchDiamondSquare(at, side, rnd, offset, scale) != (side + 1) * (side + 1) - 4) return false;
+  for (auto _ : state) {
+    BenchDiamondSquare(at, side, rnd, offset, scale);
+    benchmark::DoNotOptimize(map->Vertex(side / 2, side / 2)->height.v);
+  }
+  return true;
+}

@@ -14,6 +14,7 @@
 #include "rgslairdata.h"
 #include "rgslayoutpattern.h"
 #include "rgspatternvalues.h"
+#include "rgsrecord_streams.h"
 
 namespace rgsfuzz {
 
@@ -27,24 +28,9 @@ inline void ResetReadVersions() {
   RGSLayoutPattern::ResetVersionID();
 }
 
-template <class T>
-std::string Stored(const T& record) {
-  std::ostringstream os;
-  obstream out(os);
-  out << record;
-  return os.str();
-}
-
-// Reads with `read` (a callable taking ibstream&) and answers the stream's
-// error.
-template <class Read>
-int32_t ReadWith(const std::string& bytes, Read read) {
-  ZVMemReadBuf buffer(bytes.data(), bytes.size());
-  std::istream is(&buffer);
-  ibstream in(is);
-  read(in);
-  return in.GetError();
-}
+// The record streams the generator's tests use.
+using rgstest::ReadWith;
+using rgstest::Stored;
 
 // What `write` writes; a write error is a finding.
 template <class Write>
