@@ -1,16 +1,33 @@
 #pragma once
-// The game controller as the game objects see it: notices of changed
-// objects, the in-game strings, the local player, the selected and
-// highlighted unit. For now a stand-in that records what it is told, so
-// tests can check the notices a rule sends and fill the strings it reads.
-// One instance; game thread only.
+// GameController: the one object that owns the course of play: the game
+// state and its pending successor, the registry of open dialog views with
+// their controllers, the selected and highlighted unit, the local player
+// number, the frame counter and the in-game strings. Every subsystem reaches
+// it through Instance to open or close dialogs, ask for a state change, read
+// in-game strings or the local player and broadcast object-change notices.
+//
+// The state changes only through the pending state (SetGameState checks the
+// request against the transition table; a refused request is a fatal
+// internal check), except that EndScenario and RestartScenario write state 4
+// at once so the rest of the running frame no longer counts as playing.
+//
+// The per-pass work (ProcessInterface) belongs to the interface controller,
+// which is not here yet: a pass runs the procedure installed with
+// SetInterfacePass (none: the pass does nothing).
+//
+// Owns the registry's controllers (deleted when their dialog closes); views
+// belong to the DialogViewManager. One instance; game thread only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "dialogview.h"
 #include "zvstring.h"
 
+class GE_Level;
 class GenUnit;
 class GS_Player;
 
@@ -32,8 +49,63 @@ struct GSObjectChange {
 
 class GameController {
  public:
-  static GameController* Instance();
+  enum GAME_STATE : int32_t {
+    STATE_NONE = 0,
+    STATE_SETUP_MENUS = 1,
+    STATE_STARTING = 2,
+    STATE_PLAYING = 3,
+    STATE_SHUTDOWN_TO_MENUS = 4,
+    STATE_SHUTDOWN_TO_LOAD = 5,
+    STATE_SHUTDOWN_TO_QUIT = 6,
+    STATE_PAUSED = 7,
+    STATE_GAME_OVER = 8,
+    STATE_QUIT = 9,
+  };
+  enum CHANGE_LEVEL_TYPE : int32_t { CHANGE_LEVEL_0 = 0, CHANGE_LEVEL_1 = 1, CHANGE_LEVEL_2 = 2, CHANGE_LEVEL_3 = 3 };
+  enum END_SCENARIO_TYPE : int32_t { END_SCENARIO_LOST = 0, END_SCENARIO_WON = 1 };
 
+  // ---- construction
+  static GameController* Instance();
+  // Deletes the previous controller and installs the given one (may be null).
+  static void SetInstance(GameController* controller);
+  static void DeleteInstance() { SetInstance(nullptr); }
+  GameController();
+  ~GameController();
+  GameController(const GameController&) = delete;
+  GameController& operator=(const GameController&) = delete;
+
+  // ---- state
+  GAME_STATE GetGameState() const { return mState; }
+  void SetGameState(GAME_STATE request);
+  GAME_STATE GetPendingGameState() const { return mPendingState; }
+  // The pending state becomes the current one; the main loop's first step.
+  void EnterPendingState();
+  // Ends the running game: asks for the menus (or to quit), writes state 4
+  // at once, play mode 0, and cleans up the message manager.
+  void EndScenario();
+  void RestartScenario();
+  void ProcessHighscore(END_SCENARIO_TYPE) {}
+  void SetPendingChangeLevel(const ZVString& name, CHANGE_LEVEL_TYPE kind);
+
+  // ---- interface pass
+  // One pass; also run by the message manager while it waits.
+  void ProcessInterface();
+  // The pass's work until the interface controller lands (tests install
+  // their own; none: a pass does nothing).
+  void SetInterfacePass(std::function<void()> pass) { mInterfacePass = std::move(pass); }
+
+  // ---- dialog registry
+  DialogView* CreateDialogView(uint32_t dialogID, GenUnit* unit, DialogViewManager::CREATE_VIEW_TYPE type,
+                               uint32_t extra);
+  void DeleteDialog(DialogView* view);
+  void ButtonPressed(DialogView* view, int32_t item);
+  DialogController* GetDialogController(DialogView* view);
+  int32_t GetDialogCount() const { return static_cast<int32_t>(mDialogs.size()); }
+  // Deletes every registered controller and has their views destroyed.
+  void DeleteAllDialogs();
+
+  // ---- notices, strings, players, units
+  // To every registered controller, in registry order.
   void ObjectChanged(uint32_t id, STATE_CHANGE_OBJECT_TYPE type, uint32_t code, uint32_t value);
   // Forgets the unit as the selected one.
   void UnitDeselected(GenUnit* unit);
@@ -41,19 +113,51 @@ class GameController {
   void UnitUnhighlighted(GenUnit* unit, bool redraw);
   // Empty when the table lacks the number.
   const ZVString& GetInGameString(int32_t index);
-  GS_Player* GetLocalPlayer() { return mLocalPlayer; }
+  bool InGameStringExsits(int32_t index) const { return mStrings.count(index) != 0; }
+  // The client level's player with the local number; null when there is
+  // no client level or no such player.
+  GS_Player* GetLocalPlayer();
+  // Fatal without a client level; sets the client level's local player.
+  void SetLocalPlayer(int32_t player);
+  int32_t GetLocalPlayerNum() const { return mLocalPlayerNum; }
+
+  // ---- frames
+  int32_t GetFrameCounter() const { return mFrameCounter; }
+  void SetFrameCounter(int32_t frame) { mFrameCounter = frame; }
+  void AdvanceFrameCounter() { ++mFrameCounter; }
+  int32_t GetFirstFrameStartup() const { return mFirstFrameStartup; }
+  void SetFirstFrameStartup(int32_t on) { mFirstFrameStartup = on; }
 
   GenUnit* mSelectedUnit = nullptr;
   GenUnit* mHighlightedUnit = nullptr;
   int32_t mHighlightKind = 0;
 
-  // ---- stand-in state tests read and fill
-  std::vector<GSObjectChange> mChanges;  // every notice, in order
-  std::map<int32_t, ZVString> mStrings;  // the in-game string table
+  // The in-game strings: the GMTX table of the open libraries, copied at
+  // construction; tests fill it.
+  std::map<int32_t, ZVString> mStrings;
+
+  // ---- for tests
+  // Every notice, in order, while mKeepChanges is on (ResetStandIn turns it
+  // on; a game never does, the frame notice alone would grow it forever).
+  std::vector<GSObjectChange> mChanges;
+  bool mKeepChanges = false;
+  // A player GetLocalPlayer answers instead of the client level's.
   GS_Player* mLocalPlayer = nullptr;
-  // Back to no notices, strings, player, selection or highlight.
+  // Back to no notices, player, selection, highlight or strings; keeps
+  // notices from now on.
   void ResetStandIn();
 
  private:
-  GameController() = default;
+  using DialogEntry = std::pair<DialogView*, DialogController*>;
+  std::vector<DialogEntry>::iterator FindDialog(DialogView* view);
+
+  GAME_STATE mState = STATE_NONE;
+  GAME_STATE mPendingState = STATE_NONE;
+  std::vector<DialogEntry> mDialogs;  // appended; looked up by view
+  int32_t mLocalPlayerNum = -1;
+  int32_t mFrameCounter = 0;
+  ZVString mPendingLevelName;
+  CHANGE_LEVEL_TYPE mPendingLevelKind = CHANGE_LEVEL_0;
+  int32_t mFirstFrameStartup = 1;
+  std::function<void()> mInterfacePass;
 };

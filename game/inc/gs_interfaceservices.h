@@ -35,3 +35,9 @@ void KQGenMessageMPInfo(const ZVString* text);
 // Sets the quest start menu's progress bar to value out of total when its
 // progress view is open; nothing otherwise.
 void UpdateProgressBar(int32_t total, int32_t value);
+
+// Opens the non-blocking game-paused message box and stores it as
+// gGenericMessageDialogView.
+void KQGenMessageGamePaused();
+// Modal message box telling that the player has quit.
+void KQGenMessagePlayerQuit(uint32_t playerID);

@@ -7,7 +7,12 @@
 // One static instance without fields; game logic thread only.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
+class DialogController;
+class DialogView;
+class GenUnit;
 class NameGeneratorIMP;
 
 class InterfaceFactory {
@@ -22,6 +27,14 @@ class InterfaceFactory {
   NameGeneratorIMP* MakeNameGenerator(uint32_t table0, uint32_t table1, uint32_t table2, uint32_t table3,
                                       int32_t seed);
 
+  // The controller for a dialog identifier over its view; the caller owns
+  // it. Until the interface's controllers land, the maker tests install
+  // decides (none installed: a plain DialogController for any identifier).
+  DialogController* MakeDialogController(uint32_t dialogID, DialogView* view, GenUnit* unit, uint32_t extra);
+  using DialogControllerMaker = std::function<DialogController*(uint32_t, DialogView*, GenUnit*, uint32_t)>;
+  void SetDialogControllerMaker(DialogControllerMaker maker) { mControllerMaker = std::move(maker); }
+
  private:
   InterfaceFactory() = default;
+  DialogControllerMaker mControllerMaker;
 };

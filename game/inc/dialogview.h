@@ -1,0 +1,136 @@
+#pragma once
+// The game interface's dialog views as the game shell and the commands see
+// them: a view made from a dialog template, the controller behind it, the
+// manager of the open views, and the main frame's view with its controller.
+//
+// Stand-ins until the interface lands: a view only records what it is told
+// (item texts, shown items, item messages) and every call is logged to the
+// seam log (GS_SeamCallLog), so tests can check what a rule asks of the
+// interface. The names are the ones the real classes keep.
+//
+// Views belong to the DialogViewManager, which deletes them on DestroyView;
+// controllers belong to the game controller's registry. Game thread only.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "zvstring.h"
+
+class GenUnit;
+
+// One item message as a view received it.
+struct GSItemMessage {
+  int32_t item;
+  int32_t message;
+  int32_t arg1;
+  int32_t arg2;
+  bool operator==(const GSItemMessage& o) const {
+    return item == o.item && message == o.message && arg1 == o.arg1 && arg2 == o.arg2;
+  }
+};
+
+class DialogView {
+ public:
+  explicit DialogView(uint32_t dialogID) : mDialogID(dialogID) {}
+  virtual ~DialogView() = default;
+  DialogView(const DialogView&) = delete;
+  DialogView& operator=(const DialogView&) = delete;
+
+  uint32_t GetDialogID() const { return mDialogID; }
+  void Draw();
+  // No text (null) clears the item's text.
+  void SetItemText(int32_t item, const ZVString* text);
+  void ShowControl(int32_t item, bool show);
+  void SendItemMessage(int32_t item, int32_t message, int32_t arg1, int32_t arg2);
+
+  // ---- what the view was told, for tests
+  std::map<int32_t, ZVString> mItemTexts;
+  std::map<int32_t, bool> mShown;
+  std::vector<GSItemMessage> mItemMessages;
+
+ private:
+  uint32_t mDialogID;
+};
+
+// A dialog view run on its own: modally (Run) or left open without blocking.
+class SimpleMenu : public DialogView {
+ public:
+  explicit SimpleMenu(uint32_t dialogID);
+  ~SimpleMenu() override;
+  // Runs the menu modally; the stand-in returns at once with 0.
+  int32_t Run();
+};
+
+// The controller behind a dialog view; made by the interface factory and
+// owned by the game controller's registry.
+class DialogController {
+ public:
+  DialogController(DialogView* view, GenUnit* unit, uint32_t extra) : mView(view), mUnit(unit), mExtra(extra) {}
+  virtual ~DialogController() = default;
+  DialogController(const DialogController&) = delete;
+  DialogController& operator=(const DialogController&) = delete;
+
+  virtual void Init() {}
+  // Nonzero when a text was made.
+  virtual int32_t GetTooltip(int32_t item, int32_t subItem, ZVString& text);
+  // Nonzero closes the dialog.
+  virtual int32_t ButtonPressed(int32_t item);
+  // 1 closes the dialog.
+  virtual int32_t UnitSelected(GenUnit*) { return 0; }
+  virtual int32_t UnitDeselected(GenUnit*) { return 0; }
+  virtual void ObjectChanged(uint32_t id, int32_t type, uint32_t code, uint32_t value);
+
+  DialogView* GetView() const { return mView; }
+  GenUnit* GetUnit() const { return mUnit; }
+  uint32_t GetExtra() const { return mExtra; }
+
+ private:
+  DialogView* mView;
+  GenUnit* mUnit;
+  uint32_t mExtra;
+};
+
+// The main in-game frame's controller.
+class MainFrameController : public DialogController {
+ public:
+  using DialogController::DialogController;
+  // Shows the waiting text or the quest's title in the frame's title; the
+  // stand-in logs the call.
+  void RefreshTitleBar();
+};
+
+// The manager of the open dialog views (one instance).
+class DialogViewManager {
+ public:
+  enum CREATE_VIEW_TYPE : int32_t { CREATE_VIEW_NORMAL = 0, CREATE_VIEW_MODAL = 1 };
+
+  static DialogViewManager* Instance();
+  static void DeleteInstance();
+
+  // A new view from the template with that identifier; the manager owns it.
+  DialogView* CreateView(uint32_t dialogID, CREATE_VIEW_TYPE type);
+  void DestroyView(DialogView* view);
+  void DestroyAllViews();
+  // Nonzero when a dialog took the pass's input; the stand-in takes none.
+  int32_t PollViews();
+  void DrawViews();
+  // Nonzero when a modal view exists and it is not the given view.
+  int32_t IsModalPresent(DialogView* view);
+
+  int32_t GetViewCount() const { return static_cast<int32_t>(mViews.size()); }
+
+ private:
+  DialogViewManager() = default;
+  ~DialogViewManager();
+  struct OpenView {
+    DialogView* view;
+    CREATE_VIEW_TYPE type;
+  };
+  std::vector<OpenView> mViews;
+};
+
+// The main in-game frame's view; null while no game frame is open.
+extern DialogView* gMainFrameDialogView;
+// The open game-paused message box, or null.
+extern DialogView* gGenericMessageDialogView;
