@@ -86,6 +86,9 @@ class GSMessageManager : public MessageManager {
   // before any bundle is queued.
   int32_t UnSerializeBundleBundle(uint32_t player, const void* data, uint32_t size);
   void PackageAndBroadcastBundle(UseCountedHandle<MessageBundle> bundle) override;
+  // Both do nothing once the game's messaging was cleaned up mid-frame.
+  void SendBundle(UseCountedHandle<MessageBundle> bundle) override;
+  void ProcessBundles() override;
   void GetAndProcessAllPackets() override;
   void GetAndProcessAPacket() override;
   void FlushBundles() { flushRequest = 1; }
@@ -168,6 +171,9 @@ class GSMessageManager : public MessageManager {
   // True while the queues exist: CleanUpMessageManager mid-frame deletes
   // them and the frame's remaining steps do nothing.
   bool QueuesLive() const { return obQueue != nullptr; }
+  // A replay's start: the recording opened past its header record, the
+  // header's frame the starting frame. An unreadable file leaves no handle.
+  void OpenRecordingForReplay();
 
   int32_t latency = 0;
   int32_t averageFrameTime = 0;
