@@ -2,8 +2,7 @@
 // folder implement; each owner deletes its entries here as it lands them.
 #include "gs_messagemanager.h"
 
-// ---- dispatch, pending orders (gs_messagedispatch.cpp)
-void GSMessageManager::DecodeGSMessage(UseCountedHandle<Message>) {}
+// ---- decoders of the command kinds still to come
 void GSMessageManager::DecodeCreateBuildingMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeDestroyBuildingMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeCreateVehicleMessage(UseCountedHandle<Message>) {}
@@ -16,28 +15,6 @@ void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeGuildActionMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeSetUnitNameMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeDestroyEventFlagMessage(UseCountedHandle<Message>) {}
-uint32_t GSMessageManager::GetPendingOrderFlags(uint32_t) { return 0; }
-
-// ---- execution-delay adjustment (gs_delaymessage.cpp)
-void GSMessageManager::DecodeExecutionAdjustmentMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::AlterExecutionDelay(int32_t, int32_t, int32_t, int32_t) {}
-void GSMessageManager::InitializeExecutionAdjustment() {}
-void GSMessageManager::CalculateExecutionAdjustment(int32_t& newDelay, int32_t& newFactor) {
-  newDelay = executionDelay;
-  newFactor = bundleFactor;
-}
-void GSMessageManager::HostExecutionSteps() {}
-void GSMessageManager::TransitionSteps() {}
-
-// ---- pause (gs_pausemessage.cpp)
-void GSMessageManager::DecodePauseGameMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::HandleBeginPause(uint32_t, uint32_t, bool) {}
-void GSMessageManager::HandleEndPause(int32_t, int32_t, bool) {}
-void GSMessageManager::HandleEndPauseAndExit(uint32_t, bool, bool) {}
-void GSMessageManager::HandleEndPauseAndReturn(uint32_t, bool) {}
-void GSMessageManager::HandleEndPauseAndLoad(bool) {}
-void GSMessageManager::HandleEndPauseAndSave(int32_t, int32_t, ZVString, bool) {}
-void GSMessageManager::PollForEndPause() {}
 
 // ---- network control (gs_networkcontrol.cpp)
 void GSMessageManager::SetPlayerList() {
@@ -57,5 +34,4 @@ void GSMessageManager::ResetPlayerNumbersForReplay() {}
 void GSMessageManager::InitMultiRecorders() {}
 void GSMessageManager::GetAndProcessAllPackets() {}
 void GSMessageManager::GetAndProcessAPacket() {}
-void GSMessageManager::PingOtherPlayers() {}
 void MessageManagerNetworkCallback(void* packet, void*) { GSMessageManager::Instance()->ProcessNetworkPacket(packet); }

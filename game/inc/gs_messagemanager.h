@@ -109,6 +109,9 @@ class GSMessageManager : public MessageManager {
   void DecodeSetUnitNameMessage(UseCountedHandle<Message> message);
   void DecodeDestroyEventFlagMessage(UseCountedHandle<Message> message);
   uint32_t GetPendingOrderFlags(uint32_t unitID);
+  // The game player number of the acting player (GetActingPlayerID): the
+  // controller's local player when not networked.
+  int32_t GetActingGamePlayer();
 
   // ---- execution-delay adjustment
   void AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, int32_t prevFactor, int32_t newFactor);
