@@ -1,9 +1,10 @@
 #pragma once
 // GlobalMessageCreate: the game's message factory, which the bundle reader
-// asks for every type the engine does not build itself. Until the game's
-// message kinds exist this is a stand-in: it makes a StandInGameMessage
-// for type 1001 and nothing for any other type. The game's kinds replace
-// it under the same name, so no caller changes.
+// asks for every type the engine does not build itself. The engine's own
+// definition is a stand-in: it makes a StandInGameMessage for type 1001
+// and nothing for any other type. The game's factory replaces it under the
+// same name in every program linked with the game's message manager, so no
+// caller changes.
 
 #include <cstdint>
 #include <vector>

@@ -70,6 +70,10 @@ class MessageManager {
   virtual int32_t IsPlayerDropped(uint32_t player);
   virtual void SetPlayerList() = 0;
   virtual uint32_t GetLocalID() { return localID; }
+  // The player whose bundle is executing now (or ran last): the sender of
+  // the command being decoded, which rights checks must use rather than
+  // the local player. 0 before any bundle ran.
+  uint32_t GetActingPlayerID() const { return actingPlayerID; }
   // The waiting step's test for one player: drops the player's bundles for
   // earlier frames and answers 1 when the oldest left is for frame; a
   // later one is logged and answers 0.
@@ -202,6 +206,7 @@ class MessageManager {
   int32_t frameNum = 0;
   int32_t timePerFrame = 0;
   uint32_t localID = 0;
+  uint32_t actingPlayerID = 0;  // set by ExecuteBundle and the game's pause poll
   std::vector<uint32_t> playerList;  // execution order
   std::vector<uint32_t> droppedPlayers;
   std::map<uint32_t, int32_t> lastHeardList;

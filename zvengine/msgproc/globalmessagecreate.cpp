@@ -1,6 +1,9 @@
 #include "globalmessagecreate.h"
 
-UseCountedHandle<Message> GlobalMessageCreate(int32_t type) {
+// Weak: the game's factory, defined beside the game manager's dispatch,
+// takes its place in every program that has the game's manager; programs
+// without it (the engine's tests and tools) keep this one.
+__attribute__((weak)) UseCountedHandle<Message> GlobalMessageCreate(int32_t type) {
   if (type == StandInGameMessage::kTypeID) return UseCountedHandle<Message>(new StandInGameMessage);
   return UseCountedHandle<Message>();
 }

@@ -167,6 +167,7 @@ void MessageManager::ProcessOBBundles() {
 }
 
 void MessageManager::ExecuteBundle(MessageBundle& bundle) {
+  actingPlayerID = bundle.GetPlayerID();
   UseCountedHandle<Message> message;
   while (bundle.PopMessage(&message)) {
     if (message.IsNull()) continue;

@@ -56,6 +56,25 @@ TEST(MessageManagerFrames, LastSentRunsFirstAndPlayersRunInListOrder) {
   EXPECT_EQ(m.executed, Strings({"f1 game t1001:03", "f1 game t1001:02", "f1 game t1001:01", "f1 game t1001:31"}));
 }
 
+// Each message is decoded with its own bundle's player as the acting one,
+// out-of-band bundles included, not the local player.
+TEST(MessageManagerFrames, TheActingPlayerIsTheExecutingBundles) {
+  struct Acting : TestMessageManager {
+    Acting() : TestMessageManager(7, {7, 3}, 1) {}
+    void DecodeGSMessage(Handle) override { acting.push_back(GetActingPlayerID()); }
+    std::vector<uint32_t> acting;
+  } m;
+  m.RunFrame(0, [&] { m.SendMessage(Game(1)); });
+  UseCountedHandle<MessageBundle> other(new MessageBundle(3, 1, 0));
+  other->PushMessage(Handle(Game(2)));
+  m.Queue(3)->pushBack(other);
+  UseCountedHandle<MessageBundle> ob(new MessageBundle(9, 0, 1));
+  ob->PushMessage(Handle(Game(3)));
+  m.OBQueue().pushBack(ob);
+  m.RunFrame(1);
+  EXPECT_EQ(m.acting, std::vector<uint32_t>({9, 7, 3}));
+}
+
 TEST(MessageManagerFrames, WhichBundlesAreSentAndQueued) {
   TestMessageManager m(5, {5}, 1);
   m.RunFrame(0);

@@ -1,0 +1,37 @@
+// Placeholder bodies of the manager's members that other files of this
+// folder implement; each owner deletes its entries here as it lands them.
+#include "gs_messagemanager.h"
+
+// ---- decoders of the command kinds still to come
+void GSMessageManager::DecodeCreateBuildingMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeDestroyBuildingMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeCreateVehicleMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeDestroyVehicleMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeUpgradeBuildingMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeCreateRewardFlagMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeDestroyRewardFlagMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeCheatCodeMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeGuildActionMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeSetUnitNameMessage(UseCountedHandle<Message>) {}
+void GSMessageManager::DecodeDestroyEventFlagMessage(UseCountedHandle<Message>) {}
+
+// ---- network control (gs_networkcontrol.cpp)
+void GSMessageManager::SetPlayerList() {
+  localID = 1;
+  playerList.clear();
+  playerList.push_back(localID);
+}
+void GSMessageManager::SetRemoveSelfFromNetworkAtEndOfFrame(bool remove) {
+  removeSelfAtEndOfFrame = remove ? 1 : 0;
+  flushRequest = 1;
+}
+void GSMessageManager::RemoveSelfFromNetworkGame() {}
+void GSMessageManager::DropAllPlayers() {}
+void GSMessageManager::AlterLocalPlayerNumber(int32_t) {}
+void GSMessageManager::ProcessNetworkPacket(void*) {}
+void GSMessageManager::ResetPlayerNumbersForReplay() {}
+void GSMessageManager::InitMultiRecorders() {}
+void GSMessageManager::GetAndProcessAllPackets() {}
+void GSMessageManager::GetAndProcessAPacket() {}
+void MessageManagerNetworkCallback(void* packet, void*) { GSMessageManager::Instance()->ProcessNetworkPacket(packet); }

@@ -1,0 +1,211 @@
+#pragma once
+// GSMessageManager: the game's lock-step message manager. The engine's
+// MessageManager owns the bundles, queues and execution order; this class
+// adds what a running game needs: the timing values from the game's INI
+// keys and their per-game reset, frame pacing (the end of a frame keeps the
+// interface running until the frame has lasted its time, plus an adaptive
+// extra wait), the wait for every player's bundle, the game's serialized
+// forms of a bundle and of a batch of bundles, the execution of the game's
+// messages (types 1001-1013), execution-delay adjustment, the pause
+// protocol, the recording header and the (idle) network control.
+//
+// There is no network transport: every game is single-player, the
+// networked and host flags stay clear, and the local player's bundles
+// reach its own queue through the engine's SendBundle.
+//
+// One instance (Instance / DeleteInstance). Game thread only.
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "messagemanager.h"
+#include "zvstring.h"
+
+class GE_Level;
+class ZVAttribList;
+class ZVCRC32;
+
+// ---- module values: configuration (INI keys and command line set them)
+extern int32_t gExecutionWindow;               // frames [10]
+extern int32_t gTimePerFrame;                  // ms [50]
+extern int32_t gBundleFactor;                  // [2]
+extern int32_t gFramesPerChecksum;             // [200]
+extern int32_t gReportIfFrameLongerThan;       // ms [200]
+extern int32_t gTossPlayerAfter;               // ms [60000]
+extern int32_t gFramesPerExecutionAdjustment;  // [500]
+extern int32_t gMaxPendingSends;               // [5]
+extern int32_t gDoChecksums;                   // [0]
+extern int32_t gAutosaveConfig;                // [0]
+extern int32_t gFramesPerAutosave;             // [0]
+// ---- module values: statistics (ms)
+extern int32_t gTotalTime;
+extern int32_t gTimeWaiting;
+extern int32_t gHighestWait;
+extern int32_t gHighestWaitFrame;
+extern int32_t gChecksumTime;
+extern int32_t gAutosaveTime;
+
+class GSMessageManager : public MessageManager {
+ public:
+  static GSMessageManager* Instance();
+  static void DeleteInstance();
+
+  GSMessageManager();
+  ~GSMessageManager() override;
+
+  // ---- set-up and the frame
+  void InitMessageManager() override;
+  void InitMultiRecorders() override;
+  void CleanUpMessageManager() override;
+  void BeginFrame(int32_t frame) override;
+  // wait: pace the frame; ms: what the frame has taken so far.
+  void EndFrame(bool wait, uint32_t ms) override;
+
+  // ---- statistics
+  int32_t CalcFloatingAverage(uint32_t frameTime);
+  void SetMinimumFrameTime(uint32_t frameTime);
+  // Never less than TimePerFrame.
+  uint32_t GetMinimumFrameTime();
+  void ClearMinimumFrameTime() { minimumFrameTime = 0; }
+  void DumpPerformanceStats();
+
+  // ---- bundle collection and forms
+  int32_t WaitForIncomingBundles() override;
+  void SerializeBundle(UseCountedHandle<MessageBundle> bundle, void*& data, int& length) override;
+  // The engine's slot: rebuilds the bundle of a serialized form whose
+  // length word is trusted (nothing outside calls it); the result is
+  // dropped. RebuildBundle is the checked form.
+  void UnSerializeBundle(void* data) override;
+  // The bundle of a serialized form of size bytes; null when the form is
+  // cut short, its length word runs past size or the bundle is unreadable.
+  UseCountedHandle<MessageBundle> RebuildBundle(const void* data, uint32_t size);
+  void SerializeBundleBundle(BundleQueue& bundles, void*& data, int& length);
+  // The batch of size bytes from player. 0 when read; a batch whose count,
+  // a length or a bundle's frame does not fit is refused (-1) whole,
+  // before any bundle is queued.
+  int32_t UnSerializeBundleBundle(uint32_t player, const void* data, uint32_t size);
+  void PackageAndBroadcastBundle(UseCountedHandle<MessageBundle> bundle) override;
+  // Both do nothing once the game's messaging was cleaned up mid-frame.
+  void SendBundle(UseCountedHandle<MessageBundle> bundle) override;
+  void ProcessBundles() override;
+  void GetAndProcessAllPackets() override;
+  void GetAndProcessAPacket() override;
+  void FlushBundles() { flushRequest = 1; }
+
+  // ---- game messages
+  void DecodeGSMessage(UseCountedHandle<Message> message) override;
+  void DecodeCreateBuildingMessage(UseCountedHandle<Message> message);
+  void DecodeDestroyBuildingMessage(UseCountedHandle<Message> message);
+  void DecodeCreateVehicleMessage(UseCountedHandle<Message> message);
+  void DecodeDestroyVehicleMessage(UseCountedHandle<Message> message);
+  void DecodeUpgradeBuildingMessage(UseCountedHandle<Message> message);
+  void DecodeCreateRewardFlagMessage(UseCountedHandle<Message> message);
+  void DecodeDestroyRewardFlagMessage(UseCountedHandle<Message> message);
+  void DecodeCheatCodeMessage(UseCountedHandle<Message> message);
+  void DecodePlayerSpellMessage(UseCountedHandle<Message> message);
+  void DecodeGuildActionMessage(UseCountedHandle<Message> message);
+  void DecodeExecutionAdjustmentMessage(UseCountedHandle<Message> message);
+  void DecodeSetUnitNameMessage(UseCountedHandle<Message> message);
+  void DecodeDestroyEventFlagMessage(UseCountedHandle<Message> message);
+  uint32_t GetPendingOrderFlags(uint32_t unitID);
+  // The game player number of the acting player (GetActingPlayerID): the
+  // controller's local player when not networked.
+  int32_t GetActingGamePlayer();
+
+  // ---- execution-delay adjustment
+  void AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, int32_t prevFactor, int32_t newFactor);
+  void InitializeExecutionAdjustment();
+  void CalculateExecutionAdjustment(int32_t& newDelay, int32_t& newFactor);
+  void PingOtherPlayers();
+
+  // ---- pause
+  void DecodePauseGameMessage(UseCountedHandle<Message> message) override;
+  void HandleBeginPause(uint32_t player, uint32_t flags, bool show);
+  void HandleEndPause(int32_t speed, int32_t autosave, bool show);
+  void HandleEndPauseAndExit(uint32_t player, bool show, bool second);
+  void HandleEndPauseAndReturn(uint32_t player, bool show);
+  void HandleEndPauseAndLoad(bool flag);
+  void HandleEndPauseAndSave(int32_t speed, int32_t autosave, ZVString name, bool flag);
+  void PollForEndPause();
+
+  // ---- checksums, autosave, recording
+  void ClearRecorder();
+  void DoAutosave() {}
+  void DoChecksums() {}
+  void DoRecorderChecksum();
+  void CalculateSum(ZVCRC32& crc);
+  void DumpCSFailureData(void* data, int32_t size, int32_t logNum);
+  void WaitForSums();
+  void GetCSFailureMessage(uint32_t value, int32_t& result);
+  void DoChecksumNetworkProcessing(void* data);
+  void BroadcastSum(uint32_t&) {}
+  void SendCSFailureMessage(void*, int32_t) {}
+
+  // ---- network control
+  void SetPlayerList() override;
+  void SetRemoveSelfFromNetworkAtEndOfFrame(bool remove);
+  bool GetRemoveSelfFromNetworkAtEndOfFrame() const { return removeSelfAtEndOfFrame != 0; }
+  void RemoveSelfFromNetworkGame();
+  void DropAllPlayers();
+  void AlterLocalPlayerNumber(int32_t number);
+  int32_t IsHost() const { return host; }
+  void ProcessNetworkPacket(void* packet);
+  void ResetPlayerNumbersForReplay();
+
+  // ---- read-outs
+  int32_t GetLatency() const { return latency; }
+  void SetLatency(int32_t ms) { latency = ms; }
+  int32_t GetAverageFrameTime() const { return averageFrameTime; }
+  int32_t GetPendingExecutionDelay() const { return pendingExecutionDelay; }
+  int32_t GetPendingBundleFactor() const { return pendingBundleFactor; }
+  int32_t GetExtraWait() const { return extraWait; }
+  int32_t GetPausingPlayer() const { return pausingPlayer; }
+  int32_t GetFlushRequest() const { return flushRequest; }
+  uint32_t GetLastReceivedFrame(uint32_t player) { return lastReceivedFrame[player]; }
+
+ protected:
+  // The adaptive extra wait after a frame's wait for bundles of waited ms.
+  void AdjustExtraWait(int32_t waited);
+  // The network host's measurement and sending (EndFrame step 2).
+  void HostExecutionSteps();
+  // The delay-transition steps (EndFrame step 3).
+  void TransitionSteps();
+  // True while the queues exist: CleanUpMessageManager mid-frame deletes
+  // them and the frame's remaining steps do nothing.
+  bool QueuesLive() const { return obQueue != nullptr; }
+  // A replay's start: the recording opened past its header record, the
+  // header's frame the starting frame. An unreadable file leaves no handle.
+  void OpenRecordingForReplay();
+
+  int32_t latency = 0;
+  int32_t averageFrameTime = 0;
+  int32_t framesPerExecutionAdjustment = 0;
+  int32_t adjustmentPending = 0;
+  int32_t pendingExecutionDelay = 0;
+  int32_t pendingBundleFactor = 0;
+  int32_t maxBundleFactor = 15;
+  int32_t executionDelayDifference = 0;
+  int32_t lowering = 0;
+  int32_t flushRequest = 0;
+  std::map<uint32_t, uint32_t> lastReceivedFrame;
+  int32_t extraWait = 0;
+  int32_t shortWaitBound = 20;
+  int32_t longWaitBound = 3000;
+  int32_t shortOrLongCount = 0;
+  int32_t mediumCount = 0;
+  double waitShare = 0.8;
+  uint32_t minimumFrameTime = 0;
+  int32_t pausingPlayer = -1;
+  int32_t pauseDisplay = 0;
+  std::map<uint32_t, int32_t> reportedTimes;
+  std::map<uint32_t, bool> waitingForPlayer;
+  int32_t removeSelfAtEndOfFrame = 0;
+  std::FILE* checksumFile = nullptr;
+  int32_t host = 0;
+};
+
+// The singleton as the engine sees it (InitMessageManagerInstance).
+MessageManager* GS_MessageManagerInstanceCallbackProc();
+// What a transport would register: the packet to the singleton.
+void MessageManagerNetworkCallback(void* packet, void* user);
