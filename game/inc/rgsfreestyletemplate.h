@@ -72,6 +72,7 @@ class RGSFreeStyleTemplate {
   int32_t GetSeed() const { return mSeed; }
   void SetSeed(int32_t seed) { mSeed = seed; }
   int32_t GetOption() const { return mOption; }
+  void SetOption(int32_t option) { mOption = option; }
   uint32_t GetRelease() const { return mRelease; }
 
   // Code 0: 128, 2: 512, 3: 1024, any other: 256; for x and y.

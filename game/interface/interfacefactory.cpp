@@ -2,6 +2,7 @@
 // call is logged (GS_SeamCallLog) with the number of tables.
 #include "interfacefactory.h"
 
+#include "dialogview.h"
 #include "gs_seamlog.h"
 #include "namegeneratorimp.h"
 
@@ -30,4 +31,11 @@ NameGeneratorIMP* InterfaceFactory::MakeNameGenerator(uint32_t table0, uint32_t 
                                                       uint32_t table3, int32_t seed) {
   GS_LogSeamCall("MakeNameGenerator 4");
   return new NameGeneratorIMP(table0, table1, table2, table3, seed);
+}
+
+DialogController* InterfaceFactory::MakeDialogController(uint32_t dialogID, DialogView* view, GenUnit* unit,
+                                                         uint32_t extra) {
+  GS_LogSeamCall("MakeDialogController");
+  if (mControllerMaker) return mControllerMaker(dialogID, view, unit, extra);
+  return new DialogController(view, unit, extra);
 }

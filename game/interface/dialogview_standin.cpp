@@ -1,0 +1,122 @@
+// Stand-in until the interface lands: views record what they are told and
+// every call is logged (GS_SeamCallLog) with the dialog identifier's text.
+#include "dialogview.h"
+
+#include <algorithm>
+#include <string>
+
+#include "gamecontroller.h"
+#include "gs_interfaceservices.h"
+#include "gs_seamlog.h"
+#include "zvfourcc.h"
+
+DialogView* gMainFrameDialogView = nullptr;
+DialogView* gGenericMessageDialogView = nullptr;
+
+namespace {
+std::string IDText(uint32_t id) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((id >> shift) & 0xFF);
+  return text;
+}
+}  // namespace
+
+void DialogView::Draw() { GS_LogSeamCall("DialogView::Draw " + IDText(mDialogID)); }
+
+void DialogView::SetItemText(int32_t item, const ZVString* text) {
+  if (text == nullptr)
+    mItemTexts.erase(item);
+  else
+    mItemTexts[item] = *text;
+}
+
+void DialogView::ShowControl(int32_t item, bool show) { mShown[item] = show; }
+
+void DialogView::SendItemMessage(int32_t item, int32_t message, int32_t arg1, int32_t arg2) {
+  mItemMessages.push_back({item, message, arg1, arg2});
+  GS_LogSeamCall("DialogView::SendItemMessage " + std::to_string(item) + " " + std::to_string(message) + " " +
+                 std::to_string(arg1));
+}
+
+SimpleMenu::SimpleMenu(uint32_t dialogID) : DialogView(dialogID) {
+  GS_LogSeamCall("SimpleMenu " + IDText(dialogID));
+}
+
+SimpleMenu::~SimpleMenu() { GS_LogSeamCall("~SimpleMenu " + IDText(GetDialogID())); }
+
+int32_t SimpleMenu::Run() {
+  GS_LogSeamCall("SimpleMenu::Run " + IDText(GetDialogID()));
+  return 0;
+}
+
+int32_t DialogController::GetTooltip(int32_t, int32_t, ZVString&) { return 0; }
+
+int32_t DialogController::ButtonPressed(int32_t item) {
+  GS_LogSeamCall("DialogController::ButtonPressed " + std::to_string(item));
+  return 0;
+}
+
+void DialogController::ObjectChanged(uint32_t, int32_t, uint32_t, uint32_t) {}
+
+void MainFrameController::RefreshTitleBar() { GS_LogSeamCall("MainFrameController::RefreshTitleBar"); }
+
+namespace {
+DialogViewManager* sViewManager = nullptr;
+}
+
+DialogViewManager* DialogViewManager::Instance() {
+  if (sViewManager == nullptr) sViewManager = new DialogViewManager();
+  return sViewManager;
+}
+
+void DialogViewManager::DeleteInstance() {
+  delete sViewManager;
+  sViewManager = nullptr;
+}
+
+DialogViewManager::~DialogViewManager() { DestroyAllViews(); }
+
+DialogView* DialogViewManager::CreateView(uint32_t dialogID, CREATE_VIEW_TYPE type) {
+  GS_LogSeamCall("DialogViewManager::CreateView " + IDText(dialogID) + " " + std::to_string(type));
+  DialogView* view = new DialogView(dialogID);
+  mViews.push_back({view, type});
+  return view;
+}
+
+void DialogViewManager::DestroyView(DialogView* view) {
+  auto it = std::find_if(mViews.begin(), mViews.end(), [view](const OpenView& v) { return v.view == view; });
+  if (it == mViews.end()) return;
+  GS_LogSeamCall("DialogViewManager::DestroyView " + IDText(view->GetDialogID()));
+  if (view == gGenericMessageDialogView) gGenericMessageDialogView = nullptr;
+  if (view == gMainFrameDialogView) gMainFrameDialogView = nullptr;
+  mViews.erase(it);
+  delete view;
+}
+
+void DialogViewManager::DestroyAllViews() {
+  while (!mViews.empty()) DestroyView(mViews.back().view);
+}
+
+int32_t DialogViewManager::PollViews() { return 0; }
+
+void DialogViewManager::DrawViews() {
+  for (const OpenView& v : mViews) v.view->Draw();
+}
+
+int32_t DialogViewManager::IsModalPresent(DialogView* view) {
+  for (const OpenView& v : mViews) {
+    if (v.type == CREATE_VIEW_MODAL && v.view != view) return 1;
+  }
+  return 0;
+}
+
+void KQGenMessageGamePaused() {
+  GS_LogSeamCall("KQGenMessageGamePaused");
+  // Opened through the controller's registry: whoever ends the pause closes
+  // it with GameController::DeleteDialog. The box's template comes with the
+  // interface; the stand-in names it "Paus".
+  gGenericMessageDialogView =
+      GameController::Instance()->CreateDialogView(ZVMakeID("Paus"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
+}
+
+void KQGenMessagePlayerQuit(uint32_t playerID) { GS_LogSeamCall("KQGenMessagePlayerQuit " + std::to_string(playerID)); }

@@ -1,0 +1,216 @@
+#include "gamecontroller.h"
+
+#include "ge_globaldata.h"
+#include "ge_level.h"
+#include "ge_soundmanager.h"
+#include "gs_player.h"
+#include "gs_seamlog.h"
+#include "gsnetworkdata.h"
+#include "interfacefactory.h"
+#include "messagemanager.h"
+#include "zverror.h"
+#include "zvfourcc.h"
+#include "zvstrtbl.h"
+
+namespace {
+GameController* sInstance = nullptr;
+
+void PauseSounds(bool pause) { GE_SoundManager::Instance()->PauseAll(pause, 0); }
+GE_Level* ClientLevel() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
+}  // namespace
+
+GameController* GameController::Instance() {
+  if (sInstance == nullptr) sInstance = new GameController();
+  return sInstance;
+}
+
+void GameController::SetInstance(GameController* controller) {
+  if (controller == sInstance) return;
+  delete sInstance;
+  sInstance = controller;
+}
+
+GameController::GameController() {
+  // The in-game strings are data of the open libraries; without them (tools,
+  // tests) the table starts empty.
+  if (ZVStrTbl* table = LoadZVStrTbl(nullptr, ZVMakeID("GMTX"))) {
+    for (int32_t i = 0; i < table->GetCount(); ++i) {
+      if (const ZVString* text = table->GetIndexed(i)) mStrings[i] = *text;
+    }
+    UnloadZVStrTbl(table);
+  }
+}
+
+GameController::~GameController() {
+  for (DialogEntry& entry : mDialogs) delete entry.second;
+}
+
+void GameController::SetGameState(GAME_STATE request) {
+  if (request == STATE_PAUSED && mPendingState == STATE_PAUSED) return;
+  if (request == mState) return;
+  ZV_CHECK(request != mPendingState);
+  GAME_STATE next = STATE_NONE;
+  switch (request) {
+    case STATE_SETUP_MENUS:
+      if (mState == STATE_NONE || mState == STATE_SHUTDOWN_TO_MENUS || mState == STATE_GAME_OVER)
+        next = STATE_SETUP_MENUS;
+      else if (mState == STATE_PLAYING || mState == STATE_PAUSED)
+        next = STATE_SHUTDOWN_TO_MENUS;
+      break;
+    case STATE_STARTING:
+      if (mState == STATE_SETUP_MENUS || mState == STATE_SHUTDOWN_TO_LOAD)
+        next = STATE_STARTING;
+      else if (mState == STATE_PAUSED)
+        next = STATE_SHUTDOWN_TO_LOAD;
+      break;
+    case STATE_PLAYING:
+      if (mState == STATE_STARTING) {
+        next = STATE_PLAYING;
+      } else if (mState == STATE_PAUSED) {
+        PauseSounds(false);
+        next = STATE_PLAYING;
+      }
+      break;
+    case STATE_PAUSED:
+      PauseSounds(true);
+      next = STATE_PAUSED;
+      break;
+    case STATE_GAME_OVER:
+      // The sounds stop before a refused request fails.
+      PauseSounds(true);
+      if (mState == STATE_PLAYING) next = STATE_GAME_OVER;
+      break;
+    case STATE_QUIT:
+      next = (mState == STATE_PLAYING || mState == STATE_PAUSED) ? STATE_SHUTDOWN_TO_QUIT : STATE_QUIT;
+      break;
+    default:
+      break;
+  }
+  ZV_CHECK(next != STATE_NONE);
+  mPendingState = next;
+}
+
+void GameController::EnterPendingState() {
+  if (mPendingState == STATE_NONE) return;
+  mState = mPendingState;
+  mPendingState = STATE_NONE;
+}
+
+void GameController::EndScenario() {
+  GSNetworkData* data = GSNetworkData::Instance();
+  SetGameState(data->GetQuitAfterGame() ? STATE_QUIT : STATE_SETUP_MENUS);
+  mState = STATE_SHUTDOWN_TO_MENUS;
+  data->SetPlayMode(0);
+  if (gpMessageManagerInstance != nullptr) gpMessageManagerInstance->CleanUpMessageManager();
+  // The manager's clean-up starts the next game from its first frame.
+  mFrameCounter = 0;
+  mFirstFrameStartup = 1;
+}
+
+void GameController::RestartScenario() {
+  SetGameState(STATE_SETUP_MENUS);
+  mState = STATE_SHUTDOWN_TO_MENUS;
+  GSNetworkData::Instance()->SetPlayMode(0);
+  if (gpMessageManagerInstance != nullptr) gpMessageManagerInstance->CleanUpMessageManager();
+  mFrameCounter = 0;
+  mFirstFrameStartup = 1;
+  // The next setup menu is the interface controller's, which is not here yet.
+  GS_LogSeamCall("GameController::RestartScenario menu");
+}
+
+void GameController::SetPendingChangeLevel(const ZVString& name, CHANGE_LEVEL_TYPE kind) {
+  mPendingLevelName = name;
+  mPendingLevelKind = kind;
+}
+
+void GameController::ProcessInterface() {
+  if (mInterfacePass) mInterfacePass();
+}
+
+std::vector<GameController::DialogEntry>::iterator GameController::FindDialog(DialogView* view) {
+  auto it = mDialogs.begin();
+  while (it != mDialogs.end() && it->first != view) ++it;
+  return it;
+}
+
+DialogView* GameController::CreateDialogView(uint32_t dialogID, GenUnit* unit, DialogViewManager::CREATE_VIEW_TYPE type,
+                                             uint32_t extra) {
+  DialogView* view = DialogViewManager::Instance()->CreateView(dialogID, type);
+  DialogController* controller = InterfaceFactory::Instance()->MakeDialogController(dialogID, view, unit, extra);
+  ZV_CHECK(controller != nullptr);
+  ZV_CHECK(FindDialog(view) == mDialogs.end());
+  mDialogs.emplace_back(view, controller);
+  controller->Init();
+  return view;
+}
+
+void GameController::DeleteDialog(DialogView* view) {
+  auto it = FindDialog(view);
+  ZV_CHECK(it != mDialogs.end());
+  DialogController* controller = it->second;
+  mDialogs.erase(it);
+  delete controller;
+  DialogViewManager::Instance()->DestroyView(view);
+}
+
+void GameController::DeleteAllDialogs() {
+  while (!mDialogs.empty()) DeleteDialog(mDialogs.front().first);
+}
+
+void GameController::ButtonPressed(DialogView* view, int32_t item) {
+  auto it = FindDialog(view);
+  ZV_CHECK(it != mDialogs.end());
+  if (it->second->ButtonPressed(item) != 0) DeleteDialog(view);
+}
+
+DialogController* GameController::GetDialogController(DialogView* view) {
+  auto it = FindDialog(view);
+  return it == mDialogs.end() ? nullptr : it->second;
+}
+
+void GameController::ObjectChanged(uint32_t id, STATE_CHANGE_OBJECT_TYPE type, uint32_t code, uint32_t value) {
+  if (mKeepChanges) mChanges.push_back({id, type, code, value});
+  // By index: a controller may open or close dialogs while it is told.
+  for (size_t i = 0; i < mDialogs.size(); ++i) mDialogs[i].second->ObjectChanged(id, type, code, value);
+}
+
+void GameController::UnitDeselected(GenUnit* unit) {
+  if (unit != nullptr && unit == mSelectedUnit) mSelectedUnit = nullptr;
+}
+
+void GameController::UnitUnhighlighted(GenUnit* unit, bool) {
+  if (unit != nullptr && unit == mHighlightedUnit) {
+    mHighlightedUnit = nullptr;
+    mHighlightKind = 0;
+  }
+}
+
+const ZVString& GameController::GetInGameString(int32_t index) {
+  static const ZVString empty;
+  auto it = mStrings.find(index);
+  return it == mStrings.end() ? empty : it->second;
+}
+
+GS_Player* GameController::GetLocalPlayer() {
+  if (mLocalPlayer != nullptr) return mLocalPlayer;
+  GE_Level* level = ClientLevel();
+  if (level == nullptr) return nullptr;
+  return dynamic_cast<GS_Player*>(level->GetPlayer(mLocalPlayerNum));
+}
+
+void GameController::SetLocalPlayer(int32_t player) {
+  mLocalPlayerNum = player;
+  GE_Level* level = ClientLevel();
+  ZV_CHECK(level != nullptr);
+  level->SetLocalPlayerID(player);
+}
+
+void GameController::ResetStandIn() {
+  mChanges.clear();
+  mKeepChanges = true;
+  mStrings.clear();
+  mLocalPlayer = nullptr;
+  mSelectedUnit = nullptr;
+  mHighlightedUnit = nullptr;
+  mHighlightKind = 0;
+}
