@@ -11,7 +11,9 @@
 #include "dialogview.h"
 #include "gamecontroller.h"
 #include "gs_delaymessage.h"
+#include "gs_seamlog.h"
 #include "gsnetworkdata.h"
+#include "interfacefactory.h"
 #include "log_capture.h"
 #include "playerresourcemessage.h"
 #include "recorder_writer.h"
@@ -201,6 +203,26 @@ TEST_F(GSMessageManagerTest, BundleWaitFirstFramesAndDroppedPlayers) {
   EXPECT_EQ(m.Queue(2)->first()->GetMessageCount(), 0);
 }
 
+TEST_F(GSMessageManagerTest, TitleBarRefreshedInTheFirstFramesOnly) {
+  InterfaceFactory::Instance()->SetDialogControllerMaker(
+      [](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) -> DialogController* {
+        return new MainFrameController(view, unit, extra);
+      });
+  gMainFrameDialogView =
+      GameController::Instance()->CreateDialogView(1, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
+  InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
+  std::vector<int32_t> refreshed;
+  for (int32_t frame = 0; frame <= 8; ++frame) {
+    GS_ClearSeamCallLog();
+    RunFrame(frame);
+    for (const std::string& call : GS_SeamCallLog())
+      if (call == "MainFrameController::RefreshTitleBar") refreshed.push_back(frame);
+  }
+  EXPECT_EQ(refreshed, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  GameController::Instance()->DeleteAllDialogs();
+  gMainFrameDialogView = nullptr;
+}
+
 TEST_F(GSMessageManagerTest, MissingOwnBundleGivesUp) {
   ProbeManager& m = *mManager;
   int& passes = CountPasses(1000);
@@ -237,11 +259,11 @@ TEST_F(GSMessageManagerTest, EmptyBatchFormAndItsReading) {
   EXPECT_EQ(Word(upTo7, 0), 7u);
 
   m.AddPlayer(2);
+  m.SetExecutionDelay(10);
   Bytes upTo3 = upTo7;
   ZVPutBE32(upTo3.data(), 3);
   ASSERT_EQ(m.UnSerializeBundleBundle(2, upTo3.data(), 12), 0);
   m.SetFrameNum(5);
-  m.SetExecutionDelay(10);
   ASSERT_EQ(m.UnSerializeBundleBundle(2, upTo7.data(), 12), 0);
   EXPECT_TRUE(m.Queue(2)->isEmpty());  // the first frame to fill, 10, is past 7
   EXPECT_EQ(m.GetLastReceivedFrame(2), 7u);
