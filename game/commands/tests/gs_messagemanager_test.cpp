@@ -38,6 +38,23 @@ class ProbeManager : public GSMessageManager {
     lastHeardList[player] = static_cast<int32_t>(ZVMilliTick());
   }
   uint32_t PlayerFrameTime(uint32_t player) { return playerFrameTimes[player]; }
+
+  // "f<frame> t<type> <payload bytes>" of every message executed.
+  std::vector<std::string> executed;
+  void DecodeGSMessage(UseCountedHandle<Message> message) override {
+    Note(*message);
+    GSMessageManager::DecodeGSMessage(message);
+  }
+  void DecodePlayerResourceMessage(UseCountedHandle<Message> message) override { Note(*message); }
+
+ private:
+  void Note(Message& message) {
+    std::string text = "f" + std::to_string(frameNum) + " t" + std::to_string(message.GetMessageTypeID());
+    MessageSerialBlock* block = message.Serialize();
+    for (int32_t i = 0; block && i < block->length; ++i) text += " " + std::to_string(block->data[i]);
+    if (block) message.DeleteSerialBlock(block);
+    executed.push_back(text);
+  }
 };
 
 Bytes Copy(void* data, int length) {
@@ -67,9 +84,11 @@ class GSMessageManagerTest : public TempHomeTest {
     GSNetworkData::ResetInstance();
     ZVMilliTick_SetTestTime(100000);
     mManager = new ProbeManager;
+    InitMessageManagerInstance(mManager);
     mManager->InitMessageManager();
   }
   void TearDown() override {
+    gpMessageManagerInstance = nullptr;
     delete mManager;
     GameController::DeleteInstance();
     GSNetworkData::DeleteInstance();
@@ -417,6 +436,50 @@ TEST_F(GSMessageManagerTest, CleanUpMidFrameLeavesTheFrameHarmless) {
   m.SendBundles();
   EXPECT_EQ(m.Queue(1), nullptr);
   EXPECT_EQ(GameController::Instance()->GetFrameCounter(), 0);
+}
+
+TEST_F(GSMessageManagerTest, ARecordingReplaysTheSameMessagesOnTheSameFrames) {
+  SetReplayEndProc([] {});
+  CountPasses(1000);  // a missing bundle gives up instead of waiting for ever
+  gNoRecorder = 0;
+  ProbeManager& m = *mManager;
+  m.InitMessageManager();
+  constexpr int32_t kFrames = 30;
+  for (int32_t frame = 0; frame <= kFrames; ++frame) {
+    m.BeginFrame(frame);
+    // Commands from frame 1 on: the recording restarts there.
+    if (frame >= 1 && frame < kFrames) {
+      m.SendMessage(new PlayerResourceMessage(0, 1, frame, 0));
+      if (frame % 3 == 0) m.SendMessage(new ExecutionAdjustmentMessage(1, 1, 2, 2));
+    }
+    EXPECT_EQ(m.CollectBundles(), 1);
+    if (frame == 1) m.ClearRecorder();
+    m.EndFrame(false, 0);
+    m.SendBundles();
+  }
+  const std::vector<std::string> recorded = m.executed;
+  ASSERT_EQ(recorded.size(), 29u + 9u);
+  EXPECT_EQ(recorded.front().rfind("f2 ", 0), 0u);  // sent in frame 1, run in frame 2
+  m.CleanUpMessageManager();
+
+  GSNetworkData::Instance()->SetPlayMode(2);
+  ProbeManager replay;
+  InitMessageManagerInstance(&replay);
+  replay.InitMessageManager();
+  EXPECT_EQ(replay.GetMode(), 2);
+  EXPECT_EQ(replay.GetStartingFrameNum(), 1);
+  for (int32_t frame = 0; frame <= kFrames + 1; ++frame) {
+    replay.BeginFrame(frame);
+    if (frame == replay.GetStartingFrameNum()) replay.ReadRecordings();
+    replay.ProcessOBBundles();
+    EXPECT_EQ(replay.CollectBundles(), 1) << frame;
+    replay.EndFrame(false, 0);
+    replay.SendBundles();
+  }
+  EXPECT_EQ(replay.executed, recorded);
+  replay.CleanUpMessageManager();
+  InitMessageManagerInstance(mManager);
+  SetReplayEndProc(nullptr);
 }
 
 }  // namespace gsmessagemanagertest
