@@ -15,23 +15,3 @@ void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeGuildActionMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeSetUnitNameMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeDestroyEventFlagMessage(UseCountedHandle<Message>) {}
-
-// ---- network control (gs_networkcontrol.cpp)
-void GSMessageManager::SetPlayerList() {
-  localID = 1;
-  playerList.clear();
-  playerList.push_back(localID);
-}
-void GSMessageManager::SetRemoveSelfFromNetworkAtEndOfFrame(bool remove) {
-  removeSelfAtEndOfFrame = remove ? 1 : 0;
-  flushRequest = 1;
-}
-void GSMessageManager::RemoveSelfFromNetworkGame() {}
-void GSMessageManager::DropAllPlayers() {}
-void GSMessageManager::AlterLocalPlayerNumber(int32_t) {}
-void GSMessageManager::ProcessNetworkPacket(void*) {}
-void GSMessageManager::ResetPlayerNumbersForReplay() {}
-void GSMessageManager::InitMultiRecorders() {}
-void GSMessageManager::GetAndProcessAllPackets() {}
-void GSMessageManager::GetAndProcessAPacket() {}
-void MessageManagerNetworkCallback(void* packet, void*) { GSMessageManager::Instance()->ProcessNetworkPacket(packet); }

@@ -8,8 +8,8 @@
 //
 // The state changes only through the pending state (SetGameState checks the
 // request against the transition table; a refused request is a fatal
-// internal check), except that EndScenario and RestartScenario write state 4
-// at once so the rest of the running frame no longer counts as playing.
+// internal check), except that EndScenario writes state 4 at once so the
+// rest of the running frame no longer counts as playing.
 //
 // The per-pass work (ProcessInterface) belongs to the interface controller,
 // which is not here yet: a pass runs the procedure installed with
@@ -62,7 +62,6 @@ class GameController {
     STATE_QUIT = 9,
   };
   enum CHANGE_LEVEL_TYPE : int32_t { CHANGE_LEVEL_0 = 0, CHANGE_LEVEL_1 = 1, CHANGE_LEVEL_2 = 2, CHANGE_LEVEL_3 = 3 };
-  enum END_SCENARIO_TYPE : int32_t { END_SCENARIO_LOST = 0, END_SCENARIO_WON = 1 };
 
   // ---- construction
   static GameController* Instance();
@@ -83,8 +82,6 @@ class GameController {
   // Ends the running game: asks for the menus (or to quit), writes state 4
   // at once, play mode 0, and cleans up the message manager.
   void EndScenario();
-  void RestartScenario();
-  void ProcessHighscore(END_SCENARIO_TYPE) {}
   void SetPendingChangeLevel(const ZVString& name, CHANGE_LEVEL_TYPE kind);
 
   // ---- interface pass

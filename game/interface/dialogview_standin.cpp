@@ -16,7 +16,7 @@ DialogView* gGenericMessageDialogView = nullptr;
 namespace {
 std::string IDText(uint32_t id) {
   std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((id >> shift) & 0xFF);
+  for (int shift = 0; shift < 32; shift += 8) text += static_cast<char>((id >> shift) & 0xFF);
   return text;
 }
 }  // namespace

@@ -107,17 +107,6 @@ void GameController::EndScenario() {
   mFirstFrameStartup = 1;
 }
 
-void GameController::RestartScenario() {
-  SetGameState(STATE_SETUP_MENUS);
-  mState = STATE_SHUTDOWN_TO_MENUS;
-  GSNetworkData::Instance()->SetPlayMode(0);
-  if (gpMessageManagerInstance != nullptr) gpMessageManagerInstance->CleanUpMessageManager();
-  mFrameCounter = 0;
-  mFirstFrameStartup = 1;
-  // The next setup menu is the interface controller's, which is not here yet.
-  GS_LogSeamCall("GameController::RestartScenario menu");
-}
-
 void GameController::SetPendingChangeLevel(const ZVString& name, CHANGE_LEVEL_TYPE kind) {
   mPendingLevelName = name;
   mPendingLevelKind = kind;
