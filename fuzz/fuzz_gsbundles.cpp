@@ -17,6 +17,7 @@
 #include "gsbundles_fuzz_common.h"
 #include "gsnetworkdata.h"
 #include "zvendian.h"
+#include "zvmempool.h"
 
 namespace {
 
