@@ -33,7 +33,8 @@ void GSMessageManager::AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, 
   }
   WriteErrLog("\r\nExecution Delay being adjusted from %d to %d", static_cast<int>(prevDelay),
               static_cast<int>(newDelay));
-  WriteErrLog("\r\nBundleFactor being adjusted from %d to %d", static_cast<int>(prevFactor), static_cast<int>(newFactor));
+  WriteErrLog("\r\nBundleFactor being adjusted from %d to %d", static_cast<int>(prevFactor),
+              static_cast<int>(newFactor));
   extraWait = 0;
   pendingExecutionDelay = newDelay;
   pendingBundleFactor = newFactor;

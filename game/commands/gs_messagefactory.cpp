@@ -1,5 +1,6 @@
 #include "gs_messagefactory.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "gamecontroller.h"
@@ -73,12 +74,25 @@ bool ReadPayloadWords(Message& message, int32_t at0, uint32_t* v0, int32_t at1 =
   return ok;
 }
 
+// Appends to the text of used characters in a buffer of size, cutting what
+// does not fit; used stays the text's length.
+__attribute__((format(printf, 4, 5))) void AppendText(char* buffer, size_t size, size_t& used, const char* format,
+                                                      ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer + used, size - used, format, args);
+  va_end(args);
+  if (n > 0) used += static_cast<size_t>(n) < size - used ? static_cast<size_t>(n) : size - 1 - used;
+}
+
 }  // namespace
 
 UseCountedHandle<Message> GlobalMessageCreate(int32_t type) {
   UseCountedHandle<Message> message;
   switch (type) {
-    case ExecutionAdjustmentMessage::kTypeID: message = UseCountedHandle<Message>(new ExecutionAdjustmentMessage); break;
+    case ExecutionAdjustmentMessage::kTypeID:
+      message = UseCountedHandle<Message>(new ExecutionAdjustmentMessage);
+      break;
     default: break;
   }
   return message;
@@ -133,18 +147,15 @@ uint32_t ProcessMessageBundleForPendingOrders(UseCountedHandle<MessageBundle>& b
 void ZVIDToStrForDump(uint32_t id, char* buffer) {
   buffer[0] = 0;
   if (id == 0xFFFFFFFFu) return;
-  const unsigned c[4] = {id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF, id >> 24};
+  const int c[4] = {static_cast<int>(id & 0xFF), static_cast<int>((id >> 8) & 0xFF), static_cast<int>((id >> 16) & 0xFF),
+                    static_cast<int>(id >> 24)};
   size_t used = 0;
-  auto append = [&](const char* format, auto... args) {
-    const int n = std::snprintf(buffer + used, kZVIDDumpSize - used, format, args...);
-    if (n > 0) used += static_cast<size_t>(n) < kZVIDDumpSize - used ? static_cast<size_t>(n) : kZVIDDumpSize - 1 - used;
-  };
-  if (c[3] == 0) append("%d", static_cast<int>(id));
+  if (c[3] == 0) AppendText(buffer, kZVIDDumpSize, used, "%d", static_cast<int>(id));
   int printable = 0;
   while (printable < 4 && c[printable] >= 32) ++printable;
-  if (printable == 4) append("'%c%c%c%c'  ", c[0], c[1], c[2], c[3]);
-  if (printable >= 3) append("'%c%c%c%d'  ", c[0], c[1], c[2], c[3]);
-  if (printable >= 2) append("'%c%c%d%d'  ", c[0], c[1], c[2], c[3]);
+  if (printable == 4) AppendText(buffer, kZVIDDumpSize, used, "'%c%c%c%c'  ", c[0], c[1], c[2], c[3]);
+  if (printable >= 3) AppendText(buffer, kZVIDDumpSize, used, "'%c%c%c%d'  ", c[0], c[1], c[2], c[3]);
+  if (printable >= 2) AppendText(buffer, kZVIDDumpSize, used, "'%c%c%d%d'  ", c[0], c[1], c[2], c[3]);
 }
 
 void DumpAttribList(const ZVAttribList& list, char* buffer, size_t size) {
@@ -154,9 +165,7 @@ void DumpAttribList(const ZVAttribList& list, char* buffer, size_t size) {
   char id[kZVIDDumpSize];
   for (auto it = list.Begin(); it != list.End() && used + 1 < size; ++it) {
     ZVIDToStrForDump(it->first, id);
-    const int n = std::snprintf(buffer + used, size - used, "Attribute: %s\tValue: %d\n", id, static_cast<int>(it->second));
-    if (n < 0) break;
-    used += static_cast<size_t>(n) < size - used ? static_cast<size_t>(n) : size - 1 - used;
+    AppendText(buffer, size, used, "Attribute: %s\tValue: %d\n", id, static_cast<int>(it->second));
   }
 }
 

@@ -135,6 +135,11 @@ void GSMessageManager::InitMessageManager() {
   }
 
   if (!networkGame && !readMultiRecorders) executionDelay = 1;
+
+  // The bundles of frame 0 are recorded before the frame loop restarts the
+  // file in frame 1: without a file they would find none and switch
+  // recording off, and with an old one they would join another game's.
+  if (gNoRecorder == 0 && mode != 2) ClearRecorder();
 }
 
 void GSMessageManager::OpenRecordingForReplay() {

@@ -3,21 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogview.h"
 #include "gs_commandprobe.h"
-#include "gs_seamlog.h"
+#include "interfacefactory.h"
 #include "log_capture.h"
+#include "zvfourcc.h"
 
 namespace {
 
 using GC = GameController;
 
-bool SeamLogHas(const std::string& part) {
-  for (const std::string& entry : GS_SeamCallLog())
-    if (entry.find(part) != std::string::npos) return true;
-  return false;
-}
+// The dialogs opened through the controller while it lives.
+class OpenedDialogs {
+ public:
+  OpenedDialogs() {
+    InterfaceFactory::Instance()->SetDialogControllerMaker(
+        [this](uint32_t id, DialogView* view, GenUnit* unit, uint32_t extra) {
+          ids.push_back(id);
+          return new DialogController(view, unit, extra);
+        });
+  }
+  ~OpenedDialogs() { InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr); }
+  OpenedDialogs(const OpenedDialogs&) = delete;
+  OpenedDialogs& operator=(const OpenedDialogs&) = delete;
+
+  std::vector<uint32_t> ids;
+};
 
 // Single-player: the pause begins the frame after it was asked for and opens
 // the options page; the end sent while paused runs in the next frame's poll
@@ -26,7 +39,7 @@ TEST(PauseProtocol, BeginsTheNextFrameAndEndsWithTheCarriedSpeed) {
   GC* c = PlayingController();
   GSMessageManager& m = *GSMessageManager::Instance();
   m.InitMessageManager();
-  GS_ClearSeamCallLog();
+  OpenedDialogs opened;
   gGameSpeedNew = 80;
   gAutosaveConfig = 3;
   gFramesPerAutosave = 500;
@@ -35,8 +48,7 @@ TEST(PauseProtocol, BeginsTheNextFrameAndEndsWithTheCarriedSpeed) {
   RunGameFrame(m, 1);
   EXPECT_EQ(c->GetPendingGameState(), GC::STATE_PAUSED);
   EXPECT_EQ(m.GetPausingPlayer(), static_cast<int32_t>(m.GetLocalID()));
-  EXPECT_TRUE(SeamLogHas("KQ36"));
-  EXPECT_EQ(c->GetDialogCount(), 1);
+  EXPECT_EQ(opened.ids, std::vector<uint32_t>({ZVMakeID("KQ36")}));
 
   RunGameFrame(m, 2, [&] { SendPauseGame(nullptr, PAUSEGAME_END, m.GetLocalID(), ZVString(), 0); });
   gGameSpeedNew = 50;
@@ -57,22 +69,23 @@ TEST(PauseProtocol, BeginsTheNextFrameAndEndsWithTheCarriedSpeed) {
 TEST(PauseProtocol, TheOptionsPageFollowsTheFlagsAndOthersSeeTheMessageBox) {
   struct Case {
     uint32_t player, flags;
-    const char* opened;
+    uint32_t opened;  // 0: the paused box
   };
-  const Case cases[] = {{1, 0, "KQ36"}, {1, 1, "KQ88"}, {2, 0, nullptr}};
+  const Case cases[] = {{1, 0, ZVMakeID("KQ36")}, {1, 1, ZVMakeID("KQ88")}, {2, 0, 0}};
   for (const Case& c : cases) {
     GC* controller = PlayingController();
     GSManagerProbe m;
     m.InitMessageManager();
     DialogView frame(0);
     gMainFrameDialogView = &frame;
-    GS_ClearSeamCallLog();
+    OpenedDialogs opened;
     m.HandleBeginPause(c.player, c.flags, true);
     EXPECT_EQ(controller->GetPendingGameState(), GC::STATE_PAUSED);
     if (c.opened) {
-      EXPECT_TRUE(SeamLogHas(c.opened)) << c.opened;
+      EXPECT_EQ(opened.ids, std::vector<uint32_t>({c.opened}));
       EXPECT_TRUE(frame.mItemMessages.empty());
     } else {
+      EXPECT_EQ(opened.ids.size(), 1u);  // the paused box only
       EXPECT_NE(gGenericMessageDialogView, nullptr);
       EXPECT_EQ(frame.mItemMessages, std::vector<GSItemMessage>({{9005, 10, 1, 0}}));
     }
