@@ -25,9 +25,7 @@ struct GSItemMessage {
   int32_t message;
   int32_t arg1;
   int32_t arg2;
-  bool operator==(const GSItemMessage& o) const {
-    return item == o.item && message == o.message && arg1 == o.arg1 && arg2 == o.arg2;
-  }
+  bool operator==(const GSItemMessage&) const = default;
 };
 
 class DialogView {
