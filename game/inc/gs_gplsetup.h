@@ -1,7 +1,13 @@
 #pragma once
-// Registration of the script built-ins.
+// Registration of the script built-ins and the tick's script pass.
 
 // Registers the engine's and the game's built-in functions with the script
-// runtime: at start-up before any compiled script loads, and again after a
-// data release switch has emptied the runtime's registry.
+// runtime (marking it as loading): at start-up before any compiled script
+// loads, and again after a data release switch has emptied the runtime's
+// registry. Also installs GS_DoGpls as the level's script pass.
 void SetupGpl();
+
+// The level's script pass (the engine's DoGpls): runs the due agents of the
+// script runtime at the current game tick; nothing while scripts are
+// halted.
+void GS_DoGpls();

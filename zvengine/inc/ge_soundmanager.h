@@ -171,3 +171,5 @@ extern GE_SoundManager* gpSoundManager;
 // played a global sound (range 10000 or 10001).
 void SetLastGlobalUnitSoundID(uint32_t unitID);
 uint32_t GetLastGlobalUnitSoundID();
+// Forgets it (0: none); a new game starts without one.
+void ClearLastGlobalUnitSoundID();

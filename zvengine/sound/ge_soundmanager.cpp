@@ -34,6 +34,7 @@ int32_t Varied(int32_t current, int32_t variation) {
 
 void SetLastGlobalUnitSoundID(uint32_t unitID) { gLastGlobalUnitSoundID = unitID; }
 uint32_t GetLastGlobalUnitSoundID() { return gLastGlobalUnitSoundID; }
+void ClearLastGlobalUnitSoundID() { gLastGlobalUnitSoundID = 0; }
 
 // ---- GE_Sound --------------------------------------------------------------------
 

@@ -15,6 +15,8 @@
 #include "ge_managers.h"
 #include "ge_unit.h"
 #include "gplai.h"
+#include "gplai_imp.h"
+#include "gplfunctionset.h"
 #include "gs_desclists.h"
 #include "gs_unitimg.h"
 #include "gs_seamlog.h"
@@ -126,8 +128,10 @@ TEST_F(ReleaseTest, SwitchesReloadOnlyOnChangeAndCloseTheExpansionOnTheWayBack) 
 
   global->SetReleaseClassification(0x026C6552u);
   EXPECT_EQ(global->GetReleaseClassification(), 0x026C6552u);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"SetupGpl", "open data/qx_unittype.vrk", "open data/qx_action.vrk",
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"open data/qx_unittype.vrk", "open data/qx_action.vrk",
                                                "GameSpecificLanguageSetup"}));
+  // The registry was emptied with the script code and filled again.
+  EXPECT_TRUE(GetGplAI_Imp()->AccessProjectFunctionSet()->IsValidScriptName(ZVString("Move")));
   EXPECT_NE(gpUnitTypeList->FindID(kExpansionUnit), nullptr);
   ASSERT_NE(gpActionTypeList->FindID(kExpansionAction), nullptr);
   EXPECT_NE(gpActionTypeList->FindID(kExpansionAction)->GetGamePart(), nullptr);  // the game's list read it
@@ -136,8 +140,8 @@ TEST_F(ReleaseTest, SwitchesReloadOnlyOnChangeAndCloseTheExpansionOnTheWayBack) 
 
   global->SetReleaseClassification(kGSBaseRelease);
   EXPECT_EQ(global->GetReleaseClassification(), 0x006C6552u);
+  EXPECT_TRUE(GetGplAI_Imp()->AccessProjectFunctionSet()->IsValidScriptName(ZVString("SpawnUnit")));
   EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "SetupGpl",
                          "open DATA/qx_unittype.vrk", "close data/qx_unittype.vrk",
                          "open DATAQX/qx_unittype.vrk", "close DATAQX/qx_unittype.vrk",
                          "open DATA/qx_action.vrk", "close data/qx_action.vrk",
