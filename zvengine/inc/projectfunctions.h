@@ -93,6 +93,9 @@ GE_Level* GE_ScriptLevel();
 // True when the world coordinate lies on the script level's map (false
 // without a level or map).
 bool GE_CoordOnMap(int32_t x, int32_t y);
+// The script level's map size in world units, (0, 0) without a map.
+struct ZVPoint;
+ZVPoint ComputeBoardExtents();
 
 // ---- the engine built-ins, in registration order
 

@@ -8,27 +8,6 @@
     GE_RaiseLine1("%s() is not available", #name);                                  \
   }
 
-// movement, paths, random numbers, coordinates, board
-GE_PENDING_BUILTIN(Move)
-GE_PENDING_BUILTIN(StopMoving)
-GE_PENDING_BUILTIN(IsMoving)
-GE_PENDING_BUILTIN(IsAdjacent)
-GE_PENDING_BUILTIN(PathCost)
-GE_PENDING_BUILTIN(GetNextWayPoint)
-GE_PENDING_BUILTIN(HasWayPoints)
-GE_PENDING_BUILTIN(IsEnteringBuilding)
-GE_PENDING_BUILTIN(RandomNumber)
-GE_PENDING_BUILTIN(RandomCoord)
-GE_PENDING_BUILTIN(MakeCoord)
-GE_PENDING_BUILTIN(LocationOf)
-GE_PENDING_BUILTIN(DistanceBetweenAgents)
-GE_PENDING_BUILTIN(DistanceBetweenCoords)
-GE_PENDING_BUILTIN(Sqrt)
-GE_PENDING_BUILTIN(GetNearestHiddenCoord)
-GE_PENDING_BUILTIN(GetBoardExtents)
-GE_PENDING_BUILTIN(GetX)
-GE_PENDING_BUILTIN(GetY)
-
 // agents, threads, lists
 GE_PENDING_BUILTIN(RetrieveAgent)
 GE_PENDING_BUILTIN(CreateAgent)
