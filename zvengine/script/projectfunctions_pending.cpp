@@ -8,36 +8,6 @@
     GE_RaiseLine1("%s() is not available", #name);                                  \
   }
 
-// agents, threads, lists
-GE_PENDING_BUILTIN(RetrieveAgent)
-GE_PENDING_BUILTIN(CreateAgent)
-GE_PENDING_BUILTIN(DeleteAgent)
-GE_PENDING_BUILTIN(NullAgent)
-GE_PENDING_BUILTIN(AgentNumber)
-GE_PENDING_BUILTIN(Parent)
-GE_PENDING_BUILTIN(GetContainerAgent)
-GE_PENDING_BUILTIN(IsValidGamePiece)
-GE_PENDING_BUILTIN(DeleteGamePiece)
-GE_PENDING_BUILTIN(HasAttribute)
-GE_PENDING_BUILTIN(ValidFunction)
-GE_PENDING_BUILTIN(LookupFunction)
-GE_PENDING_BUILTIN(NewThread)
-GE_PENDING_BUILTIN(RunThread)
-GE_PENDING_BUILTIN(RunThreadOnce)
-GE_PENDING_BUILTIN(SetThreadInterval)
-GE_PENDING_BUILTIN(SuspendThread)
-GE_PENDING_BUILTIN(ResumeThread)
-GE_PENDING_BUILTIN(KillThread)
-GE_PENDING_BUILTIN(IsRunning)
-GE_PENDING_BUILTIN(Halt)
-GE_PENDING_BUILTIN(ListMember)
-GE_PENDING_BUILTIN(RemoveListMember)
-GE_PENDING_BUILTIN(ListSize)
-GE_PENDING_BUILTIN(ClearList)
-GE_PENDING_BUILTIN(AddLists)
-GE_PENDING_BUILTIN(Concatenate)
-GE_PENDING_BUILTIN(GetBuildingContents)
-
 // effectors, missiles, actions, sound, music, fades, debugging
 GE_PENDING_BUILTIN(CreateEffector)
 GE_PENDING_BUILTIN(DeleteEffector)
