@@ -134,7 +134,8 @@ void DoPerformAction(GplAgent* actor, const ZVString& name, GplAgent* target, co
   GenUnit* unit = actor ? actor->GetUnitPtr() : nullptr;
   GameDescData* action = gpActionTypeList ? gpActionTypeList->FindName(name) : nullptr;
   if (action == nullptr) throw GplException("Couldn't perform action %s", name.data());
-  if (unit == nullptr) throw GplException("PerformAction() tried to operate on an agent that had no corresponding unit");
+  if (unit == nullptr)
+    throw GplException("PerformAction() tried to operate on an agent that had no corresponding unit");
   GenUnit* aim = nullptr;
   if (point == nullptr) {
     aim = target ? target->GetUnitPtr() : nullptr;

@@ -4,7 +4,7 @@
 // action and sound calls they get (FxUnit; effectors are real, missiles
 // and actions only noted), the descriptions the scripts name ("glow" an
 // overlay, "sparks" a particle system, "arrow" a missile, "chop" an
-// action), and a direct call of a built-in with cells as the interpreter
+// action, sound sets and phases), and a direct call of a built-in with cells as the interpreter
 // hands them over: a cleared result of the registered type, then the
 // arguments.
 
@@ -17,6 +17,7 @@
 #include "actiondesc.h"
 #include "ge_orders.h"
 #include "ge_soundmanager.h"
+#include "sounddesc.h"
 #include "gplagentref.h"
 #include "gplcoord.h"
 #include "gplexception.h"
@@ -139,12 +140,17 @@ class BuiltinUnitTest : public UnitScriptTest {
   static inline const uint32_t kSparks = ZVMakeID("SPRK");
   static inline const uint32_t kArrow = ZVMakeID("ARRW");
   static inline const uint32_t kChop = ZVMakeID("CHOP");
+  // Sound sets "bell" and "voice" (the peasant's own), phases "ring" and "hum".
+  static inline const uint32_t kBell = ZVMakeID("BELL");
+  static inline const uint32_t kVoice = ZVMakeID("VOIC");
+  static inline const uint32_t kRing = ZVMakeID("RING");
+  static inline const uint32_t kHum = ZVMakeID("HUM0");
 
   void SetUp() override {
     UnitScriptTest::SetUp();
     world.level = std::make_unique<FxLevel>();
     GE_GplHost::SetServerLevel(level.get());
-    peasantDesc = &DescBuilder::Unit(kPeasant, "Peasant");
+    DescBuilder::Unit(kPeasant, "Peasant").mDefaultSoundID = kVoice;
     DescBuilder::Unit(kGlow, "glow", GEDESC_OVERLAY);
     DescBuilder::Unit(kSparks, "sparks", GEDESC_PARTICLE_SYSTEM);
     DescBuilder::Unit(kArrow, "arrow", GEDESC_PROJECTILE);
@@ -152,11 +158,14 @@ class BuiltinUnitTest : public UnitScriptTest {
     GameDescData* chop = gpActionTypeList->AllocData(1);
     chop->SetShortName("chop");
     gpActionTypeList->Add(kChop, chop, true);
+    GE_SoundDescManager_Init();
+    gpSoundTypeList->Add(new SoundDesc(kBell, 1, "bell"));
+    gpSoundTypeList->Add(new SoundDesc(kVoice, 1, "voice"));
+    gpSoundPhaseIDList->Add(new GameDescData(kRing, 0, "ring"));
+    gpSoundPhaseIDList->Add(new GameDescData(kHum, 0, "hum"));
   }
 
  public:
-  UnitDesc_Engine* peasantDesc = nullptr;
-
   FxUnit* Peasant(int32_t player = 0) {
     auto* unit = static_cast<FxUnit*>(Alloc(kPeasant, GEUNIT_KIND_VEHICLE, 0, {48, 48}, player));
     EXPECT_NE(unit, nullptr);

@@ -18,7 +18,6 @@
 #include "gplinterpreterutility.h"
 #include "gplrun_fixture.h"
 #include "projectfunctions.h"
-#include "sounddesc.h"
 
 namespace {
 
@@ -36,19 +35,8 @@ class NotingSoundManager : public GE_SoundManager {
 
 class SoundBuiltinTest : public BuiltinUnitTest {
  protected:
-  static inline const uint32_t kBell = ZVMakeID("BELL");
-  static inline const uint32_t kVoice = ZVMakeID("VOIC");
-  static inline const uint32_t kRing = ZVMakeID("RING");
-  static inline const uint32_t kHum = ZVMakeID("HUM0");
-
   void SetUp() override {
     BuiltinUnitTest::SetUp();
-    GE_SoundDescManager_Init();
-    gpSoundTypeList->Add(new SoundDesc(kBell, 1, "bell"));
-    gpSoundTypeList->Add(new SoundDesc(kVoice, 1, "voice"));
-    gpSoundPhaseIDList->Add(new GameDescData(kRing, 0, "ring"));
-    gpSoundPhaseIDList->Add(new GameDescData(kHum, 0, "hum"));
-    peasantDesc->mDefaultSoundID = kVoice;
     sounds = new NotingSoundManager;
     GE_SoundManager::SetInstance(sounds);
     SetLastGlobalUnitSoundID(0);
