@@ -166,3 +166,10 @@ void LookupFunction(GTMArgumentReference& cells, GplTapeMachine* machine, GplTap
 void SetEffectorDirection(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore* tape);
 void DeleteAllEffectors(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore* tape);
 void GetBuildingContents(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore* tape);
+
+// PerformAction's worker, shared with the spell built-ins: the actor's unit
+// takes the named action toward the target agent's unit, or toward the
+// point when one is given; the actor agent waits until the action ends.
+class GplAgent;
+struct ZVPoint;
+void DoPerformAction(GplAgent* actor, const ZVString& name, GplAgent* target, const ZVPoint* point);

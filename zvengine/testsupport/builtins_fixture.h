@@ -1,0 +1,177 @@
+#pragma once
+// Tests of the script built-ins: the real script runtime with the engine
+// set registered (RegisterEngineFunctions, as SetupGpl does first; the
+// game's tests may register more through RegisterMore), kBuiltinsSource and
+// the test's own Source() assembled with gplasm and built, and the unit
+// world of unit_fixture.h (a 640 by 640 level, the engine's script host)
+// with two units that have agents:
+//   peasant  description kBuiltinPeasant ("Peasant"), player 0, at (48, 48)
+//   knight   description kBuiltinKnight ("Knight"), player 1, at (304, 304)
+// The level's script pass runs the agents' threads (Tick), as the game's
+// DoGpls does.
+//
+// CallBuiltin calls one built-in through the registry with given cells: a
+// result value of the name's registered type, cleared, then the arguments
+// in order. The call owns every value and gives them back. Errors the
+// built-in raises come back as a BuiltinCall's error text and line.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "gamesynctick.h"
+#include "ge_level.h"
+#include "gplagentref.h"
+#include "gplcatalog.h"
+#include "gplexception.h"
+#include "gplparameters.h"
+#include "projectfunctions.h"
+#include "unit_fixture.h"
+#include "zvfourcc.h"
+
+inline const uint32_t kBuiltinPeasant = ZVMakeID("BPEA");
+inline const uint32_t kBuiltinKnight = ZVMakeID("BKNI");
+
+// Peasant and Knight of the prototype Mobile (a Gold integer and a Think
+// function); NewUnitInit and UnitDelete do nothing.
+inline const char* const kBuiltinsSource =
+    "prototype Mobile\n"
+    "  attr Gold integer\n"
+    "  attr Think function\n"
+    "end\n"
+    "dataset Peasant : Mobile\n"
+    "  Gold = \"1\"\n"
+    "end\n"
+    "dataset Knight : Mobile\n"
+    "  Gold = \"2\"\n"
+    "end\n"
+    "script NewUnitInit(u: agentref)\n"
+    "end\n"
+    "script UnitDelete(id: integer)\n"
+    "end\n";
+
+// One call of a built-in with cells the call owns (not copied: the cells
+// point into the values).
+struct BuiltinCall {
+  BuiltinCall() = default;
+  BuiltinCall(const BuiltinCall&) = delete;
+  BuiltinCall& operator=(const BuiltinCall&) = delete;
+
+  GTMArgumentVector values;  // result first, then the arguments
+  GTMArgumentReference cells;
+  bool raised = false;
+  std::string error;  // the script error's message
+  int32_t line = 0;   // and its line
+
+  GplType* Result() { return *cells.std()[0]; }
+};
+
+class BuiltinsTest : public GplRunTest {
+ protected:
+  void SetUp() override {
+    GplRunTest::SetUp();
+    gGameSyncTick = 0;
+    g_CurrentGplInstructionsPerFrame = 1000;
+    RegisterEngineFunctions();
+    RegisterMore();
+    Prepare(std::string(kBuiltinsSource) + Source());
+    GplAI::classState |= GplAI::AI_BYTECODE_LOADED;
+    host = nullptr;  // the engine's host replaces the fake
+    world.Open();
+    mPreviousGpls = GE_SetDoGplsProc(RunAgents);
+    DescBuilder::Unit(kBuiltinPeasant, "Peasant");
+    DescBuilder::Unit(kBuiltinKnight, "Knight");
+    peasant = world.Alloc(kBuiltinPeasant, GEUNIT_KIND_VEHICLE, 0, {48, 48}, 0, 0);
+    knight = world.Alloc(kBuiltinKnight, GEUNIT_KIND_VEHICLE, 0, {304, 304}, 1, 0);
+    ASSERT_NE(peasant, nullptr);
+    ASSERT_NE(knight, nullptr);
+    ASSERT_GT(peasant->GetAgentID(), 0);
+    ASSERT_GT(knight->GetAgentID(), 0);
+  }
+  void TearDown() override {
+    GE_SetDoGplsProc(mPreviousGpls);
+    world.Close();
+    gGameSyncTick = 0;
+    g_CurrentGplInstructionsPerFrame = 1000;
+    GplRunTest::TearDown();
+  }
+
+  // More script text for the test (appended to kBuiltinsSource).
+  virtual std::string Source() const { return std::string(); }
+  // More built-ins, registered after the engine's and before the build.
+  virtual void RegisterMore() {}
+
+ public:
+  // The scheduler over all agents at the current tick (the game's DoGpls).
+  static void RunAgents() { GetGplAI_Imp()->AccessAgentCatalog()->DoCallbacks(gGameSyncTick); }
+  // Advances the game tick by step, count times, running the level's tick
+  // (orders, clean-up, scripts, state) after each step.
+  void Tick(int32_t count = 1, uint32_t step = 1) {
+    for (int32_t i = 0; i < count; ++i) {
+      gGameSyncTick += step;
+      level->Process();
+    }
+  }
+
+  // A fresh reference to the unit's agent (the null reference for null);
+  // to an agent identifier.
+  static GplType* Ref(const GenUnit* unit) { return RefID(unit ? unit->GetAgentID() : GplAgentRef::kNullAgentID); }
+  static GplType* RefID(int32_t agentID) {
+    GplType* v = Cache().NewGplType(AGENTREF);
+    *v = GplAgentRef(agentID);
+    return v;
+  }
+  // A reference to an agent that existed and is gone: a unit's whose unit
+  // was deleted (its agent goes with it).
+  GplType* GoneRef() {
+    TestUnit* doomed = world.Alloc(kBuiltinPeasant, GEUNIT_KIND_VEHICLE, 0, {80, 80}, 0, 0);
+    const int32_t id = doomed->GetAgentID();
+    GetGplAI()->DeleteAgent(id);
+    GetGplAI_Imp()->AccessAgentCatalog()->PurgeDeletedAgents();
+    return RefID(id);
+  }
+  // An agent without a unit (from the data set), alive.
+  static GplType* UnitlessRef() {
+    GplAgent* agent = Engine().MakeAgent(ZVString("Peasant"), ZVString(""));
+    return RefID(agent ? agent->GetID() : GplAgentRef::kNullAgentID);
+  }
+
+  // Calls the built-in of that name (which must be registered) with the
+  // given argument values, which the call takes. Script errors are caught
+  // into the call.
+  static std::unique_ptr<BuiltinCall> CallBuiltin(const char* name, std::initializer_list<GplType*> arguments = {}) {
+    auto owned = std::make_unique<BuiltinCall>();
+    BuiltinCall& call = *owned;
+    GplScript* script = Functions().GetScript(ZVString(name));
+    const GplTypeID type = Functions().GetScriptReturnType(ZVString(name));
+    GplType* result = Cache().NewGplType(type == UNKNOWTYPE ? NULLTYPE : type);
+    call.values.append(result);
+    for (GplType* a : arguments) call.values.append(a);
+    call.cells.Assign(call.values);
+    if (script == nullptr) {
+      ADD_FAILURE() << "no built-in " << name;
+      return owned;
+    }
+    try {
+      script->Run(call.cells);
+    } catch (const GplException& e) {
+      call.raised = true;
+      call.error = Utf8(e.GetMessage());
+      call.line = e.GetLine();
+    }
+    return owned;
+  }
+
+  TestUnit* peasant = nullptr;
+  TestUnit* knight = nullptr;
+
+ private:
+  GE_DoGplsProc mPreviousGpls = nullptr;
+
+ protected:
+  UnitWorld world;
+  std::unique_ptr<TestLevel>& level = world.level;
+};
