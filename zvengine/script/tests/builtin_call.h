@@ -1,48 +1,28 @@
 #pragma once
-// Calls of single engine built-ins through the registry, with the cells
-// given in code: the unit world with scripts (UnitScriptTest), the engine
-// set registered, and units of "Peasant", which get agents.
+// The built-ins fixture with what the movement and board tests add: more
+// units of "Peasant", a call's outcome as one text, the script generator's
+// state.
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
-#include "gamesynctick.h"
-#include "gplexception.h"
-#include "projectfunctions.h"
-#include "unit_fixture.h"
+#include "builtins_fixture.h"
 
-class BuiltinCallTest : public UnitScriptTest {
- protected:
-  static constexpr uint32_t kPeasant = ZVMakeID("PEAS");
-
-  void SetUp() override {
-    UnitScriptTest::SetUp();
-    RegisterEngineFunctions();
-    DescBuilder::Unit(kPeasant, "Peasant");
-    gGameSyncTick = 0;
-  }
-
+class BuiltinCallTest : public BuiltinsTest {
  public:
   TestUnit* Peasant(ZVPoint at) {
-    TestUnit* u = Alloc(kPeasant, GEUNIT_KIND_VEHICLE, 0, at);
-    EXPECT_TRUE(u != nullptr && u->GetAgentID() != 0);
+    TestUnit* u = world.Alloc(kBuiltinPeasant, GEUNIT_KIND_VEHICLE, 0, at, 0, 0);
+    EXPECT_TRUE(u != nullptr && u->GetAgentID() > 0);
     return u;
   }
-
-  // Runs the built-in on the cells; "" when it raised nothing, else the
-  // message and, for a line -1 error, " @-1".
-  static std::string Run(const char* name, GplParameters& cells) {
-    try {
-      Script(name).Run(cells);
-    } catch (const GplException& e) {
-      std::string text = e.GetMessage().data();
-      if (e.GetLine() == -1) text += " @-1";
-      return text;
-    }
-    return "";
+  // "" when the call raised nothing, else the message, and " @-1" for the
+  // line -1 form.
+  static std::string Outcome(const BuiltinCall& call) {
+    if (!call.raised) return "";
+    return call.line == -1 ? call.error + " @-1" : call.error;
   }
-  static std::unique_ptr<GplParameters> Cells() { return std::make_unique<GplParameters>(); }
-  uint32_t RandomState() { return Engine().GetRandomSeed(); }
+  static std::string Run(const char* name, std::initializer_list<GplType*> arguments = {}) {
+    return Outcome(*CallBuiltin(name, arguments));
+  }
+  static GplType* Arg(const BuiltinCall& call, size_t index) { return *call.cells.std()[index]; }
+  static uint32_t RandomState() { return Engine().GetRandomSeed(); }
 };

@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <set>
+#include <vector>
 #include <utility>
 
 #include "builtin_call.h"
@@ -17,19 +19,25 @@ class BoardBuiltinTest : public BuiltinCallTest {
  public:
   // RandomCoord(centre, radii...) with a coordinate centre; the place, or
   // the error in error.
-  ZVPoint RandomAround(ZVPoint centre, std::initializer_list<int32_t> radii, std::string* error = nullptr) {
-    auto p = Cells();
-    p->QueueArgument_c(0, 0);
-    p->QueueArgument_c(centre.x, centre.y);
-    for (int32_t r : radii) p->QueueArgument_i(r);
-    const std::string e = Run("RandomCoord", *p);
+  static ZVPoint RandomAround(ZVPoint centre, std::initializer_list<int32_t> radii, std::string* error = nullptr) {
+    std::unique_ptr<BuiltinCall> call;
+    const std::vector<int32_t> r(radii);
+    if (r.empty()) {
+      call = CallBuiltin("RandomCoord", {Coord(centre.x, centre.y)});
+    } else if (r.size() == 1) {
+      call = CallBuiltin("RandomCoord", {Coord(centre.x, centre.y), Int(r[0])});
+    } else {
+      call = CallBuiltin("RandomCoord", {Coord(centre.x, centre.y), Int(r[0]), Int(r[1])});
+    }
+    const std::string e = Outcome(*call);
     if (error) *error = e;
     EXPECT_TRUE(error || e.empty()) << e;
-    return {ReturnCell(*p)->asCOORD().x, ReturnCell(*p)->asCOORD().y};
+    return {call->Result()->asCOORD().x, call->Result()->asCOORD().y};
   }
-  static int32_t IntOf(const char* name, std::unique_ptr<GplParameters>& p) {
-    EXPECT_EQ(Run(name, *p), "");
-    return ReturnCell(*p)->asINT();
+  static int32_t IntOf(const char* name, std::initializer_list<GplType*> arguments) {
+    auto call = CallBuiltin(name, arguments);
+    EXPECT_EQ(Outcome(*call), "");
+    return call->Result()->asINT();
   }
 };
 
@@ -45,10 +53,7 @@ TEST_F(BoardBuiltinTest, RandomNumberDrawsFromTheScriptGenerator) {
     const int32_t expected = Engine().RandomNumber(c.bound & INT32_MAX);
     const uint32_t after = RandomState();
     Engine().SeedRandomNumber(1234);
-    auto p = Cells();
-    p->QueueArgument_i(0);
-    p->QueueArgument_i(c.bound);
-    const int32_t n = IntOf("RandomNumber", p);
+    const int32_t n = IntOf("RandomNumber", {Int(c.bound)});
     EXPECT_EQ(n, expected);
     EXPECT_GE(n, 0);
     EXPECT_LT(n, c.limit);
@@ -56,10 +61,7 @@ TEST_F(BoardBuiltinTest, RandomNumberDrawsFromTheScriptGenerator) {
     EXPECT_NE(RandomState(), 1234u);
   }
   // A float bound is a conversion error, not a rounded integer.
-  auto p = Cells();
-  p->QueueArgument_i(0);
-  p->QueueArgument_f(zvFixedLP::FromRaw(5 << 10));
-  EXPECT_EQ(Run("RandomNumber", *p), "bad conversion to int& @-1");
+  EXPECT_EQ(Run("RandomNumber", {FloatRaw(5 << 10)}), "bad conversion to int& @-1");
 }
 
 TEST_F(BoardBuiltinTest, RandomPlacesLieInTheRingInsideTheMargin) {
@@ -123,26 +125,18 @@ TEST_F(BoardBuiltinTest, AnEmptyAreaFailsWithoutADraw) {
 TEST_F(BoardBuiltinTest, RandomCoordCentres) {
   TestUnit* u = Peasant({320, 320});
   Engine().SeedRandomNumber(5);
-  auto p = Cells();
-  p->QueueArgument_c(0, 0);
-  p->QueueArgument_u(u);
-  p->QueueArgument_i(16);
-  ASSERT_EQ(Run("RandomCoord", *p), "");
-  const GplCoordPair c = ReturnCell(*p)->asCOORD();
+  auto call = CallBuiltin("RandomCoord", {Ref(u), Int(16)});
+  ASSERT_EQ(Outcome(*call), "");
+  const GplCoordPair c = call->Result()->asCOORD();
   EXPECT_LE(std::abs(c.x / 16 - u->GetGridPos().x), 1);
   EXPECT_LE(std::abs(c.y / 16 - u->GetGridPos().y), 1);
 
   const uint32_t state = RandomState();
-  auto gone = Cells();
-  gone->QueueArgument_c(0, 0);
-  gone->QueueArgument_a(nullptr);
-  gone->QueueArgument_i(64);
-  EXPECT_EQ(Run("RandomCoord", *gone), "RandomCoord() tried to access a non-existent game-object @-1");
-  auto wrong = Cells();
-  wrong->QueueArgument_c(0, 0);
-  wrong->QueueArgument_i(3);
-  wrong->QueueArgument_i(64);
-  EXPECT_EQ(Run("RandomCoord", *wrong), "RandomCoord() was given an incorrect type as the first argument @-1");
+  EXPECT_EQ(Run("RandomCoord", {GoneRef(), Int(64)}), "RandomCoord() tried to access a non-existent game-object @-1");
+  EXPECT_EQ(Run("RandomCoord", {Int(3), Int(64)}),
+            "RandomCoord() was given an incorrect type as the first argument @-1");
+  EXPECT_EQ(Run("RandomCoord", {Coord(320, 320), FloatRaw(64 << 10)}), "bad conversion to int& @-1");
+  EXPECT_EQ(Run("RandomCoord"), "RandomCoord() was called with too few arguments @-1");
   EXPECT_EQ(RandomState(), state);
 }
 
@@ -158,19 +152,13 @@ TEST_F(BoardBuiltinTest, SquareRootsOfFixedPointNumbers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    auto p = Cells();
-    p->QueueArgument_f(zvFixedLP::FromRaw(0));
-    if (c.isFloat) {
-      p->QueueArgument_f(zvFixedLP::FromRaw(c.value));
-    } else {
-      p->QueueArgument_i(c.value);
-    }
-    const std::string error = Run("Sqrt", *p);
+    auto call = CallBuiltin("Sqrt", {c.isFloat ? FloatRaw(c.value) : Int(c.value)});
+    const std::string error = Outcome(*call);
     if (c.root < 0) {
       EXPECT_EQ(error, "Sqrt() was given a negative number @-1");
     } else {
       EXPECT_EQ(error, "");
-      EXPECT_EQ(ReturnCell(*p)->asFLOAT().v, c.root);
+      EXPECT_EQ(call->Result()->asFLOAT().v, c.root);
     }
   }
 }
@@ -189,27 +177,18 @@ TEST_F(BoardBuiltinTest, DistancesBetweenCoordinates) {
       {{-1000000000, 0}, {1000000000, 0}, 2000000000},
   };
   for (const auto& c : cases) {
-    auto p = Cells();
-    p->QueueArgument_i(0);
-    p->QueueArgument_c(c.a.x, c.a.y);
-    p->QueueArgument_c(c.b.x, c.b.y);
-    EXPECT_EQ(IntOf("DistanceBetweenCoords", p), c.distance) << c.b.x << "," << c.b.y;
+    EXPECT_EQ(IntOf("DistanceBetweenCoords", {Coord(c.a.x, c.a.y), Coord(c.b.x, c.b.y)}), c.distance)
+        << c.b.x << "," << c.b.y;
   }
 }
 
 TEST_F(BoardBuiltinTest, CoordinatesAndBoard) {
-  auto coord = Cells();
-  coord->QueueArgument_c(0, 0);
-  coord->QueueArgument_i(-7);
-  coord->QueueArgument_i(INT32_MAX);
-  ASSERT_EQ(Run("MakeCoord", *coord), "");
-  EXPECT_EQ(ReturnCell(*coord)->asCOORD(), (GplCoordPair{-7, INT32_MAX}));
-  for (const char* name : {"GetX", "GetY"}) {
-    auto p = Cells();
-    p->QueueArgument_i(0);
-    p->QueueArgument_c(-7, INT32_MAX);
-    EXPECT_EQ(IntOf(name, p), name[3] == 'X' ? -7 : INT32_MAX);
-  }
+  auto coord = CallBuiltin("MakeCoord", {Int(-7), Int(INT32_MAX)});
+  ASSERT_EQ(Outcome(*coord), "");
+  EXPECT_EQ(coord->Result()->asCOORD(), (GplCoordPair{-7, INT32_MAX}));
+  EXPECT_EQ(IntOf("GetX", {Coord(-7, INT32_MAX)}), -7);
+  EXPECT_EQ(IntOf("GetY", {Coord(-7, INT32_MAX)}), INT32_MAX);
+  EXPECT_EQ(Run("GetX", {Int(3)}), "bad conversion to coord& @-1");
 
   // A 64 by 48 cell map.
   class WideLevel : public GE_Level {
@@ -217,10 +196,9 @@ TEST_F(BoardBuiltinTest, CoordinatesAndBoard) {
     WideLevel() : GE_Level(2048, 1536, 0, nullptr) { InitObjectLists(); }
   };
   auto extents = [] {
-    auto p = Cells();
-    p->QueueArgument_c(0, 0);
-    EXPECT_EQ(Run("GetBoardExtents", *p), "");
-    return ReturnCell(*p)->asCOORD();
+    auto call = CallBuiltin("GetBoardExtents");
+    EXPECT_EQ(Outcome(*call), "");
+    return call->Result()->asCOORD();
   };
   EXPECT_EQ(extents(), (GplCoordPair{640, 640}));
   WideLevel wide;
@@ -235,67 +213,39 @@ TEST_F(BoardBuiltinTest, UnitPlacesAndDistances) {
   TestUnit* u = Peasant({100, 70});
   TestUnit* near = Peasant({108, 70});
   TestUnit* far = Peasant({100, 230});
-  auto location = Cells();
-  location->QueueArgument_c(0, 0);
-  location->QueueArgument_u(u);
-  ASSERT_EQ(Run("LocationOf", *location), "");
-  EXPECT_EQ(ReturnCell(*location)->asCOORD(), (GplCoordPair{u->GetPos2D().x, u->GetPos2D().y}));
+  auto location = CallBuiltin("LocationOf", {Ref(u)});
+  ASSERT_EQ(Outcome(*location), "");
+  EXPECT_EQ(location->Result()->asCOORD(), (GplCoordPair{u->GetPos2D().x, u->GetPos2D().y}));
 
   auto distance = [&](GenUnit* a, GenUnit* b) {
-    auto p = Cells();
-    p->QueueArgument_i(-1);
-    p->QueueArgument_u(a);
-    p->QueueArgument_u(b);
-    return IntOf("DistanceBetweenAgents", p);
+    return IntOf("DistanceBetweenAgents", {Ref(a), Ref(b)});
   };
   EXPECT_EQ(distance(u, near), 0);  // overlapping footprints
   const int32_t sqr = u->Get2DSqrDistanceToUnit(u->GetGridPos(), far, far->GetGridPos());
   EXPECT_GT(sqr, 0);
   EXPECT_EQ(distance(u, far), static_cast<int32_t>(std::sqrt(sqr)) * 16);
 
-  const struct {
-    const char* name;
-    const char* message;
-  } gone[] = {
-      {"LocationOf", "LocationOf() tried to query a non-existent game-object"},
-      {"DistanceBetweenAgents", "DistanceBetween() tried to query a non-existent game-object"},
-  };
-  for (const auto& g : gone) {
-    auto p = Cells();
-    p->QueueArgument_c(0, 0);
-    p->QueueArgument_u(u);
-    p->QueueArgument_a(nullptr);
-    if (std::string(g.name) == "LocationOf") {
-      p = Cells();
-      p->QueueArgument_c(0, 0);
-      p->QueueArgument_a(nullptr);
-    }
-    EXPECT_EQ(Run(g.name, *p), std::string(g.message) + " @-1");
-  }
+  EXPECT_EQ(Run("LocationOf", {GoneRef()}), "LocationOf() tried to query a non-existent game-object @-1");
+  EXPECT_EQ(Run("DistanceBetweenAgents", {Ref(u), UnitlessRef()}),
+            "DistanceBetween() tried to query a non-existent game-object @-1");
+  EXPECT_EQ(Run("DistanceBetweenAgents", {GoneRef(), Ref(u)}),
+            "DistanceBetween() tried to query a non-existent game-object @-1");
 }
 
 TEST_F(BoardBuiltinTest, NearestHiddenPlaceKeepsToTheMargin) {
   TestUnit* u = Peasant({20, 20});
-  auto hidden = [&](GenUnit* unit, GplCoordPair& place, bool& found) {
-    auto p = Cells();
-    p->QueueArgument_b(false);
-    if (unit) {
-      p->QueueArgument_u(unit);
-    } else {
-      p->QueueArgument_a(nullptr);
-    }
-    p->QueueArgument_c(place.x, place.y);
-    const std::string error = Run("GetNearestHiddenCoord", *p);
-    found = ReturnCell(*p)->asBOOL();
-    place = Cell(*p, 2)->asCOORD();
-    return error;
+  auto hidden = [&](GplType* agent, GplCoordPair& place, bool& found) {
+    auto call = CallBuiltin("GetNearestHiddenCoord", {agent, Coord(place.x, place.y)});
+    found = call->Result()->asBOOL();
+    place = Arg(*call, 2)->asCOORD();
+    return Outcome(*call);
   };
   // From the corner cell the nearest hidden cells lie by the edges: the
   // place is moved in to the margin.
   GplCoordPair place{-1, -1};
   bool found = false;
   for (int32_t i = 0; i < 20; ++i) {
-    ASSERT_EQ(hidden(u, place, found), "");
+    ASSERT_EQ(hidden(Ref(u), place, found), "");
     EXPECT_TRUE(found);
     EXPECT_GE(std::min(place.x, place.y), 48);
     EXPECT_LE(std::max(place.x, place.y), 640 - 48);
@@ -304,7 +254,7 @@ TEST_F(BoardBuiltinTest, NearestHiddenPlaceKeepsToTheMargin) {
   // Everything revealed: false, and the variable keeps its value.
   level->GetMap()->RevealRectCells(nullptr, 1u << u->GetPlayer(), true);
   place = {5, 6};
-  ASSERT_EQ(hidden(u, place, found), "");
+  ASSERT_EQ(hidden(Ref(u), place, found), "");
   EXPECT_FALSE(found);
   EXPECT_EQ(place, (GplCoordPair{5, 6}));
 
@@ -316,11 +266,15 @@ TEST_F(BoardBuiltinTest, NearestHiddenPlaceKeepsToTheMargin) {
   };
   u->ForcePos(at(-65536));
   const uint32_t state = RandomState();
-  EXPECT_EQ(hidden(u, place, found), "GetNearestHiddenCoord() called for off-map unit @-1");
+  EXPECT_EQ(hidden(Ref(u), place, found), "GetNearestHiddenCoord() called for off-map unit @-1");
   u->ForcePos(at(20 << 16));
-  EXPECT_EQ(hidden(u, place, found), "GetNearestHiddenCoord() called for off-map unit @-1");
+  EXPECT_EQ(hidden(Ref(u), place, found), "GetNearestHiddenCoord() called for off-map unit @-1");
   EXPECT_EQ(RandomState(), state);
-  EXPECT_NE(hidden(nullptr, place, found), "");
+  // An agent gone raises the runtime's error; one without unit ours.
+  EXPECT_TRUE(CallBuiltin("GetNearestHiddenCoord", {GoneRef(), Coord(0, 0)})->raised);
+  EXPECT_EQ(hidden(UnitlessRef(), place, found),
+            "GetNearestHiddenCoord() tried to query a non-existent game-object @-1");
+  EXPECT_EQ(RandomState(), state);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "builtin_call.h"
 #include "ge_orders.h"
 #include "order_path.h"
@@ -13,26 +15,15 @@ namespace {
 class MoveBuiltinTest : public BuiltinCallTest {
  public:
   // Move(unit, destination coordinate[, keyword[, distance]]).
-  static std::string MoveTo(GenUnit* u, ZVPoint to, const char* keyword = nullptr, int32_t distance = 0,
-                            bool withDistance = false) {
-    auto p = Cells();
-    p->QueueArgument_i(0);
-    p->QueueArgument_u(u);
-    p->QueueArgument_c(to.x, to.y);
-    if (keyword) p->QueueArgument_s(ZVString(keyword));
-    if (withDistance) p->QueueArgument_i(distance);
-    return Run("Move", *p);
+  static std::string MoveTo(GenUnit* u, ZVPoint to, const char* keyword = nullptr) {
+    if (keyword == nullptr) return Run("Move", {Ref(u), Coord(to.x, to.y)});
+    return Run("Move", {Ref(u), Coord(to.x, to.y), Str(keyword)});
   }
   static OrderFollowPath* FollowPath(GenUnit* u) {
     return static_cast<OrderFollowPath*>(u->FindOrderType(1, kOrderFollowPath));
   }
   static OrderFollowUnit* FollowUnit(GenUnit* u) {
     return static_cast<OrderFollowUnit*>(u->FindOrderType(1, kOrderFollowUnit));
-  }
-  // A query with one agent argument and a result cell of the type.
-  static std::string Query(const char* name, GenUnit* u, GplParameters& p) {
-    p.QueueArgument_u(u);
-    return Run(name, p);
   }
 };
 
@@ -55,206 +46,163 @@ TEST_F(MoveBuiltinTest, KeywordsMatchWholeTextsWithoutCase) {
 }
 
 TEST_F(MoveBuiltinTest, WaypointsAppendUpToTenAndKeepTheOrdersFlags) {
-  TestUnit* u = Peasant({48, 48});
-  for (int32_t i = 0; i < 11; ++i) ASSERT_EQ(MoveTo(u, {100 + i, 200}, "add_waypoint"), "");
-  OrderFollowPath* order = FollowPath(u);
+  for (int32_t i = 0; i < 11; ++i) ASSERT_EQ(MoveTo(peasant, {100 + i, 200}, "add_waypoint"), "");
+  OrderFollowPath* order = FollowPath(peasant);
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(order->GetCount(), 10);
   EXPECT_EQ(order->GetWayPt(9), (ZVPoint{109, 200}));
   EXPECT_EQ(order->_info, 1u);
-  // "loop" on the existing order appends only: its flags stay 1.
-  TestUnit* v = Peasant({96, 96});
-  ASSERT_EQ(MoveTo(v, {300, 300}, "avoid_buildings", 40, true), "");
-  ASSERT_EQ(MoveTo(v, {320, 300}, "loop"), "");
-  order = FollowPath(v);
+  // "loop" on an existing order appends only: its flags and buffer stay.
+  ASSERT_EQ(Run("Move", {Ref(knight), Coord(300, 300), Str("avoid_buildings"), Int(40)}), "");
+  ASSERT_EQ(MoveTo(knight, {320, 300}, "loop"), "");
+  order = FollowPath(knight);
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(order->GetCount(), 2);
   EXPECT_EQ(order->_info, 8u);
   EXPECT_EQ(order->_minDistance, 2);
   // Without a keyword, a new order replaces it.
-  ASSERT_EQ(MoveTo(v, {400, 400}), "");
-  EXPECT_EQ(FollowPath(v)->GetCount(), 1);
+  ASSERT_EQ(MoveTo(knight, {400, 400}), "");
+  EXPECT_EQ(FollowPath(knight)->GetCount(), 1);
 }
 
 TEST_F(MoveBuiltinTest, FollowingAUnitTakesTheDistanceInPathCells) {
-  TestUnit* u = Peasant({48, 48});
-  TestUnit* target = Peasant({400, 400});
   for (int32_t distance : {40, -40, 15}) {
     SCOPED_TRACE(distance);
-    auto p = Cells();
-    p->QueueArgument_i(0);
-    p->QueueArgument_u(u);
-    p->QueueArgument_u(target);
-    p->QueueArgument_s(ZVString("avoid_vehicles"));
-    p->QueueArgument_i(distance);
-    ASSERT_EQ(Run("Move", *p), "");
-    OrderFollowUnit* order = FollowUnit(u);
+    ASSERT_EQ(Run("Move", {Ref(peasant), Ref(knight), Str("avoid_vehicles"), Int(distance)}), "");
+    OrderFollowUnit* order = FollowUnit(peasant);
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->_minDistance, distance / 16);
     EXPECT_EQ(order->_maxDistance, distance / 16);
-    EXPECT_EQ(order->_targetID, target->GetID());
+    EXPECT_EQ(order->_targetID, knight->GetID());
     EXPECT_EQ(order->_info, 4u);
-    EXPECT_EQ(FollowPath(u), nullptr);
+    EXPECT_EQ(FollowPath(peasant), nullptr);
   }
+  // The distance is an integer only.
+  EXPECT_EQ(Run("Move", {Ref(peasant), Ref(knight), Str(""), FloatRaw(40 << 10)}), "bad conversion to int& @-1");
 }
 
 TEST_F(MoveBuiltinTest, PathCostMeasuresStepsAndReportsReaching) {
-  TestUnit* u = Peasant({48, 48});
-  auto cost = [&](ZVPoint from, ZVPoint to, const char* keyword, bool& reached, bool forUnit) {
-    auto p = Cells();
-    p->QueueArgument_f(zvFixedLP::FromRaw(0));
-    p->QueueArgument_c(from.x, from.y);
-    p->QueueArgument_c(to.x, to.y);
-    p->QueueArgument_s(ZVString(keyword));
-    p->QueueArgument_b(false);
-    if (forUnit) p->QueueArgument_u(u);
-    EXPECT_EQ(Run("PathCost", *p), "");
-    reached = Cell(*p, 4)->asBOOL();
-    return ReturnCell(*p)->asFLOAT().v;
+  auto cost = [&](ZVPoint from, ZVPoint to, const char* keyword, bool& reached, GenUnit* unit) {
+    auto call = unit ? CallBuiltin("PathCost", {Coord(from.x, from.y), Coord(to.x, to.y), Str(keyword), Bool(false),
+                                                Ref(unit)})
+                     : CallBuiltin("PathCost", {Coord(from.x, from.y), Coord(to.x, to.y), Str(keyword), Bool(false)});
+    EXPECT_EQ(Outcome(*call), "");
+    reached = Arg(*call, 4)->asBOOL();
+    return call->Result()->asFLOAT().v;
   };
   bool reached = false;
   // One path cell: no step, and there already.
-  EXPECT_EQ(cost({100, 100}, {110, 111}, "check_buildings", reached, false), 0);
+  EXPECT_EQ(cost({100, 100}, {110, 111}, "check_buildings", reached, nullptr), 0);
   EXPECT_TRUE(reached);
   // Five straight steps: 5.0.
-  EXPECT_EQ(cost({160, 160}, {240, 160}, "check_all_units", reached, true), 5 << 10);
+  EXPECT_EQ(cost({160, 160}, {240, 160}, "check_all_units", reached, peasant), 5 << 10);
   EXPECT_TRUE(reached);
   // The enemy class is the all-units class.
-  Peasant({208, 160});
   bool reachedAll = false, reachedEnemy = false;
-  const int32_t all = cost({160, 160}, {272, 160}, "check_all_units", reachedAll, false);
-  EXPECT_EQ(cost({160, 160}, {272, 160}, "CHECK_ENEMY_UNITS", reachedEnemy, false), all);
+  const int32_t all = cost({160, 160}, {272, 176}, "check_all_units", reachedAll, nullptr);
+  EXPECT_EQ(cost({160, 160}, {272, 176}, "CHECK_ENEMY_UNITS", reachedEnemy, nullptr), all);
   EXPECT_EQ(reachedEnemy, reachedAll);
 }
 
 TEST_F(MoveBuiltinTest, WaypointQueries) {
-  TestUnit* u = Peasant({100, 68});
   auto next = [&] {
-    auto p = Cells();
-    p->QueueArgument_c(0, 0);
-    EXPECT_EQ(Query("GetNextWayPoint", u, *p), "");
-    return ZVPoint{ReturnCell(*p)->asCOORD().x, ReturnCell(*p)->asCOORD().y};
+    auto call = CallBuiltin("GetNextWayPoint", {Ref(peasant)});
+    EXPECT_EQ(Outcome(*call), "");
+    return ZVPoint{call->Result()->asCOORD().x, call->Result()->asCOORD().y};
   };
   auto has = [&](const char* name) {
-    auto p = Cells();
-    p->QueueArgument_b(false);
-    EXPECT_EQ(Query(name, u, *p), "");
-    return ReturnCell(*p)->asBOOL();
+    auto call = CallBuiltin(name, {Ref(peasant)});
+    EXPECT_EQ(Outcome(*call), "");
+    return call->Result()->asBOOL();
   };
-  EXPECT_EQ(next(), u->GetPos2D());
+  EXPECT_EQ(next(), peasant->GetPos2D());
   EXPECT_FALSE(has("HasWayPoints"));
-  ASSERT_EQ(MoveTo(u, {300, 300}), "");
+  ASSERT_EQ(MoveTo(peasant, {300, 300}), "");
   EXPECT_EQ(next(), (ZVPoint{300, 300}));
   EXPECT_FALSE(has("HasWayPoints"));  // one waypoint is no list of them
   EXPECT_FALSE(has("IsEnteringBuilding"));
-  ASSERT_EQ(MoveTo(u, {400, 300}, "add_waypoint"), "");
+  ASSERT_EQ(MoveTo(peasant, {400, 300}, "add_waypoint"), "");
   EXPECT_TRUE(has("HasWayPoints"));
   EXPECT_FALSE(has("IsMoving"));  // nothing on the move stack before a tick
-  // StopMoving clears the follow order.
-  auto p = Cells();
-  p->QueueArgument_i(0);
-  ASSERT_EQ(Query("StopMoving", u, *p), "");
-  EXPECT_EQ(FollowPath(u), nullptr);
-  EXPECT_EQ(next(), u->GetPos2D());
+  // Anything on the move stack counts.
+  ASSERT_EQ(GE_OrderProcessor::Instance()->GiveOrder_Wait(peasant, 100, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(has("IsMoving"));
+  ASSERT_EQ(Run("StopMoving", {Ref(peasant)}), "");
+  EXPECT_EQ(FollowPath(peasant), nullptr);
+  EXPECT_EQ(next(), peasant->GetPos2D());
 }
 
 TEST_F(MoveBuiltinTest, AdjacencyOfFootprints) {
-  TestUnit* u = Peasant({100, 100});
-  for (ZVPoint at : {ZVPoint{100, 100}, ZVPoint{164, 100}}) {
+  for (ZVPoint at : {ZVPoint{48, 48}, ZVPoint{112, 48}}) {
     TestUnit* v = Peasant(at);
-    auto p = Cells();
-    p->QueueArgument_b(false);
-    p->QueueArgument_u(u);
-    p->QueueArgument_u(v);
-    ASSERT_EQ(Run("IsAdjacent", *p), "");
-    EXPECT_EQ(ReturnCell(*p)->asBOOL(), at.x < 164) << at.x;
+    auto call = CallBuiltin("IsAdjacent", {Ref(peasant), Ref(v)});
+    ASSERT_EQ(Outcome(*call), "");
+    EXPECT_EQ(call->Result()->asBOOL(), at.x == 48) << at.x;
   }
 }
 
-// Every movement built-in with a reference without unit, or without its
-// cells, raises its own line -1 error and gives no order.
+// Every movement built-in with a reference without unit (gone, or an agent
+// that never had one), or without its cells, raises its own line -1 error
+// and gives no order.
 TEST_F(MoveBuiltinTest, MisuseRaisesTheBuiltinsError) {
-  TestUnit* u = Peasant({48, 48});
   const struct {
     const char* name;
-    GplTypeID result;
     int32_t goneAt;  // the argument that refers to no unit
     const char* message;
   } cases[] = {
-      {"Move", NULLTYPE, 1, "Move() tried to move a non-existent game-object"},
-      {"Move", NULLTYPE, 2, "Move() tried to follow a non-existent game-object"},
-      {"StopMoving", NULLTYPE, 1, "StopMoving() tried to stop a non-existent game-object"},
-      {"IsMoving", BOOLEAN, 1, "IsMoving() tried to query a non-existent game object"},
-      {"IsAdjacent", BOOLEAN, 1, "IsAdjacent() tried to query a non-existent game object"},
-      {"IsAdjacent", BOOLEAN, 2, "IsAdjacent() tried to query a non-existent game object"},
-      {"GetNextWayPoint", COORD, 1, "GetNextWayPoint() tried to query a non-existent game object"},
-      {"HasWayPoints", BOOLEAN, 1, "HasWayPoints() tried to query a non-existent game object"},
-      {"IsEnteringBuilding", BOOLEAN, 1, "IsEnteringBuilding() tried to query a non-existent game object"},
+      {"Move", 1, "Move() tried to move a non-existent game-object"},
+      {"Move", 2, "Move() tried to follow a non-existent game-object"},
+      {"StopMoving", 1, "StopMoving() tried to stop a non-existent game-object"},
+      {"IsMoving", 1, "IsMoving() tried to query a non-existent game object"},
+      {"IsAdjacent", 1, "IsAdjacent() tried to query a non-existent game object"},
+      {"IsAdjacent", 2, "IsAdjacent() tried to query a non-existent game object"},
+      {"GetNextWayPoint", 1, "GetNextWayPoint() tried to query a non-existent game object"},
+      {"HasWayPoints", 1, "HasWayPoints() tried to query a non-existent game object"},
+      {"IsEnteringBuilding", 1, "IsEnteringBuilding() tried to query a non-existent game object"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool move = std::string(c.name) == "Move";
-    const int32_t args = move || std::string(c.name) == "IsAdjacent" ? 2 : 1;
-    auto p = Cells();
-    p->QueueArgument_i(0);
-    for (int32_t i = 1; i <= args; ++i) {
-      if (i == c.goneAt) {
-        p->QueueArgument_a(nullptr);
-      } else if (move && i == 2) {
-        p->QueueArgument_c(300, 300);
+    const std::string name = c.name;
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      GplType* gone = kind == 0 ? RefID(GplAgentRef::kNullAgentID) : kind == 1 ? GoneRef() : UnitlessRef();
+      if (name == "Move" || name == "IsAdjacent") {
+        GplType* first = c.goneAt == 1 ? gone : Ref(peasant);
+        GplType* second = c.goneAt == 2 ? gone : name == "Move" ? Coord(300, 300) : Ref(knight);
+        EXPECT_EQ(Run(c.name, {first, second}), std::string(c.message) + " @-1");
       } else {
-        p->QueueArgument_u(u);
+        EXPECT_EQ(Run(c.name, {gone}), std::string(c.message) + " @-1");
       }
     }
-    EXPECT_EQ(Run(c.name, *p), std::string(c.message) + " @-1");
-    // Too few cells: the reading layer's error, naming the built-in.
-    auto none = Cells();
-    none->QueueArgument_i(0);
-    EXPECT_EQ(Run(c.name, *none), std::string(c.name) + "() was called with too few arguments @-1");
+    EXPECT_EQ(Run(c.name), name + "() was called with too few arguments @-1");
   }
-  EXPECT_EQ(FollowPath(u), nullptr);
-  EXPECT_EQ(FollowUnit(u), nullptr);
+  EXPECT_EQ(FollowPath(peasant), nullptr);
+  EXPECT_EQ(FollowUnit(peasant), nullptr);
 
   // A fifth PathCost argument without unit.
-  auto p = Cells();
-  p->QueueArgument_f(zvFixedLP::FromRaw(0));
-  p->QueueArgument_c(0, 0);
-  p->QueueArgument_c(64, 64);
-  p->QueueArgument_s(ZVString(""));
-  p->QueueArgument_b(false);
-  p->QueueArgument_a(nullptr);
-  EXPECT_EQ(Run("PathCost", *p), "PathCost() referred to a non-existent game-object @-1");
-  EXPECT_FALSE(Cell(*p, 4)->asBOOL());
+  auto call = CallBuiltin("PathCost", {Coord(0, 0), Coord(64, 64), Str(""), Bool(false), GoneRef()});
+  EXPECT_EQ(Outcome(*call), "PathCost() referred to a non-existent game-object @-1");
+  EXPECT_FALSE(Arg(*call, 4)->asBOOL());
+  // PathCost reads value objects of exactly their types.
+  EXPECT_EQ(Run("PathCost", {Coord(0, 0), Coord(64, 64), Int(1), Bool(false)}), "bad conversion to gplstring& @-1");
 
   // A destination of another kind: the current-line form.
-  auto q = Cells();
-  q->QueueArgument_i(0);
-  q->QueueArgument_u(u);
-  q->QueueArgument_i(7);
-  EXPECT_EQ(Run("Move", *q), "Invalid second parameter to $Move(); type integer");
-  EXPECT_EQ(FollowPath(u), nullptr);
+  auto wrong = CallBuiltin("Move", {Ref(peasant), Int(7)});
+  EXPECT_EQ(wrong->error, "Invalid second parameter to $Move(); type integer");
+  EXPECT_NE(wrong->line, -1);
+  EXPECT_EQ(FollowPath(peasant), nullptr);
 }
 
 // Destinations far off the map go to the orders as they are; nothing
 // reads the map at them.
 TEST_F(MoveBuiltinTest, DestinationsOffTheMapAreTheOrdersToHandle) {
-  TestUnit* u = Peasant({48, 48});
   const ZVPoint far[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, -5}, {-100000, 100000}};
   for (ZVPoint to : far) {
-    EXPECT_EQ(MoveTo(u, to, "add_waypoint", INT32_MIN, true), "");
-    auto p = Cells();
-    p->QueueArgument_f(zvFixedLP::FromRaw(0));
-    p->QueueArgument_c(48, 48);
-    p->QueueArgument_c(to.x, to.y);
-    p->QueueArgument_s(ZVString("check_all_units"));
-    p->QueueArgument_b(true);
-    EXPECT_EQ(Run("PathCost", *p), "");
-    EXPECT_FALSE(Cell(*p, 4)->asBOOL());
+    EXPECT_EQ(Run("Move", {Ref(peasant), Coord(to.x, to.y), Str("add_waypoint"), Int(INT32_MIN)}), "");
+    auto call = CallBuiltin("PathCost", {Coord(48, 48), Coord(to.x, to.y), Str("check_all_units"), Bool(true)});
+    EXPECT_EQ(Outcome(*call), "");
+    EXPECT_FALSE(Arg(*call, 4)->asBOOL());
   }
-  for (int32_t tick = 0; tick < 20; ++tick) {
-    gGameSyncTick += 100;
-    u->ProcessAllOrderStacks();
-  }
+  Tick(20, 100);
 }
 
 }  // namespace
