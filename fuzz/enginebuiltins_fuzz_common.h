@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bareunit.h"
+#include "builtins_world.h"
 #include "gamedesc.h"
 #include "gamesynctick.h"
 #include "ge_gplhost.h"
@@ -57,28 +58,16 @@ inline const char* const kTexts[] = {
 };
 constexpr int32_t kTextCount = sizeof(kTexts) / sizeof(kTexts[0]);
 
-inline const char* const kSource =
-    "prototype Mobile\n"
-    "  attr Gold integer\n"
-    "  attr Think function\n"
-    "end\n"
-    "dataset Peasant : Mobile\n"
-    "  Gold = \"1\"\n"
-    "  Think = \"Counter\"\n"
-    "end\n"
-    "dataset Knight : Mobile\n"
-    "  Gold = \"2\"\n"
-    "end\n"
-    "script NewUnitInit(u: agentref)\n"
-    "end\n"
-    "script UnitDelete(id: integer)\n"
-    "end\n"
-    "script Counter\n"
-    "end\n"
-    "script Pair(a: integer, b: integer) : integer\n"
-    "  s = opPlus a, b\n"
-    "  opReturnValue s\n"
-    "end\n";
+// The tests' scripts, and two more for function values to name.
+inline std::string Source() {
+  return std::string(kBuiltinsSource) +
+         "script Counter\n"
+         "end\n"
+         "script Pair(a: integer, b: integer) : integer\n"
+         "  s = opPlus a, b\n"
+         "  opReturnValue s\n"
+         "end\n";
+}
 
 class Level : public GE_Level {
  public:
@@ -106,7 +95,7 @@ struct World {
     g_CurrentGplInstructionsPerFrame = 1000;
     GplAI::Implementation& engine = *GetGplAI_Imp();
     RegisterEngineFunctions();
-    static const std::vector<uint8_t> record = GplAssemble(kSource, "builtins.gpla");
+    static const std::vector<uint8_t> record = GplAssemble(Source(), "builtins.gpla");
     if (record.size() < 4) std::abort();
     MemSerialBlock reader(MemSerialBlock::UNSERIALIZER);
     std::vector<uint8_t> block(record.begin() + 4, record.end());
@@ -120,11 +109,11 @@ struct World {
     GE_GplHost_Install();
     level = std::make_unique<Level>();
     GE_GplHost::SetServerLevel(level.get());
-    AddTestUnitDesc(ZVMakeID("BPEA"), "Peasant");
-    AddTestUnitDesc(ZVMakeID("BKNI"), "Knight");
-    GenUnit* peasant = level->AllocUnit(GEUNIT_KIND_VEHICLE, ZVMakeID("BPEA"), 0, 0, {48, 48}, 0, 0);
-    GenUnit* knight = level->AllocUnit(GEUNIT_KIND_VEHICLE, ZVMakeID("BKNI"), 0, 0, {304, 304}, 1, 0);
-    GenUnit* doomed = level->AllocUnit(GEUNIT_KIND_VEHICLE, ZVMakeID("BPEA"), 0, 0, {80, 80}, 0, 0);
+    AddTestUnitDesc(kBuiltinPeasant, "Peasant");
+    AddTestUnitDesc(kBuiltinKnight, "Knight");
+    GenUnit* peasant = level->AllocUnit(GEUNIT_KIND_VEHICLE, kBuiltinPeasant, 0, 0, {48, 48}, 0, 0);
+    GenUnit* knight = level->AllocUnit(GEUNIT_KIND_VEHICLE, kBuiltinKnight, 0, 0, {304, 304}, 1, 0);
+    GenUnit* doomed = level->AllocUnit(GEUNIT_KIND_VEHICLE, kBuiltinPeasant, 0, 0, {80, 80}, 0, 0);
     if (!peasant || !knight || !doomed) std::abort();
     peasantAgent = peasant->GetAgentID();
     knightAgent = knight->GetAgentID();
