@@ -112,45 +112,30 @@ void CheckAgree() {
   (void)agreed;
 }
 
-void BM_RegistryRandomNumber(benchmark::State& state) {
+// The registry's side: the record's Run, as a bound script call does.
+void RunRegistered(benchmark::State& state, const char* name, Cells& cells) {
   CheckAgree();
-  GplScript* script = Registered("RandomNumber");
-  Cells& cells = RandomCells();
+  GplScript* script = Registered(name);
   for (auto _ : state) {
     script->Run(cells.cells);
     benchmark::DoNotOptimize((*cells.cells.std()[0])->asINT());
   }
 }
 
-void BM_DirectRandomNumber(benchmark::State& state) {
+// The direct side: the table's function on the same cells.
+void RunDirect(benchmark::State& state, size_t index, Cells& cells) {
   CheckAgree();
-  const DirectFunction& f = DirectTable()[0];
-  Cells& cells = RandomCells();
+  const DirectFunction& f = DirectTable()[index];
   for (auto _ : state) {
     f(cells.cells, nullptr, nullptr);
     benchmark::DoNotOptimize((*cells.cells.std()[0])->asINT());
   }
 }
 
-void BM_RegistryGetX(benchmark::State& state) {
-  CheckAgree();
-  GplScript* script = Registered("GetX");
-  Cells& cells = GetXCells();
-  for (auto _ : state) {
-    script->Run(cells.cells);
-    benchmark::DoNotOptimize((*cells.cells.std()[0])->asINT());
-  }
-}
-
-void BM_DirectGetX(benchmark::State& state) {
-  CheckAgree();
-  const DirectFunction& f = DirectTable()[1];
-  Cells& cells = GetXCells();
-  for (auto _ : state) {
-    f(cells.cells, nullptr, nullptr);
-    benchmark::DoNotOptimize((*cells.cells.std()[0])->asINT());
-  }
-}
+void BM_RegistryRandomNumber(benchmark::State& state) { RunRegistered(state, "RandomNumber", RandomCells()); }
+void BM_DirectRandomNumber(benchmark::State& state) { RunDirect(state, 0, RandomCells()); }
+void BM_RegistryGetX(benchmark::State& state) { RunRegistered(state, "GetX", GetXCells()); }
+void BM_DirectGetX(benchmark::State& state) { RunDirect(state, 1, GetXCells()); }
 
 BENCHMARK(BM_RegistryRandomNumber)->Iterations(kCalls);
 BENCHMARK(BM_DirectRandomNumber)->Iterations(kCalls);

@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "builtins_world.h"
 #include "gamesynctick.h"
 #include "ge_level.h"
 #include "gplagentref.h"
@@ -30,28 +31,6 @@
 #include "gplparameters.h"
 #include "projectfunctions.h"
 #include "unit_fixture.h"
-#include "zvfourcc.h"
-
-inline const uint32_t kBuiltinPeasant = ZVMakeID("BPEA");
-inline const uint32_t kBuiltinKnight = ZVMakeID("BKNI");
-
-// Peasant and Knight of the prototype Mobile (a Gold integer and a Think
-// function); NewUnitInit and UnitDelete do nothing.
-inline const char* const kBuiltinsSource =
-    "prototype Mobile\n"
-    "  attr Gold integer\n"
-    "  attr Think function\n"
-    "end\n"
-    "dataset Peasant : Mobile\n"
-    "  Gold = \"1\"\n"
-    "end\n"
-    "dataset Knight : Mobile\n"
-    "  Gold = \"2\"\n"
-    "end\n"
-    "script NewUnitInit(u: agentref)\n"
-    "end\n"
-    "script UnitDelete(id: integer)\n"
-    "end\n";
 
 // One call of a built-in with cells the call owns (not copied: the cells
 // point into the values).
