@@ -87,12 +87,12 @@ TEST_F(GplSetupTest, RegistersBothSetsWithTheirTypesAndMarksLoading) {
   // One built-in whatever the letter case; the aliases.
   EXPECT_EQ(Functions().GetScript(ZVString("move")), Functions().GetScript(ZVString("MOVE")));
   EXPECT_EQ(Functions().GetScript(ZVString("move")), Functions().GetScript(ZVString("Move")));
-  EXPECT_EQ(NativeOf("Move"), &Move);
-  EXPECT_EQ(NativeOf(""), &NullFunction);
-  EXPECT_EQ(NativeOf("NullFunction"), &NullFunction);
-  EXPECT_EQ(NativeOf("Breakpoint"), &Breakpoint);
-  EXPECT_EQ(NativeOf("Hide"), &EnterBuilding);
-  EXPECT_EQ(NativeOf("UnHide"), &ExitBuilding);
+  EXPECT_EQ(NativeOf("Move"), static_cast<GplNativeFunction>(&Move));
+  EXPECT_EQ(NativeOf(""), static_cast<GplNativeFunction>(&NullFunction));
+  EXPECT_EQ(NativeOf("NullFunction"), static_cast<GplNativeFunction>(&NullFunction));
+  EXPECT_EQ(NativeOf("Breakpoint"), static_cast<GplNativeFunction>(&Breakpoint));
+  EXPECT_EQ(NativeOf("Hide"), static_cast<GplNativeFunction>(&EnterBuilding));
+  EXPECT_EQ(NativeOf("UnHide"), static_cast<GplNativeFunction>(&ExitBuilding));
   // A second set-up changes nothing.
   SetupGpl();
   ExpectFullRegistry();
@@ -102,7 +102,7 @@ TEST_F(GplSetupTest, RegistersBothSetsWithTheirTypesAndMarksLoading) {
   EXPECT_EQ(Functions().GetScript(ZVString("Move")), nullptr);
   SetupGpl();
   ExpectFullRegistry();
-  EXPECT_EQ(NativeOf("Move"), &Move);
+  EXPECT_EQ(NativeOf("Move"), static_cast<GplNativeFunction>(&Move));
 }
 
 // A game built-in not built yet stops its script with an error naming it.
@@ -159,7 +159,7 @@ class GplSetupWorldTest : public BuiltinsTest {
 };
 
 TEST_F(GplSetupWorldTest, AScriptNamedLikeABuiltinDoesNotReplaceIt) {
-  EXPECT_EQ(NativeOf("Move"), &Move);
+  EXPECT_EQ(NativeOf("Move"), static_cast<GplNativeFunction>(&Move));
   EXPECT_EQ(std::distance(Functions().begin(), Functions().end()), 145 + 4);  // and the four scripts
 }
 
