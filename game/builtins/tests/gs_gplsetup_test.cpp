@@ -169,8 +169,7 @@ TEST_F(GplSetupWorldTest, DoGplsRunsTheAgentsUntilHalt) {
   StartCounting();
   Tick(3);
   EXPECT_EQ(sCount, 3);
-  auto halt = CallBuiltin("Halt");
-  if (halt->raised) GplAI::classState &= ~GplAI::AI_ACTIVE;  // until the agents' built-ins land
+  EXPECT_FALSE(CallBuiltin("Halt")->raised);
   Tick(3);
   EXPECT_EQ(sCount, 3);
   GplAI::classState |= GplAI::AI_ACTIVE;
