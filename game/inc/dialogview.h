@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "zvrect.h"
 #include "zvstring.h"
 
 class GenUnit;
@@ -96,6 +97,10 @@ class MainFrameController : public DialogController {
   // Shows the waiting text or the quest's title in the frame's title; the
   // stand-in logs the call.
   void RefreshTitleBar();
+  // Creates the game views of the main frame.
+  void InitGameViewControls();
+  // Shows the level's play time and day gauge.
+  void RefreshPlayTime();
 };
 
 // The manager of the open dialog views (one instance).
@@ -113,6 +118,8 @@ class DialogViewManager {
   // Nonzero when a dialog took the pass's input; the stand-in takes none.
   int32_t PollViews();
   void DrawViews();
+  // The modal views, clipped to the rectangle.
+  void DrawModalViews(const ZVLRect& rect);
   // Nonzero when a modal view exists and it is not the given view.
   int32_t IsModalPresent(DialogView* view);
 

@@ -11,9 +11,9 @@
 // internal check), except that EndScenario writes state 4 at once so the
 // rest of the running frame no longer counts as playing.
 //
-// The per-pass work (ProcessInterface) belongs to the interface controller,
-// which is not here yet: a pass runs the procedure installed with
-// SetInterfacePass (none: the pass does nothing).
+// The setup menus and the per-pass interface work belong to the interface
+// controller it owns; game start, one frame and game shut-down are in
+// gamecontroller_frame.cpp, unit selection in gamecontroller_select.cpp.
 //
 // Owns the registry's controllers (deleted when their dialog closes); views
 // belong to the DialogViewManager. One instance; game thread only.
@@ -30,6 +30,7 @@
 class GE_Level;
 class GenUnit;
 class GS_Player;
+class InterfaceController;
 
 enum STATE_CHANGE_OBJECT_TYPE : int32_t {
   STATE_CHANGE_PLAYER = 0,
@@ -62,6 +63,7 @@ class GameController {
     STATE_QUIT = 9,
   };
   enum CHANGE_LEVEL_TYPE : int32_t { CHANGE_LEVEL_0 = 0, CHANGE_LEVEL_1 = 1, CHANGE_LEVEL_2 = 2, CHANGE_LEVEL_3 = 3 };
+  enum END_SCENARIO_TYPE : int32_t { END_SCENARIO_LOST = 0, END_SCENARIO_WON = 1 };
 
   // ---- construction
   static GameController* Instance();
@@ -82,18 +84,34 @@ class GameController {
   // Ends the running game: asks for the menus (or to quit), writes state 4
   // at once, play mode 0, and cleans up the message manager.
   void EndScenario();
+  // Ends the running game and returns to the quest's start menu.
+  void RestartScenario();
+  void ProcessHighscore(END_SCENARIO_TYPE) {}
   void SetPendingChangeLevel(const ZVString& name, CHANGE_LEVEL_TYPE kind);
+  // Installs fresh runtime data around the level and asks for state 2.
+  void ChangeLevel(GE_Level* level, CHANGE_LEVEL_TYPE kind);
+  // Runs until the state is 9.
+  void MainLoop();
+  InterfaceController* GetInterfaceController() const { return mInterface; }
+
+  // ---- one game (gamecontroller_frame.cpp)
+  void StartGame();
+  // One game frame; states 3, 7 and 8.
+  void TacticalLoop();
+  void ShutdownGame();
+  void RunAtTimeOne();
 
   // ---- interface pass
   // One pass; also run by the message manager while it waits.
   void ProcessInterface();
-  // The pass's work until the interface controller lands (tests install
-  // their own; none: a pass does nothing).
+  // Tests replace the pass's work with their own (none: the real pass).
   void SetInterfacePass(std::function<void()> pass) { mInterfacePass = std::move(pass); }
 
   // ---- dialog registry
   DialogView* CreateDialogView(uint32_t dialogID, GenUnit* unit, DialogViewManager::CREATE_VIEW_TYPE type,
                                uint32_t extra);
+  // The unit's panel (GetDialogIDForUnit); null when it has none.
+  DialogView* CreateDialogView(GenUnit* unit);
   void DeleteDialog(DialogView* view);
   void ButtonPressed(DialogView* view, int32_t item);
   DialogController* GetDialogController(DialogView* view);
@@ -104,10 +122,23 @@ class GameController {
   // ---- notices, strings, players, units
   // To every registered controller, in registry order.
   void ObjectChanged(uint32_t id, STATE_CHANGE_OBJECT_TYPE type, uint32_t code, uint32_t value);
-  // Forgets the unit as the selected one.
+  // Tooltip of a unit in a game view: 1 when a text was made.
+  int32_t GetTooltip(GenUnit* unit, ZVString& text);
+  // Tooltip of a dialog item (subItem -1 when none): the controller's answer.
+  int32_t GetTooltip(DialogView* view, int32_t item, int32_t subItem, ZVString& text);
+
+  // ---- selection (gamecontroller_select.cpp)
+  void UnitSelected(GenUnit* unit, bool playSound);
+  void UnitDeselected();
+  // Only when the unit is the selected one.
   void UnitDeselected(GenUnit* unit);
+  // Drops a selection the local player can no longer see.
+  int32_t PollSelectedUnit();
+  void UnitHighlighted(GenUnit* unit, int32_t kind, bool redraw);
   // When the unit is the highlighted one: no unit is highlighted any more.
   void UnitUnhighlighted(GenUnit* unit, bool redraw);
+  // The player's first "ABJ" building of the client level; null when none.
+  GenUnit* GetPalace(int32_t player);
   // Empty when the table lacks the number.
   const ZVString& GetInGameString(int32_t index);
   bool InGameStringExsits(int32_t index) const { return mStrings.count(index) != 0; }
@@ -156,5 +187,9 @@ class GameController {
   ZVString mPendingLevelName;
   CHANGE_LEVEL_TYPE mPendingLevelKind = CHANGE_LEVEL_0;
   int32_t mFirstFrameStartup = 1;
+  InterfaceController* mInterface = nullptr;  // owned
   std::function<void()> mInterfacePass;
 };
+
+// The panel dialog for a unit; 0 when it has none.
+uint32_t GetDialogIDForUnit(GenUnit* unit);

@@ -41,3 +41,36 @@ void UpdateProgressBar(int32_t total, int32_t value);
 void KQGenMessageGamePaused();
 // Modal message box telling that the player has quit.
 void KQGenMessagePlayerQuit(uint32_t playerID);
+
+// 1 while the end-of-game fade runs; the interface pass does nothing then.
+extern int32_t gGameIsFadingScreen;
+
+// Read again from the script constants at every game start.
+void SetRageOfKrolmCost();
+void SetAssemblyCost();
+void SetMoveCampCost();
+// The reward amounts and their step, from the script constants.
+void SetRewardFlagCost();
+
+// Free the research and spell tables of the ended game.
+void DeleteResearchMap();
+void DeleteSpellMap();
+
+// The spell fast-book panel: whether it was open, and which bank it shows.
+class SpellFastbookController {
+ public:
+  static int32_t _isVisible;
+  static int32_t _visibleBank;
+};
+
+// The end-of-game sequence; advanced once a frame while the game is over.
+class EndGameSequence {
+ public:
+  static EndGameSequence* Instance();
+  static void DeleteInstance();
+  void Poll();
+};
+
+// Runs the setup menu that `menu` names until it ends and stores the next
+// menu's identifier into it.
+void StartupMenus(uint32_t& menu);

@@ -60,6 +60,10 @@ void DialogController::ObjectChanged(uint32_t, int32_t, uint32_t, uint32_t) {}
 
 void MainFrameController::RefreshTitleBar() { GS_LogSeamCall("MainFrameController::RefreshTitleBar"); }
 
+void MainFrameController::InitGameViewControls() { GS_LogSeamCall("MainFrameController::InitGameViewControls"); }
+
+void MainFrameController::RefreshPlayTime() { GS_LogSeamCall("MainFrameController::RefreshPlayTime"); }
+
 namespace {
 DialogViewManager* sViewManager = nullptr;
 }
@@ -102,6 +106,8 @@ int32_t DialogViewManager::PollViews() { return 0; }
 void DialogViewManager::DrawViews() {
   for (const OpenView& v : mViews) v.view->Draw();
 }
+
+void DialogViewManager::DrawModalViews(const ZVLRect&) {}
 
 int32_t DialogViewManager::IsModalPresent(DialogView* view) {
   for (const OpenView& v : mViews) {

@@ -10,3 +10,34 @@ void InvalidateUnitMessageBar(GenUnit*) { GS_LogSeamCall("InvalidateUnitMessageB
 // Asked every frame by the draw pass: not logged.
 int32_t gMainFrameDisplayFlags = 0;
 int32_t MainFrame_GetDisplayFlags() { return gMainFrameDisplayFlags; }
+
+int32_t gGameIsFadingScreen = 0;
+
+void SetRageOfKrolmCost() { GS_LogSeamCall("SetRageOfKrolmCost"); }
+void SetAssemblyCost() { GS_LogSeamCall("SetAssemblyCost"); }
+void SetMoveCampCost() { GS_LogSeamCall("SetMoveCampCost"); }
+void SetRewardFlagCost() { GS_LogSeamCall("SetRewardFlagCost"); }
+
+void DeleteResearchMap() { GS_LogSeamCall("DeleteResearchMap"); }
+void DeleteSpellMap() { GS_LogSeamCall("DeleteSpellMap"); }
+
+int32_t SpellFastbookController::_isVisible = 0;
+int32_t SpellFastbookController::_visibleBank = 0;
+
+namespace {
+EndGameSequence* sEndGameSequence = nullptr;
+}
+
+EndGameSequence* EndGameSequence::Instance() {
+  if (sEndGameSequence == nullptr) sEndGameSequence = new EndGameSequence();
+  return sEndGameSequence;
+}
+
+void EndGameSequence::DeleteInstance() {
+  delete sEndGameSequence;
+  sEndGameSequence = nullptr;
+}
+
+void EndGameSequence::Poll() { GS_LogSeamCall("EndGameSequence::Poll"); }
+
+void StartupMenus(uint32_t&) { GS_LogSeamCall("StartupMenus"); }

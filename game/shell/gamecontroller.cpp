@@ -6,6 +6,7 @@
 #include "gs_player.h"
 #include "gs_seamlog.h"
 #include "gsnetworkdata.h"
+#include "interfacecontroller.h"
 #include "interfacefactory.h"
 #include "messagemanager.h"
 #include "zverror.h"
@@ -30,7 +31,7 @@ void GameController::SetInstance(GameController* controller) {
   sInstance = controller;
 }
 
-GameController::GameController() {
+GameController::GameController() : mInterface(new InterfaceController()) {
   // The in-game strings are data of the open libraries; without them (tools,
   // tests) the table starts empty.
   if (ZVStrTbl* table = LoadZVStrTbl(nullptr, ZVMakeID("GMTX"))) {
@@ -43,6 +44,7 @@ GameController::GameController() {
 
 GameController::~GameController() {
   for (DialogEntry& entry : mDialogs) delete entry.second;
+  delete mInterface;
 }
 
 void GameController::SetGameState(GAME_STATE request) {
