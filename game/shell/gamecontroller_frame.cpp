@@ -267,11 +267,6 @@ void GameController::ShutdownGame() {
   GE_SoundManager::Instance()->StopAll();
   // The hot keys come with the in-game keys; there is no manager to delete
   // yet.
-  // The units go with the runtime data: a selection or highlight kept
-  // would point into the freed level at the next game's first pass.
-  mSelectedUnit = nullptr;
-  mHighlightedUnit = nullptr;
-  mHighlightKind = 0;
   GE_RuntimeData::DeleteInstance();
   if (mState == STATE_SHUTDOWN_TO_MENUS)
     SetGameState(STATE_SETUP_MENUS);

@@ -419,7 +419,8 @@ TEST_F(GameFrameTest, AnItemPressEndsTheGameAndTheNextPassShutsItDown) {
     EXPECT_EQ(gc->GetPendingGameState(), quit ? GC::STATE_QUIT : GC::STATE_SETUP_MENUS);
     EXPECT_EQ(gpRuntimeData, nullptr);
     EXPECT_EQ(gpGSMiscSerializedGameData, nullptr);
-    // Nothing is left pointing into the deleted level.
+    // The units going with the level take the selection and highlight
+    // along: nothing is left pointing into it.
     EXPECT_EQ(gc->mSelectedUnit, nullptr);
     EXPECT_EQ(gc->mHighlightedUnit, nullptr);
     if (quit == 0) {
