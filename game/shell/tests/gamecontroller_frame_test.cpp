@@ -161,7 +161,8 @@ TEST_F(GameFrameTest, PlayedFramesAdvanceTheTickAndPausedOnesDoNot) {
   EXPECT_EQ(gc->GetFrameCounter(), 5);
   EXPECT_EQ(level->GetTimer().GetTime(), 250u);
   std::vector<GSObjectChange> expected;
-  for (uint32_t tick : {50u, 100u, 150u, 200u, 250u}) expected.push_back({0, STATE_CHANGE_PLAYER, kFrameTickNotice, tick});
+  for (uint32_t tick : {50u, 100u, 150u, 200u, 250u})
+    expected.push_back({0, STATE_CHANGE_PLAYER, kFrameTickNotice, tick});
   EXPECT_EQ(gc->mChanges, expected);
 
   // Paused: the interface still runs, the game stands still.
