@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../objects/tests/gslevel_fixture.h"
@@ -384,7 +385,9 @@ TEST_F(GameFrameTest, AnItemPressEndsTheGameAndTheNextPassShutsItDown) {
     Frames(2);
 
     // A played frame deallocates the units removed during it ...
-    onPass = [&] { level->AddToRemoveList(removed); };
+    onPass = [&] {
+      if (removed != nullptr) level->AddToRemoveList(std::exchange(removed, nullptr));
+    };
     Frame();
     EXPECT_EQ(level->FindUnitID(removedID), nullptr);
 
