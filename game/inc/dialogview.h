@@ -124,6 +124,8 @@ class DialogViewManager {
   int32_t IsModalPresent(DialogView* view);
 
   int32_t GetViewCount() const { return static_cast<int32_t>(mViews.size()); }
+  // Tests: the next CreateView answers this open view instead of a new one.
+  void AnswerNextCreateWith(DialogView* view) { mNextView = view; }
 
  private:
   DialogViewManager() = default;
@@ -133,6 +135,7 @@ class DialogViewManager {
     CREATE_VIEW_TYPE type;
   };
   std::vector<OpenView> mViews;
+  DialogView* mNextView = nullptr;
 };
 
 // The main in-game frame's view; null while no game frame is open.
