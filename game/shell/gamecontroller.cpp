@@ -218,17 +218,6 @@ int32_t GameController::GetTooltip(DialogView* view, int32_t item, int32_t subIt
   return it == mDialogs.end() ? 0 : it->second->GetTooltip(item, subItem, text);
 }
 
-void GameController::UnitDeselected(GenUnit* unit) {
-  if (unit != nullptr && unit == mSelectedUnit) mSelectedUnit = nullptr;
-}
-
-void GameController::UnitUnhighlighted(GenUnit* unit, bool) {
-  if (unit != nullptr && unit == mHighlightedUnit) {
-    mHighlightedUnit = nullptr;
-    mHighlightKind = 0;
-  }
-}
-
 const ZVString& GameController::GetInGameString(int32_t index) {
   static const ZVString empty;
   auto it = mStrings.find(index);
