@@ -178,6 +178,8 @@ class GameController {
  private:
   using DialogEntry = std::pair<DialogView*, DialogController*>;
   std::vector<DialogEntry>::iterator FindDialog(DialogView* view);
+  // Closes, in registry order, every dialog whose controller wants it.
+  void CloseDialogsWhere(const std::function<bool(DialogController*)>& wants);
 
   GAME_STATE mState = STATE_NONE;
   GAME_STATE mPendingState = STATE_NONE;

@@ -165,17 +165,6 @@ void GameController::ObjectChanged(uint32_t id, STATE_CHANGE_OBJECT_TYPE type, u
   for (size_t i = 0; i < mDialogs.size(); ++i) mDialogs[i].second->ObjectChanged(id, type, code, value);
 }
 
-void GameController::UnitDeselected(GenUnit* unit) {
-  if (unit != nullptr && unit == mSelectedUnit) mSelectedUnit = nullptr;
-}
-
-void GameController::UnitUnhighlighted(GenUnit* unit, bool) {
-  if (unit != nullptr && unit == mHighlightedUnit) {
-    mHighlightedUnit = nullptr;
-    mHighlightKind = 0;
-  }
-}
-
 const ZVString& GameController::GetInGameString(int32_t index) {
   static const ZVString empty;
   auto it = mStrings.find(index);
