@@ -3,13 +3,16 @@
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_soundmanager.h"
+#include "gs_interfaceservices.h"
 #include "gs_player.h"
 #include "gs_seamlog.h"
 #include "gsnetworkdata.h"
 #include "interfacecontroller.h"
 #include "interfacefactory.h"
+#include "keyboard.h"
 #include "messagemanager.h"
 #include "zverror.h"
+#include "zvevents.h"
 #include "zvfourcc.h"
 #include "zvstrtbl.h"
 
@@ -115,7 +118,15 @@ void GameController::SetPendingChangeLevel(const ZVString& name, CHANGE_LEVEL_TY
 }
 
 void GameController::ProcessInterface() {
-  if (mInterfacePass) mInterfacePass();
+  if (mInterfacePass) {
+    mInterfacePass();
+    return;
+  }
+  if (gGameIsFadingScreen != 0) return;
+  Keyboard::Instance()->SetKeyEvent(KRdy() != 0 ? KGetEx() : 0);
+  mInterface->ProcessCycle();
+  // The in-game keys come with the keyboard controller.
+  if (mState != STATE_PAUSED) GE_SoundManager::Instance()->ProcessQueue();
 }
 
 std::vector<GameController::DialogEntry>::iterator GameController::FindDialog(DialogView* view) {
