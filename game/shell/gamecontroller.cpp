@@ -4,6 +4,7 @@
 #include "ge_level.h"
 #include "ge_soundmanager.h"
 #include "gameviewcontroller.h"
+#include "gs_interfaceservices.h"
 #include "gs_messagemanager.h"
 #include "gs_player.h"
 #include "gs_seamlog.h"
@@ -11,10 +12,12 @@
 #include "gsruntimedata.h"
 #include "interfacecontroller.h"
 #include "interfacefactory.h"
+#include "keyboard.h"
 #include "messagemanager.h"
 #include "questdata.h"
 #include "rgsfreestyletemplate.h"
 #include "zverror.h"
+#include "zvevents.h"
 #include "zvfourcc.h"
 #include "zvstrtbl.h"
 
@@ -158,7 +161,15 @@ void GameController::ChangeLevel(GE_Level* level, CHANGE_LEVEL_TYPE kind) {
 }
 
 void GameController::ProcessInterface() {
-  if (mInterfacePass) mInterfacePass();
+  if (mInterfacePass) {
+    mInterfacePass();
+    return;
+  }
+  if (gGameIsFadingScreen != 0) return;
+  Keyboard::Instance()->SetKeyEvent(KRdy() != 0 ? KGetEx() : 0);
+  mInterface->ProcessCycle();
+  // The in-game keys come with the keyboard controller.
+  if (mState != STATE_PAUSED) GE_SoundManager::Instance()->ProcessQueue();
 }
 
 std::vector<GameController::DialogEntry>::iterator GameController::FindDialog(DialogView* view) {
