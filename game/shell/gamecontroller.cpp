@@ -108,6 +108,34 @@ void GameController::EnterPendingState() {
   mPendingState = STATE_NONE;
 }
 
+void GameController::MainLoop() {
+  while (mState != STATE_QUIT) {
+    EnterPendingState();
+    switch (mState) {
+      case STATE_SETUP_MENUS:
+        mInterface->RunASetupMenu(0);
+        break;
+      case STATE_STARTING:
+        StartGame();
+        break;
+      case STATE_PLAYING:
+      case STATE_PAUSED:
+      case STATE_GAME_OVER:
+        TacticalLoop();
+        break;
+      case STATE_SHUTDOWN_TO_MENUS:
+      case STATE_SHUTDOWN_TO_LOAD:
+      case STATE_SHUTDOWN_TO_QUIT:
+        // Before a saved game loads the cursor would show its wait image;
+        // the engine's cursor has none.
+        ShutdownGame();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 void GameController::EndScenario() {
   EndRunningGame(GSNetworkData::Instance()->GetQuitAfterGame() ? STATE_QUIT : STATE_SETUP_MENUS);
 }

@@ -247,6 +247,8 @@ TEST_F(GameControllerTest, DialogRegistry) {
   DialogViewManager::Instance()->AnswerNextCreateWith(c);
   EXPECT_DEATH(gc->CreateDialogView(ZVMakeID("KQ12"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 4),
                "debug_chk");
+  DialogViewManager::Instance()->AnswerNextCreateWith(nullptr);
+  gc->DeleteAllDialogs();  // the controllers log into this test's log
 }
 
 // Notices reach the controllers in registry order, then the game views
@@ -258,10 +260,12 @@ TEST_F(GameControllerTest, NoticesReachControllersThenTheViews) {
         return new ScriptedController(view, unit, extra, &log);
       });
   GC* gc = GC::Instance();
-  for (uint32_t extra : {1u, 2u}) gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, extra);
+  for (uint32_t extra : {1u, 2u})
+    gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, extra);
   GS_ClearSeamCallLog();
   gc->ObjectChanged(5, STATE_CHANGE_UNIT, 77, 8);
-  EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5"}));
+  EXPECT_EQ(GS_SeamCallLog(),
+            (std::vector<std::string>{"controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5"}));
 
   GameviewController views;
   views.mSecondView.mTrackID = 10;
@@ -273,6 +277,7 @@ TEST_F(GameControllerTest, NoticesReachControllersThenTheViews) {
   EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5",
                                                         "GameView 10 ObjectChanged 5 77 8",
                                                         "GameView 11 ObjectChanged 5 77 8"}));
+  gc->DeleteAllDialogs();
 }
 
 // A dialog item's tooltip comes from its controller only while playing, for
@@ -300,6 +305,7 @@ TEST_F(GameControllerTest, DialogItemTooltip) {
   gc->SetGameState(GC::STATE_PAUSED);
   gc->EnterPendingState();
   EXPECT_EQ(gc->GetTooltip(modal, 7, -1, text), 0);
+  gc->DeleteAllDialogs();
 }
 
 TEST_F(GameControllerTest, InterfacePassRunsTheInstalledWork) {
