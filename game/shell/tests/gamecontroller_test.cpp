@@ -211,12 +211,18 @@ class ScriptedController : public DialogController {
   std::vector<std::string>* mLog;
 };
 
+// Every dialog opened from now on gets a scripted controller logging into
+// log.
+void MakeScriptedControllers(std::vector<std::string>* log) {
+  InterfaceFactory::Instance()->SetDialogControllerMaker(
+      [log](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) {
+        return new ScriptedController(view, unit, extra, log);
+      });
+}
+
 TEST_F(GameControllerTest, DialogRegistry) {
   std::vector<std::string> log;
-  InterfaceFactory::Instance()->SetDialogControllerMaker(
-      [&log](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) {
-        return new ScriptedController(view, unit, extra, &log);
-      });
+  MakeScriptedControllers(&log);
   GC* gc = GC::Instance();
   DialogView* a = gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_MODAL, 1);
   DialogView* b = gc->CreateDialogView(ZVMakeID("KQ88"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 2);
@@ -255,10 +261,7 @@ TEST_F(GameControllerTest, DialogRegistry) {
 // from the first to the last, once the views exist.
 TEST_F(GameControllerTest, NoticesReachControllersThenTheViews) {
   std::vector<std::string> log;
-  InterfaceFactory::Instance()->SetDialogControllerMaker(
-      [&log](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) {
-        return new ScriptedController(view, unit, extra, &log);
-      });
+  MakeScriptedControllers(&log);
   GC* gc = GC::Instance();
   for (uint32_t extra : {1u, 2u})
     gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, extra);
@@ -284,10 +287,7 @@ TEST_F(GameControllerTest, NoticesReachControllersThenTheViews) {
 // a registered view, and not behind another dialog's modal view.
 TEST_F(GameControllerTest, DialogItemTooltip) {
   std::vector<std::string> log;
-  InterfaceFactory::Instance()->SetDialogControllerMaker(
-      [&log](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) {
-        return new ScriptedController(view, unit, extra, &log);
-      });
+  MakeScriptedControllers(&log);
   GC* gc = GC::Instance();
   Reach(gc, GC::STATE_PLAYING);
   DialogView* panel = gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 1);
