@@ -19,13 +19,16 @@
 #include "zvstring.h"
 
 class GenUnit;
+class ZVDialog;
+
+using ZVDialogMessageProc = int32_t (*)(ZVDialog* dialog, int32_t message, int32_t p1, uintptr_t p2);
 
 // One item message as a view received it.
 struct GSItemMessage {
   int32_t item;
   int32_t message;
   int32_t arg1;
-  int32_t arg2;
+  uintptr_t arg2;
   bool operator==(const GSItemMessage&) const = default;
 };
 
@@ -41,7 +44,10 @@ class DialogView {
   // No text (null) clears the item's text.
   void SetItemText(int32_t item, const ZVString* text);
   void ShowControl(int32_t item, bool show);
-  void SendItemMessage(int32_t item, int32_t message, int32_t arg1, int32_t arg2);
+  void SendItemMessage(int32_t item, int32_t message, int32_t arg1, uintptr_t arg2);
+  // The dialog's own message procedure.
+  void SetUserMessageProc(ZVDialogMessageProc proc) { mUserProc = proc; }
+  ZVDialogMessageProc GetUserMessageProc() const { return mUserProc; }
 
   // ---- what the view was told, for tests
   std::map<int32_t, ZVString> mItemTexts;
@@ -50,6 +56,7 @@ class DialogView {
 
  private:
   uint32_t mDialogID;
+  ZVDialogMessageProc mUserProc = nullptr;
 };
 
 // A dialog view run on its own: modally (Run) or left open without blocking.
@@ -94,6 +101,8 @@ class DialogController {
 class MainFrameController : public DialogController {
  public:
   using DialogController::DialogController;
+  // The main frame's view becomes gMainFrameDialogView.
+  void Init() override;
   // Shows the waiting text or the quest's title in the frame's title; the
   // stand-in logs the call.
   void RefreshTitleBar();
@@ -115,8 +124,11 @@ class DialogViewManager {
   DialogView* CreateView(uint32_t dialogID, CREATE_VIEW_TYPE type);
   void DestroyView(DialogView* view);
   void DestroyAllViews();
-  // Nonzero when a dialog took the pass's input; the stand-in takes none.
+  // Nonzero when a dialog took the pass's input; the stand-in answers what
+  // SetPollAnswer gave (0 at first).
   int32_t PollViews();
+  void SetPollAnswer(int32_t answer) { mPollAnswer = answer; }
+  // The non-modal views, inside the draw clip.
   void DrawViews();
   // The modal views, clipped to the rectangle.
   void DrawModalViews(const ZVLRect& rect);
@@ -124,6 +136,8 @@ class DialogViewManager {
   int32_t IsModalPresent(DialogView* view);
 
   int32_t GetViewCount() const { return static_cast<int32_t>(mViews.size()); }
+  // Tests: the next CreateView answers this open view instead of a new one.
+  void AnswerNextCreateWith(DialogView* view) { mNextView = view; }
 
  private:
   DialogViewManager() = default;
@@ -133,6 +147,8 @@ class DialogViewManager {
     CREATE_VIEW_TYPE type;
   };
   std::vector<OpenView> mViews;
+  DialogView* mNextView = nullptr;
+  int32_t mPollAnswer = 0;
 };
 
 // The main in-game frame's view; null while no game frame is open.

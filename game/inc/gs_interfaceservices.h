@@ -3,6 +3,7 @@
 // log their calls to the seam log. Game thread only.
 
 #include <cstdint>
+#include <functional>
 
 class GenUnit;
 
@@ -74,3 +75,7 @@ class EndGameSequence {
 // Runs the setup menu that `menu` names until it ends and stores the next
 // menu's identifier into it.
 void StartupMenus(uint32_t& menu);
+// The stand-in logs "StartupMenus <menu>" and runs the procedure installed
+// here (none: the menu is left as it is), so a test can script a menu, for
+// example one that generates a level and calls ChangeLevel.
+void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "gamecontroller.h"
 #include "gs_interfaceservices.h"
@@ -32,7 +33,7 @@ void DialogView::SetItemText(int32_t item, const ZVString* text) {
 
 void DialogView::ShowControl(int32_t item, bool show) { mShown[item] = show; }
 
-void DialogView::SendItemMessage(int32_t item, int32_t message, int32_t arg1, int32_t arg2) {
+void DialogView::SendItemMessage(int32_t item, int32_t message, int32_t arg1, uintptr_t arg2) {
   mItemMessages.push_back({item, message, arg1, arg2});
   GS_LogSeamCall("DialogView::SendItemMessage " + std::to_string(item) + " " + std::to_string(message) + " " +
                  std::to_string(arg1));
@@ -58,6 +59,8 @@ int32_t DialogController::ButtonPressed(int32_t item) {
 
 void DialogController::ObjectChanged(uint32_t, int32_t, uint32_t, uint32_t) {}
 
+void MainFrameController::Init() { gMainFrameDialogView = GetView(); }
+
 void MainFrameController::RefreshTitleBar() { GS_LogSeamCall("MainFrameController::RefreshTitleBar"); }
 
 void MainFrameController::InitGameViewControls() { GS_LogSeamCall("MainFrameController::InitGameViewControls"); }
@@ -82,6 +85,7 @@ DialogViewManager::~DialogViewManager() { DestroyAllViews(); }
 
 DialogView* DialogViewManager::CreateView(uint32_t dialogID, CREATE_VIEW_TYPE type) {
   GS_LogSeamCall("DialogViewManager::CreateView " + IDText(dialogID) + " " + std::to_string(type));
+  if (mNextView != nullptr) return std::exchange(mNextView, nullptr);
   DialogView* view = new DialogView(dialogID);
   mViews.push_back({view, type});
   return view;
@@ -101,13 +105,25 @@ void DialogViewManager::DestroyAllViews() {
   while (!mViews.empty()) DestroyView(mViews.back().view);
 }
 
-int32_t DialogViewManager::PollViews() { return 0; }
-
-void DialogViewManager::DrawViews() {
-  for (const OpenView& v : mViews) v.view->Draw();
+int32_t DialogViewManager::PollViews() {
+  GS_LogSeamCall("DialogViewManager::PollViews");
+  return mPollAnswer;
 }
 
-void DialogViewManager::DrawModalViews(const ZVLRect&) {}
+void DialogViewManager::DrawViews() {
+  GS_LogSeamCall("DialogViewManager::DrawViews");
+  for (const OpenView& v : mViews) {
+    if (v.type != CREATE_VIEW_MODAL) v.view->Draw();
+  }
+}
+
+void DialogViewManager::DrawModalViews(const ZVLRect& rect) {
+  GS_LogSeamCall("DialogViewManager::DrawModalViews " + std::to_string(rect.left) + " " + std::to_string(rect.top) +
+                 " " + std::to_string(rect.right) + " " + std::to_string(rect.bottom));
+  for (const OpenView& v : mViews) {
+    if (v.type == CREATE_VIEW_MODAL) v.view->Draw();
+  }
+}
 
 int32_t DialogViewManager::IsModalPresent(DialogView* view) {
   for (const OpenView& v : mViews) {

@@ -1,5 +1,10 @@
 #include "gs_interfaceservices.h"
+
+#include <string>
+#include <utility>
+
 #include "gs_seamlog.h"
+#include "zvidstr.h"
 
 int32_t gRewardDelta = 1;
 int32_t gAttackReward = 0;
@@ -40,4 +45,19 @@ void EndGameSequence::DeleteInstance() {
 
 void EndGameSequence::Poll() { GS_LogSeamCall("EndGameSequence::Poll"); }
 
-void StartupMenus(uint32_t&) { GS_LogSeamCall("StartupMenus"); }
+namespace {
+std::function<void(uint32_t&)>& StartupMenusProc() {
+  static std::function<void(uint32_t&)> proc;
+  return proc;
+}
+}  // namespace
+
+void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc) { StartupMenusProc() = std::move(menuProc); }
+
+void StartupMenus(uint32_t& menu) {
+  char text[16];
+  GS_LogSeamCall(std::string("StartupMenus ") + ZVIDToStr(menu, text));
+  // A copy: the menu may install the next menu's procedure.
+  std::function<void(uint32_t&)> proc = StartupMenusProc();
+  if (proc) proc(menu);
+}

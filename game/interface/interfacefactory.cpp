@@ -5,6 +5,7 @@
 #include "dialogview.h"
 #include "gs_seamlog.h"
 #include "namegeneratorimp.h"
+#include "zvfourcc.h"
 
 InterfaceFactory* InterfaceFactory::Instance() {
   static InterfaceFactory factory;
@@ -37,5 +38,6 @@ DialogController* InterfaceFactory::MakeDialogController(uint32_t dialogID, Dial
                                                          uint32_t extra) {
   GS_LogSeamCall("MakeDialogController");
   if (mControllerMaker) return mControllerMaker(dialogID, view, unit, extra);
+  if (dialogID == ZVMakeID("KQMK")) return new MainFrameController(view, unit, extra);
   return new DialogController(view, unit, extra);
 }

@@ -418,7 +418,8 @@ TEST_F(GameFrameTest, AnItemPressEndsTheGameAndTheNextPassShutsItDown) {
     gc->EnterPendingState();
     EXPECT_EQ(gc->GetGameState(), quit ? GC::STATE_SHUTDOWN_TO_QUIT : GC::STATE_SHUTDOWN_TO_MENUS);
     gc->ShutdownGame();
-    EXPECT_EQ(log, (std::vector<std::string>{"deleted 1", "deleted 2"}));
+    // The main frame and the message display, opened at the start, go first.
+    EXPECT_EQ(log, (std::vector<std::string>{"deleted 0", "deleted 0", "deleted 1", "deleted 2"}));
     EXPECT_EQ(gc->GetDialogCount(), 0);
     EXPECT_EQ(gc->GetPendingGameState(), quit ? GC::STATE_QUIT : GC::STATE_SETUP_MENUS);
     EXPECT_EQ(gpRuntimeData, nullptr);

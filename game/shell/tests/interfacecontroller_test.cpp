@@ -1,0 +1,377 @@
+#include "interfacecontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dclip.h"
+#include "dialogview.h"
+#include "gamecontroller.h"
+#include "gameview_fixture.h"
+#include "ge_globaldata.h"
+#include "ge_interface.h"
+#include "ge_playdata.h"
+#include "ge_soundmanager.h"
+#include "gs_interfaceservices.h"
+#include "gs_seamlog.h"
+#include "interfacefactory.h"
+#include "keyboard.h"
+#include "urectlist.h"
+#include "zvapp.h"
+#include "zvblitter.h"
+#include "zvdialog.h"
+#include "zvdialogdefs.h"
+#include "zvdialogmanager.h"
+#include "zvevents.h"
+#include "zvfourcc.h"
+#include "zvoffport.h"
+#include "zvoffportmanager.h"
+
+namespace {
+
+using GC = GameController;
+
+constexpr int32_t kWidth = 160, kHeight = 120;
+// The one engine game view: a 40 x 30 area off the screen's corners.
+const ZVLRect kViewArea{40, 30, 80, 60};
+
+// Counts the queue passes the interface pass asks for.
+class QueueCounter : public GE_SoundManager {
+ public:
+  void ProcessQueue() override { ++passes; }
+  void PauseAll(bool, uint32_t) override {}
+  int32_t passes = 0;
+};
+
+// Counts the copies made from it.
+class SpyPort : public ZVOffport {
+ public:
+  SpyPort() : ZVOffport(kWidth, kHeight, 3) {}
+  void Blit(ZVOffport* dest, const ZVLRect* srcRect, const ZVLRect* destRect, const ZVLRect* srcClip,
+            const ZVLRect* destClip, int32_t mode) override {
+    ++blits;
+    ZVOffport::Blit(dest, srcRect, destRect, srcClip, destClip, mode);
+  }
+  int32_t blits = 0;
+};
+
+// A game view that reports one changed rectangle per update.
+class ChangingView : public gvtest::RecordingView {
+ public:
+  using RecordingView::RecordingView;
+  void Update(ZVOffport* port, URectList* list) override {
+    ++updates;
+    if (!ZVRect_IsEmpty(changed)) list->Add(&changed, gDrawPage);
+    (void)port;
+  }
+  ZVLRect changed{};
+  int32_t updates = 0;
+};
+
+// A dialog that records the draw clip of every background it is asked for
+// and the messages its own handling receives.
+class BackgroundDialog : public ZVDialog {
+ public:
+  BackgroundDialog() : ZVDialog(0, 0, kHeight, kWidth, 0, FRAME_NONE, 0, nullptr) {}
+  void _DrawBackground() override { clips.push_back(GLDClipRect); }
+  int32_t ProcessMessage(int32_t message, int32_t, uintptr_t) override {
+    messages.push_back(message);
+    return 77;
+  }
+  std::vector<ZVLRect> clips;
+  std::vector<int32_t> messages;
+};
+
+int64_t Area(const ZVLRect& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
+
+bool Overlaps(const ZVLRect& a, const ZVLRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+int32_t CountLog(const std::string& prefix) {
+  const auto& log = GS_SeamCallLog();
+  return static_cast<int32_t>(
+      std::count_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+}
+
+// 16-bit play and primary surfaces, the engine's interface over a plain
+// dialog manager, run-time data holding one engine game view, and a fresh
+// game controller made once the play size is known.
+class InterfaceControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    glUsePixFormat = 3, glUsePixDepth = 16;
+    ZVBlitter_Init(0, 0);
+    savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
+    play = std::make_unique<SpyPort>();
+    primary = std::make_unique<ZVOffport>(kWidth, kHeight, 3);
+    gPlayOffport = play.get(), gPlayWidth = kWidth, gPlayHeight = kHeight;
+    gpPrimaryOffport = primary.get();
+    ZVDialogManager::SetInstance(new ZVDialogManager(0x20, nullptr));
+    iface = std::make_unique<GE_Interface>();
+    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    view = new ChangingView(7, &kViewArea);
+    GE_RuntimeGameViews()->Attach(view);
+    gvtest::gViewLog.clear();
+    sounds = new QueueCounter();
+    GE_SoundManager::SetInstance(sounds);
+    GC::SetInstance(new GC());
+    KFlush();
+    Keyboard::Instance()->ClearKey();
+    Updates()->ClearAll();
+    GS_ClearSeamCallLog();
+  }
+  void TearDown() override {
+    GC::DeleteInstance();
+    DialogViewManager::DeleteInstance();
+    InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
+    GE_SoundManager::Delete();
+    GE_RuntimeData::DeleteInstance();
+    iface.reset();
+    ZVDialogManager::SetInstance(nullptr);
+    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
+    gpPrimaryOffport = savedPrimary;
+    gGameIsFadingScreen = 0;
+    SpellFastbookController::_isVisible = 0;
+    SetStartupMenusStandIn(nullptr);
+    KFlush();
+    ZVOffportManager::Release();
+    ZVBlitter_Shutdown();
+    glUsePixFormat = mFormat, glUsePixDepth = mDepth;
+  }
+  static URectList* Updates() { return ZVDialogManager::Instance()->GetUpdateRectList(); }
+  static GC* Game() { return GC::Instance(); }
+  // Walks the controller into 3 (playing) or 7 (paused) along the table.
+  static void Reach(GC::GAME_STATE state) {
+    for (GC::GAME_STATE request : {GC::STATE_SETUP_MENUS, GC::STATE_STARTING, GC::STATE_PLAYING}) {
+      Game()->SetGameState(request);
+      Game()->EnterPendingState();
+    }
+    if (state == GC::STATE_PAUSED) {
+      Game()->SetGameState(GC::STATE_PAUSED);
+      Game()->EnterPendingState();
+    }
+    ASSERT_EQ(Game()->GetGameState(), state);
+  }
+
+  std::unique_ptr<SpyPort> play;
+  std::unique_ptr<ZVOffport> primary;
+  ZVOffport* savedPrimary = nullptr;
+  int32_t savedWidth = 0, savedHeight = 0;
+  std::unique_ptr<GE_Interface> iface;
+  ChangingView* view = nullptr;  // owned by the run-time data's list
+  QueueCounter* sounds = nullptr;
+  int32_t mFormat = glUsePixFormat, mDepth = glUsePixDepth;
+};
+
+// The pass takes one key a pass, the key in the low half and the modifier
+// bits (shift, control, alt only) from the high half.
+TEST_F(InterfaceControllerTest, PassTakesOneKeyWithItsModifiers) {
+  struct Case {
+    uint16_t code, modifiers;
+    int32_t key, keptModifiers;
+  };
+  for (const Case& c : {Case{0x41, 0x4008, 0x41, 0x4008}, Case{0xE002, 0xFFFF, 0xE002, 0x400c}}) {
+    KAdd(c.code, c.modifiers);
+    KAdd(0x42, 0);
+    Game()->ProcessInterface();
+    EXPECT_EQ(Keyboard::Instance()->GetKey(), c.key);
+    EXPECT_EQ(Keyboard::Instance()->GetModifiers(), c.keptModifiers);
+    Game()->ProcessInterface();
+    EXPECT_EQ(Keyboard::Instance()->GetKey(), 0x42);
+    Game()->ProcessInterface();
+    EXPECT_EQ(Keyboard::Instance()->GetKey(), 0) << "an empty queue gives no key";
+  }
+}
+
+// In state 7 the dialogs are polled and the screen is drawn, but the sound
+// queue waits; while the screen fades the pass does nothing at all.
+TEST_F(InterfaceControllerTest, PassByState) {
+  Reach(GC::STATE_PLAYING);
+  Game()->ProcessInterface();
+  EXPECT_EQ(sounds->passes, 1);
+  EXPECT_EQ(view->updates, 1);
+  EXPECT_EQ(CountLog("DialogViewManager::PollViews"), 1);
+
+  Game()->SetGameState(GC::STATE_PAUSED);
+  Game()->EnterPendingState();
+  Game()->ProcessInterface();
+  EXPECT_EQ(sounds->passes, 1) << "paused: the sound queue is not processed";
+  EXPECT_EQ(view->updates, 2) << "paused: the screen is still drawn";
+  EXPECT_EQ(CountLog("DialogViewManager::PollViews"), 2);
+
+  gGameIsFadingScreen = 1;
+  KAdd(0x41, 0);
+  Game()->SetGameState(GC::STATE_PLAYING);
+  Game()->EnterPendingState();
+  Game()->ProcessInterface();
+  EXPECT_EQ(sounds->passes, 1);
+  EXPECT_EQ(view->updates, 2);
+  EXPECT_EQ(CountLog("DialogViewManager::PollViews"), 2);
+  EXPECT_EQ(KRdy(), 1) << "the key waits in the queue";
+  EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
+}
+
+// Outside the playing states the pass polls the dialogs but draws nothing.
+TEST_F(InterfaceControllerTest, SetupMenusDrawNothing) {
+  Game()->SetGameState(GC::STATE_SETUP_MENUS);
+  Game()->EnterPendingState();
+  Updates()->Add(nullptr, gDrawPage);
+  Game()->ProcessInterface();
+  EXPECT_EQ(view->updates, 0);
+  EXPECT_EQ(CountLog("DialogViewManager::PollViews"), 1);
+  EXPECT_EQ(CountLog("DialogViewManager::DrawViews"), 0);
+}
+
+// The main frame is redrawn only where the interface is dirty outside the
+// game views; the dialogs only inside the dirty rectangles, which include
+// what the views changed; and only those rectangles reach the screen.
+TEST_F(InterfaceControllerTest, DrawsOnlyWhatIsDirty) {
+  Reach(GC::STATE_PLAYING);
+  Game()->GetInterfaceController()->StartGame();
+  ASSERT_NE(gMainFrameDialogView, nullptr);
+  const ZVLRect none{0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    ZVLRect dirty, viewChange;  // empty: none
+    int32_t frameDraws, dialogPasses;
+  };
+  const Case cases[] = {
+      {"nothing dirty", none, none, 0, 0},
+      {"only the game view changed", none, {50, 35, 60, 45}, 0, 1},
+      {"dirty inside the game view", {45, 32, 70, 50}, none, 0, 1},
+      // What lies outside the view's corner: two pieces.
+      {"dirty across the game view", {30, 20, 50, 40}, none, 2, 1},
+      {"dirty beside the game view", {100, 80, 120, 100}, none, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GS_ClearSeamCallLog();
+    Updates()->ClearAll();
+    if (!ZVRect_IsEmpty(c.dirty)) Updates()->Add(&c.dirty, gDrawPage);
+    view->changed = c.viewChange;
+    play->blits = 0;
+    Game()->ProcessInterface();
+    // The frame's redraws come before the dialogs (which draw it too).
+    const auto& log = GS_SeamCallLog();
+    const auto dialogs = std::find(log.begin(), log.end(), "DialogViewManager::DrawViews");
+    EXPECT_EQ(std::count(log.begin(), dialogs, "DialogView::Draw KQMK"), c.frameDraws);
+    EXPECT_EQ(CountLog("DialogViewManager::DrawViews"), c.dialogPasses);
+    EXPECT_EQ(CountLog("DialogViewManager::DrawModalViews"), c.dialogPasses);
+    EXPECT_EQ(play->blits, c.dialogPasses) << "one copy to the screen per dirty rectangle";
+    EXPECT_EQ(Updates()->GetCount(gDrawPage), 0) << "the interface's dirty rectangles are used up";
+  }
+}
+
+// The main frame's own drawing covers the draw clip except the game views,
+// and every other message goes to the keyboard's key procedure.
+TEST_F(InterfaceControllerTest, FrameProcedureDrawsAroundTheGameViews) {
+  BackgroundDialog frame;
+  const ZVLRect clip{20, 20, 120, 100};
+  SetDClip(&clip);
+  EXPECT_EQ(InterfaceController::FrameProc(&frame, DLGMSG_DRAW, 0, 0), 1);
+  int64_t covered = 0;
+  for (const ZVLRect& r : frame.clips) {
+    EXPECT_FALSE(Overlaps(r, kViewArea));
+    EXPECT_TRUE(r.left >= clip.left && r.top >= clip.top && r.right <= clip.right && r.bottom <= clip.bottom);
+    for (const ZVLRect& other : frame.clips) {
+      if (&other != &r) {
+        EXPECT_FALSE(Overlaps(r, other));
+      }
+    }
+    covered += Area(r);
+  }
+  EXPECT_EQ(covered, Area(clip) - Area(kViewArea));
+  EXPECT_EQ(GLDClipRect.left, clip.left) << "the draw clip is restored";
+  EXPECT_EQ(GLDClipRect.bottom, clip.bottom);
+  EXPECT_TRUE(frame.messages.empty());
+
+  Keyboard::Instance()->SetKey('q', 0);
+  EXPECT_EQ(InterfaceController::FrameProc(&frame, DLGMSG_GET_KEY, 0, 0), 'Q');
+  EXPECT_EQ(InterfaceController::FrameProc(&frame, 5, 0, 0), 77);
+  EXPECT_EQ(frame.messages, std::vector<int32_t>({5}));
+}
+
+// The key procedure hands the key out (upper-cased while asked to), and a
+// dialog that took it clears it for every later reader of the pass.
+TEST_F(InterfaceControllerTest, KeyProcedure) {
+  BackgroundDialog dialog;
+  Keyboard* keys = Keyboard::Instance();
+  struct Case {
+    int32_t key, upper, answer;
+  };
+  for (const Case& c : {Case{'a', 1, 'A'}, Case{'a', 0, 'a'}, Case{'7', 1, '7'}, Case{0xE002, 1, 0xE002}}) {
+    keys->SetUpperCase(c.upper);
+    keys->SetKey(c.key, 4);
+    EXPECT_EQ(Keyboard::ZVDialogKeyProc(&dialog, DLGMSG_GET_KEY, 0, 0), c.answer) << c.key;
+  }
+  keys->SetUpperCase(1);
+  for (int32_t message : {DLGMSG_KEY_TAKEN, DLGMSG_KEY_DONE}) {
+    keys->SetKey('a', 4);
+    EXPECT_EQ(Keyboard::ZVDialogKeyProc(&dialog, message, 0, 0), 1);
+    EXPECT_EQ(keys->GetKey(), 0);
+    EXPECT_EQ(keys->GetModifiers(), 0);
+  }
+  EXPECT_TRUE(dialog.messages.empty());
+}
+
+// Game start opens the frame and the message display (the fast book only
+// when it was open), clears the key and installs the procedures on the
+// frame; shut-down frees the game's tables and closes every view.
+TEST_F(InterfaceControllerTest, StartAndShutdown) {
+  for (int32_t fastbook : {0, 1}) {
+    SCOPED_TRACE(fastbook);
+    SpellFastbookController::_isVisible = fastbook;
+    Keyboard::Instance()->SetKey('a', 8);
+    GS_ClearSeamCallLog();
+    InterfaceController* ui = Game()->GetInterfaceController();
+    ui->StartGame();
+    std::vector<std::string> expected = {"DialogViewManager::CreateView KQMK 0", "MakeDialogController",
+                                         "DialogViewManager::CreateView KQ75 0", "MakeDialogController",
+                                         "MainFrameController::InitGameViewControls"};
+    if (fastbook) {
+      expected.push_back("DialogViewManager::CreateView KQ92 0");
+      expected.push_back("MakeDialogController");
+    }
+    for (int32_t item : {2002, 2003, 2001})
+      expected.push_back("DialogView::SendItemMessage " + std::to_string(item) + " 7 0");
+    EXPECT_EQ(GS_SeamCallLog(), expected);
+    ASSERT_NE(gMainFrameDialogView, nullptr);
+    EXPECT_EQ(gMainFrameDialogView->GetUserMessageProc(), &InterfaceController::FrameProc);
+    for (const GSItemMessage& m : gMainFrameDialogView->mItemMessages)
+      EXPECT_EQ(m.arg2, reinterpret_cast<uintptr_t>(&InterfaceController::ViewItemProc));
+    EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
+    EXPECT_EQ(std::count(gvtest::gViewLog.begin(), gvtest::gViewLog.end(), "7:Init"), fastbook + 1);
+
+    Game()->DeleteAllDialogs();
+    DialogViewManager::Instance()->CreateView(ZVMakeID("Left"), DialogViewManager::CREATE_VIEW_NORMAL);
+    GS_ClearSeamCallLog();
+    ui->ShutdownGame();
+    EXPECT_EQ(GS_SeamCallLog(),
+              std::vector<std::string>({"DeleteResearchMap", "DeleteSpellMap", "DialogViewManager::DestroyView Left"}));
+    EXPECT_EQ(gMainFrameDialogView, nullptr);
+  }
+}
+
+// A setup menu runs only in state 1: with the current menu, which the menu
+// replaces by the next one; a nonzero argument chooses the menu first.
+TEST_F(InterfaceControllerTest, SetupMenus) {
+  InterfaceController* ui = Game()->GetInterfaceController();
+  std::vector<uint32_t> ran;
+  SetStartupMenusStandIn([&](uint32_t& menu) {
+    ran.push_back(menu);
+    menu = ZVMakeID("KQ30");
+  });
+  Game()->SetGameState(GC::STATE_SETUP_MENUS);
+  EXPECT_DEATH(ui->RunASetupMenu(0), "") << "the pending state is not yet the current one";
+  Game()->EnterPendingState();
+  ui->RunASetupMenu(0);
+  ui->RunASetupMenu(ZVMakeID("KQ44"));
+  EXPECT_EQ(ran, std::vector<uint32_t>({ZVMakeID("KQ29"), ZVMakeID("KQ44")}));
+  EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ30"));
+}
+
+}  // namespace
