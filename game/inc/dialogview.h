@@ -53,6 +53,7 @@ class DialogView {
   std::map<int32_t, ZVString> mItemTexts;
   std::map<int32_t, bool> mShown;
   std::vector<GSItemMessage> mItemMessages;
+  int32_t mDrawCount = 0;  // Draw is called every pass: counted, not logged
 
  private:
   uint32_t mDialogID;
@@ -136,6 +137,10 @@ class DialogViewManager {
   int32_t IsModalPresent(DialogView* view);
 
   int32_t GetViewCount() const { return static_cast<int32_t>(mViews.size()); }
+  // Calls made every pass: counted, not logged.
+  int32_t mPollCount = 0;
+  int32_t mDrawViewsCount = 0;
+  int32_t mDrawModalViewsCount = 0;
 
  private:
   DialogViewManager() = default;
