@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchframecopy.h"
 #include "gamecontroller.h"
 #include "ge_globaldata.h"
 #include "ge_interface.h"
@@ -96,12 +97,8 @@ void BM_InterfacePass_FullScreen(benchmark::State& state) {
 
 void BM_Peer_memcpy_Frame(benchmark::State& state) {
   Scene& s = TheScene();
-  for (auto _ : state) {
-    std::memcpy(s.frameCopy.data(), s.frame.data(), s.frame.size());
-    benchmark::ClobberMemory();
-  }
+  BenchCopyFrame(state, s.frame, s.frameCopy);
 }
-
 
 }  // namespace
 
