@@ -1,3 +1,4 @@
 #include "gs_buildswitch.h"
 
 bool sgAllBuildingsBuildable = false;
+bool sgFakeAllBuildingsExistance = false;

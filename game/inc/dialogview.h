@@ -137,6 +137,8 @@ class DialogViewManager {
   int32_t IsModalPresent(DialogView* view);
 
   int32_t GetViewCount() const { return static_cast<int32_t>(mViews.size()); }
+  // Tests: the next CreateView answers this open view instead of a new one.
+  void AnswerNextCreateWith(DialogView* view) { mNextView = view; }
   // Calls made every pass: counted, not logged.
   int32_t mPollCount = 0;
   int32_t mDrawViewsCount = 0;
@@ -150,6 +152,7 @@ class DialogViewManager {
     CREATE_VIEW_TYPE type;
   };
   std::vector<OpenView> mViews;
+  DialogView* mNextView = nullptr;
   int32_t mPollAnswer = 0;
 };
 

@@ -9,7 +9,7 @@
 // The state changes only through the pending state (SetGameState checks the
 // request against the transition table; a refused request is a fatal
 // internal check), except that EndScenario writes state 4 at once so the
-// rest of the running frame no longer counts as playing.
+// rest of the running frame no longer counts as playing (also RestartScenario).
 //
 // The setup menus and the per-pass interface work belong to the interface
 // controller it owns; game start, one frame and game shut-down are in
@@ -89,6 +89,8 @@ class GameController {
   void ProcessHighscore(END_SCENARIO_TYPE) {}
   void SetPendingChangeLevel(const ZVString& name, CHANGE_LEVEL_TYPE kind);
   // Installs fresh runtime data around the level and asks for state 2.
+  // Kinds 0 and 3: the level is the server and the client level; kind 2:
+  // the server level only; kind 1 is fatal.
   void ChangeLevel(GE_Level* level, CHANGE_LEVEL_TYPE kind);
   // Runs until the state is 9.
   void MainLoop();
@@ -120,7 +122,8 @@ class GameController {
   void DeleteAllDialogs();
 
   // ---- notices, strings, players, units
-  // To every registered controller, in registry order.
+  // To every registered controller, in registry order, then to the game
+  // views when they exist.
   void ObjectChanged(uint32_t id, STATE_CHANGE_OBJECT_TYPE type, uint32_t code, uint32_t value);
   // Tooltip of a unit in a game view: 1 when a text was made.
   int32_t GetTooltip(GenUnit* unit, ZVString& text);
@@ -143,7 +146,7 @@ class GameController {
   const ZVString& GetInGameString(int32_t index);
   bool InGameStringExsits(int32_t index) const { return mStrings.count(index) != 0; }
   // The client level's player with the local number; null when there is
-  // no client level or no such player.
+  // no client level, fatal when it has no such player.
   GS_Player* GetLocalPlayer();
   // Fatal without a client level; sets the client level's local player.
   void SetLocalPlayer(int32_t player);
@@ -177,6 +180,9 @@ class GameController {
 
  private:
   using DialogEntry = std::pair<DialogView*, DialogController*>;
+  // Requests the state, writes state 4 at once, play mode 0, and cleans up
+  // the message manager.
+  void EndRunningGame(GAME_STATE request);
   std::vector<DialogEntry>::iterator FindDialog(DialogView* view);
   // Closes, in registry order, every dialog whose controller wants it.
   void CloseDialogsWhere(const std::function<bool(DialogController*)>& wants);

@@ -31,6 +31,10 @@ class GSGameView {
   // The engine view it shows; null while it has none.
   IsoGameView* mpEngineView = nullptr;
 
+  // An object-change notice (see GameController::ObjectChanged). The
+  // stand-in logs "GameView <mTrackID> ObjectChanged <id> <code> <value>".
+  void ObjectChanged(uint32_t id, int32_t type, uint32_t code, uint32_t value);
+
   // ---- stand-in state: what SerializeTracking gives after mTrackID.
   uint32_t mTrackType = 0;
   int32_t mTrackOffset = 0;
@@ -45,6 +49,10 @@ class GameviewController {
   GSGameView* FindID(int32_t id);
   // Makes the chosen view follow the unit. Logs "SetTrack <id>".
   void SetTrack(GenUnit* unit, GAMEVIEW_CHOICE which);
+  // The views from the first to the last; the stand-in has view 0, then the
+  // main view.
+  int32_t GetViewCount() const { return 2; }
+  GSGameView* GetView(int32_t index) { return index == 0 ? &mSecondView : index == 1 ? &mMainView : nullptr; }
 
   // ---- stand-in state
   GSGameView mMainView;

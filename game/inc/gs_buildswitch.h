@@ -1,5 +1,9 @@
 #pragma once
-// The game-wide switch that a game command sets: every building type may
-// be built and upgraded. Game thread only.
+// The game-wide building switches, cleared at every game start. Game thread
+// only.
 
+// Set by a game command: every building type may be built and upgraded.
 extern bool sgAllBuildingsBuildable;
+// Read by the building rules as if every building existed; nothing in the
+// game sets it.
+extern bool sgFakeAllBuildingsExistance;

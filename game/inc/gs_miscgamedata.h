@@ -65,3 +65,8 @@ class GSMiscSerializedGameData {
   int32_t view0HalfScale = 0;  // 1 when view 0 is drawn at scale 0.5
 };
 
+
+// The block of the saved game being restored, which the game views read
+// their state from; null when no saved game is being restored. The game's
+// shut-down deletes it.
+extern GSMiscSerializedGameData* gpGSMiscSerializedGameData;

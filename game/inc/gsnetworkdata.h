@@ -90,6 +90,7 @@ class GSNetworkData {
   void SetPlayMode(int32_t mode) { mPlayMode = mode; }
   int32_t GetNetworked() const { return mNetworked; }
   int32_t GetQuitAfterGame() const { return mQuitAfterGame; }
+  void SetQuitAfterGame(int32_t on) { mQuitAfterGame = on; }
   int32_t GetChecksumReport() const { return mChecksumReport; }
   CNDPOption& GetOptions() { return mOptions; }
   bool CheatsAllowed() const { return mOptions.cheatsAllowed != 0; }

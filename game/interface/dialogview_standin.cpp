@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "gamecontroller.h"
 #include "gs_interfaceservices.h"
@@ -84,6 +85,7 @@ DialogViewManager::~DialogViewManager() { DestroyAllViews(); }
 
 DialogView* DialogViewManager::CreateView(uint32_t dialogID, CREATE_VIEW_TYPE type) {
   GS_LogSeamCall("DialogViewManager::CreateView " + IDText(dialogID) + " " + std::to_string(type));
+  if (mNextView != nullptr) return std::exchange(mNextView, nullptr);
   DialogView* view = new DialogView(dialogID);
   mViews.push_back({view, type});
   return view;

@@ -102,6 +102,8 @@ bool VersionKnown(int32_t version) { return version == 1 || version == 2 || vers
 
 }  // namespace
 
+GSMiscSerializedGameData* gpGSMiscSerializedGameData = nullptr;
+
 int32_t GSMiscSerializedGameData::Serialize(GameSerializeInfo* info, GS_Level* level) {
   obstream& out = *info->out;
   const uint32_t tag = info->entry != nullptr ? info->entry->tag : 0;

@@ -3,14 +3,19 @@
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_soundmanager.h"
+#include "gameviewcontroller.h"
 #include "gs_interfaceservices.h"
+#include "gs_messagemanager.h"
 #include "gs_player.h"
 #include "gs_seamlog.h"
 #include "gsnetworkdata.h"
+#include "gsruntimedata.h"
 #include "interfacecontroller.h"
 #include "interfacefactory.h"
 #include "keyboard.h"
 #include "messagemanager.h"
+#include "questdata.h"
+#include "rgsfreestyletemplate.h"
 #include "zverror.h"
 #include "zvevents.h"
 #include "zvfourcc.h"
@@ -51,9 +56,11 @@ GameController::~GameController() {
 }
 
 void GameController::SetGameState(GAME_STATE request) {
-  if (request == STATE_PAUSED && mPendingState == STATE_PAUSED) return;
   if (request == mState) return;
-  ZV_CHECK(request != mPendingState);
+  // A second request for what is already pending changes nothing: two
+  // victories of the local player in one frame, or two end-pause commands
+  // in one paused frame, both ask twice.
+  if (request != STATE_NONE && request == mPendingState) return;
   GAME_STATE next = STATE_NONE;
   switch (request) {
     case STATE_SETUP_MENUS:
@@ -101,11 +108,62 @@ void GameController::EnterPendingState() {
   mPendingState = STATE_NONE;
 }
 
+void GameController::MainLoop() {
+  while (mState != STATE_QUIT) {
+    EnterPendingState();
+    switch (mState) {
+      case STATE_SETUP_MENUS:
+        mInterface->RunASetupMenu(0);
+        break;
+      case STATE_STARTING:
+        StartGame();
+        break;
+      case STATE_PLAYING:
+      case STATE_PAUSED:
+      case STATE_GAME_OVER:
+        TacticalLoop();
+        break;
+      case STATE_SHUTDOWN_TO_MENUS:
+      case STATE_SHUTDOWN_TO_LOAD:
+      case STATE_SHUTDOWN_TO_QUIT:
+        // Before a saved game loads the cursor would show its wait image;
+        // the engine's cursor has none.
+        ShutdownGame();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 void GameController::EndScenario() {
-  GSNetworkData* data = GSNetworkData::Instance();
-  SetGameState(data->GetQuitAfterGame() ? STATE_QUIT : STATE_SETUP_MENUS);
+  EndRunningGame(GSNetworkData::Instance()->GetQuitAfterGame() ? STATE_QUIT : STATE_SETUP_MENUS);
+}
+
+void GameController::RestartScenario() {
+  EndRunningGame(STATE_SETUP_MENUS);
+  QuestData* quests = GetQuestData();
+  switch (quests->GetGameType(QuestData::kCurrentQuest)) {
+    case 1:
+      mInterface->SetCurrentMenu(ZVMakeID("KQ44"));
+      break;
+    case 0:
+      // Free-style: back to the main menu with the settings the game was
+      // made from. The free-style menu itself has no runner, and state 1
+      // would ask for it for ever.
+      RGSFreeStyleTemplate::SetGlobalTemplate(quests->GetFreeStyleTemplate());
+      mInterface->SetCurrentMenu(ZVMakeID("KQ29"));
+      break;
+    default:
+      break;
+  }
+}
+
+void GameController::EndRunningGame(GAME_STATE request) {
+  SetGameState(request);
+  // At once: the rest of the running frame no longer counts as playing.
   mState = STATE_SHUTDOWN_TO_MENUS;
-  data->SetPlayMode(0);
+  GSNetworkData::Instance()->SetPlayMode(0);
   if (gpMessageManagerInstance != nullptr) gpMessageManagerInstance->CleanUpMessageManager();
   // The manager's clean-up starts the next game from its first frame.
   mFrameCounter = 0;
@@ -115,6 +173,19 @@ void GameController::EndScenario() {
 void GameController::SetPendingChangeLevel(const ZVString& name, CHANGE_LEVEL_TYPE kind) {
   mPendingLevelName = name;
   mPendingLevelKind = kind;
+}
+
+void GameController::ChangeLevel(GE_Level* level, CHANGE_LEVEL_TYPE kind) {
+  // Kind 1 would make the client level a copy of the given one, which this
+  // game cannot make, and nothing asks for it.
+  ZV_CHECK(level != nullptr && (kind == CHANGE_LEVEL_0 || kind == CHANGE_LEVEL_2 || kind == CHANGE_LEVEL_3));
+  // Deletes the previous run-time data with its levels.
+  GSRuntimeData* data = new GSRuntimeData();
+  GE_RuntimeData::SetInstance(data);
+  GSMessageManager::Instance()->SetLevel(level);
+  data->SetServerLevel(level);
+  if (kind != CHANGE_LEVEL_2) data->SpawnClientLevel(level);
+  SetGameState(STATE_STARTING);
 }
 
 void GameController::ProcessInterface() {
@@ -174,6 +245,16 @@ void GameController::ObjectChanged(uint32_t id, STATE_CHANGE_OBJECT_TYPE type, u
   if (mKeepChanges) mChanges.push_back({id, type, code, value});
   // By index: a controller may open or close dialogs while it is told.
   for (size_t i = 0; i < mDialogs.size(); ++i) mDialogs[i].second->ObjectChanged(id, type, code, value);
+  if (gGameviewControllerInstance != nullptr) {
+    for (int32_t i = 0; i < gGameviewControllerInstance->GetViewCount(); ++i)
+      gGameviewControllerInstance->GetView(i)->ObjectChanged(id, type, code, value);
+  }
+}
+
+int32_t GameController::GetTooltip(DialogView* view, int32_t item, int32_t subItem, ZVString& text) {
+  if (mState != STATE_PLAYING || DialogViewManager::Instance()->IsModalPresent(view) != 0) return 0;
+  auto it = FindDialog(view);
+  return it == mDialogs.end() ? 0 : it->second->GetTooltip(item, subItem, text);
 }
 
 const ZVString& GameController::GetInGameString(int32_t index) {
@@ -186,7 +267,9 @@ GS_Player* GameController::GetLocalPlayer() {
   if (mLocalPlayer != nullptr) return mLocalPlayer;
   GE_Level* level = ClientLevel();
   if (level == nullptr) return nullptr;
-  return dynamic_cast<GS_Player*>(level->GetPlayer(mLocalPlayerNum));
+  GS_Player* player = dynamic_cast<GS_Player*>(level->GetPlayer(mLocalPlayerNum));
+  ZV_CHECK(player != nullptr);
+  return player;
 }
 
 void GameController::SetLocalPlayer(int32_t player) {

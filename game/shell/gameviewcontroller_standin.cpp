@@ -33,3 +33,8 @@ void GameviewController::SetTrack(GenUnit* unit, GAMEVIEW_CHOICE which) {
   if (which == GAMEVIEW_MAIN) mMainView.mTrackID = id;
   GS_LogSeamCall("SetTrack " + std::to_string(id));
 }
+
+void GSGameView::ObjectChanged(uint32_t id, int32_t, uint32_t code, uint32_t value) {
+  GS_LogSeamCall("GameView " + std::to_string(mTrackID) + " ObjectChanged " + std::to_string(id) + " " +
+                 std::to_string(code) + " " + std::to_string(value));
+}

@@ -7,9 +7,18 @@
 #include <vector>
 
 #include "dialogview.h"
+#include "gameviewcontroller.h"
+#include "ge_globaldata.h"
+#include "ge_level.h"
 #include "ge_soundmanager.h"
 #include "gs_seamlog.h"
+#include "gsnetworkdata.h"
+#include "gsruntimedata.h"
+#include "interfacecontroller.h"
 #include "interfacefactory.h"
+#include "platform_folders.h"
+#include "questdata.h"
+#include "rgsfreestyletemplate.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -116,16 +125,34 @@ TEST_F(GameControllerTest, TransitionTable) {
   }
 }
 
+// Requests that change nothing and switch no sound: the current state, and
+// a second request for what is already pending (two victories of the local
+// player in one frame ask for 8 twice, two end-pause commands in one paused
+// frame ask for 3 twice).
 TEST_F(GameControllerTest, IgnoredRequests) {
-  GC gc;
-  Reach(&gc, GC::STATE_PLAYING);
-  gc.SetGameState(GC::STATE_PLAYING);  // the current state
-  EXPECT_EQ(gc.GetPendingGameState(), GC::STATE_NONE);
-  gc.SetGameState(GC::STATE_PAUSED);
-  sounds->calls.clear();
-  gc.SetGameState(GC::STATE_PAUSED);  // 7 while 7 is pending
-  EXPECT_EQ(gc.GetPendingGameState(), GC::STATE_PAUSED);
-  EXPECT_TRUE(sounds->calls.empty());
+  struct Case {
+    GC::GAME_STATE current, first, again, pending;
+  };
+  const Case cases[] = {
+      {GC::STATE_PLAYING, GC::STATE_NONE, GC::STATE_PLAYING, GC::STATE_NONE},
+      {GC::STATE_PLAYING, GC::STATE_PAUSED, GC::STATE_PAUSED, GC::STATE_PAUSED},
+      {GC::STATE_PLAYING, GC::STATE_GAME_OVER, GC::STATE_GAME_OVER, GC::STATE_GAME_OVER},
+      {GC::STATE_PAUSED, GC::STATE_PLAYING, GC::STATE_PLAYING, GC::STATE_PLAYING},
+      {GC::STATE_STARTING, GC::STATE_PLAYING, GC::STATE_PLAYING, GC::STATE_PLAYING},
+      {GC::STATE_NONE, GC::STATE_SETUP_MENUS, GC::STATE_SETUP_MENUS, GC::STATE_SETUP_MENUS},
+      {GC::STATE_SETUP_MENUS, GC::STATE_QUIT, GC::STATE_QUIT, GC::STATE_QUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.again) + " again from " + std::to_string(c.current));
+    GC gc;
+    Reach(&gc, c.current);
+    if (c.first != GC::STATE_NONE) gc.SetGameState(c.first);
+    sounds->calls.clear();
+    gc.SetGameState(c.again);
+    EXPECT_EQ(gc.GetPendingGameState(), c.pending);
+    EXPECT_EQ(gc.GetGameState(), c.current);
+    EXPECT_TRUE(sounds->calls.empty());
+  }
 }
 
 TEST_F(GameControllerTest, RefusedRequestsStop) {
@@ -142,7 +169,7 @@ TEST_F(GameControllerTest, RefusedRequestsStop) {
       {GC::STATE_SHUTDOWN_TO_MENUS, GC::STATE_PLAYING},
       {GC::STATE_SHUTDOWN_TO_LOAD, GC::STATE_PAUSED},
       {GC::STATE_SHUTDOWN_TO_QUIT, GC::STATE_NONE},
-      {GC::STATE_NONE, GC::STATE_PLAYING},
+      {GC::STATE_NONE, GC::STATE_PLAYING},  // also while nothing (0) is pending
       {static_cast<GC::GAME_STATE>(10), GC::STATE_PLAYING},
   };
   for (const Case& c : cases) {
@@ -151,11 +178,6 @@ TEST_F(GameControllerTest, RefusedRequestsStop) {
     Reach(&gc, c.current);
     EXPECT_DEATH(gc.SetGameState(c.request), "debug_chk");
   }
-  // A request for the state already pending.
-  GC gc;
-  Reach(&gc, GC::STATE_STARTING);
-  gc.SetGameState(GC::STATE_PLAYING);
-  EXPECT_DEATH(gc.SetGameState(GC::STATE_PLAYING), "debug_chk");
 }
 
 TEST_F(GameControllerTest, RefusedGameOverPausesTheSoundsFirst) {
@@ -176,18 +198,31 @@ class ScriptedController : public DialogController {
   int32_t ButtonPressed(int32_t item) override { return item == 99 ? 1 : 0; }
   void ObjectChanged(uint32_t id, int32_t, uint32_t code, uint32_t) override {
     mLog->push_back("changed " + std::to_string(GetExtra()) + " " + std::to_string(id) + " " + std::to_string(code));
+    GS_LogSeamCall("controller " + std::to_string(GetExtra()) + " ObjectChanged " + std::to_string(id));
+  }
+  // A text for item 7 only.
+  int32_t GetTooltip(int32_t item, int32_t subItem, ZVString& text) override {
+    if (item != 7) return 0;
+    text = ZVString(("tip " + std::to_string(GetExtra()) + " " + std::to_string(subItem)).c_str());
+    return 1;
   }
 
  private:
   std::vector<std::string>* mLog;
 };
 
+// Every dialog opened from now on gets a scripted controller logging into
+// log.
+void MakeScriptedControllers(std::vector<std::string>* log) {
+  InterfaceFactory::Instance()->SetDialogControllerMaker(
+      [log](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) {
+        return new ScriptedController(view, unit, extra, log);
+      });
+}
+
 TEST_F(GameControllerTest, DialogRegistry) {
   std::vector<std::string> log;
-  InterfaceFactory::Instance()->SetDialogControllerMaker(
-      [&log](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) {
-        return new ScriptedController(view, unit, extra, &log);
-      });
+  MakeScriptedControllers(&log);
   GC* gc = GC::Instance();
   DialogView* a = gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_MODAL, 1);
   DialogView* b = gc->CreateDialogView(ZVMakeID("KQ88"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 2);
@@ -213,6 +248,64 @@ TEST_F(GameControllerTest, DialogRegistry) {
   DialogView stray(ZVMakeID("KQ11"));
   EXPECT_DEATH(gc->DeleteDialog(&stray), "debug_chk");
   EXPECT_DEATH(gc->ButtonPressed(&stray, 1), "debug_chk");
+  // A view the manager answers twice cannot be registered twice.
+  DialogView* c = gc->CreateDialogView(ZVMakeID("KQ12"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 3);
+  DialogViewManager::Instance()->AnswerNextCreateWith(c);
+  EXPECT_DEATH(gc->CreateDialogView(ZVMakeID("KQ12"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 4),
+               "debug_chk");
+  DialogViewManager::Instance()->AnswerNextCreateWith(nullptr);
+  gc->DeleteAllDialogs();  // the controllers log into this test's log
+}
+
+// Notices reach the controllers in registry order, then the game views
+// from the first to the last, once the views exist.
+TEST_F(GameControllerTest, NoticesReachControllersThenTheViews) {
+  std::vector<std::string> log;
+  MakeScriptedControllers(&log);
+  GC* gc = GC::Instance();
+  for (uint32_t extra : {1u, 2u})
+    gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, extra);
+  GS_ClearSeamCallLog();
+  gc->ObjectChanged(5, STATE_CHANGE_UNIT, 77, 8);
+  EXPECT_EQ(GS_SeamCallLog(),
+            (std::vector<std::string>{"controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5"}));
+
+  GameviewController views;
+  views.mSecondView.mTrackID = 10;
+  views.mMainView.mTrackID = 11;
+  gGameviewControllerInstance = &views;
+  GS_ClearSeamCallLog();
+  gc->ObjectChanged(5, STATE_CHANGE_UNIT, 77, 8);
+  gGameviewControllerInstance = nullptr;
+  EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5",
+                                                        "GameView 10 ObjectChanged 5 77 8",
+                                                        "GameView 11 ObjectChanged 5 77 8"}));
+  gc->DeleteAllDialogs();
+}
+
+// A dialog item's tooltip comes from its controller only while playing, for
+// a registered view, and not behind another dialog's modal view.
+TEST_F(GameControllerTest, DialogItemTooltip) {
+  std::vector<std::string> log;
+  MakeScriptedControllers(&log);
+  GC* gc = GC::Instance();
+  Reach(gc, GC::STATE_PLAYING);
+  DialogView* panel = gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 1);
+  ZVString text;
+  EXPECT_EQ(gc->GetTooltip(panel, 7, 2, text), 1);
+  EXPECT_STREQ(text._trueDataPtr(), "tip 1 2");
+  EXPECT_EQ(gc->GetTooltip(panel, 8, -1, text), 0);  // the controller's own 0
+  DialogView stray(ZVMakeID("KQ11"));
+  EXPECT_EQ(gc->GetTooltip(&stray, 7, -1, text), 0);
+
+  DialogView* modal = gc->CreateDialogView(ZVMakeID("KQ88"), nullptr, DialogViewManager::CREATE_VIEW_MODAL, 2);
+  EXPECT_EQ(gc->GetTooltip(panel, 7, -1, text), 0);
+  EXPECT_EQ(gc->GetTooltip(modal, 7, -1, text), 1);  // the modal view itself
+
+  gc->SetGameState(GC::STATE_PAUSED);
+  gc->EnterPendingState();
+  EXPECT_EQ(gc->GetTooltip(modal, 7, -1, text), 0);
+  gc->DeleteAllDialogs();
 }
 
 TEST_F(GameControllerTest, InterfacePassRunsTheInstalledWork) {
@@ -242,6 +335,125 @@ TEST_F(GameControllerTest, LocalPlayerNeedsAClientLevel) {
   EXPECT_EQ(gc->GetLocalPlayerNum(), -1);
   EXPECT_EQ(gc->GetLocalPlayer(), nullptr);
   EXPECT_DEATH(gc->SetLocalPlayer(2), "debug_chk");
+  // A client level without the local player is a broken game.
+  GE_RuntimeData::SetInstance(new GE_RuntimeData());
+  gpRuntimeData->SpawnClientLevel(new GE_Level(64, 64, 0, nullptr));
+  gc->SetLocalPlayer(2);
+  EXPECT_DEATH(gc->GetLocalPlayer(), "debug_chk");
+  GE_RuntimeData::DeleteInstance();
+}
+
+// A level whose deletion the test sees.
+class WatchedLevel : public GE_Level {
+ public:
+  WatchedLevel(int32_t cells, bool* gone) : GE_Level(cells * 32, cells * 32, 0, nullptr), mGone(gone) {}
+  ~WatchedLevel() override { *mGone = true; }
+
+ private:
+  bool* mGone;
+};
+
+// Each kind installs fresh run-time data (the previous one goes with its
+// levels) whose server level the monster player sees whole, and asks for 2.
+TEST_F(GameControllerTest, ChangeLevelInstallsFreshRuntimeData) {
+  struct Case {
+    GC::CHANGE_LEVEL_TYPE kind;
+    bool client;
+  };
+  const Case cases[] = {{GC::CHANGE_LEVEL_0, true}, {GC::CHANGE_LEVEL_2, false}, {GC::CHANGE_LEVEL_3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    bool oldGone = false, newGone = false;
+    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    gpRuntimeData->SetServerLevel(new WatchedLevel(4, &oldGone));
+    GC gc;
+    Reach(&gc, GC::STATE_SETUP_MENUS);
+    auto* level = new WatchedLevel(6, &newGone);
+    gc.ChangeLevel(level, c.kind);
+    EXPECT_TRUE(oldGone);
+    ASSERT_NE(dynamic_cast<GSRuntimeData*>(gpRuntimeData), nullptr);
+    EXPECT_EQ(gpRuntimeData->GetServerLevel(), level);
+    EXPECT_EQ(gpRuntimeData->GetClientLevel(), c.client ? level : nullptr);
+    EXPECT_EQ(gc.GetPendingGameState(), GC::STATE_STARTING);
+    for (LongPoint cell : {LongPoint{0, 0}, LongPoint{5, 0}, LongPoint{2, 3}, LongPoint{5, 5}}) {
+      EXPECT_TRUE(level->GetMap()->IsCellRevealed(&cell, GSRuntimeData::kMonsterPlayerMask));
+      EXPECT_FALSE(level->GetMap()->IsCellRevealed(&cell, 1));
+    }
+    GE_RuntimeData::DeleteInstance();
+    EXPECT_TRUE(newGone);
+  }
+  GC gc;
+  Reach(&gc, GC::STATE_SETUP_MENUS);
+  bool gone = false;
+  WatchedLevel level(2, &gone);
+  EXPECT_DEATH(gc.ChangeLevel(&level, GC::CHANGE_LEVEL_1), "debug_chk");
+}
+
+// Restarting ends the game like EndScenario and picks the menu by the
+// current quest's game type: an epic quest its start menu, a free-style
+// game the main menu with the free-style settings it was made from, any
+// other type leaves the menu alone.
+class RestartScenarioTest : public PlatformFolders {
+ protected:
+  void SetUp() override {
+    PlatformFolders::SetUp();
+    GE_SoundManager::SetInstance(new PauseRecorder());
+    savedGlobal = RGSFreeStyleTemplate::globalTemplate;
+  }
+  void TearDown() override {
+    RGSFreeStyleTemplate::globalTemplate = savedGlobal;
+    DeleteQuestData();
+    GSNetworkData::ResetInstance();
+    GE_SoundManager::Delete();
+    PlatformFolders::TearDown();
+  }
+  RGSFreeStyleTemplate savedGlobal;
+};
+
+TEST_F(RestartScenarioTest, PicksTheMenuByGameType) {
+  struct Case {
+    const char* what;
+    bool freeStyle;
+    int32_t option;
+    uint32_t menu;
+  };
+  const Case cases[] = {
+      {"epic quest", false, 0, ZVMakeID("KQ44")},
+      {"free-style", true, 0, ZVMakeID("KQ29")},
+      {"free-style option 2", true, 2, ZVMakeID("KQ01")},
+  };
+  const uint32_t quest = ZVMakeID("QST1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuestData* quests = GetQuestData();
+    quests->SetCurrentQuest(quest);
+    ASSERT_TRUE(quests->IsQuest(quest));  // adds its template
+    quests->GetTemplate(quest)->SetKind(c.freeStyle ? 1 : 0);
+    quests->GetFreeStyleTemplate().SetSeed(7);
+    quests->GetFreeStyleTemplate().SetOption(c.option);
+    RGSFreeStyleTemplate::globalTemplate.SetSeed(99);
+    GSNetworkData::Instance()->SetPlayMode(1);
+
+    GC gc;
+    for (GC::GAME_STATE s : {GC::STATE_SETUP_MENUS, GC::STATE_STARTING, GC::STATE_PLAYING}) {
+      gc.SetGameState(s);
+      gc.EnterPendingState();
+    }
+    gc.GetInterfaceController()->SetCurrentMenu(ZVMakeID("KQ01"));
+    gc.SetFrameCounter(12);
+    gc.RestartScenario();
+    EXPECT_EQ(gc.GetGameState(), GC::STATE_SHUTDOWN_TO_MENUS);
+    EXPECT_EQ(gc.GetPendingGameState(), GC::STATE_SHUTDOWN_TO_MENUS);
+    EXPECT_EQ(GSNetworkData::Instance()->GetPlayMode(), 0);
+    EXPECT_EQ(gc.GetFrameCounter(), 0);
+    EXPECT_EQ(gc.GetInterfaceController()->GetCurrentMenu(), c.menu);
+    const bool restored = c.freeStyle && c.option < 2;
+    EXPECT_EQ(RGSFreeStyleTemplate::globalTemplate.GetSeed(), restored ? 7 : 99);
+    if (restored) {
+      EXPECT_EQ(RGSFreeStyleTemplate::globalTemplate, quests->GetFreeStyleTemplate());
+    }
+    DeleteQuestData();
+  }
 }
 
 }  // namespace

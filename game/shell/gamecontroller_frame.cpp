@@ -1,0 +1,280 @@
+// The game controller's members that carry one game: its start, one frame
+// of lock-step time, the time-one start-up of the level's scripts and the
+// shut-down.
+
+#include <memory>
+
+#include "dialogview.h"
+#include "game_level.h"
+#include "gamecontroller.h"
+#include "gamesynctick.h"
+#include "ge_globaldata.h"
+#include "ge_level.h"
+#include "ge_musicmanager.h"
+#include "ge_soundmanager.h"
+#include "gplai.h"
+#include "gpldispatcherhandle.h"
+#include "gs_buildswitch.h"
+#include "gs_framestats.h"
+#include "gs_interfaceservices.h"
+#include "gs_messagemanager.h"
+#include "gs_miscgamedata.h"
+#include "gs_player.h"
+#include "gs_unitimg.h"
+#include "gsnetworkdata.h"
+#include "interfacecontroller.h"
+#include "order_animate.h"
+#include "questdata.h"
+#include "rgsrnd.h"
+#include "unitimg.h"
+#include "zvclock.h"
+#include "zverror.h"
+#include "zvevents.h"
+#include "zvfourcc.h"
+
+uint32_t gFPSFrameCount = 0;
+uint32_t gFPSIntervalTime = 0;
+float gFPSDisplay = 0.0f;
+
+bool GS_IsAutosaveFrame(int32_t frame, int32_t framesPerAutosave) {
+  if (frame < 1 || framesPerAutosave <= 0) return false;
+  return (frame - 1) % framesPerAutosave == 0;
+}
+
+namespace {
+
+// The object-change code of the once-a-frame notice; its value is the new
+// synchronised tick.
+constexpr uint32_t kFrameTickNotice = 0x09435358u;
+// The unit type a goal-3 quest takes away.
+constexpr uint32_t kGoal3DisabledType = ZVMakeID("ABE2");
+
+GE_Level* ServerLevel() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
+GE_Level* ClientLevel() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
+
+// The palaces: every building whose type begins with "ABJ", whoever owns it.
+bool IsPalaceType(uint32_t type) { return (type & 0x00FFFFFFu) == (ZVMakeID("ABJ") & 0x00FFFFFFu); }
+
+// A snapshot of a unit list: scripts run on its units may change the list.
+template <typename Visit>
+void ForEachUnit(GE_Level* level, uint32_t list, Visit visit) {
+  GEUnitList* units = level->UnitList(list);
+  if (units == nullptr) return;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> snapshot(units->GetUnitListVector());
+  for (size_t i = 0; i < snapshot->entries(); ++i) visit((*snapshot)[i]);
+}
+
+void RunScript(const ZVString& name) {
+  GplDispatcherHandle script(name);
+  script.Run();
+}
+
+}  // namespace
+
+void GameController::StartGame() {
+  GSNetworkData* network = GSNetworkData::Instance();
+  RGSRnd().Seed(network->GetRandomSeed());
+
+  GSMessageManager* manager = GSMessageManager::Instance();
+  manager->InitMessageManager();
+  mFrameCounter = manager->GetStartingFrameNum();
+  InitMessageManagerInstance(GS_MessageManagerInstanceCallbackProc());
+  ClearLastGlobalUnitSoundID();
+
+  if ((network->GetNetworked() == 0 || mLocalPlayerNum == -1) && manager->GetReadMulitRecorders() == 0)
+    SetLocalPlayer(0);
+
+  SetRageOfKrolmCost();
+  SetAssemblyCost();
+  SetMoveCampCost();
+  sgFakeAllBuildingsExistance = false;
+  sgAllBuildingsBuildable = false;
+  SpellFastbookController::_visibleBank = 0;
+
+  mInterface->StartGame();
+
+  // ChangeLevel installs both levels before it asks for this state.
+  GE_Level* server = ServerLevel();
+  GE_Level* client = ClientLevel();
+  ZV_CHECK(server != nullptr && client != nullptr);
+  for (GE_Level* level : {server, client}) {
+    level->GetTimer().Reset(0);
+    level->GetTimer().Update(gGameSyncTick);
+  }
+  if (mFirstFrameStartup != 0) manager->SetTimePerFrame(gTimePerFrame);
+  server->UpdateState();
+  client->RestoreCalculatedViewData();
+
+  if (gMainFrameDialogView != nullptr) {
+    if (auto* frame = dynamic_cast<MainFrameController*>(GetDialogController(gMainFrameDialogView)))
+      frame->RefreshPlayTime();
+  }
+
+  if (mFirstFrameStartup != 0) RunAtTimeOne();
+  mFirstFrameStartup = 0;
+
+  SetGameState(STATE_PLAYING);
+  manager->InitLastHeardList();
+}
+
+void GameController::RunAtTimeOne() {
+  GE_Level* level = ClientLevel();
+  ZV_CHECK(level != nullptr);
+
+  ForEachUnit(level, GS_LIST_BUILDINGS, [](GenUnit* unit) {
+    if (!IsPalaceType(unit->GetDescID())) return;
+    // A palace the data gave no script cannot be born; the game goes on
+    // without its birth script rather than stopping.
+    if (unit->GetAgentID() == 0) {
+      WriteErrLog("\r\nRunAtTimeOne: palace %u of player %d has no script agent; skipped",
+                  static_cast<unsigned>(unit->GetID()), static_cast<int>(unit->GetPlayer()));
+      return;
+    }
+    GplDispatcherHandle birth(ZVString("Palace_Pre_Birth"));
+    birth.QueueArgument_u(unit);
+    birth.Run();
+  });
+
+  // Centring and tracking the palace in the game views come with the game
+  // view controller; until it exists there are no views to move.
+  if (GenUnit* palace = GetPalace(mLocalPlayerNum)) UnitSelected(palace, false);
+
+  GS_Level* gameLevel = dynamic_cast<GS_Level*>(level);
+  if (gameLevel != nullptr) gameLevel->InitHPDeltaPeriod();
+
+  ForEachUnit(level, GS_LIST_TERRAINFEATURES, [](GenUnit* unit) {
+    if (GiveAnimateOrder(unit, 0, 0, 0, 0, 0) == 0) return;
+    UnitIMG* image = unit->GetIMG();
+    if (image == nullptr) return;
+    // Drawn from the shared stream so every machine shows the same frames.
+    image->SetFrame(0, RGSRnd().RandomN(image->GetMaxFrame(0)));
+  });
+  ForEachUnit(level, GS_LIST_BUILDINGS, [](GenUnit* unit) { Bldg_UpdateImage(unit, false); });
+
+  RunScript(ZVString("InitializeGpl"));
+
+  QuestData* quests = GetQuestData();
+  if (quests->GetCurrentQuest() != QuestData::kNoQuest) {
+    RunScript(quests->GetShortName(QuestData::kCurrentQuest));
+    if (gameLevel != nullptr && gameLevel->GetGoal() == 3) gameLevel->DisableUnitType(kGoal3DisabledType);
+  }
+
+  SetRewardFlagCost();
+}
+
+void GameController::TacticalLoop() {
+  GSMessageManager* manager = GSMessageManager::Instance();
+  const uint32_t t0 = ZVMilliTick();
+  gbLinuxNetworkGame = manager->GetNetworkGame();
+
+  // A period of 0 from the INI text means never, not a division by zero.
+  if (gDoChecksums != 0 && manager->GetNetworkGame() != 0 && gFramesPerChecksum > 0 &&
+      mFrameCounter % gFramesPerChecksum == 0 && mFrameCounter != manager->GetStartingFrameNum())
+    manager->DoChecksums();
+
+  bool autosaveFrame = false;
+  if (gAutosaveConfig != 0 && gFramesPerAutosave != 0 && manager->GetMode() != 2) {
+    autosaveFrame = GS_IsAutosaveFrame(mFrameCounter, gFramesPerAutosave);
+    // The engine's cursor has no wait image to show meanwhile.
+    if (autosaveFrame) manager->DoAutosave();
+  }
+
+  if (GplAI::GetState(GplAI::AI_PSEUDORANDOM)) RGSRnd().Seed(static_cast<uint32_t>(mFrameCounter) + 1u);
+
+  const uint32_t t1 = ZVMilliTick();
+  if (mState == STATE_PAUSED || mState == STATE_GAME_OVER)
+    manager->SetGamePaused(1);
+  else if (mState != STATE_QUIT)
+    manager->SetGamePaused(0);
+
+  manager->BeginFrame(mFrameCounter);
+  if (mFrameCounter == manager->GetStartingFrameNum() && manager->GetMode() == 2) manager->ReadRecordings();
+  manager->ProcessOBBundles();
+
+  bool checksRan = false;
+  if (mState == STATE_PLAYING) {
+    const uint32_t before = gGameSyncTick;
+    gGameSyncTick += static_cast<uint32_t>(GE_GlobalData::Instance()->GetTickPerFrame());
+    if (gGameSyncTick < before) gGameSyncTick = 0;
+    for (GE_Level* level : {ServerLevel(), ClientLevel()})
+      if (level != nullptr) level->GetTimer().Update(gGameSyncTick);
+    ++mFrameCounter;
+    ObjectChanged(static_cast<uint32_t>(mLocalPlayerNum), STATE_CHANGE_PLAYER, kFrameTickNotice, gGameSyncTick);
+    // A controller told of the tick may have ended the game.
+    if (mState == STATE_PLAYING) {
+      checksRan = true;
+      if (auto* server = dynamic_cast<GS_Level*>(ServerLevel())) server->PeriodicHPDelta();
+      if (GS_Player* player = GetLocalPlayer()) player->CheckAdvisors();
+    }
+  }
+  if (!checksRan && mState == STATE_GAME_OVER) EndGameSequence::Instance()->Poll();
+
+  ProcessInterface();
+
+  const uint32_t t2 = ZVMilliTick();
+  const int32_t collected = manager->CollectBundles();
+  const uint32_t t3 = ZVMilliTick();
+
+  // The pass may have ended the game (state 4): nothing more is played.
+  if (mState == STATE_PLAYING) {
+    if (GE_Level* server = ServerLevel()) server->Process();
+  }
+
+  if (gNoRecorder == 0 && (autosaveFrame || mFrameCounter == 1) && manager->GetMode() != 2) manager->ClearRecorder();
+
+  GE_MusicManager::Instance()->Poll();
+
+  const uint32_t t4 = ZVMilliTick();
+  const uint32_t t5 = ZVMilliTick();
+  manager->EndFrame(true, t5 - t0);
+  if (mState == STATE_PAUSED) manager->PollForEndPause();
+  manager->SendBundles();
+  if (manager->GetRemoveSelfFromNetworkAtEndOfFrame()) {
+    manager->RemoveSelfFromNetworkGame();
+    manager->SetRemoveSelfFromNetworkAtEndOfFrame(false);
+  }
+
+  // The time spent waiting for other players' bundles is not this
+  // machine's work: it stays out of the average and the minimum.
+  const uint32_t frameTime = ZVMilliTick() - t1;
+  const uint32_t processing = (t4 - t1) - (t3 - t2);
+  const int32_t average = manager->CalcFloatingAverage(processing);
+  manager->SetMinimumFrameTime(processing);
+  if (static_cast<int64_t>(frameTime) > gReportIfFrameLongerThan)
+    WriteErrLog("\r\nFRAME %d TOOK %d ms to execute (%d ms processing).  Floating average=%d",
+                static_cast<int>(mFrameCounter), static_cast<int>(frameTime), static_cast<int>(processing),
+                static_cast<int>(average));
+
+  if (collected == 0) EndScenario();
+
+  gTotalTime += static_cast<int32_t>(frameTime);
+  ++gFPSFrameCount;
+  gFPSIntervalTime += ZVMilliTick() - t0;
+  if (gFPSIntervalTime > 1000) {
+    gFPSDisplay = static_cast<float>(gFPSFrameCount) * 1000.0f / static_cast<float>(gFPSIntervalTime);
+    gFPSFrameCount = 0;
+    gFPSIntervalTime = 0;
+  }
+}
+
+void GameController::ShutdownGame() {
+  gbLinuxNetworkGame = 0;
+  DeleteAllDialogs();  // first registered first
+  mInterface->ShutdownGame();
+  GplAI::Instance()->ResetGameState();
+  delete gpGSMiscSerializedGameData;
+  gpGSMiscSerializedGameData = nullptr;
+  GE_SoundManager::Instance()->StopAll();
+  // The hot keys come with the in-game keys; there is no manager to delete
+  // yet.
+  // The units go with the runtime data: a selection or highlight kept
+  // would point into the freed level at the next game's first pass.
+  mSelectedUnit = nullptr;
+  mHighlightedUnit = nullptr;
+  mHighlightKind = 0;
+  GE_RuntimeData::DeleteInstance();
+  if (mState == STATE_SHUTDOWN_TO_MENUS)
+    SetGameState(STATE_SETUP_MENUS);
+  else if (mState == STATE_SHUTDOWN_TO_QUIT)
+    SetGameState(STATE_QUIT);
+}
