@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "benchframecopy.h"
 #include "benchhome.h"
 #include "ge_cursor.h"
 #include "ge_interface.h"
@@ -155,10 +156,7 @@ void BM_Peer_memcpy_20Rects(benchmark::State& state) {
 
 void BM_Peer_memcpy_Frame(benchmark::State& state) {
   Scene& s = TheScene();
-  for (auto _ : state) {
-    std::memcpy(s.frameCopy.data(), s.frame.data(), s.frame.size());
-    benchmark::ClobberMemory();
-  }
+  BenchCopyFrame(state, s.frame, s.frameCopy);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ class DialogView {
   std::map<int32_t, ZVString> mItemTexts;
   std::map<int32_t, bool> mShown;
   std::vector<GSItemMessage> mItemMessages;
+  int32_t mDrawCount = 0;  // Draw is called every pass: counted, not logged
 
  private:
   uint32_t mDialogID;
@@ -138,6 +139,10 @@ class DialogViewManager {
   int32_t GetViewCount() const { return static_cast<int32_t>(mViews.size()); }
   // Tests: the next CreateView answers this open view instead of a new one.
   void AnswerNextCreateWith(DialogView* view) { mNextView = view; }
+  // Calls made every pass: counted, not logged.
+  int32_t mPollCount = 0;
+  int32_t mDrawViewsCount = 0;
+  int32_t mDrawModalViewsCount = 0;
 
  private:
   DialogViewManager() = default;

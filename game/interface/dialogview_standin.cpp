@@ -22,7 +22,7 @@ std::string IDText(uint32_t id) {
 }
 }  // namespace
 
-void DialogView::Draw() { GS_LogSeamCall("DialogView::Draw " + IDText(mDialogID)); }
+void DialogView::Draw() { ++mDrawCount; }
 
 void DialogView::SetItemText(int32_t item, const ZVString* text) {
   if (text == nullptr)
@@ -106,20 +106,19 @@ void DialogViewManager::DestroyAllViews() {
 }
 
 int32_t DialogViewManager::PollViews() {
-  GS_LogSeamCall("DialogViewManager::PollViews");
+  ++mPollCount;
   return mPollAnswer;
 }
 
 void DialogViewManager::DrawViews() {
-  GS_LogSeamCall("DialogViewManager::DrawViews");
+  ++mDrawViewsCount;
   for (const OpenView& v : mViews) {
     if (v.type != CREATE_VIEW_MODAL) v.view->Draw();
   }
 }
 
-void DialogViewManager::DrawModalViews(const ZVLRect& rect) {
-  GS_LogSeamCall("DialogViewManager::DrawModalViews " + std::to_string(rect.left) + " " + std::to_string(rect.top) +
-                 " " + std::to_string(rect.right) + " " + std::to_string(rect.bottom));
+void DialogViewManager::DrawModalViews(const ZVLRect&) {
+  ++mDrawModalViewsCount;
   for (const OpenView& v : mViews) {
     if (v.type == CREATE_VIEW_MODAL) v.view->Draw();
   }

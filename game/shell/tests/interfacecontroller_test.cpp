@@ -91,11 +91,7 @@ bool Overlaps(const ZVLRect& a, const ZVLRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-int32_t CountLog(const std::string& prefix) {
-  const auto& log = GS_SeamCallLog();
-  return static_cast<int32_t>(
-      std::count_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
-}
+DialogViewManager* Views() { return DialogViewManager::Instance(); }
 
 // 16-bit play and primary surfaces, the engine's interface over a plain
 // dialog manager, run-time data holding one engine game view, and a fresh
@@ -194,14 +190,14 @@ TEST_F(InterfaceControllerTest, PassByState) {
   Game()->ProcessInterface();
   EXPECT_EQ(sounds->passes, 1);
   EXPECT_EQ(view->updates, 1);
-  EXPECT_EQ(CountLog("DialogViewManager::PollViews"), 1);
+  EXPECT_EQ(Views()->mPollCount, 1);
 
   Game()->SetGameState(GC::STATE_PAUSED);
   Game()->EnterPendingState();
   Game()->ProcessInterface();
   EXPECT_EQ(sounds->passes, 1) << "paused: the sound queue is not processed";
   EXPECT_EQ(view->updates, 2) << "paused: the screen is still drawn";
-  EXPECT_EQ(CountLog("DialogViewManager::PollViews"), 2);
+  EXPECT_EQ(Views()->mPollCount, 2);
 
   gGameIsFadingScreen = 1;
   KAdd(0x41, 0);
@@ -210,7 +206,7 @@ TEST_F(InterfaceControllerTest, PassByState) {
   Game()->ProcessInterface();
   EXPECT_EQ(sounds->passes, 1);
   EXPECT_EQ(view->updates, 2);
-  EXPECT_EQ(CountLog("DialogViewManager::PollViews"), 2);
+  EXPECT_EQ(Views()->mPollCount, 2);
   EXPECT_EQ(KRdy(), 1) << "the key waits in the queue";
   EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
 }
@@ -222,8 +218,8 @@ TEST_F(InterfaceControllerTest, SetupMenusDrawNothing) {
   Updates()->Add(nullptr, gDrawPage);
   Game()->ProcessInterface();
   EXPECT_EQ(view->updates, 0);
-  EXPECT_EQ(CountLog("DialogViewManager::PollViews"), 1);
-  EXPECT_EQ(CountLog("DialogViewManager::DrawViews"), 0);
+  EXPECT_EQ(Views()->mPollCount, 1);
+  EXPECT_EQ(Views()->mDrawViewsCount, 0);
 }
 
 // The main frame is redrawn only where the interface is dirty outside the
@@ -249,18 +245,17 @@ TEST_F(InterfaceControllerTest, DrawsOnlyWhatIsDirty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    GS_ClearSeamCallLog();
     Updates()->ClearAll();
     if (!ZVRect_IsEmpty(c.dirty)) Updates()->Add(&c.dirty, gDrawPage);
     view->changed = c.viewChange;
     play->blits = 0;
+    gMainFrameDialogView->mDrawCount = 0;
+    Views()->mDrawViewsCount = Views()->mDrawModalViewsCount = 0;
     Game()->ProcessInterface();
-    // The frame's redraws come before the dialogs (which draw it too).
-    const auto& log = GS_SeamCallLog();
-    const auto dialogs = std::find(log.begin(), log.end(), "DialogViewManager::DrawViews");
-    EXPECT_EQ(std::count(log.begin(), dialogs, "DialogView::Draw KQMK"), c.frameDraws);
-    EXPECT_EQ(CountLog("DialogViewManager::DrawViews"), c.dialogPasses);
-    EXPECT_EQ(CountLog("DialogViewManager::DrawModalViews"), c.dialogPasses);
+    // The frame is also one of the dialogs each dialog pass draws.
+    EXPECT_EQ(gMainFrameDialogView->mDrawCount, c.frameDraws + c.dialogPasses);
+    EXPECT_EQ(Views()->mDrawViewsCount, c.dialogPasses);
+    EXPECT_EQ(Views()->mDrawModalViewsCount, c.dialogPasses);
     EXPECT_EQ(play->blits, c.dialogPasses) << "one copy to the screen per dirty rectangle";
     EXPECT_EQ(Updates()->GetCount(gDrawPage), 0) << "the interface's dirty rectangles are used up";
   }
