@@ -44,7 +44,8 @@ uint32_t NoPanel(GenUnit* unit) {
 
 uint32_t GetDialogIDForUnit(GenUnit* unit) {
   if (unit == nullptr) return 0;
-  const uint32_t type = static_cast<uint32_t>(unit->GetAttribDef(ATTRIB_OriginalType, static_cast<int32_t>(unit->GetDescID())));
+  const uint32_t type =
+      static_cast<uint32_t>(unit->GetAttribDef(ATTRIB_OriginalType, static_cast<int32_t>(unit->GetDescID())));
   const int32_t kind = unit->GetType();
   const bool foreign = unit->GetPlayer() != GameController::Instance()->GetLocalPlayerNum();
   if (foreign && IDChar(type, 0) == 'A') {
@@ -161,8 +162,8 @@ void GameController::UnitUnhighlighted(GenUnit* unit, bool) {
 
 GenUnit* GameController::GetPalace(int32_t player) {
   GE_Level* level = ClientLevel();
-  ObjList* buildings = level != nullptr && level->ObjLists() != nullptr ? level->ObjLists()->FindID_Deref(GS_LIST_BUILDINGS)
-                                                                          : nullptr;
+  ObjListList* lists = level != nullptr ? level->ObjLists() : nullptr;
+  ObjList* buildings = lists != nullptr ? lists->FindID_Deref(GS_LIST_BUILDINGS) : nullptr;
   if (buildings == nullptr) return nullptr;
   for (ObjList::iterator it = buildings->Begin(); it != buildings->End(); ++it) {
     auto* unit = static_cast<GenUnit*>(it->object);
