@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "blitcount_port.h"
 #include "dclip.h"
 #include "dialogview.h"
 #include "gamecontroller.h"
@@ -44,18 +45,6 @@ class QueueCounter : public GE_SoundManager {
   void ProcessQueue() override { ++passes; }
   void PauseAll(bool, uint32_t) override {}
   int32_t passes = 0;
-};
-
-// Counts the copies made from it.
-class SpyPort : public ZVOffport {
- public:
-  SpyPort() : ZVOffport(kWidth, kHeight, 3) {}
-  void Blit(ZVOffport* dest, const ZVLRect* srcRect, const ZVLRect* destRect, const ZVLRect* srcClip,
-            const ZVLRect* destClip, int32_t mode) override {
-    ++blits;
-    ZVOffport::Blit(dest, srcRect, destRect, srcClip, destClip, mode);
-  }
-  int32_t blits = 0;
 };
 
 // A game view that reports one changed rectangle per update.
@@ -102,7 +91,7 @@ class InterfaceControllerTest : public ::testing::Test {
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
     savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
-    play = std::make_unique<SpyPort>();
+    play = std::make_unique<BlitCountingPort>(kWidth, kHeight, 3);
     primary = std::make_unique<ZVOffport>(kWidth, kHeight, 3);
     gPlayOffport = play.get(), gPlayWidth = kWidth, gPlayHeight = kHeight;
     gpPrimaryOffport = primary.get();
@@ -153,7 +142,7 @@ class InterfaceControllerTest : public ::testing::Test {
     ASSERT_EQ(Game()->GetGameState(), state);
   }
 
-  std::unique_ptr<SpyPort> play;
+  std::unique_ptr<BlitCountingPort> play;
   std::unique_ptr<ZVOffport> primary;
   ZVOffport* savedPrimary = nullptr;
   int32_t savedWidth = 0, savedHeight = 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "blitcount_port.h"
 #include "dclip.h"
 #include "ge_cursor.h"
 #include "ge_interface.h"
@@ -39,14 +40,9 @@ constexpr uint16_t kPlay = 0x0841, kPrimary = 0x1111, kCursor = 0x07E0, kPaint =
 const uint32_t kArrow = ZVMakeID("CUR1");
 
 // Counts the blits made from it.
-class SpyPort : public ZVOffport {
+class SpyPort : public BlitCountingPort {
  public:
-  SpyPort() : ZVOffport(kWidth, kHeight, 3) {}
-  void Blit(ZVOffport* dest, const ZVLRect* srcRect, const ZVLRect* destRect, const ZVLRect* srcClip,
-            const ZVLRect* destClip, int32_t mode) override {
-    ++blits;
-    ZVOffport::Blit(dest, srcRect, destRect, srcClip, destClip, mode);
-  }
+  SpyPort() : BlitCountingPort(kWidth, kHeight, 3) {}
   void Fill(uint16_t c) {
     for (int32_t y = 0; y < kHeight; ++y)
       for (int32_t x = 0; x < kWidth; ++x) std::memcpy(GetSurfacePtr(x, y), &c, 2);
@@ -62,7 +58,6 @@ class SpyPort : public ZVOffport {
       for (int32_t x = 0; x < kWidth; ++x) n += At(x, y) != c;
     return n;
   }
-  int32_t blits = 0;
 };
 
 // A dialog whose draw pass paints its area within the draw clip.
