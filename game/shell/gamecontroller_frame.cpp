@@ -247,7 +247,8 @@ void GameController::TacticalLoop() {
 
   if (collected == 0) EndScenario();
 
-  gTotalTime += static_cast<int32_t>(frameTime);
+  // Wraps after weeks of play rather than overflowing.
+  gTotalTime = static_cast<int32_t>(static_cast<uint32_t>(gTotalTime) + frameTime);
   ++gFPSFrameCount;
   gFPSIntervalTime += ZVMilliTick() - t0;
   if (gFPSIntervalTime > 1000) {
