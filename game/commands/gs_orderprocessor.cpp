@@ -68,7 +68,7 @@ int32_t GS_OrderMoveMissile::Process(GenUnit* unit, OrderStack* stack, int32_t r
       const int64_t r = source->GetAttribDef(ATTRIB_SightRange, 0);
       // Widened: a sight range near the top of 32 bits must not wrap into
       // a removal.
-      if (2 * r < 16 * int64_t{d} && static_cast<uint32_t>(unit->GetType()) != ZVMakeID("NPh4")) {
+      if (2 * r < 16 * int64_t{d} && unit->GetDescID() != ZVMakeID("NPh4")) {
         _targetID = 0;
         unit->MarkForRemoval();
       }
