@@ -56,21 +56,21 @@ class GSOrderCombatSignal : public OrderEntry {
  public:
   GSOrderCombatSignal() { SetType(kOrderCombatSignal); }
 
+  // One counter step toward _end; completes at the step that finds it
+  // there. Always 1.
+  int32_t Process(GenUnit* unit, OrderStack* stack, int32_t reason) override;
+  int32_t GetCounter() const { return _counter; }
+  void ResetCounter() { _counter = 0; }
+  void SetWhat(uint32_t v) { _what = v; }
+  void SetStart(int32_t v) { _start = v; }
+  void SetEnd(int32_t v) { _end = v; }
+  void SetCounter(int32_t v) { _counter = v; }
+
   int32_t Read(ibstream& in) override;
   int32_t Write(obstream& out) override;
   void DebugOut(std::ofstream& out) override;
   void Checksum(ZVCRC32* crc) override;
   void DumpData(uint32_t log) override;
-  // One counter step toward _end; completes at the step that finds it
-  // there. Always 1.
-  int32_t Process(GenUnit* unit, OrderStack* stack, int32_t reason) override;
-
-  void SetWhat(uint32_t v) { _what = v; }
-  void SetStart(int32_t v) { _start = v; }
-  void SetEnd(int32_t v) { _end = v; }
-  void SetCounter(int32_t v) { _counter = v; }
-  int32_t GetCounter() const { return _counter; }
-  void ResetCounter() { _counter = 0; }
 
   uint32_t _what = 0;  // the giver's tag, carried and stored
   int32_t _start = 0;
