@@ -8,6 +8,7 @@
 #include "ge_unit.h"
 #include "game_misc_globals.h"
 #include "gamedesc.h"
+#include "gs_clonesignal.h"
 #include "gs_orderstack.h"
 #include "unitimg.h"
 #include "utility_direction.h"
@@ -18,6 +19,7 @@ namespace {
 
 // The game's completion procedures, registered after the engine's.
 const OrderCProcEntry kGameCProcs[] = {
+    {kCProcEndCombatSignal, GS_EndCombatSignal},
     {0, nullptr},
 };
 
@@ -51,6 +53,10 @@ OrderEntry* GS_OrderProcessor::CreateOrder(uint32_t type) {
       return new GS_OrderMove;
     case kOrderMoveMissile:
       return new GS_OrderMoveMissile;
+    case kOrderFollowClone:
+      return new OrderFollowClone;
+    case kOrderCombatSignal:
+      return new GSOrderCombatSignal;
     default:
       return GE_OrderProcessor::CreateOrder(type);
   }
