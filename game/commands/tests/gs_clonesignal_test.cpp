@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../../objects/tests/gslevel_fixture.h"
 #include "bstream.h"
 #include "gs_clonesignal.h"
 #include "gs_orderstack.h"
+#include "gslevel_fixture.h"
 #include "zvcrc32.h"
 #include "zvfourcc.h"
 
