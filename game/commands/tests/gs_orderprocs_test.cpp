@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "../../objects/tests/gslevel_fixture.h"
@@ -258,6 +259,25 @@ TEST_F(OrderProcsTest, MiniMapAnimationShowsEachFrameAndOnlyAOneShotRemovesItsUn
   EXPECT_EQ(GiveMinimapAnimateOrder(plain, true), 0);
   EXPECT_EQ(plain->FindOrderType(1, kOrderCounter), nullptr);
   EXPECT_EQ(GiveMinimapAnimateOrder(nullptr, true), 0);
+}
+
+// Game data and scripts may name these procedures on orders of any kind:
+// an order that is not the procedure's own kind is left alone.
+TEST_F(OrderProcsTest, ProceduresLeaveOrdersOfAnotherKindAlone) {
+  GSUnit* unit = Alloc(GEUNIT_KIND_VEHICLE, kFullVehicle);
+  ASSERT_NE(unit, nullptr);
+  unit->MiniMap_SetImageFrame(7);
+  OrderStack* stack = unit->GetOrderStack(1);
+  for (uint32_t type : {kOrderWait, kOrderCounter}) {
+    SCOPED_TRACE(type);
+    std::unique_ptr<OrderEntry> wait(unit->CreateOrder(kOrderWait));
+    std::unique_ptr<OrderEntry> other(unit->CreateOrder(type));
+    ASSERT_TRUE(wait && other);
+    EXPECT_EQ(GS_BeginSpell(level.get(), unit, stack, other.get(), 2), 0);
+    EXPECT_EQ(GS_UnitMinimapAnimatorProcess(level.get(), unit, stack, wait.get(), 0), 0);
+    EXPECT_EQ(unit->MiniMap_GetImageFrame(), 7);
+    EXPECT_FALSE(unit->IsRemoved());
+  }
 }
 
 // ---- direct control
