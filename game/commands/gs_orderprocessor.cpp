@@ -8,6 +8,7 @@
 #include "ge_unit.h"
 #include "game_misc_globals.h"
 #include "gamedesc.h"
+#include "gs_delayedorders.h"
 #include "gs_orderstack.h"
 #include "unitimg.h"
 #include "utility_direction.h"
@@ -18,6 +19,12 @@ namespace {
 
 // The game's completion procedures, registered after the engine's.
 const OrderCProcEntry kGameCProcs[] = {
+    {kCProcEndDelayedRecruit, GS_EndDelayedRecruit},
+    {kCProcEndRubbleRemoval, GS_EndRubbleRemoval},
+    {kCProcEndMarketDay, GS_EndMarketDay},
+    {kCProcEndWizTowerEnchant, GS_EndWizTowerEnchant},
+    {kCProcEndResearch, GS_EndResearch},
+    {kCProcEndGamble, GS_EndGamble},
     {0, nullptr},
 };
 
@@ -51,6 +58,18 @@ OrderEntry* GS_OrderProcessor::CreateOrder(uint32_t type) {
       return new GS_OrderMove;
     case kOrderMoveMissile:
       return new GS_OrderMoveMissile;
+    case kOrderDelayedRecruit:
+      return new GS_DelayedRecruitOrder;
+    case kOrderRubbleRemoval:
+      return new GS_RubbleRemovalOrder;
+    case kOrderMarketDay:
+      return new GS_MarketDayOrder;
+    case kOrderResearch:
+      return new GS_ResearchOrder;
+    case kOrderWizTowerEnchant:
+      return new GS_WizTowerEnchantOrder;
+    case kOrderGamble:
+      return new GS_GambleOrder;
     default:
       return GE_OrderProcessor::CreateOrder(type);
   }

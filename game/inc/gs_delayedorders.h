@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "ge_orders.h"
+#include "gs_orderstack.h"
 
 class GE_Level;
 class GenUnit;
@@ -77,12 +78,12 @@ inline constexpr char kResearchOrderName[] = "GS_ResearchOrder";
 inline constexpr char kWizTowerEnchantOrderName[] = "GS_WizTowerEnchantOrder";
 inline constexpr char kGambleOrderName[] = "GS_GambleOrder";
 
-class GS_DelayedRecruitOrder final : public GS_DelayedOrder<0x4002, kDelayedRecruitOrderName> {};
-class GS_RubbleRemovalOrder final : public GS_DelayedOrder<0x4003, kRubbleRemovalOrderName> {};
-class GS_MarketDayOrder final : public GS_DelayedOrder<0x4004, kMarketDayOrderName> {};
-class GS_ResearchOrder final : public GS_DelayedOrder<0x4005, kResearchOrderName> {};
-class GS_GambleOrder final : public GS_DelayedOrder<0x4007, kGambleOrderName> {};
-class GS_WizTowerEnchantOrder final : public GS_DelayedOrder<0x4006, kWizTowerEnchantOrderName> {
+class GS_DelayedRecruitOrder final : public GS_DelayedOrder<kOrderDelayedRecruit, kDelayedRecruitOrderName> {};
+class GS_RubbleRemovalOrder final : public GS_DelayedOrder<kOrderRubbleRemoval, kRubbleRemovalOrderName> {};
+class GS_MarketDayOrder final : public GS_DelayedOrder<kOrderMarketDay, kMarketDayOrderName> {};
+class GS_ResearchOrder final : public GS_DelayedOrder<kOrderResearch, kResearchOrderName> {};
+class GS_GambleOrder final : public GS_DelayedOrder<kOrderGamble, kGambleOrderName> {};
+class GS_WizTowerEnchantOrder final : public GS_DelayedOrder<kOrderWizTowerEnchant, kWizTowerEnchantOrderName> {
  public:
   // Raises a tower of enchantment level 0 to 1: free with flag bit 0, else
   // paid with "#WizTowerUpgradeCost" (string 41 to the owner when it cannot
