@@ -10,6 +10,7 @@
 #include "gamedesc.h"
 #include "gs_clonesignal.h"
 #include "gs_delayedorders.h"
+#include "gs_orderprocs.h"
 #include "gs_orderstack.h"
 #include "unitimg.h"
 #include "utility_direction.h"
@@ -20,6 +21,11 @@ namespace {
 
 // The game's completion procedures, registered after the engine's.
 const OrderCProcEntry kGameCProcs[] = {
+    {kCProcGSBeginDie, GS_BeginDie},
+    {kCProcMinimapAnimatorStartup, GS_UnitMinimapAnimatorStartup},
+    {kCProcMinimapAnimatorProcess, GS_UnitMinimapAnimatorProcess},
+    {kCProcBeginSpell, GS_BeginSpell},
+    {kCProcEndSpell, GS_EndSpell},
     {kCProcEndCombatSignal, GS_EndCombatSignal},
     {kCProcEndDelayedRecruit, GS_EndDelayedRecruit},
     {kCProcEndRubbleRemoval, GS_EndRubbleRemoval},
