@@ -9,6 +9,8 @@
 #include "game_misc_globals.h"
 #include "gamedesc.h"
 #include "gs_clonesignal.h"
+#include "gs_delayedorders.h"
+#include "gs_orderprocs.h"
 #include "gs_orderstack.h"
 #include "unitimg.h"
 #include "utility_direction.h"
@@ -19,7 +21,18 @@ namespace {
 
 // The game's completion procedures, registered after the engine's.
 const OrderCProcEntry kGameCProcs[] = {
+    {kCProcGSBeginDie, GS_BeginDie},
+    {kCProcMinimapAnimatorStartup, GS_UnitMinimapAnimatorStartup},
+    {kCProcMinimapAnimatorProcess, GS_UnitMinimapAnimatorProcess},
+    {kCProcBeginSpell, GS_BeginSpell},
+    {kCProcEndSpell, GS_EndSpell},
     {kCProcEndCombatSignal, GS_EndCombatSignal},
+    {kCProcEndDelayedRecruit, GS_EndDelayedRecruit},
+    {kCProcEndRubbleRemoval, GS_EndRubbleRemoval},
+    {kCProcEndMarketDay, GS_EndMarketDay},
+    {kCProcEndWizTowerEnchant, GS_EndWizTowerEnchant},
+    {kCProcEndResearch, GS_EndResearch},
+    {kCProcEndGamble, GS_EndGamble},
     {0, nullptr},
 };
 
@@ -57,6 +70,18 @@ OrderEntry* GS_OrderProcessor::CreateOrder(uint32_t type) {
       return new OrderFollowClone;
     case kOrderCombatSignal:
       return new GSOrderCombatSignal;
+    case kOrderDelayedRecruit:
+      return new GS_DelayedRecruitOrder;
+    case kOrderRubbleRemoval:
+      return new GS_RubbleRemovalOrder;
+    case kOrderMarketDay:
+      return new GS_MarketDayOrder;
+    case kOrderResearch:
+      return new GS_ResearchOrder;
+    case kOrderWizTowerEnchant:
+      return new GS_WizTowerEnchantOrder;
+    case kOrderGamble:
+      return new GS_GambleOrder;
     default:
       return GE_OrderProcessor::CreateOrder(type);
   }
