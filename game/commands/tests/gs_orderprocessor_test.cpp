@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game_misc_globals.h"
+#include "gs_clonesignal.h"
+#include "gs_delayedorders.h"
 #include "gs_orderstack.h"
 #include "gslevel_fixture.h"
 #include "order_missile.h"
@@ -49,20 +51,58 @@ TEST(GSOrderProcessorTest, CreateOrderMakesTheGameKindsAndLeavesTheRestToTheEngi
       {kOrderMove, Is<GS_OrderMove>},
       {kOrderMoveMissile, Is<GS_OrderMoveMissile>},
       {kOrderFollowPath, Is<OrderFollowPath>},
+      {kOrderFollowClone, Is<OrderFollowClone>},
+      {kOrderCombatSignal, Is<GSOrderCombatSignal>},
+      {kOrderDelayedRecruit, Is<GS_DelayedRecruitOrder>},
+      {kOrderRubbleRemoval, Is<GS_RubbleRemovalOrder>},
+      {kOrderMarketDay, Is<GS_MarketDayOrder>},
+      {kOrderResearch, Is<GS_ResearchOrder>},
+      {kOrderWizTowerEnchant, Is<GS_WizTowerEnchantOrder>},
+      {kOrderGamble, Is<GS_GambleOrder>},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     std::unique_ptr<OrderEntry> order(GS_OrderProcessor::Instance()->CreateOrder(c.type));
     ASSERT_NE(order, nullptr);
     EXPECT_TRUE(c.isClass(order.get()));
+    // The game's kinds carry their number from the start.
+    if (c.type != kOrderFollowPath) {
+      EXPECT_EQ(order->GetType(), c.type);
+    }
   }
-  // The game's move kinds carry their number from the start.
-  EXPECT_EQ(std::unique_ptr<OrderEntry>(GS_OrderProcessor::Instance()->CreateOrder(kOrderMove))->GetType(),
-            kOrderMove);
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(GS_OrderProcessor::Instance()->CreateOrder(0x4008), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to create order of type '"), std::string::npos);
+}
+
+TEST(GSOrderProcessorTest, FindsEveryGameProcedureBesideTheEngines) {
+  GS_OrderProcessor::InstallInstance();
+  GS_OrderProcessor* p = GS_OrderProcessor::Instance();
+  std::vector<OrderCProc> found;
+  for (uint32_t n = kCProcGSBeginDie; n <= kCProcEndGamble; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_NE(p->FindCProc(n), nullptr);
+    found.push_back(p->FindCProc(n));
+  }
+  EXPECT_EQ(found[kCProcEndResearch - kCProcGSBeginDie], GS_EndResearch);
+  EXPECT_EQ(found[kCProcEndWizTowerEnchant - kCProcGSBeginDie], GS_EndWizTowerEnchant);
+  EXPECT_EQ(p->FindCProc(kCProcFinishDie), FinishDie);
+  EXPECT_EQ(p->FindCProc(kCProcEndGamble + 1), nullptr);
+}
+
+TEST(GSOrderProcessorTest, EveryGameGiveOperationRefusesANullUnit) {
+  GS_OrderProcessor::InstallInstance();
+  GS_OrderProcessor* p = GS_OrderProcessor::Instance();
+  EXPECT_EQ(p->GiveOrder_FollowClone(nullptr, nullptr, 1, 0), 0);
+  EXPECT_EQ(p->GiveOrder_CombatSignal(nullptr, 0, 20, 200, kCProcEndCombatSignal, 1, 0), 0);
+  EXPECT_EQ(p->GiveOrder_Delayed(nullptr, 10, kCProcEndMarketDay, kOrderMarketDay, 1), 0);
+  EXPECT_EQ(p->GiveOrder_DelayedRecruit(nullptr), 0);
+  EXPECT_EQ(p->GiveOrder_Gamble(nullptr), 0);
+  EXPECT_EQ(p->GiveOrder_MarketDay(nullptr), 0);
+  EXPECT_EQ(p->GiveOrder_Research(nullptr, ZVMakeID("RS01")), 0);
+  EXPECT_EQ(p->GiveOrder_RubbleRemoval(nullptr), 0);
+  EXPECT_EQ(p->GiveOrder_WizTowerEnchant(nullptr, 1), 0);
 }
 
 // Source and target are scripted units (they have agents, so an explosion
@@ -139,8 +179,7 @@ TEST_F(GSMissileTest, MissileIsDroppedWhenTheSourceCannotSeeTheTarget) {
     ASSERT_NE(flight, nullptr);
     flight->Process(missile, missile->GetOrderStack(0), 0);
     EXPECT_EQ(missile->IsRemoved(), c.removed);
-    if (!missile->IsRemoved()) EXPECT_EQ(flight->_targetID, target->GetID());
-    else EXPECT_EQ(flight->_targetID, 0u);
+    EXPECT_EQ(flight->_targetID, c.removed ? 0u : target->GetID());
     level->DeallocRemoveList();
   }
 }
