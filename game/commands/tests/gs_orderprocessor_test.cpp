@@ -168,7 +168,7 @@ TEST_F(GSMissileTest, MissileIsDroppedWhenTheSourceCannotSeeTheTarget) {
   for (const auto& c : cases) {
     SCOPED_TRACE("sight " + std::to_string(c.sight) + ", distance " + std::to_string(c.distance));
     GSUnit* source = At(kScripted, 2, 2);
-    GSUnit* target = At(kScripted, 3 + c.distance, 2);
+    GSUnit* target = At(kScripted, 2 + c.distance, 2);
     ASSERT_EQ(source->Get2DDistanceToUnit(target), c.distance);
     source->Attributes().Remove(ATTRIB_SightRange);
     if (c.sight >= 0) source->Attributes().Insert(ATTRIB_SightRange, c.sight);
