@@ -6,6 +6,7 @@
 
 #include "bstream.h"
 #include "game_level.h"
+#include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gamedesc.h"
 #include "gamesynctick.h"

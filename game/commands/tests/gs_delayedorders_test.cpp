@@ -94,7 +94,7 @@ class DelayedOrderTest : public GSLevelTest {
   virtual const char* Constants() const { return kDlyConstants; }
   std::string LevelSource() const override {
     for (int i = 1; i <= 5; ++i) {
-      static const GplFunctionProc kProcs[] = {nullptr, Note<1>, Note<2>, Note<3>, Note<4>, Note<5>};
+      static const GplNativeFunction kProcs[] = {nullptr, Note<1>, Note<2>, Note<3>, Note<4>, Note<5>};
       Functions().RegisterFunction(ZVString(("DlyNote" + std::to_string(i)).c_str()), kProcs[i], NULLTYPE, nullptr,
                                    nullptr);
     }
@@ -568,9 +568,8 @@ TEST_F(DelayedOrderTest, EveryKindStoresVersionsEntryAndCounter) {
     order->SetCallbackCProc(0x2006);
     order->SetUserData(-3);
     // A running wait: counter 1.
-    GSUnit* b = Building();
-    b->AddOrder(1, made.release());
-    RunAt(b, gGameSyncTick);
+    order->AddInfoBits(kOrderRunAtOnce);
+    Building()->AddOrder(1, made.release());
     ASSERT_EQ(order->GetCounter(), 1);
 
     const std::string bytes = DlyWrite(*order);
