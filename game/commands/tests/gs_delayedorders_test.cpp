@@ -568,9 +568,8 @@ TEST_F(DelayedOrderTest, EveryKindStoresVersionsEntryAndCounter) {
     order->SetCallbackCProc(0x2006);
     order->SetUserData(-3);
     // A running wait: counter 1.
-    GSUnit* b = Building();
-    b->AddOrder(1, made.release());
-    RunAt(b, gGameSyncTick);
+    order->AddInfoBits(kOrderRunAtOnce);
+    Building()->AddOrder(1, made.release());
     ASSERT_EQ(order->GetCounter(), 1);
 
     const std::string bytes = DlyWrite(*order);
