@@ -164,6 +164,8 @@ TEST_F(GSMissileTest, MissileIsDroppedWhenTheSourceCannotSeeTheTarget) {
   } cases[] = {
       {40, 5, kMissile, false, false}, {40, 6, kMissile, false, true}, {-1, 1, kMissile, false, true},
       {-1, 0, kMissile, false, false}, {-1, 9, kKeeper, false, false}, {-1, 9, kMissile, true, false},
+      // Twice this range does not fit 32 bits: it still sees everything.
+      {0x40000000, 9, kMissile, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("sight " + std::to_string(c.sight) + ", distance " + std::to_string(c.distance));
