@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "benchhome.h"
+#include "benchtick.h"
 #include "benchisolevel.h"
 #include "gamesynctick.h"
 #include "ge_level.h"
@@ -151,15 +152,7 @@ bool Agree() {
 
 template <class Tick>
 void Run(benchmark::State& state, Tick tick) {
-  if (!Agree()) {
-    state.SkipWithError("the level and the bare loop disagree on clones or counters");
-    return;
-  }
-  for (auto _ : state) {
-    tick();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUnits);
+  BenchTicks(state, Agree(), "the level and the bare loop disagree on clones or counters", kUnits, tick);
 }
 
 void BM_GameOrdersTick(benchmark::State& state) {
