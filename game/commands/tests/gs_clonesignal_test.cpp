@@ -118,9 +118,10 @@ TEST_F(CloneSignalTest, ClonesTakeTheTypeAndLoseAVanishedTarget) {
   EXPECT_EQ(clone->GetDescID(), kOtherVehicle);
   EXPECT_EQ(last->GetDescID(), kOtherVehicle);  // its own target changed before it stepped
 
+  const uint32_t targetID = target->GetID();
   target->MarkForRemoval();
-  level->CleanupUnitLists();
-  ASSERT_EQ(level->FindUnitID(target->GetID()), nullptr);
+  level->CleanupUnitLists();  // deletes it
+  ASSERT_EQ(level->FindUnitID(targetID), nullptr);
   Tick(kStep);
   EXPECT_EQ(CloneOrder(clone), nullptr);
   EXPECT_FALSE(clone->IsRemoved());
