@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../objects/tests/gslevel_fixture.h"
+#include "gslevel_fixture.h"
 #include "gameview_fixture.h"
 #include "gs_orderstack.h"
 #include "msgtest_fixture.h"
@@ -63,14 +63,6 @@ class OrderProcsTest : public GSLevelTest {
     AddTestUnitDesc(kParticle, "unit", GEDESC_PARTICLE_SYSTEM, 0, 0);
     processor = new RubbleCountingProcessor;
     GS_OrderProcessor::SetInstance(processor);
-    // The procedures under test, whatever the processor's own table holds.
-    const OrderCProcEntry procs[] = {{kCProcGSBeginDie, GS_BeginDie},
-                                     {kCProcMinimapAnimatorStartup, GS_UnitMinimapAnimatorStartup},
-                                     {kCProcMinimapAnimatorProcess, GS_UnitMinimapAnimatorProcess},
-                                     {kCProcBeginSpell, GS_BeginSpell},
-                                     {kCProcEndSpell, GS_EndSpell},
-                                     {0, nullptr}};
-    processor->AddCProc(procs);
     gGameSyncTick = 1000;
   }
   void TearDown() override {
