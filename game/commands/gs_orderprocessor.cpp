@@ -8,7 +8,9 @@
 #include "ge_unit.h"
 #include "game_misc_globals.h"
 #include "gamedesc.h"
+#include "gs_clonesignal.h"
 #include "gs_delayedorders.h"
+#include "gs_orderprocs.h"
 #include "gs_orderstack.h"
 #include "unitimg.h"
 #include "utility_direction.h"
@@ -19,6 +21,12 @@ namespace {
 
 // The game's completion procedures, registered after the engine's.
 const OrderCProcEntry kGameCProcs[] = {
+    {kCProcGSBeginDie, GS_BeginDie},
+    {kCProcMinimapAnimatorStartup, GS_UnitMinimapAnimatorStartup},
+    {kCProcMinimapAnimatorProcess, GS_UnitMinimapAnimatorProcess},
+    {kCProcBeginSpell, GS_BeginSpell},
+    {kCProcEndSpell, GS_EndSpell},
+    {kCProcEndCombatSignal, GS_EndCombatSignal},
     {kCProcEndDelayedRecruit, GS_EndDelayedRecruit},
     {kCProcEndRubbleRemoval, GS_EndRubbleRemoval},
     {kCProcEndMarketDay, GS_EndMarketDay},
@@ -58,6 +66,10 @@ OrderEntry* GS_OrderProcessor::CreateOrder(uint32_t type) {
       return new GS_OrderMove;
     case kOrderMoveMissile:
       return new GS_OrderMoveMissile;
+    case kOrderFollowClone:
+      return new OrderFollowClone;
+    case kOrderCombatSignal:
+      return new GSOrderCombatSignal;
     case kOrderDelayedRecruit:
       return new GS_DelayedRecruitOrder;
     case kOrderRubbleRemoval:
@@ -87,7 +99,7 @@ int32_t GS_OrderMoveMissile::Process(GenUnit* unit, OrderStack* stack, int32_t r
       const int64_t r = source->GetAttribDef(ATTRIB_SightRange, 0);
       // Widened: a sight range near the top of 32 bits must not wrap into
       // a removal.
-      if (2 * r < 16 * int64_t{d} && static_cast<uint32_t>(unit->GetType()) != ZVMakeID("NPh4")) {
+      if (2 * r < 16 * int64_t{d} && unit->GetDescID() != ZVMakeID("NPh4")) {
         _targetID = 0;
         unit->MarkForRemoval();
       }

@@ -1,3 +1,4 @@
+// The building and recruit price rule.
 #include "gamedesc.h"
 #include "ge_unit.h"
 #include "gs_descparts.h"

@@ -1,0 +1,47 @@
+// The game's unit orders: whatever the bytes, reading a stack of them gives
+// a result code, and what was read can be checksummed, dumped and written;
+// written again after a second reading it gives the same bytes.
+//
+// Input: one order stack's stored form (gsorders_fuzz_common.h).
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bstream.h"
+#include "fuzz_home.h"
+#include "gsorders_fuzz_common.h"
+#include "zvcrc32.h"
+
+namespace {
+
+std::string WriteStack(GSOrderStack& stack) {
+  std::ostringstream bytes;
+  obstream out(bytes);
+  if (stack.Write(out) != 0) __builtin_trap();
+  return bytes.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzMakeHome("fuzz_gsorders");
+  GSFuzzInstallProcessor();
+  std::istringstream bytes(std::string(reinterpret_cast<const char*>(data), size));
+  ibstream in(bytes);
+  GSOrderStack stack(nullptr);
+  stack.Read(in);
+  ZVCRC32 crc;
+  stack.Checksum(&crc);
+  static std::ofstream sink("/dev/null");
+  stack.DebugOut(sink);
+  const std::string written = WriteStack(stack);
+
+  std::istringstream again(written);
+  ibstream in2(again);
+  GSOrderStack copy(nullptr);
+  if (copy.Read(in2) != 0 || copy.Count() != stack.Count()) __builtin_trap();
+  if (WriteStack(copy) != written) __builtin_trap();
+  return 0;
+}
