@@ -89,6 +89,12 @@ void RunScriptOn(const char* name, GenUnit* unit) {
   script.Run();
 }
 
+// The end of a scripted activity: its start tick to 0, then its script.
+void EndWithScript(GenUnit* building, uint32_t startAttribute, const char* script) {
+  building->AlterAttribute(startAttribute, 0);
+  if (HasAgent(building)) RunScriptOn(script, building);
+}
+
 void FeedColour() { gMessageDisplayController->FeedColorChange(1, kRefusalColour, 0xFFu); }
 
 void FeedString(int32_t number, int32_t player) {
@@ -382,9 +388,7 @@ int32_t GS_EndRubbleRemoval(GE_Level*, GenUnit* unit, OrderStack*, OrderEntry*, 
 }
 
 int32_t GS_EndMarketDay(GE_Level*, GenUnit* building, OrderStack*, OrderEntry*, int32_t reason) {
-  if (reason != kOrderReasonComplete) return 0;
-  building->AlterAttribute(ATTRIB_MarketTime, 0);
-  if (HasAgent(building)) RunScriptOn("EndMarketDay", building);
+  if (reason == kOrderReasonComplete) EndWithScript(building, ATTRIB_MarketTime, "EndMarketDay");
   return 0;
 }
 
@@ -414,10 +418,8 @@ int32_t GS_EndResearch(GE_Level*, GenUnit* building, OrderStack*, OrderEntry*, i
 }
 
 int32_t GS_EndWizTowerEnchant(GE_Level*, GenUnit* tower, OrderStack*, OrderEntry*, int32_t reason) {
-  if (reason != kOrderReasonComplete) return 0;
-  tower->AlterAttribute(ATTRIB_EnchantDuration, 0);
-  // The level falls back through the script alone.
-  if (HasAgent(tower)) RunScriptOn("EndWizTowerEnchant", tower);
+  // The enchantment level falls back through the script alone.
+  if (reason == kOrderReasonComplete) EndWithScript(tower, ATTRIB_EnchantDuration, "EndWizTowerEnchant");
   return 0;
 }
 
