@@ -131,7 +131,7 @@ class GSMissileTest : public GSLevelTest {
     GS_OrderProcessor::InstallInstance();
     missileDesc = &AddTestUnitDesc(kMissile, "unit");
     AddTestUnitDesc(kKeeper, "unit");
-    SetExplodeMissileCallback(Ignore);
+    SetExplodeMissileCallback(Record);
   }
   void TearDown() override {
     SetExplodeMissileCallback(nullptr);
@@ -148,7 +148,9 @@ class GSMissileTest : public GSLevelTest {
     return dynamic_cast<GS_OrderMoveMissile*>(missile->GetOrderStack(0)->GetFirstOrder());
   }
 
-  static void Ignore(GenUnit*, GenUnit*, GenUnit*, ZVPoint) {}
+  // Notes the target an explosion was given (null: none).
+  static void Record(GenUnit*, GenUnit*, GenUnit* target, ZVPoint) { sExplodedAt = target; }
+  static inline GenUnit* sExplodedAt = nullptr;
   static void Note(GTMArgumentReference&, GplTapeMachine*, GplTapeStore*) { ++sNotes; }
   static inline int32_t sNotes = 0;
   UnitDesc_Engine* missileDesc = nullptr;
@@ -179,9 +181,12 @@ TEST_F(GSMissileTest, MissileIsDroppedWhenTheSourceCannotSeeTheTarget) {
     GSUnit* missile = At(c.type, 2, 3);
     GS_OrderMoveMissile* flight = Fire(missile, source, target);
     ASSERT_NE(flight, nullptr);
+    // Without a movement description the flight ends in this step: the
+    // explosion shows whether the order still knew its target.
+    sExplodedAt = missile;
     flight->Process(missile, missile->GetOrderStack(0), 0);
     EXPECT_EQ(missile->IsRemoved(), c.removed);
-    EXPECT_EQ(flight->_targetID, c.removed ? 0u : target->GetID());
+    EXPECT_EQ(sExplodedAt, c.removed ? nullptr : target);
     level->DeallocRemoveList();
   }
 }
