@@ -18,8 +18,10 @@ namespace {
 
 std::string WriteStack(GSOrderStack& stack) {
   std::ostringstream bytes;
-  obstream out(bytes);
-  if (stack.Write(out) != 0) __builtin_trap();
+  {
+    obstream out(bytes);  // flushed when it goes
+    if (stack.Write(out) != 0) __builtin_trap();
+  }
   return bytes.str();
 }
 

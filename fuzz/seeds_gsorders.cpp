@@ -34,8 +34,10 @@ OrderEntry* Make(uint32_t type) {
 
 void Save(const std::string& path, GSOrderStack& stack) {
   std::ostringstream bytes;
-  obstream out(bytes);
-  stack.Write(out);
+  {
+    obstream out(bytes);  // flushed when it goes
+    stack.Write(out);
+  }
   std::ofstream(path, std::ios::binary) << bytes.str();
 }
 
