@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "benchhome.h"
+#include "benchtick.h"
 #include "benchisolevel.h"
 #include "gamesynctick.h"
 #include "ge_level.h"
@@ -184,15 +185,7 @@ bool Agree() {
 
 template <class Tick>
 void Run(benchmark::State& state, Tick tick) {
-  if (!Agree()) {
-    state.SkipWithError("the level and the bare loop step different frames");
-    return;
-  }
-  for (auto _ : state) {
-    tick();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUnits);
+  BenchTicks(state, Agree(), "the level and the bare loop step different frames", kUnits, tick);
 }
 
 void BM_LevelTickNothingDue(benchmark::State& state) {

@@ -19,7 +19,6 @@
 #include "gs_interfaceservices.h"
 #include "gs_orderstack.h"
 #include "gs_player.h"
-#include "gs_seamlog.h"
 #include "gs_stringformat.h"
 #include "gs_unitimg.h"
 #include "gs_upgradeservices.h"
@@ -562,20 +561,5 @@ int32_t GSUnit::GetUpgradeTooltip(ZVString& text) {
     out.append(GS_FormatString(InGameString(kStrUpgradeCost), {cost}));
     text = out;
   }
-  return 1;
-}
-
-GS_OrderProcessor* GS_OrderProcessor::Instance() {
-  auto* processor = dynamic_cast<GS_OrderProcessor*>(GE_OrderProcessor::Instance());
-  if (processor == nullptr) {
-    processor = new GS_OrderProcessor;
-    GE_OrderProcessor::SetInstance(processor);
-  }
-  return processor;
-}
-
-int32_t GS_OrderProcessor::GiveOrder_FollowClone(GenUnit* clone, GenUnit* leader, int32_t speed, int32_t) {
-  GS_LogSeamCall("GiveOrder_FollowClone " + std::to_string(clone ? clone->GetID() : 0) + " " +
-                 std::to_string(leader ? leader->GetID() : 0) + " " + std::to_string(speed));
   return 1;
 }

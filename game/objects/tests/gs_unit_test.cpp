@@ -17,6 +17,7 @@
 #include "gplai.h"
 #include "gplfile_fixture.h"
 #include "gplrun_fixture.h"
+#include "gs_clonesignal.h"
 #include "gs_descparts.h"
 #include "gs_interfaceservices.h"
 #include "gs_player.h"
@@ -318,10 +319,7 @@ TEST_F(GSUnitTest, ClonesFollowInAChainAndLeaveByTheirHead) {
   ASSERT_EQ(children->Count(), 3);
   std::vector<GenUnit*> clones;
   for (UnitContainerEntry* e = children->Begin(); e != children->End(); ++e) clones.push_back(e->GetUnit());
-  std::vector<std::string> follows;
-  for (const std::string& e : GS_SeamCallLog())
-    if (e.rfind("GiveOrder_FollowClone", 0) == 0) follows.push_back(e);
-  std::vector<std::string> expected;
+  std::vector<uint32_t> follows, expected;
   for (int32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(clones[i]->GetFlags() & 0xE0u, 0xE0u);
     EXPECT_EQ(clones[i]->GetAttribDef(ATTRIB_WhichClone, -1), i);
@@ -333,8 +331,11 @@ TEST_F(GSUnitTest, ClonesFollowInAChainAndLeaveByTheirHead) {
     EXPECT_EQ(fade.GetKind(), 5u);
     EXPECT_EQ(fade.GetLevel(), static_cast<uint32_t>(10 * i / 3));  // the parent has no fade
     const GenUnit* leader = i == 0 ? unit : clones[i - 1];
-    expected.push_back("GiveOrder_FollowClone " + std::to_string(clones[i]->GetID()) + " " +
-                       std::to_string(leader->GetID()) + " 7");
+    auto* follow = dynamic_cast<OrderFollowClone*>(clones[i]->FindOrderType(1, kOrderFollowClone));
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->GetRate(), 7u);
+    follows.push_back(follow->_targetID);
+    expected.push_back(leader->GetID());
   }
   EXPECT_EQ(follows, expected);
   EXPECT_TRUE(unit->HasClones());

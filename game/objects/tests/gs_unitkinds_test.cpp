@@ -11,6 +11,7 @@
 #include "advisor_fixture.h"
 #include "game_misc_globals.h"
 #include "gameviewcontroller.h"
+#include "gs_orderstack.h"
 #include "gs_shellservices.h"
 #include "gs_unitimg.h"
 #include "obj_container.h"
@@ -23,8 +24,9 @@ namespace {
 constexpr uint32_t kFlagImage = 7;
 constexpr uint32_t kFlagTile = 10;
 
-// A level whose message-flag type shows an image with the flag's set 64,
-// a recording sound manager, the main view and player 3 as the local one.
+// A level whose message-flag type shows an image with the flag's set 64
+// and a mini-map icon (set 300), a recording sound manager, the main view
+// and player 3 as the local one.
 class MessageFlagTest : public GSLevelTest {
  protected:
   void SetUp() override {
@@ -33,6 +35,7 @@ class MessageFlagTest : public GSLevelTest {
     ZVImageBuilder& b = library.Image(kFlagImage);
     b.Set(64).Subset().Frame({ZVImageBuilder::Sprite(kFlagTile)}).Frame({ZVImageBuilder::Sprite(kFlagTile)});
     b.CurrentSet()->SetAnimation(2, 1, 150, 0, 0);
+    b.Set(300).Subset().Frame({ZVImageBuilder::Sprite(kFlagTile)}).Frame({ZVImageBuilder::Sprite(kFlagTile)});
     library.Tile(kFlagTile, 4, 4);
     ASSERT_NE(library.Open("flags.vrk"), nullptr);
     AddTestUnitDesc(kMessageFlagType, "flag", GEDESC_UNIT, 0, kFlagImage);
@@ -47,10 +50,6 @@ class MessageFlagTest : public GSLevelTest {
     level.reset();  // the units give their images back first
     env.Close();
     GSLevelTest::TearDown();
-  }
-  bool InLog(const std::string& entry) const {
-    const auto& log = GS_SeamCallLog();
-    return std::find(log.begin(), log.end(), entry) != log.end();
   }
 
   EngineResourceEnv env;
@@ -77,7 +76,11 @@ TEST_F(MessageFlagTest, AloneOrOverAParentTheFlagAnimatesBlinksAndSounds) {
     EXPECT_EQ(flag->GetPlayer(), -1);
     EXPECT_NE(flag->FindOrderType(1, 5), nullptr);
     EXPECT_EQ(flag->GetIMG()->GetDisplaySet(0), 64u);
-    EXPECT_TRUE(InLog("GiveMinimapAnimateOrder " + std::to_string(flag->GetID()) + " 1"));
+    // It blinks on the mini-map for good.
+    auto* blink = static_cast<OrderCounter*>(flag->FindOrderType(1, kOrderCounter));
+    ASSERT_NE(blink, nullptr);
+    EXPECT_EQ(blink->GetCallbackCProc(), kCProcMinimapAnimatorProcess);
+    EXPECT_EQ(blink->GetWhat(), static_cast<uint32_t>(OrderCounter::kEndless));
     int32_t text = -1;
     EXPECT_EQ(flag->Attributes().Find(ATTRIB_Message_Text, &text), c.text != 0);
     if (c.text != 0) {

@@ -19,6 +19,7 @@
 #include "gamedesc.h"
 #include "gamesynctick.h"
 #include "gs_descparts.h"
+#include "gs_orderstack.h"
 #include "gs_player.h"
 #include "gs_recorderrors.h"
 #include "gs_seamlog.h"
@@ -385,7 +386,11 @@ TEST_F(VehicleTest, DelayedRecruitPaysRecordsAndStartsTheTimer) {
   EXPECT_EQ(guild->GetAttribDef(ATTRIB_ButtonStartTime, 0), 5000);
   // The recruit delay is the description's extraValue.
   EXPECT_EQ(guild->GetAttribDef(ATTRIB_ButtonDelayTime, 0), kVehRecruitDelay);
-  EXPECT_TRUE(Logged("GiveOrder_DelayedRecruit " + std::to_string(guild->GetID())));
+  // The guild's recruit order waits the same delay.
+  OrderEntry* order = guild->GetOrderStack(1) != nullptr ? guild->GetOrderStack(1)->FindOrderType(kOrderDelayedRecruit)
+                                                         : nullptr;
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->GetRate(), static_cast<uint32_t>(kVehRecruitDelay));
   const auto& changes = GameController::Instance()->mChanges;
   EXPECT_NE(std::find(changes.begin(), changes.end(), GSObjectChange{0, STATE_CHANGE_PLAYER, ATTRIB_SC_HERO_COUNT_CHANGED, 0}),
             changes.end());

@@ -1,11 +1,8 @@
-#include <string>
-
+// The building and recruit price rule.
 #include "gamedesc.h"
 #include "ge_unit.h"
 #include "gs_descparts.h"
 #include "gs_figurecost.h"
-#include "gs_orderstack.h"
-#include "gs_seamlog.h"
 #include "zverror.h"
 
 bool FigureCost(uint32_t type, int32_t* cost) {
@@ -17,9 +14,4 @@ bool FigureCost(uint32_t type, int32_t* cost) {
   }
   if (const auto* vehicle = dynamic_cast<const VehicleDesc*>(desc->GetGamePart())) *cost = vehicle->cost;
   return true;
-}
-
-int32_t GS_OrderProcessor::GiveOrder_DelayedRecruit(GenUnit* guild) {
-  GS_LogSeamCall("GiveOrder_DelayedRecruit " + std::to_string(guild != nullptr ? guild->GetID() : 0));
-  return 1;
 }
