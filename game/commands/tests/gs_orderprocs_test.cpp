@@ -245,6 +245,20 @@ TEST_F(OrderProcsTest, MiniMapAnimationShowsEachFrameAndOnlyAOneShotRemovesItsUn
     }
   }
 
+  // The start-up procedure sets the unit's "ARE1" effector blinking for
+  // good when its own order ends, and only then.
+  AddTestUnitDesc(ZVMakeID("ARE1"), "unit", GEDESC_UNIT, 0, kFullImage);
+  GSUnit* carrier = Alloc(GEUNIT_KIND_VEHICLE, kPlainVehicle);
+  ASSERT_NE(carrier, nullptr);
+  GenUnit* effector = carrier->AddEffector(ZVMakeID("ARE1"), 0, 0, 0, YND_NO, nullptr);
+  ASSERT_NE(effector, nullptr);
+  for (int32_t reason : {0, 1}) GS_UnitMinimapAnimatorStartup(level.get(), carrier, nullptr, nullptr, reason);
+  EXPECT_EQ(effector->FindOrderType(1, kOrderCounter), nullptr);
+  EXPECT_EQ(GS_UnitMinimapAnimatorStartup(level.get(), carrier, nullptr, nullptr, 2), 0);
+  auto* blink = static_cast<OrderCounter*>(effector->FindOrderType(1, kOrderCounter));
+  ASSERT_NE(blink, nullptr);
+  EXPECT_EQ(blink->GetWhat(), static_cast<uint32_t>(OrderCounter::kEndless));
+
   // No mini-map set, no unit: no order.
   GSUnit* plain = Alloc(GEUNIT_KIND_VEHICLE, kPlainVehicle);
   ASSERT_NE(plain, nullptr);
