@@ -433,7 +433,8 @@ void OrderChecksumDWORD(ZVCRC32* crc, uint32_t value);
 // ---- unit order blocks of block streams (no level table registers them)
 // The engine part of a unit's "ORDR" block: a "PRIM" sub-block, version 2.
 int32_t Unit_Orders_Engine_Serialize(BLKHeaderEx* enclosing, void* unit);
-// Reads it (object: the level, extra: the unit).
+// Reads it (object: the level, extra: the unit) and offers the unit to
+// the level's "ORDR" list, so that the orders read run.
 int32_t Unit_Orders_Engine_Unserialize(BLKHeaderEx* header, void* level, void* unit, uint32_t tag);
 // The block of the orders of every unit of the level (object) that has any.
 int32_t Order_Stacks_Serialize(GameSerializeInfo* info, void* level);

@@ -840,7 +840,9 @@ int32_t Unit_Orders_Engine_Unserialize(BLKHeaderEx* header, void*, void* object,
   auto* unit = static_cast<GenUnit*>(object);
   if (unit == nullptr) return 0;
   const int32_t result = unit->ReadOrderStacks(*header->In());
-  if (header->GetVersion() == 1) unit->AddToList(kTagOrdr);
+  // Offered whatever the version: off "ORDR" the orders read would never
+  // run (the list takes only units with orders).
+  unit->AddToList(kTagOrdr);
   return result;
 }
 
