@@ -22,6 +22,7 @@
 #include "gs_descparts.h"
 #include "gs_orderstack.h"
 #include "gs_player.h"
+#include "gs_recruittype.h"
 #include "gs_seamlog.h"
 #include "gslevel_fixture.h"
 #include "log_capture.h"
@@ -110,12 +111,7 @@ class DelayedOrderTest : public GSLevelTest {
     for (uint32_t id : {kDlyGuild, kDlyBlacksmith, ZVMakeID("ABD1"), ZVMakeID("ABG1"), ZVMakeID("ABH3"),
                         ZVMakeID("ABL1"), ZVMakeID("ABE2"), ZVMakeID("ABX1")})
       AddTestUnitDesc(id, "Building", GEDESC_UNIT);
-    AddTestUnitDesc(kDlyRecruit, "Hero", GEDESC_UNIT_ALT);
-    auto* recruit = new VehicleDesc;
-    recruit->hitPoints = 30;
-    recruit->extraValue = kDlyRecruitTime;
-    gpUnitTypeList->Find(kDlyRecruit)->SetGamePart(recruit);
-    gpUnitTypeList->Find(kDlyRecruit)->SetLongName("Ranger");
+    AddTestRecruitType(kDlyRecruit, kDlyRecruitTime, "Ranger");
     player = static_cast<GS_Player*>(level->CreatePlayer(0));
     player->Earn(ATTRIB_TotalGold, kDlyGold);
     GameController::Instance()->mLocalPlayer = player;

@@ -23,6 +23,7 @@
 #include "gs_delayedorders.h"
 #include "gs_orderstack.h"
 #include "gs_player.h"
+#include "gs_recruittype.h"
 #include "gslevel_fixture.h"
 #include "unitdesc_builder.h"
 #include "vehicles.h"
@@ -54,12 +55,7 @@ class OrdersEndToEndTest : public GSLevelTest {
     GS_ResetDelayedOrderConstants();
     GS_OrderProcessor::InstallInstance();
     AddTestUnitDesc(kE2eGuild, "Building", GEDESC_UNIT);
-    AddTestUnitDesc(kE2eRecruit, "Hero", GEDESC_UNIT_ALT);
-    auto* recruit = new VehicleDesc;
-    recruit->hitPoints = 30;
-    recruit->extraValue = kE2eRecruitTime;
-    gpUnitTypeList->Find(kE2eRecruit)->SetGamePart(recruit);
-    gpUnitTypeList->Find(kE2eRecruit)->SetLongName("Ranger");
+    AddTestRecruitType(kE2eRecruit, kE2eRecruitTime, "Ranger");
     auto* player = static_cast<GS_Player*>(level->CreatePlayer(0));
     player->Earn(ATTRIB_TotalGold, kE2eGold);
     GameController::Instance()->mLocalPlayer = player;
