@@ -1,63 +1,59 @@
 #pragma once
-// The game views as the game objects see them: which unit the main view
-// follows, the switch that lets message flags take the main view, and what
-// a saved game keeps of the two views. For now a stand-in: views 0 and 1
-// (1 the main view) whose tracked unit, engine view and tracking state
-// tests set and read, and SetTrack logged to the seam log (gs_seamlog.h).
-// The stand-in owns neither engine view. Game thread only.
+// GameviewController: owns the three game views of the main frame (0 the
+// main isometric view, 1 the mini view, 2 the mini-map) and is the one
+// place through which the game reaches them: find a view, centre or track,
+// scroll, poll the views once per interface pass, set the cursor mode of
+// the isometric views. The main frame's controller makes it when the main
+// frame opens; the interface controller deletes it. Game thread only.
 
 #include <cstdint>
 
+#include "gs_gameview.h"
+#include "zvpoint.h"
+
+class GE_RuntimeData;
 class GenUnit;
+class GameViewMasterList;
 class IsoGameView;
+class URectList;
+class ZVOffport;
 
-enum GAMEVIEW_CHOICE : int32_t {
-  GAMEVIEW_MAIN = 1,
-};
-
-// When set, a new message flag draws the main view to itself.
+// When set, a new message flag draws the mini view to itself, and a view
+// whose unit is deleted goes to the nearest message flag.
 extern bool gfZoomMessageFlags;
-
-class GSGameView {
- public:
-  // Fills the eleven references with the view's tracking state, in the
-  // order a saved game stores them.
-  void SerializeTracking(uint32_t& trackID, uint32_t& trackType, int32_t& trackOffset, bool& tracking,
-                         uint32_t& value5, uint32_t& value6, uint32_t& value7, uint32_t& id8, uint32_t& id9,
-                         uint32_t& id10, uint32_t& id11);
-
-  // The followed unit's identifier; 0 or "none" when it follows nothing.
-  uint32_t mTrackID = 0;
-  // The engine view it shows; null while it has none.
-  IsoGameView* mpEngineView = nullptr;
-
-  // An object-change notice (see GameController::ObjectChanged). The
-  // stand-in logs "GameView <mTrackID> ObjectChanged <id> <code> <value>".
-  void ObjectChanged(uint32_t id, int32_t type, uint32_t code, uint32_t value);
-
-  // ---- stand-in state: what SerializeTracking gives after mTrackID.
-  uint32_t mTrackType = 0;
-  int32_t mTrackOffset = 0;
-  bool mTracking = false;
-  uint32_t mTrackValues[3] = {};
-  uint32_t mTrackIDs[4] = {};
-};
 
 class GameviewController {
  public:
-  // View 0 or 1 (the main view); null for any other identifier.
-  GSGameView* FindID(int32_t id);
-  // Makes the chosen view follow the unit. Logs "SetTrack <id>".
-  void SetTrack(GenUnit* unit, GAMEVIEW_CHOICE which);
-  // The views from the first to the last; the stand-in has view 0, then the
-  // main view.
-  int32_t GetViewCount() const { return 2; }
-  GSGameView* GetView(int32_t index) { return index == 0 ? &mSecondView : index == 1 ? &mMainView : nullptr; }
+  enum GAMEVIEW_CHOICE : int32_t { GAMEVIEW_MAIN = 0, GAMEVIEW_MINI = 1 };
 
-  // ---- stand-in state
-  GSGameView mMainView;
-  GSGameView mSecondView;  // view 0
+  explicit GameviewController(GE_RuntimeData* runtimeData);
+  // Deletes every view; an engine view takes its wrapper with it.
+  virtual ~GameviewController();
+  GameviewController(const GameviewController&) = delete;
+  GameviewController& operator=(const GameviewController&) = delete;
+
+  void Attach(GSGameView* view);
+  GSGameView* GetActive();
+  GSGameView* First();
+  GSGameView* Next(GSGameView* view);
+  GSGameView* FindID(uint32_t viewID);
+
+  void Center(ZVPoint point, GAMEVIEW_CHOICE which);
+  void Center(GenUnit* unit, GAMEVIEW_CHOICE which);
+  void SetTrack(GenUnit* unit, GAMEVIEW_CHOICE which);
+  void SetScrollAmount(int32_t dx, int32_t dy, GAMEVIEW_CHOICE which);
+  // Nonzero while a view's cursor mode holds the mouse.
+  int32_t Poll();
+  void SetRegularViewsCursorType(uint32_t cursorType, int32_t cost);
+  void Update(ZVOffport* port, URectList* list);
+
+ private:
+  GE_RuntimeData* mpRuntimeData;
+  GameViewMasterList* mpViewList;
 };
+
+// The listener radius of the main view, from its width and scale.
+void SetMainGameViewSoundRadius(IsoGameView* view);
 
 // Null while no game views exist.
 extern GameviewController* gGameviewControllerInstance;

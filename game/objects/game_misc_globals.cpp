@@ -90,8 +90,13 @@ void ReadPoint(ibstream& in, LongPoint& p) {
   in.ReadLONG(&p.y);
 }
 
+bool MainViewAtHalfScale(const GSGameView* view) {
+  auto* iso = view != nullptr ? dynamic_cast<IsoGameView*>(view->GetGameView()) : nullptr;
+  return iso != nullptr && iso->GetViewScale() == 0.5f;
+}
+
 LongPoint EngineViewPos(const GSGameView* view) {
-  return view != nullptr && view->mpEngineView != nullptr ? view->mpEngineView->ViewPos() : LongPoint{0, 0};
+  return view != nullptr && view->GetGameView() != nullptr ? view->GetGameView()->ViewPos() : LongPoint{0, 0};
 }
 
 // A level only ever holds the game's players; anything else is passed over
@@ -116,7 +121,7 @@ int32_t GSMiscSerializedGameData::Serialize(GameSerializeInfo* info, GS_Level* l
     view1Position = EngineViewPos(view1);
     view0Position = EngineViewPos(view0);
     view0HalfScale =
-        view0 != nullptr && view0->mpEngineView != nullptr && view0->mpEngineView->GetViewScale() == 0.5f ? 1 : 0;
+        MainViewAtHalfScale(view0) ? 1 : 0;
     if (view1 != nullptr) {
       bool on = false;
       view1->SerializeTracking(trackID, trackType, trackOffset, on, trackValues[0], trackValues[1], trackValues[2],

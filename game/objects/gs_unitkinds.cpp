@@ -85,8 +85,9 @@ constexpr uint32_t kChildren = 1;  // the parent's overlays and clones
 
 // True when the main view follows a message flag that still exists.
 bool TracksMessageFlag(GE_Level* level, const GSGameView& view) {
-  if (view.mTrackID == 0 || view.mTrackID == ZVMakeID("none")) return false;
-  GenUnit* tracked = level->FindUnitID(view.mTrackID);
+  const uint32_t id = view.GetTrackedUnit();
+  if (id == 0 || id == kGSTrackNone) return false;
+  GenUnit* tracked = level->FindUnitID(id);
   return tracked != nullptr && tracked->GetType() == static_cast<int32_t>(ZVMakeID("MSGF"));
 }
 }  // namespace
@@ -103,8 +104,9 @@ GenUnit* CreateMessageFlag(GE_Level* level, int32_t text, GenUnit* parent, ZVPoi
   GiveMinimapAnimateOrder(flag, true);
   if (text != 0) flag->AlterAttribute(ATTRIB_Message_Text, text);
   if (gfZoomMessageFlags && gGameviewControllerInstance != nullptr) {
-    GSGameView* view = gGameviewControllerInstance->FindID(GAMEVIEW_MAIN);
-    if (view != nullptr && !TracksMessageFlag(level, *view)) gGameviewControllerInstance->SetTrack(flag, GAMEVIEW_MAIN);
+    GSGameView* view = gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MINI);
+    if (view != nullptr && !TracksMessageFlag(level, *view))
+      gGameviewControllerInstance->SetTrack(flag, GameviewController::GAMEVIEW_MINI);
   }
   GE_SoundManager::Instance()->PlayLocal(ZVMakeID("ME02"), ZVMakeID("EBE0"), false, nullptr);
   return flag;

@@ -246,8 +246,9 @@ void GameController::ObjectChanged(uint32_t id, STATE_CHANGE_OBJECT_TYPE type, u
   // By index: a controller may open or close dialogs while it is told.
   for (size_t i = 0; i < mDialogs.size(); ++i) mDialogs[i].second->ObjectChanged(id, type, code, value);
   if (gGameviewControllerInstance != nullptr) {
-    for (int32_t i = 0; i < gGameviewControllerInstance->GetViewCount(); ++i)
-      gGameviewControllerInstance->GetView(i)->ObjectChanged(id, type, code, value);
+    for (GSGameView* view = gGameviewControllerInstance->First(); view != nullptr;
+         view = gGameviewControllerInstance->Next(view))
+      view->ObjectChanged(id, type, code, value);
   }
 }
 

@@ -115,7 +115,7 @@ void GameController::UnitSelected(GenUnit* unit, bool playSound) {
   BuildingDesc* building = gs != nullptr && unit->GetType() == GEUNIT_KIND_BUILDING ? gs->GetGSBuildingDesc() : nullptr;
   if (building != nullptr && (building->flags & BuildingDesc::kGuild) != 0 && gGameviewControllerInstance != nullptr) {
     GSGameView* mini = gGameviewControllerInstance->FindID(kMiniMapViewID);
-    if (mini != nullptr && mini->mpEngineView != nullptr) mini->mpEngineView->Invalidate();
+    if (mini != nullptr && mini->GetGameView() != nullptr) mini->GetGameView()->Invalidate();
   }
 }
 
