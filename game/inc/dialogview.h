@@ -23,6 +23,25 @@ class ZVDialog;
 
 using ZVDialogMessageProc = int32_t (*)(ZVDialog* dialog, int32_t message, int32_t p1, uintptr_t p2);
 
+// An item of a dialog view as far as the game uses it: its rectangle in
+// dialog coordinates and its image's frame and animation.
+class DialogItem {
+ public:
+  ZVLRect mRect{};
+  int32_t mSubPart = -1;  // the image's frame shown
+  int32_t mAnimationMode = 0;
+  bool mAnimationFlag = false;
+  int32_t mAnimationRate = 0;
+
+  void SetSubPart(int32_t part) { mSubPart = part; }
+  // Starts an animation of the item's image; the stand-in logs it.
+  void SetAnimation(int32_t mode, bool flag, int32_t rate);
+};
+
+// Item message 1 asks an item for its rectangle (dialog coordinates): the
+// last argument points at the ZVLRect to fill.
+constexpr int32_t kDialogItemMsgGetRect = 1;
+
 // One item message as a view received it.
 struct GSItemMessage {
   int32_t item;
@@ -45,6 +64,20 @@ class DialogView {
   void SetItemText(int32_t item, const ZVString* text);
   void ShowControl(int32_t item, bool show);
   void SendItemMessage(int32_t item, int32_t message, int32_t arg1, uintptr_t arg2);
+  // The item with that identifier, or null.
+  DialogItem* FindID(int32_t item);
+  // Adds (or replaces) an item with its rectangle in dialog coordinates;
+  // the main frame's template does this in the real interface.
+  DialogItem* AddItem(int32_t item, const ZVLRect& rect);
+  // The dialog's top-left corner on the display.
+  void SetOrigin(int32_t left, int32_t top) {
+    mOriginLeft = left;
+    mOriginTop = top;
+  }
+  int32_t GetOriginLeft() const { return mOriginLeft; }
+  int32_t GetOriginTop() const { return mOriginTop; }
+  // The item's rectangle in display coordinates; false without the item.
+  bool GetItemGlobalRect(int32_t item, ZVLRect* rect);
   // The dialog's own message procedure.
   void SetUserMessageProc(ZVDialogMessageProc proc) { mUserProc = proc; }
   ZVDialogMessageProc GetUserMessageProc() const { return mUserProc; }
@@ -58,6 +91,9 @@ class DialogView {
  private:
   uint32_t mDialogID;
   ZVDialogMessageProc mUserProc = nullptr;
+  int32_t mOriginLeft = 0;
+  int32_t mOriginTop = 0;
+  std::map<int32_t, DialogItem> mItems;
 };
 
 // A dialog view run on its own: modally (Run) or left open without blocking.

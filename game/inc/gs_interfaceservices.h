@@ -6,6 +6,7 @@
 #include <functional>
 
 class GenUnit;
+struct ZVTTipProcEntry;
 
 // The gold a reward panel adds to or takes off a flag's reward at a time;
 // 1 until the game's scripts set it.
@@ -79,3 +80,16 @@ void StartupMenus(uint32_t& menu);
 // here (none: the menu is left as it is), so a test can script a menu, for
 // example one that generates a level and calls ChangeLevel.
 void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc);
+
+// The tooltip procedure of every game view: the entry's pointer-sized word
+// holds the view's GSGameView, through which the level is reached. The
+// stand-in shows no tooltip (answers 0).
+int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y, int32_t message, intptr_t val1,
+                                   intptr_t val2, intptr_t val3);
+
+// The player's wizard spell-casting range and its bonus per building level
+// in world units: 0 with both set, nonzero when the range is unlimited
+// (both then left alone). The stand-in answers what
+// SetWizardSpellCastingRangeStandIn gave (0, range 0, bonus 0 at first).
+int32_t GetWizardSpellCastingRange(int32_t player, int32_t& range, int32_t& bonus);
+void SetWizardSpellCastingRangeStandIn(int32_t answer, int32_t range, int32_t bonus);

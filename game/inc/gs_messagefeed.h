@@ -11,8 +11,12 @@
 // Shows the text in the player's message feed.
 void GS_FeedText(const ZVString* text, int32_t player, bool flag);
 
+class DialogView;
+
 class MessageDisplayController {
  public:
+  // The message display's dialog; its item 1 is the text area.
+  DialogView* GetDialog();
   // The colour of the next feed text.
   void FeedColorChange(int32_t code, uint32_t fore, uint32_t back);
 };

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "gamecontroller.h"
+#include "gameviewcontroller.h"
+#include "ge_globaldata.h"
 #include "gs_interfaceservices.h"
 #include "gs_seamlog.h"
 #include "zvfourcc.h"
@@ -34,9 +36,44 @@ void DialogView::SetItemText(int32_t item, const ZVString* text) {
 void DialogView::ShowControl(int32_t item, bool show) { mShown[item] = show; }
 
 void DialogView::SendItemMessage(int32_t item, int32_t message, int32_t arg1, uintptr_t arg2) {
+  if (message == kDialogItemMsgGetRect) {
+    // A question asked on every scroll: answered, not logged. An unknown
+    // item leaves the rectangle as the caller cleared it.
+    auto* out = reinterpret_cast<ZVLRect*>(arg2);
+    if (DialogItem* found = FindID(item); found != nullptr && out != nullptr) *out = found->mRect;
+    return;
+  }
   mItemMessages.push_back({item, message, arg1, arg2});
   GS_LogSeamCall("DialogView::SendItemMessage " + std::to_string(item) + " " + std::to_string(message) + " " +
                  std::to_string(arg1));
+}
+
+DialogItem* DialogView::FindID(int32_t item) {
+  auto it = mItems.find(item);
+  return it == mItems.end() ? nullptr : &it->second;
+}
+
+DialogItem* DialogView::AddItem(int32_t item, const ZVLRect& rect) {
+  DialogItem& added = mItems[item];
+  added = DialogItem{};
+  added.mRect = rect;
+  return &added;
+}
+
+bool DialogView::GetItemGlobalRect(int32_t item, ZVLRect* rect) {
+  const DialogItem* found = FindID(item);
+  if (found == nullptr || rect == nullptr) return false;
+  *rect = {found->mRect.left + mOriginLeft, found->mRect.top + mOriginTop, found->mRect.right + mOriginLeft,
+           found->mRect.bottom + mOriginTop};
+  return true;
+}
+
+void DialogItem::SetAnimation(int32_t mode, bool flag, int32_t rate) {
+  mAnimationMode = mode;
+  mAnimationFlag = flag;
+  mAnimationRate = rate;
+  GS_LogSeamCall("DialogItem::SetAnimation " + std::to_string(mode) + " " + std::to_string(flag ? 1 : 0) + " " +
+                 std::to_string(rate));
 }
 
 SimpleMenu::SimpleMenu(uint32_t dialogID) : DialogView(dialogID) {
@@ -63,7 +100,12 @@ void MainFrameController::Init() { gMainFrameDialogView = GetView(); }
 
 void MainFrameController::RefreshTitleBar() { GS_LogSeamCall("MainFrameController::RefreshTitleBar"); }
 
-void MainFrameController::InitGameViewControls() { GS_LogSeamCall("MainFrameController::InitGameViewControls"); }
+void MainFrameController::InitGameViewControls() {
+  GS_LogSeamCall("MainFrameController::InitGameViewControls");
+  delete gGameviewControllerInstance;
+  gGameviewControllerInstance = nullptr;
+  gGameviewControllerInstance = new GameviewController(gpRuntimeData);
+}
 
 void MainFrameController::RefreshPlayTime() { GS_LogSeamCall("MainFrameController::RefreshPlayTime"); }
 

@@ -61,3 +61,28 @@ void StartupMenus(uint32_t& menu) {
   std::function<void(uint32_t&)> proc = StartupMenusProc();
   if (proc) proc(menu);
 }
+
+// Asked on every tooltip poll: not logged.
+int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry*, int32_t, int32_t, int32_t, intptr_t, intptr_t, intptr_t) {
+  return 0;
+}
+
+namespace {
+struct CastingRangeAnswer {
+  int32_t answer = 0;
+  int32_t range = 0;
+  int32_t bonus = 0;
+} sCastingRange;
+}  // namespace
+
+// Asked on every mini-map draw: not logged.
+int32_t GetWizardSpellCastingRange(int32_t, int32_t& range, int32_t& bonus) {
+  if (sCastingRange.answer != 0) return sCastingRange.answer;
+  range = sCastingRange.range;
+  bonus = sCastingRange.bonus;
+  return 0;
+}
+
+void SetWizardSpellCastingRangeStandIn(int32_t answer, int32_t range, int32_t bonus) {
+  sCastingRange = {answer, range, bonus};
+}

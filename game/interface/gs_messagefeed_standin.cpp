@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogview.h"
 #include "gs_messagefeed.h"
 #include "gs_seamlog.h"
 
@@ -21,6 +22,11 @@ void GS_FeedText(const ZVString* text, int32_t player, bool flag) {
   std::vector<char> chars(static_cast<size_t>(text != nullptr ? text->length() : 0) + 1, '\0');
   if (text != nullptr) text->copyTo(chars.data(), static_cast<int32_t>(chars.size()));
   GS_LogSeamCall("GS_FeedText " + std::to_string(player) + " " + chars.data() + " " + (flag ? "1" : "0"));
+}
+
+DialogView* MessageDisplayController::GetDialog() {
+  static DialogView dialog(0);
+  return &dialog;
 }
 
 void MessageDisplayController::FeedColorChange(int32_t code, uint32_t fore, uint32_t back) {
