@@ -92,6 +92,11 @@ class GSGameView {
                            uint32_t lastBuilding, uint32_t lastHero, uint32_t lastHenchman, uint32_t lastFlag);
 
  private:
+  // A replacement after the tracked unit was deleted.
+  void TrackReplacement(GE_Level* level);
+  // One cycle step of the kind, forward or backward.
+  uint32_t CycleStep(int32_t kind, bool forward);
+
   GameView::TYPE mType;
   GameView* mpGameView = nullptr;
   uint32_t mCursorType = ZVMakeID("NONE");

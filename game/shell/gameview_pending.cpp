@@ -5,52 +5,12 @@
 #include "gs_isogameview.h"
 #include "gs_overheadgameview.h"
 
-// ---- GSGameView
-GSGameView::GSGameView(GameView::TYPE type, uint32_t, const ZVLRect*, int32_t, GE_Level*, bool) : mType(type) {}
-GSGameView::~GSGameView() {}
-void GSGameView::DeleteParentGSGameView(GameView*) {}
-void GSGameView::StartObserve(const ObservedPair& pair) { mObserved.insert(pair); }
-void GSGameView::StopObserve(const ObservedPair& pair) { mObserved.erase(pair); }
-bool GSGameView::Poll() { return false; }
-void GSGameView::SetTrackedUnit(uint32_t unitID) { mTrackedUnit = unitID; }
-void GSGameView::ObjectChanged(uint32_t, STATE_CHANGE_OBJECT_TYPE, uint32_t, uint32_t) {}
-bool GSGameView::ContainsPoint(int&, int&) { return false; }
-void GSGameView::Scroll(int32_t, int32_t) {}
-int32_t GSGameView::LandscapeBuffering(int32_t) { return 0; }
-uint32_t GSGameView::CycleToNext() { return mTrackedUnit; }
-uint32_t GSGameView::CycleToPrevious() { return mTrackedUnit; }
-void GSGameView::StartCycling() {}
-void GSGameView::StopCycling() {}
-int32_t GSGameView::GetNextType() { return 0; }
-int32_t GSGameView::GetPreviousType() { return 0; }
-uint32_t GSGameView::CycleHerosOrHenchmen(bool, bool) { return 0; }
-uint32_t GSGameView::CycleBuildings(bool) { return 0; }
-uint32_t GSGameView::CycleFlags(bool) { return 0; }
-void GSGameView::SerializeTracking(uint32_t& trackedUnit, uint32_t& previousTarget, int32_t& cycleKind,
-                                   bool& cycling, uint32_t& defaultTracking, uint32_t& cycleFlags,
-                                   uint32_t& cycleStartTime, uint32_t& lastBuilding, uint32_t& lastHero,
-                                   uint32_t& lastHenchman, uint32_t& lastFlag) {
-  trackedUnit = mTrackedUnit;
-  previousTarget = mPreviousTarget;
-  cycleKind = mCycleKind;
-  cycling = mCycling != 0;
-  defaultTracking = mDefaultTracking;
-  cycleFlags = mCycleFlags;
-  cycleStartTime = mCycleStartTime;
-  lastBuilding = mLastBuilding;
-  lastHero = mLastHero;
-  lastHenchman = mLastHenchman;
-  lastFlag = mLastFlag;
-}
-void GSGameView::UnserializeTracking(uint32_t, uint32_t, int32_t, bool, uint32_t, uint32_t, uint32_t, uint32_t,
-                                     uint32_t, uint32_t, uint32_t) {}
-
 // ---- GSOverheadGameView
 int32_t GSOverheadGameView::_viewOptions = 0;
 GSOverheadGameView::GSOverheadGameView(uint32_t id, const ZVLRect* rect, int32_t options, GE_Level* level,
                                        bool debug)
     : OverheadGameView(id, rect, options, level, debug) {}
-GSOverheadGameView::~GSOverheadGameView() {}
+GSOverheadGameView::~GSOverheadGameView() { GSGameView::DeleteParentGSGameView(this); }
 void GSOverheadGameView::ShowWizardSpellRanges(bool on) { mShowRanges = on ? 1 : 0; }
 void GSOverheadGameView::SetViewOptions(int32_t, bool) {}
 void GSOverheadGameView::ClearViewOptions(int32_t) {}
