@@ -1,0 +1,164 @@
+// The screen as the player sees it: a generated 128 x 128 level in the
+// main frame's three views, drawn into a 640 x 480 16-bit surface and
+// written as a BMP. The mini-map frames the areas of the main view and of
+// the mini view in their two colours, where those views look.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dialogview.h"
+#include "gamecontroller.h"
+#include "gameviewcontroller.h"
+#include "ge_cursor.h"
+#include "ge_globaldata.h"
+#include "gs_overheadgameview.h"
+#include "rgsmapgen_world.h"
+#include "rgsmissiontemplate.h"
+#include "rgsrnd.h"
+#include "urectlist.h"
+#include "zvapp.h"
+#include "zvblitter.h"
+#include "zvcolor.h"
+#include "zvoffport.h"
+#include "zvoffportmanager.h"
+#include "zvpictbmp.h"
+#include "zvstring.h"
+#include "zvttipmanager.h"
+
+namespace {
+
+constexpr int32_t kScreenW = 640, kScreenH = 480;
+constexpr ZVLRect kMain{0, 0, 640, 352};
+constexpr ZVLRect kMini{8, 360, 200, 472};
+constexpr ZVLRect kMap{504, 348, 632, 476};
+
+class PlayerViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedFormat = glUsePixFormat, savedDepth = glUsePixDepth;
+    glUsePixFormat = 3, glUsePixDepth = 16;
+    ZVBlitter_Init(0, 0);
+    ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+    ZVOffportManager::SetTextureType(ZVOffportManager::TYPE_MEMORY);
+    world = std::make_unique<rgsmapgen::World>();
+    mission = rgsmapgen::QuestTemplate(128);
+    RGSRnd().Seed(77);
+    level.reset(mission.GenerateRandomMap());
+    ASSERT_NE(level, nullptr);
+    level->GetMap()->RevealRectCells(nullptr, 1, true);
+    GameController::Instance()->SetLocalPlayer(0);
+    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    gpRuntimeData->SetServerLevel(level.get());
+    gpRuntimeData->SetClientLevel(level.get());
+    frame = std::make_unique<DialogView>(ZVMakeID("KQ01"));
+    frame->AddItem(2003, kMain);
+    frame->AddItem(2002, kMini);
+    frame->AddItem(2001, kMap);
+    gMainFrameDialogView = frame.get();
+  }
+  void TearDown() override {
+    delete gGameviewControllerInstance;
+    gGameviewControllerInstance = nullptr;
+    gMainFrameDialogView = nullptr;
+    frame.reset();
+    if (gpRuntimeData != nullptr) {
+      gpRuntimeData->SetServerLevel(nullptr);
+      gpRuntimeData->SetClientLevel(nullptr);
+    }
+    GE_RuntimeData::DeleteInstance();
+    GE_Cursor::DeleteInstance();
+    ZVTTipManager::SetInstance(static_cast<ZVTTipManager*>(nullptr));
+    level.reset();
+    world.reset();
+    ZVOffportManager::Release();
+    ZVBlitter_Shutdown();
+    glUsePixFormat = savedFormat, glUsePixDepth = savedDepth;
+  }
+
+  static uint16_t Pixel(const ZVOffport& port, int32_t x, int32_t y) {
+    const uint8_t* p = port.GetBasePtr() + static_cast<size_t>(y) * port.GetRowbytes() + static_cast<size_t>(x) * 2;
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+  }
+
+  // Where the mini-map shows what an isometric view looks at, on the
+  // screen: the view's world area through the mini-map's projection.
+  static ZVLRect FrameOf(GameView* view, GameView* map) {
+    ZVLRect r = view->Get2DWorldRect();
+    map->World2DToView(&r);
+    map->ViewToDisplay(&r);
+    return r;
+  }
+
+  int32_t savedFormat = 0, savedDepth = 0;
+  std::unique_ptr<rgsmapgen::World> world;
+  RGSMissionTemplate mission;
+  std::unique_ptr<GS_Level> level;
+  std::unique_ptr<DialogView> frame;
+};
+
+TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
+  MainFrameController(frame.get(), nullptr, 0).InitGameViewControls();
+  GameviewController* views = gGameviewControllerInstance;
+  ASSERT_NE(views, nullptr);
+  GameView* main = views->FindID(0)->GetGameView();
+  GameView* mini = views->FindID(1)->GetGameView();
+  GameView* map = views->FindID(2)->GetGameView();
+  views->Center(ZVPoint{64 * 32, 60 * 32}, GameviewController::GAMEVIEW_MAIN);
+  views->Center(ZVPoint{30 * 32, 96 * 32}, GameviewController::GAMEVIEW_MINI);
+
+  ZVOffport screen(kScreenW, kScreenH, glUsePixFormat);
+  screen.FillRect(0, 0, kScreenW, kScreenH, 0x80000000u);
+  gpRuntimeData->GetGameViewList()->InitAll();
+  for (GameView* v : {main, mini, map}) v->Invalidate();
+  URectList drawn(0, 0, kScreenW, kScreenH);
+  views->Update(&screen, &drawn);
+
+  const std::string shot = world->Home() + "playerview.bmp";
+  const ZVString name(shot.c_str());
+  ASSERT_EQ(ZVPict_BMP_Write(&name, &screen), 0);
+  ASSERT_GT(std::filesystem::file_size(shot), static_cast<uintmax_t>(kScreenW * kScreenH * 3));
+  if (const char* keep = std::getenv("WKP_KEEP_SHOT"); keep != nullptr && *keep != '\0')
+    std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+
+  struct Case {
+    const char* what;
+    GameView* view;
+    uint32_t colour;
+  };
+  for (const Case& c : {Case{"main view", main, 0x80FFFFFFu}, Case{"mini view", mini, 0x80CCCCCCu}}) {
+    SCOPED_TRACE(c.what);
+    const uint16_t colour = static_cast<uint16_t>(RGBToPixel(screen.GetPixFormat(), c.colour));
+    const ZVLRect f = FrameOf(c.view, map);
+    // The whole frame lies on the mini-map, away from its border.
+    ASSERT_GT(f.left, kMap.left);
+    ASSERT_GT(f.top, kMap.top);
+    ASSERT_LT(f.right, kMap.right);
+    ASSERT_LT(f.bottom, kMap.bottom);
+    ASSERT_LT(f.left + 2, f.right);
+    ASSERT_LT(f.top + 2, f.bottom);
+    int32_t wrong = 0;
+    for (int32_t x = f.left; x < f.right; ++x)
+      wrong += (Pixel(screen, x, f.top) != colour) + (Pixel(screen, x, f.bottom - 1) != colour);
+    for (int32_t y = f.top; y < f.bottom; ++y)
+      wrong += (Pixel(screen, f.left, y) != colour) + (Pixel(screen, f.right - 1, y) != colour);
+    EXPECT_EQ(wrong, 0);
+    // The point the view is centred on is inside its frame.
+    const LongPoint at = c.view->ViewPos();
+    const ZVLRect& area = c.view->ViewArea();
+    ZVPoint centre = c.view->ViewToWorld2D(at.x + (area.right - area.left) / 2, at.y + (area.bottom - area.top) / 2);
+    map->World2DToView(&centre);
+    map->ViewToDisplay(&centre);
+    EXPECT_GT(centre.x, f.left);
+    EXPECT_LT(centre.x, f.right - 1);
+    EXPECT_GT(centre.y, f.top);
+    EXPECT_LT(centre.y, f.bottom - 1);
+  }
+  // The two views look at different places, so the frames are apart.
+  const ZVLRect a = FrameOf(main, map), b = FrameOf(mini, map);
+  EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top);
+}
+
+}  // namespace
