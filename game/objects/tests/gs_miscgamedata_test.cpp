@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blkheader.h"
@@ -25,6 +26,7 @@
 #include "gsnetworkdata.h"
 #include "gslevel_fixture.h"
 #include "isogameview.h"
+#include "mainframe_views.h"
 #include "namegeneratorimp.h"
 #include "questdata.h"
 #include "rgslairdata.h"
@@ -237,28 +239,21 @@ class MiscGameDataTest : public GSLevelTest {
 };
 
 TEST_F(MiscGameDataTest, Version5RoundTripsEveryPiece) {
-  GTEST_SKIP() << "waits for the real game views";
-#if 0  // VIEWS-PENDING: port onto the real game views
   FillSource();
-  const ZVLRect rect{0, 0, 320, 240};
-  IsoGameView engine0(2, &rect, 0, level.get(), false);
-  IsoGameView engine1(1, &rect, 0, level.get(), false);
-  engine0.SetViewScale(0.5f);
-  engine0.ForceViewPos(33, 44);
-  engine1.ForceViewPos(55, 66);
-  GameviewController views;
-  views.mSecondView.mpEngineView = &engine0;
-  views.mMainView.mpEngineView = &engine1;
-  GSGameView& main = views.mMainView;
-  main.mTrackID = 901;
-  main.mTrackType = ZVMakeID("TRAK");
-  main.mTrackOffset = -12;
-  main.mTracking = true;
-  main.mTrackValues[0] = 5;
-  main.mTrackValues[1] = 6;
-  main.mTrackValues[2] = 0xFFFFFFF0u;
-  for (int i = 0; i < 4; ++i) main.mTrackIDs[i] = ZVMakeID('I', 'D', 'x', static_cast<char>('0' + i));
-  gGameviewControllerInstance = &views;
+  MainFrameViews frame(level.get(), {{2003, {0, 0, 320, 240}}, {2002, {320, 0, 400, 60}}, {2001, {320, 60, 384, 124}}});
+  GameviewController* views = frame.Make();
+  ASSERT_NE(views, nullptr);
+  auto* engine0 = static_cast<IsoGameView*>(views->FindID(0)->GetGameView());
+  auto* engine1 = static_cast<IsoGameView*>(views->FindID(1)->GetGameView());
+  engine0->SetViewScale(0.5f);
+  engine0->ForceViewPos(33, 44);
+  engine1->ForceViewPos(55, 66);
+  // The mini view's tracking: a unit the level does not have keeps the
+  // previous target when followed again, and cycling starts afterwards.
+  GSGameView& mini = *views->FindID(1);
+  mini.UnserializeTracking(901, ZVMakeID("TRAK"), -12, false, 5, 0xFFFFFFF0u, 0,
+                           ZVMakeID("IDx0"), ZVMakeID("IDx1"), ZVMakeID("IDx2"), ZVMakeID("IDx3"));
+  mini.StartCycling();
 
   GSMiscSerializedGameData written;
   std::string bytes = Write(written, level.get());
@@ -275,7 +270,7 @@ TEST_F(MiscGameDataTest, Version5RoundTripsEveryPiece) {
   RGSLairData::ClearLairs();
   gAttackReward = gExploreReward = 0;
   GetQuestData()->SetCurrentQuest(ZVMakeID("OTHR"));
-  gGameviewControllerInstance = nullptr;
+  GameviewController* saved = std::exchange(gGameviewControllerInstance, nullptr);
 
   GSMiscSerializedGameData read;
   bool atEnd = false;
@@ -290,7 +285,7 @@ TEST_F(MiscGameDataTest, Version5RoundTripsEveryPiece) {
   EXPECT_EQ(read.trackType, ZVMakeID("TRAK"));
   EXPECT_EQ(read.trackOffset, -12);
   EXPECT_EQ(read.tracking, 1);
-  EXPECT_EQ(read.trackValues[2], 0xFFFFFFF0u);
+  EXPECT_EQ(read.trackValues[1], 0xFFFFFFF0u);
   EXPECT_EQ(read.trackIDs[3], ZVMakeID("IDx3"));
   EXPECT_EQ(read.view0HalfScale, 1);
   EXPECT_EQ(target->GetGoal(), 3);
@@ -312,12 +307,11 @@ TEST_F(MiscGameDataTest, Version5RoundTripsEveryPiece) {
   EXPECT_EQ(music->GetGPLLastPlayTrack(), 7);
 
   // A view scale only near 0.5 is not half scale.
-  engine0.SetViewScale(0.5001f);
-  gGameviewControllerInstance = &views;
+  engine0->SetViewScale(0.5001f);
+  gGameviewControllerInstance = saved;
   GSMiscSerializedGameData again;
   Write(again, level.get());
   EXPECT_EQ(again.view0HalfScale, 0);
-#endif
 }
 
 TEST_F(MiscGameDataTest, WithoutViewsOrLevel) {

@@ -14,6 +14,7 @@
 #include "gs_orderstack.h"
 #include "gs_shellservices.h"
 #include "gs_unitimg.h"
+#include "mainframe_views.h"
 #include "obj_container.h"
 #include "resource_env.h"
 #include "unitimg.h"
@@ -94,14 +95,15 @@ TEST_F(MessageFlagTest, AloneOrOverAParentTheFlagAnimatesBlinksAndSounds) {
 }
 
 TEST_F(MessageFlagTest, ZoomedFlagsTakeTheMainViewUnlessItFollowsAnotherFlag) {
-  GTEST_SKIP() << "waits for the real game views";
-#if 0  // VIEWS-PENDING: port onto the real game views
-  GSGameView& view = views.mMainView;
+  MainFrameViews frame(level.get(), {{2003, {0, 0, 320, 200}}, {2002, {320, 0, 400, 60}}, {2001, {320, 60, 384, 124}}});
+  ASSERT_NE(frame.Make(), nullptr);
+  GSGameView& view = *gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MINI);
+  GameView* engine = view.GetGameView();
   GenUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 0);
   // Switched off, no flag takes the view.
-  view.mTrackID = 0;
+  engine->SetTrack(0);
   CreateMessageFlag(level.get(), 0, nullptr, ZVPoint{96, 96});
-  EXPECT_EQ(view.mTrackID, 0u);
+  EXPECT_EQ(view.GetTrackedUnit(), 0u);
 
   gfZoomMessageFlags = true;
   const struct {
@@ -116,17 +118,16 @@ TEST_F(MessageFlagTest, ZoomedFlagsTakeTheMainViewUnlessItFollowsAnotherFlag) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    view.mTrackID = c.tracked;
+    engine->SetTrack(c.tracked);
     GenUnit* flag = CreateMessageFlag(level.get(), 0, nullptr, ZVPoint{96, 96});
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(view.mTrackID, c.taken ? flag->GetID() : c.tracked);
+    EXPECT_EQ(view.GetTrackedUnit(), c.taken ? flag->GetID() : c.tracked);
   }
   // The view now follows a flag: a second one leaves it there.
-  const uint32_t first = view.mTrackID;
+  const uint32_t first = view.GetTrackedUnit();
   GenUnit* second = CreateMessageFlag(level.get(), 0, nullptr, ZVPoint{96, 96});
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(view.mTrackID, first);
-#endif
+  EXPECT_EQ(view.GetTrackedUnit(), first);
 }
 
 class MinorKindsTest : public GSLevelTest {};

@@ -3,21 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dialogview.h"
+#include "game_misc_globals.h"
 #include "gameviewcontroller.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
+#include "ge_managers.h"
 #include "ge_soundmanager.h"
 #include "gs_seamlog.h"
 #include "gsnetworkdata.h"
 #include "gsruntimedata.h"
 #include "interfacecontroller.h"
 #include "interfacefactory.h"
+#include "mainframe_views.h"
 #include "platform_folders.h"
 #include "questdata.h"
+#include "resource_env.h"
 #include "rgsfreestyletemplate.h"
 #include "zvfourcc.h"
 
@@ -270,18 +275,28 @@ TEST_F(GameControllerTest, NoticesReachControllersThenTheViews) {
   EXPECT_EQ(GS_SeamCallLog(),
             (std::vector<std::string>{"controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5"}));
 
-#if 0  // VIEWS-PENDING: port onto the real game views
-  GameviewController views;
-  views.mSecondView.mTrackID = 10;
-  views.mMainView.mTrackID = 11;
-  gGameviewControllerInstance = &views;
-  GS_ClearSeamCallLog();
-  gc->ObjectChanged(5, STATE_CHANGE_UNIT, 77, 8);
-  gGameviewControllerInstance = nullptr;
-  EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5",
-                                                        "GameView 10 ObjectChanged 5 77 8",
-                                                        "GameView 11 ObjectChanged 5 77 8"}));
-#endif
+  // The views hear of a name change of the unit they follow by stopping
+  // their cycling, which unchecks the frame's cycling button.
+  EngineResourceEnv env;
+  env.Open();
+  {
+    std::unique_ptr<GE_Level> level(Level_Create(640, 640, 0, nullptr));
+    MainFrameViews frame(level.get(),
+                         {{2003, {0, 0, 320, 200}}, {2002, {320, 0, 400, 60}}, {2001, {320, 60, 384, 124}}});
+    ASSERT_NE(frame.Make(), nullptr);
+    for (uint32_t id : {0u, 1u}) {
+      GSGameView* view = gGameviewControllerInstance->FindID(id);
+      view->GetGameView()->SetTrack(5);
+      view->StartCycling();
+    }
+    GS_ClearSeamCallLog();
+    gc->ObjectChanged(5, STATE_CHANGE_UNIT, ATTRIB_SC_NAME_CHANGED, 0);
+    EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{
+                                    "controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5",
+                                    "DialogView::SendItemMessage 1016 11 0", "DialogView::SendItemMessage 1016 11 0"}));
+    for (uint32_t id : {0u, 1u}) EXPECT_FALSE(gGameviewControllerInstance->FindID(id)->IsCycling()) << id;
+  }
+  env.Close();
   gc->DeleteAllDialogs();
 }
 

@@ -78,16 +78,14 @@ TEST_F(GameViewsTest, AMissingViewItemMakesNoViewAndIsLogged) {
   for (int32_t item : {2001, 2002, 2003}) {
     SCOPED_TRACE(item);
     const uint32_t missing = static_cast<uint32_t>(2003 - item);
-    frame = std::make_unique<DialogView>(ZVMakeID("KQ01"));
+    std::vector<MainFrameViews::Item> items;
     for (auto [id, rect] : {std::pair{2003, kMainRect}, std::pair{2002, kMiniRect}, std::pair{2001, kMapRect}})
-      if (id != item) frame->AddItem(id, rect);
-    gMainFrameDialogView = frame.get();
+      if (id != item) items.push_back({id, rect});
+    Frame({items[0], items[1]});
     LogCapture log;
     GameviewController* views = MakeViews();
     for (uint32_t id : {0u, 1u, 2u}) EXPECT_EQ(views->FindID(id) == nullptr, id == missing) << id;
     EXPECT_NE(log.Text().find("no item " + std::to_string(item)), std::string::npos) << log.Text();
-    delete gGameviewControllerInstance;
-    gGameviewControllerInstance = nullptr;
   }
 }
 

@@ -9,15 +9,12 @@
 
 #include <memory>
 
-#include "dialogview.h"
 #include "gameviewcontroller.h"
-#include "ge_cursor.h"
-#include "ge_globaldata.h"
 #include "gs_isogameview.h"
 #include "gs_overheadgameview.h"
 #include "gslevel_fixture.h"
+#include "mainframe_views.h"
 #include "resource_env.h"
-#include "zvttipmanager.h"
 
 class GameViewsTest : public GSLevelTest {
  protected:
@@ -33,34 +30,20 @@ class GameViewsTest : public GSLevelTest {
     level->CreatePlayer(0);
     level->CreatePlayer(1);
     GameController::Instance()->SetLocalPlayer(0);
-    GE_RuntimeData::SetInstance(new GE_RuntimeData());
-    gpRuntimeData->SetServerLevel(level.get());
-    gpRuntimeData->SetClientLevel(level.get());
-    frame = std::make_unique<DialogView>(ZVMakeID("KQ01"));
-    frame->AddItem(2003, kMainRect);
-    frame->AddItem(2002, kMiniRect);
-    frame->AddItem(2001, kMapRect);
-    gMainFrameDialogView = frame.get();
+    Frame({{2003, kMainRect}, {2002, kMiniRect}, {2001, kMapRect}});
   }
   void TearDown() override {
-    delete gGameviewControllerInstance;
-    gGameviewControllerInstance = nullptr;
-    gMainFrameDialogView = nullptr;
     frame.reset();
-    // The fixture owns the level.
-    gpRuntimeData->SetServerLevel(nullptr);
-    gpRuntimeData->SetClientLevel(nullptr);
-    GE_RuntimeData::DeleteInstance();
-    GE_Cursor::DeleteInstance();
-    ZVTTipManager::SetInstance(static_cast<ZVTTipManager*>(nullptr));
     env.Close();
     GSLevelTest::TearDown();
   }
 
-  GameviewController* MakeViews() {
-    MainFrameController(frame.get(), nullptr, 0).InitGameViewControls();
-    return gGameviewControllerInstance;
+  // A main frame with these items instead of the one before.
+  void Frame(std::initializer_list<MainFrameViews::Item> items) {
+    frame.reset();
+    frame = std::make_unique<MainFrameViews>(level.get(), items);
   }
+  GameviewController* MakeViews() { return frame->Make(); }
   static GSIsoGameView* Iso(uint32_t id) {
     GSGameView* view = gGameviewControllerInstance->FindID(id);
     return view != nullptr ? dynamic_cast<GSIsoGameView*>(view->GetGameView()) : nullptr;
@@ -70,6 +53,6 @@ class GameViewsTest : public GSLevelTest {
     return view != nullptr ? dynamic_cast<GSOverheadGameView*>(view->GetGameView()) : nullptr;
   }
 
-  std::unique_ptr<DialogView> frame;
+  std::unique_ptr<MainFrameViews> frame;
   EngineResourceEnv env;
 };

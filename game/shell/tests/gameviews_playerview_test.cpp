@@ -9,12 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "dialogview.h"
 #include "gamecontroller.h"
 #include "gameviewcontroller.h"
-#include "ge_cursor.h"
 #include "ge_globaldata.h"
 #include "gs_overheadgameview.h"
+#include "mainframe_views.h"
 #include "rgsmapgen_world.h"
 #include "rgsmissiontemplate.h"
 #include "rgsrnd.h"
@@ -26,7 +25,6 @@
 #include "zvoffportmanager.h"
 #include "zvpictbmp.h"
 #include "zvstring.h"
-#include "zvttipmanager.h"
 
 namespace {
 
@@ -50,27 +48,11 @@ class PlayerViewTest : public ::testing::Test {
     ASSERT_NE(level, nullptr);
     level->GetMap()->RevealRectCells(nullptr, 1, true);
     GameController::Instance()->SetLocalPlayer(0);
-    GE_RuntimeData::SetInstance(new GE_RuntimeData());
-    gpRuntimeData->SetServerLevel(level.get());
-    gpRuntimeData->SetClientLevel(level.get());
-    frame = std::make_unique<DialogView>(ZVMakeID("KQ01"));
-    frame->AddItem(2003, kMain);
-    frame->AddItem(2002, kMini);
-    frame->AddItem(2001, kMap);
-    gMainFrameDialogView = frame.get();
+    frame = std::make_unique<MainFrameViews>(level.get(), std::initializer_list<MainFrameViews::Item>{
+                                                               {2003, kMain}, {2002, kMini}, {2001, kMap}});
   }
   void TearDown() override {
-    delete gGameviewControllerInstance;
-    gGameviewControllerInstance = nullptr;
-    gMainFrameDialogView = nullptr;
     frame.reset();
-    if (gpRuntimeData != nullptr) {
-      gpRuntimeData->SetServerLevel(nullptr);
-      gpRuntimeData->SetClientLevel(nullptr);
-    }
-    GE_RuntimeData::DeleteInstance();
-    GE_Cursor::DeleteInstance();
-    ZVTTipManager::SetInstance(static_cast<ZVTTipManager*>(nullptr));
     level.reset();
     world.reset();
     ZVOffportManager::Release();
@@ -96,12 +78,11 @@ class PlayerViewTest : public ::testing::Test {
   std::unique_ptr<rgsmapgen::World> world;
   RGSMissionTemplate mission;
   std::unique_ptr<GS_Level> level;
-  std::unique_ptr<DialogView> frame;
+  std::unique_ptr<MainFrameViews> frame;
 };
 
 TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
-  MainFrameController(frame.get(), nullptr, 0).InitGameViewControls();
-  GameviewController* views = gGameviewControllerInstance;
+  GameviewController* views = frame->Make();
   ASSERT_NE(views, nullptr);
   GameView* main = views->FindID(0)->GetGameView();
   GameView* mini = views->FindID(1)->GetGameView();
