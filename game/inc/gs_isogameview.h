@@ -26,3 +26,6 @@ class GSIsoGameView : public IsoGameView {
 
 // The INI's "SoundViewRadius": the listener radius per 32 view pixels.
 extern float gfSoundViewRadius;
+// The listener radius of a main view of that width in pixels and scale:
+// (width / 32) times gfSoundViewRadius, plus 1.0 on the latter at scale 0.5.
+float GSMainViewSoundRadius(int32_t width, float scale);

@@ -1,5 +1,6 @@
 #include "gamecontroller.h"
 
+#include "ge_cursor.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_soundmanager.h"
@@ -124,11 +125,13 @@ void GameController::MainLoop() {
         TacticalLoop();
         break;
       case STATE_SHUTDOWN_TO_MENUS:
-      case STATE_SHUTDOWN_TO_LOAD:
       case STATE_SHUTDOWN_TO_QUIT:
-        // Before a saved game loads the cursor would show its wait image;
-        // the engine's cursor has none.
         ShutdownGame();
+        break;
+      case STATE_SHUTDOWN_TO_LOAD:
+        ShutdownGame();
+        // A saved game is read next: the wait image shows meanwhile.
+        if (GE_Cursor* cursor = GE_Cursor::InstanceIfAny()) cursor->SetWait();
         break;
       default:
         break;

@@ -8,6 +8,8 @@
 #include "game_level.h"
 #include "gamecontroller.h"
 #include "gamesynctick.h"
+#include "gameviewcontroller.h"
+#include "ge_cursor.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_musicmanager.h"
@@ -135,9 +137,18 @@ void GameController::RunAtTimeOne() {
     birth.Run();
   });
 
-  // Centring and tracking the palace in the game views come with the game
-  // view controller; until it exists there are no views to move.
-  if (GenUnit* palace = GetPalace(mLocalPlayerNum)) UnitSelected(palace, false);
+  if (GenUnit* palace = GetPalace(mLocalPlayerNum)) {
+    if (GameviewController* views = gGameviewControllerInstance) {
+      views->Center(palace, GameviewController::GAMEVIEW_MAIN);
+      // The mini view follows the palace until the player picks a unit.
+      GSGameView* mini = views->FindID(GameviewController::GAMEVIEW_MINI);
+      if (mini != nullptr && mini->GetTrackedUnit() == 0) {
+        views->SetTrack(palace, GameviewController::GAMEVIEW_MINI);
+        mini->SetDefaultTracking(true);
+      }
+    }
+    UnitSelected(palace, false);
+  }
 
   GS_Level* gameLevel = dynamic_cast<GS_Level*>(level);
   if (gameLevel != nullptr) gameLevel->InitHPDeltaPeriod();
@@ -175,8 +186,14 @@ void GameController::TacticalLoop() {
   bool autosaveFrame = false;
   if (gAutosaveConfig != 0 && gFramesPerAutosave != 0 && manager->GetMode() != 2) {
     autosaveFrame = GS_IsAutosaveFrame(mFrameCounter, gFramesPerAutosave);
-    // The engine's cursor has no wait image to show meanwhile.
-    if (autosaveFrame) manager->DoAutosave();
+    if (autosaveFrame) {
+      // The wait image shows while the game is written.
+      GE_Cursor* cursor = GE_Cursor::InstanceIfAny();
+      const uint32_t mode = cursor != nullptr ? cursor->GetCurrentTemplateID() : 0;
+      if (cursor != nullptr) cursor->SetWait();
+      manager->DoAutosave();
+      if (cursor != nullptr) cursor->SetToTemplate(mode, true);
+    }
   }
 
   if (GplAI::GetState(GplAI::AI_PSEUDORANDOM)) RGSRnd().Seed(static_cast<uint32_t>(mFrameCounter) + 1u);

@@ -5,20 +5,6 @@
 #include "gs_isogameview.h"
 #include "gs_overheadgameview.h"
 
-// ---- GSIsoGameView
-float gfSoundViewRadius = 1.5f;
-GSIsoGameView::GSIsoGameView(uint32_t id, const ZVLRect* rect, int32_t options, GE_Level* level, bool debug)
-    : IsoGameView(id, rect, options, level, debug) {}
-GSIsoGameView::~GSIsoGameView() { GSGameView::DeleteParentGSGameView(this); }
-ZVLRect GSIsoGameView::Get2DWorldRect() { return GameView::Get2DWorldRect(); }
-void GSIsoGameView::ForceViewPos(int32_t x, int32_t y) { GameView::ForceViewPos(x, y); }
-void GSIsoGameView::UpdateTrack() { IsoGameView::UpdateTrack(); }
-void GSIsoGameView::SetTrack(uint32_t unitID) {
-  if (auto* wrapper = static_cast<GSGameView*>(GetOwner())) wrapper->SetTrackedUnit(unitID);
-  IsoGameView::SetTrack(unitID);
-}
-void GSIsoGameView::ScrollNotify() {}
-
 // ---- GSOverheadGameView
 int32_t GSOverheadGameView::_viewOptions = 0;
 GSOverheadGameView::GSOverheadGameView(uint32_t id, const ZVLRect* rect, int32_t options, GE_Level* level,
@@ -76,22 +62,3 @@ void GS_Cursor::GetGameViewScrollAmount(int32_t& dx, int32_t& dy) { dx = dy = 0;
 void GS_Cursor::GetRectScrollAmount(const ZVLRect&, int32_t& dx, int32_t& dy) { dx = dy = 0; }
 void CancelConstructDrag(GE_Level*) {}
 void DrawConstructUnit(GE_Level*, GameView*, ZVOffport*) {}
-
-// ---- GameviewController
-bool gfZoomMessageFlags = false;
-GameviewController* gGameviewControllerInstance = nullptr;
-GameviewController::GameviewController(GE_RuntimeData* runtimeData) : mpRuntimeData(runtimeData), mpViewList(nullptr) {}
-GameviewController::~GameviewController() {}
-void GameviewController::Attach(GSGameView*) {}
-GSGameView* GameviewController::GetActive() { return nullptr; }
-GSGameView* GameviewController::First() { return nullptr; }
-GSGameView* GameviewController::Next(GSGameView*) { return nullptr; }
-GSGameView* GameviewController::FindID(uint32_t) { return nullptr; }
-void GameviewController::Center(ZVPoint, GAMEVIEW_CHOICE) {}
-void GameviewController::Center(GenUnit*, GAMEVIEW_CHOICE) {}
-void GameviewController::SetTrack(GenUnit*, GAMEVIEW_CHOICE) {}
-void GameviewController::SetScrollAmount(int32_t, int32_t, GAMEVIEW_CHOICE) {}
-int32_t GameviewController::Poll() { return 0; }
-void GameviewController::SetRegularViewsCursorType(uint32_t, int32_t) {}
-void GameviewController::Update(ZVOffport*, URectList*) {}
-void SetMainGameViewSoundRadius(IsoGameView*) {}

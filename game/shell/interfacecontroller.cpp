@@ -12,6 +12,7 @@
 #include "ge_interface.h"
 #include "ge_level.h"
 #include "ge_playdata.h"
+#include "gs_cursor.h"
 #include "gs_interfaceservices.h"
 #include "keyboard.h"
 #include "map_support.h"
@@ -117,15 +118,20 @@ void InterfaceController::ProcessCycle() {
   if (GameViewMasterList* views = GE_RuntimeGameViews()) {
     for (int32_t i = 0; i < views->Count(); ++i) views->ViewAt(i)->UpdateVisibleUnitList();
   }
-  DialogViewManager::Instance()->PollViews();
+  const bool dialogTook = DialogViewManager::Instance()->PollViews() != 0;
 
   GameController* game = GameController::Instance();
   const GameController::GAME_STATE state = game->GetGameState();
   if (state == GameController::STATE_PLAYING) {
-    // Polling the game views and scrolling at the screen edge come with
-    // the game view controller and the game cursor; until then no view
-    // takes the input and the main view does not scroll.
+    GameviewController* views = gGameviewControllerInstance;
+    const bool viewTook = !dialogTook && views != nullptr && views->Poll() != 0;
     game->PollSelectedUnit();
+    if (!dialogTook && !viewTook && views != nullptr) {
+      int32_t dx = 0;
+      int32_t dy = 0;
+      GS_Cursor::Instance()->GetGameViewScrollAmount(dx, dy);
+      if (dx != 0 || dy != 0) views->SetScrollAmount(dx, dy, GameviewController::GAMEVIEW_MAIN);
+    }
   }
   if (state == GameController::STATE_PLAYING || state == GameController::STATE_PAUSED ||
       state == GameController::STATE_GAME_OVER)

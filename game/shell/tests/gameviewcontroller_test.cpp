@@ -1,0 +1,239 @@
+// The main frame's three game views: how they are made, how the isometric
+// views keep a followed unit in sight, the sound listener of the main view,
+// centring and the cursor modes of the views.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gameviews_fixture.h"
+#include "ge_unit.h"
+#include "gs_cursor.h"
+#include "log_capture.h"
+#include "map_support.h"
+#include "zvsndmanager.h"
+
+namespace {
+
+// A plain isometric view shaped like a game view: where the engine puts a
+// view centred on a point.
+LongPoint CentredAt(GE_Level* level, IsoGameView* like, const gmVector3& point) {
+  const ZVLRect rect = like->ViewArea();
+  IsoGameView probe(99, &rect, 0, level, false);
+  probe.SetViewAngle(like->GetViewAngle());
+  probe.SetViewScale(like->GetViewScale());
+  probe.ViewPos(point, 1);
+  return probe.ViewPos();
+}
+
+TEST_F(GameViewsTest, TheMainFrameGetsItsThreeViews) {
+  GameviewController* views = MakeViews();
+  ASSERT_NE(views, nullptr);
+  struct Case {
+    uint32_t id;
+    GameView::TYPE type;
+    ZVLRect rect;
+    const char* mode;
+    float scale;  // isometric views only
+  };
+  const Case cases[] = {
+      {0, GameView::TYPE_ISO, kMainRect, "Sele", 1.0f},
+      {1, GameView::TYPE_ISO, kMiniRect, "Sele", 0.5f},
+      {2, GameView::TYPE_OVERHEAD, kMapRect, "Mini", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    GSGameView* view = views->FindID(c.id);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetGameView(), nullptr);
+    EXPECT_EQ(view->GetGameView()->GetOwner(), view);
+    EXPECT_EQ(view->GetGameView()->GetType(), c.type);
+    const ZVLRect& area = view->GetGameView()->ViewArea();
+    EXPECT_EQ((std::vector<int32_t>{area.left, area.top, area.right, area.bottom}),
+              (std::vector<int32_t>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}));
+    EXPECT_EQ(view->GetCursorType(), ZVMakeID(c.mode));
+    if (c.type == GameView::TYPE_ISO) EXPECT_EQ(Iso(c.id)->GetViewScale(), c.scale);
+  }
+  // Attachment order, the main view first and so active.
+  EXPECT_EQ(views->GetActive(), views->FindID(0));
+  EXPECT_EQ(views->First(), views->FindID(0));
+  EXPECT_EQ(views->Next(views->FindID(0)), views->FindID(1));
+  EXPECT_EQ(views->Next(views->FindID(1)), views->FindID(2));
+  EXPECT_EQ(views->Next(views->FindID(2)), nullptr);
+  EXPECT_EQ(views->FindID(3), nullptr);
+
+  // The mini-map frames what the two isometric views show.
+  SibViewRectList& frames = MiniMap()->SiblingFrames();
+  ASSERT_EQ(frames.Count(), 2);
+  EXPECT_EQ(frames.At(0).GetSibID(), 0u);
+  EXPECT_EQ(frames.At(0).GetSibColor(), 0x80FFFFFFu);
+  EXPECT_EQ(frames.At(1).GetSibID(), 1u);
+  EXPECT_EQ(frames.At(1).GetSibColor(), 0x80CCCCCCu);
+}
+
+// A main frame without one of the view items makes the other views and
+// says which one it could not place.
+TEST_F(GameViewsTest, AMissingViewItemMakesNoViewAndIsLogged) {
+  for (int32_t item : {2001, 2002, 2003}) {
+    SCOPED_TRACE(item);
+    const uint32_t missing = static_cast<uint32_t>(2003 - item);
+    frame = std::make_unique<DialogView>(ZVMakeID("KQ01"));
+    for (auto [id, rect] : {std::pair{2003, kMainRect}, std::pair{2002, kMiniRect}, std::pair{2001, kMapRect}})
+      if (id != item) frame->AddItem(id, rect);
+    gMainFrameDialogView = frame.get();
+    LogCapture log;
+    GameviewController* views = MakeViews();
+    for (uint32_t id : {0u, 1u, 2u}) EXPECT_EQ(views->FindID(id) == nullptr, id == missing) << id;
+    EXPECT_NE(log.Text().find("no item " + std::to_string(item)), std::string::npos) << log.Text();
+    delete gGameviewControllerInstance;
+    gGameviewControllerInstance = nullptr;
+  }
+}
+
+TEST_F(GameViewsTest, AFollowedUnitIsKeptInSight) {
+  level->GetMap()->SetAllHeight(1);
+  MakeViews();
+  GSIsoGameView* main = Iso(0);
+  GSUnit* building = Alloc(GEUNIT_KIND_BUILDING, kBuilding, 0, {320, 288});
+  // Raised off the ground, so its position and its exit point (on the
+  // ground) are centred differently.
+  netVec3 raised = building->GetPos();
+  raised.z = zvFixed::FromRaw(raised.z.v + (3 << 16));
+  building->SetPos(raised);
+  ZVPoint exit;
+  ASSERT_TRUE(building->GetUnitExitPoint(&exit));
+  const LongPoint atExit = CentredAt(level.get(), main, GE_WorldPointToMap(level.get(), exit));
+  ASSERT_FALSE(atExit == CentredAt(level.get(), main, static_cast<gmVector3>(building->GetPos())));
+
+  main->SetTrack(building->GetID());
+  main->UpdateTrack();
+  EXPECT_TRUE(main->ViewPos() == atExit);
+
+  // A unit inside the building is seen through it.
+  GSUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 0, {480, 480});
+  main->ForceViewPos(0, 0);
+  hero->SetParentID(building->GetID());
+  hero->Object().mFlags |= GEUNIT_HIDDEN;
+  main->SetTrack(hero->GetID());
+  main->UpdateTrack();
+  EXPECT_TRUE(main->ViewPos() == atExit);
+
+  // Nothing to look at: a hidden building, a hidden unit without parent.
+  main->ForceViewPos(8, 8);
+  building->Object().mFlags |= GEUNIT_HIDDEN;
+  main->UpdateTrack();
+  EXPECT_TRUE(main->ViewPos() == (LongPoint{8, 8}));
+  hero->SetParentID(0);
+  main->UpdateTrack();
+  EXPECT_TRUE(main->ViewPos() == (LongPoint{8, 8}));
+  EXPECT_EQ(main->GetTrack(), hero->GetID());
+}
+
+// A followed unit the local player cannot see is dropped from the
+// selection every update, stays followed and does not move the view.
+TEST_F(GameViewsTest, AFollowedUnitInFogIsDeselectedAndStaysFollowed) {
+  MakeViews();
+  GSIsoGameView* mini = Iso(1);
+  GSUnit* stranger = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 1, {480, 480});
+  Map* map = level->GetMap();
+  map->RevealRectCells(nullptr, 0xFF, false);
+  map->SetVisibilityDirty();
+  stranger->UpdateState();
+  ASSERT_EQ(stranger->GetVisibilityPercentage(0), 0);
+
+  mini->SetTrack(stranger->GetID());
+  mini->ForceViewPos(4, 4);
+  for (int pass = 0; pass < 2; ++pass) {
+    stranger->Select(true, false);
+    mini->UpdateTrack();
+    EXPECT_FALSE(stranger->IsSelected());
+    EXPECT_EQ(mini->GetTrack(), stranger->GetID());
+    EXPECT_TRUE(mini->ViewPos() == (LongPoint{4, 4}));
+  }
+}
+
+// The listener of the sounds heard where the player looks: its radius
+// grows with the main view's width (more at half scale) and it sits at the
+// main view's centre; the mini view never moves it.
+TEST_F(GameViewsTest, TheMainViewCarriesTheListener) {
+  ZVNULLSndManager sound;
+  gpZVSndManager = &sound;
+  MakeViews();
+  GSIsoGameView* main = Iso(0);
+  const float width = static_cast<float>(kMainRect.right - kMainRect.left);
+  for (uint32_t category : {2u, 6u}) {
+    EXPECT_FLOAT_EQ(sound.Viewer(category)->radius, width / 32 * 1.5f) << category;
+    EXPECT_EQ(sound.Viewer(category)->flags & ZVSndView::kActive, ZVSndView::kActive) << category;
+  }
+
+  for (uint32_t category : {2u, 6u}) sound.Viewer(category)->SetRadius(1.0f);
+  main->ForceViewPos(64, 32);
+  const ZVPoint centre = main->ViewToWorld2D(64 + 120, 32 + 80);
+  const gmVector3 expected = GE_WorldPointToMap(level.get(), centre);
+  for (uint32_t category : {2u, 6u}) {
+    gmVector3 at;
+    ASSERT_TRUE(sound.GetViewerPosition(category, &at));
+    EXPECT_EQ(at, expected) << category;
+    EXPECT_FLOAT_EQ(sound.Viewer(category)->radius, width / 32 * 1.5f) << category;
+  }
+
+  for (uint32_t category : {2u, 6u}) sound.Viewer(category)->SetRadius(1.0f);
+  Iso(1)->ForceViewPos(40, 40);
+  for (uint32_t category : {2u, 6u}) {
+    gmVector3 at;
+    ASSERT_TRUE(sound.GetViewerPosition(category, &at));
+    EXPECT_EQ(at, expected) << category;
+    EXPECT_FLOAT_EQ(sound.Viewer(category)->radius, 1.0f) << category;
+  }
+
+  main->SetViewScale(0.5f);
+  main->ForceViewPos(0, 0);
+  for (uint32_t category : {2u, 6u}) EXPECT_FLOAT_EQ(sound.Viewer(category)->radius, width / 32 * 2.5f) << category;
+  gpZVSndManager = nullptr;
+}
+
+// Centring on a point takes the terrain height under it, and height 0 off
+// the map.
+TEST_F(GameViewsTest, CentringOffTheMapTakesHeightZero) {
+  level->GetMap()->SetAllHeight(2);
+  GameviewController* views = MakeViews();
+  GSIsoGameView* main = Iso(0);
+  struct Case {
+    ZVPoint point;
+    float height;
+  };
+  for (const Case& c : {Case{{320, 320}, 2.0f}, Case{{-40, 320}, 0.0f}, Case{{320, -40}, 0.0f}}) {
+    SCOPED_TRACE(c.point.x * 1000 + c.point.y);
+    const gmVector3 flat(c.point.x / 32.0f, c.point.y / 32.0f, 0.0f);
+    const gmVector3 raised(c.point.x / 32.0f, c.point.y / 32.0f, 2.0f);
+    ASSERT_FALSE(CentredAt(level.get(), main, flat) == CentredAt(level.get(), main, raised));
+    main->ForceViewPos(0, 0);
+    views->Center(c.point, GameviewController::GAMEVIEW_MAIN);
+    const gmVector3 expected(c.point.x / 32.0f, c.point.y / 32.0f, c.height);
+    EXPECT_TRUE(main->ViewPos() == CentredAt(level.get(), main, expected));
+  }
+}
+
+TEST_F(GameViewsTest, RegularViewsCursorTypeLeavesTheMiniMapAlone) {
+  GameviewController* views = MakeViews();
+  views->SetRegularViewsCursorType(ZVMakeID("Sp10"), 30);
+  EXPECT_EQ(views->FindID(0)->GetCursorType(), ZVMakeID("Sp10"));
+  EXPECT_EQ(views->FindID(1)->GetCursorType(), ZVMakeID("Sp10"));
+  EXPECT_EQ(views->FindID(2)->GetCursorType(), ZVMakeID("Mini"));
+  EXPECT_EQ(GS_Cursor::Instance()->GetCost(), 30);
+}
+
+using GameViewsDeathTest = GameViewsTest;
+
+// Only the main and the mini view can be chosen.
+TEST_F(GameViewsDeathTest, ChoiceTwoIsAnInternalFault) {
+  GameviewController* views = MakeViews();
+  GenUnit* unit = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 0, {96, 96});
+  const auto two = static_cast<GameviewController::GAMEVIEW_CHOICE>(2);
+  EXPECT_DEATH(views->Center(ZVPoint{96, 96}, two), "debug_chk");
+  EXPECT_DEATH(views->Center(unit, two), "debug_chk");
+  EXPECT_DEATH(views->SetTrack(unit, two), "debug_chk");
+}
+
+}  // namespace
