@@ -52,6 +52,12 @@ class GSGameView {
   uint32_t GetCycleFlags() const { return mCycleFlags; }
   void SetCycleFlags(uint32_t flags) { mCycleFlags = flags; }
   bool IsCycling() const { return mCycling != 0; }
+  // The tooltip manager's number for this view; 0 when none.
+  uint32_t GetTooltipNumber() const { return mTooltipNumber; }
+  uint32_t GetPreviousTarget() const { return mPreviousTarget; }
+  // The view position to return to; -1, -1 when none.
+  int32_t GetSavedX() const { return mSavedX; }
+  int32_t GetSavedY() const { return mSavedY; }
 
   void StartObserve(const ObservedPair& pair);
   void StopObserve(const ObservedPair& pair);

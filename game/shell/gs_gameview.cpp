@@ -417,6 +417,7 @@ void GSGameView::UnserializeTracking(uint32_t trackedUnit, uint32_t previousTarg
                                      uint32_t defaultTracking, uint32_t cycleFlags, uint32_t cycleStartTime,
                                      uint32_t lastBuilding, uint32_t lastHero, uint32_t lastHenchman,
                                      uint32_t lastFlag) {
+  if (!IsNoUnit(mTrackedUnit)) StopObserve({mTrackedUnit, STATE_CHANGE_UNIT});
   mTrackedUnit = trackedUnit;
   mPreviousTarget = previousTarget;
   mCycleKind = cycleKind;
