@@ -10,6 +10,7 @@
 #include "gameviews_fixture.h"
 #include "ge_unit.h"
 #include "gs_cursor.h"
+#include "interfacefactory.h"
 #include "log_capture.h"
 #include "map_support.h"
 #include "zvsndmanager.h"
@@ -106,7 +107,7 @@ TEST_F(GameViewsTest, AFollowedUnitIsKeptInSight) {
 
   main->SetTrack(building->GetID());
   main->UpdateTrack();
-  EXPECT_TRUE(main->ViewPos() == atExit);
+  EXPECT_EQ(main->ViewPos(), atExit);
 
   // A unit inside the building is seen through it.
   GSUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 0, {480, 480});
@@ -115,16 +116,16 @@ TEST_F(GameViewsTest, AFollowedUnitIsKeptInSight) {
   hero->Object().mFlags |= GEUNIT_HIDDEN;
   main->SetTrack(hero->GetID());
   main->UpdateTrack();
-  EXPECT_TRUE(main->ViewPos() == atExit);
+  EXPECT_EQ(main->ViewPos(), atExit);
 
   // Nothing to look at: a hidden building, a hidden unit without parent.
   main->ForceViewPos(8, 8);
   building->Object().mFlags |= GEUNIT_HIDDEN;
   main->UpdateTrack();
-  EXPECT_TRUE(main->ViewPos() == (LongPoint{8, 8}));
+  EXPECT_EQ(main->ViewPos(), (LongPoint{8, 8}));
   hero->SetParentID(0);
   main->UpdateTrack();
-  EXPECT_TRUE(main->ViewPos() == (LongPoint{8, 8}));
+  EXPECT_EQ(main->ViewPos(), (LongPoint{8, 8}));
   EXPECT_EQ(main->GetTrack(), hero->GetID());
 }
 
@@ -147,7 +148,7 @@ TEST_F(GameViewsTest, AFollowedUnitInFogIsDeselectedAndStaysFollowed) {
     mini->UpdateTrack();
     EXPECT_FALSE(stranger->IsSelected());
     EXPECT_EQ(mini->GetTrack(), stranger->GetID());
-    EXPECT_TRUE(mini->ViewPos() == (LongPoint{4, 4}));
+    EXPECT_EQ(mini->ViewPos(), (LongPoint{4, 4}));
   }
 }
 
@@ -209,7 +210,7 @@ TEST_F(GameViewsTest, CentringOffTheMapTakesHeightZero) {
     main->ForceViewPos(0, 0);
     views->Center(c.point, GameviewController::GAMEVIEW_MAIN);
     const gmVector3 expected(c.point.x / 32.0f, c.point.y / 32.0f, c.height);
-    EXPECT_TRUE(main->ViewPos() == CentredAt(level.get(), main, expected));
+    EXPECT_EQ(main->ViewPos(), CentredAt(level.get(), main, expected));
   }
 }
 
@@ -220,6 +221,36 @@ TEST_F(GameViewsTest, RegularViewsCursorTypeLeavesTheMiniMapAlone) {
   EXPECT_EQ(views->FindID(1)->GetCursorType(), ZVMakeID("Sp10"));
   EXPECT_EQ(views->FindID(2)->GetCursorType(), ZVMakeID("Mini"));
   EXPECT_EQ(GS_Cursor::Instance()->GetCost(), 30);
+}
+
+// The first frame of a game centres the main view on the local player's
+// palace and lets the mini view follow it by default, unless the mini view
+// follows a unit already.
+TEST_F(GameViewsTest, TheFirstFrameShowsThePalace) {
+  const uint32_t palaceType = ZVMakeID("ABJ1");
+  AddTestUnitDesc(palaceType, "unit");
+  InterfaceFactory::Instance()->SetDialogControllerMaker(
+      [](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) { return new DialogController(view, unit, extra); });
+  GSUnit* palace = Alloc(GEUNIT_KIND_BUILDING, palaceType, 0, {320, 320});
+  GSUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 0, {96, 96});
+  GameviewController* views = MakeViews();
+  GSGameView* mini = views->FindID(1);
+  for (uint32_t followed : {0u, hero->GetID()}) {
+    SCOPED_TRACE(followed);
+    Iso(0)->ForceViewPos(0, 0);
+    if (followed != 0) Iso(1)->SetTrack(followed);
+    GameController::Instance()->RunAtTimeOne();
+    EXPECT_EQ(Iso(0)->ViewPos(), CentredAt(level.get(), Iso(0), static_cast<gmVector3>(palace->GetPos())));
+    uint32_t tracked = 0, previous = 0, defaultTracking = 0, flags = 0, start = 0, last[4] = {};
+    int32_t kind = 0;
+    bool cycling = false;
+    mini->SerializeTracking(tracked, previous, kind, cycling, defaultTracking, flags, start, last[0], last[1], last[2],
+                            last[3]);
+    EXPECT_EQ(tracked, followed != 0 ? followed : palace->GetID());
+    EXPECT_EQ(defaultTracking, followed != 0 ? 0u : 1u);
+    GameController::Instance()->DeleteAllDialogs();
+  }
+  InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
 }
 
 using GameViewsDeathTest = GameViewsTest;
