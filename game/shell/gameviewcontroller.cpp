@@ -10,7 +10,6 @@
 #include "gs_isogameview.h"
 #include "gs_miscgamedata.h"
 #include "gs_overheadgameview.h"
-#include "map_support.h"
 #include "zverror.h"
 #include "zvfourcc.h"
 #include "zvrenderdevice.h"
@@ -125,13 +124,7 @@ void GameviewController::Center(ZVPoint point, GAMEVIEW_CHOICE which) {
   ZV_CHECK(which <= GAMEVIEW_MINI);
   GameView* view = mpViewList != nullptr ? mpViewList->FindID(static_cast<uint32_t>(which)) : nullptr;
   if (view == nullptr || view->Level() == nullptr) return;
-  netVec3 position;
-  if (Map* map = view->Level()->GetMap()) {
-    position = map->World2DToWorld(point);
-  } else {
-    position.x = Map::World2DToWorld_Static(point.x);
-    position.y = Map::World2DToWorld_Static(point.y);
-  }
+  const netVec3 position = GE_WorldPointToMap(view->Level(), point);
   view->ViewPos(position, 1);
 }
 

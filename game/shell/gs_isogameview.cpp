@@ -7,7 +7,6 @@
 #include "gs_gameview.h"
 #include "gs_messagefeed.h"
 #include "gs_unit.h"
-#include "map_support.h"
 #include "urectlist.h"
 #include "zvfourcc.h"
 #include "zvsndmanager.h"
@@ -22,19 +21,6 @@ constexpr int32_t kMessageFlagKind = static_cast<int32_t>(ZVMakeID("MSGF"));
 // The listener views the main view moves: the categories of the sounds
 // heard where the player looks.
 constexpr uint32_t kListenerCategories[] = {2, 6};
-
-// A 2D world point as a map position, at the terrain height there (0 off
-// the map).
-gmVector3 MapPosition(GE_Level* level, const ZVPoint& world) {
-  Map* map = level->GetMap();
-  if (map == nullptr) {
-    netVec3 flat;
-    flat.x = Map::World2DToWorld_Static(world.x);
-    flat.y = Map::World2DToWorld_Static(world.y);
-    return static_cast<gmVector3>(flat);
-  }
-  return static_cast<gmVector3>(map->World2DToWorld(world));
-}
 
 }  // namespace
 
@@ -100,7 +86,7 @@ void GSIsoGameView::UpdateTrack() {
   ZVPoint exit;
   auto* gs = dynamic_cast<GSUnit*>(unit);
   if (gs != nullptr && gs->IsBuilding(false) && unit->GetUnitExitPoint(&exit)) {
-    target = MapPosition(mpLevel, exit);
+    target = static_cast<gmVector3>(GE_WorldPointToMap(mpLevel, exit));
   } else {
     target = static_cast<gmVector3>(unit->GetPos());
   }
@@ -114,7 +100,7 @@ void GSIsoGameView::ForceViewPos(int32_t x, int32_t y) {
   int32_t cx = WrapInt32(int64_t{mViewX} + ViewWidth() / 2);
   int32_t cy = WrapInt32(int64_t{mViewY} + ViewHeight() / 2);
   ViewToWorld2D(&cx, &cy);
-  const gmVector3 position = MapPosition(mpLevel, ZVPoint{cx, cy});
+  const gmVector3 position = static_cast<gmVector3>(GE_WorldPointToMap(mpLevel, ZVPoint{cx, cy}));
   const float radius = GSMainViewSoundRadius(ViewWidth(), GetViewScale());
   for (uint32_t category : kListenerCategories) {
     if (ZVSndView* listener = gpZVSndManager->Viewer(category)) listener->SetRadius(radius);

@@ -10,9 +10,11 @@
 #include "gameviews_fixture.h"
 #include "ge_unit.h"
 #include "gs_cursor.h"
+#include "gs_messagefeed.h"
 #include "interfacefactory.h"
 #include "log_capture.h"
 #include "map_support.h"
+#include "urectlist.h"
 #include "zvsndmanager.h"
 
 namespace {
@@ -212,6 +214,23 @@ TEST_F(GameViewsTest, CentringOffTheMapTakesHeightZero) {
     const gmVector3 expected(c.point.x / 32.0f, c.point.y / 32.0f, c.height);
     EXPECT_EQ(main->ViewPos(), CentredAt(level.get(), main, expected));
   }
+}
+
+// The message text drawn over the main view is drawn again after a scroll:
+// the message display's text item, moved by its dialog's origin.
+TEST_F(GameViewsTest, ScrollingRedrawsTheMessageText) {
+  MakeViews();
+  DialogView* display = gMessageDisplayController->GetDialog();
+  display->SetOrigin(10, 20);
+  display->AddItem(1, {0, 0, 100, 30});
+  URectList* dirty = Iso(0)->GetUpdateRects();
+  dirty->SetCount(gDrawPage, 0);
+  Iso(0)->ScrollNotify();
+  display->SetOrigin(0, 0);
+  display->AddItem(1, {});
+  ASSERT_EQ(dirty->GetCount(gDrawPage), 1);
+  const ZVLRect* r = dirty->GetRect(0, gDrawPage);
+  EXPECT_EQ((std::vector<int32_t>{r->left, r->top, r->right, r->bottom}), (std::vector<int32_t>{10, 20, 110, 50}));
 }
 
 TEST_F(GameViewsTest, RegularViewsCursorTypeLeavesTheMiniMapAlone) {
