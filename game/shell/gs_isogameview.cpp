@@ -84,8 +84,7 @@ void GSIsoGameView::UpdateTrack() {
 
   gmVector3 target;
   ZVPoint exit;
-  auto* gs = dynamic_cast<GSUnit*>(unit);
-  if (gs != nullptr && gs->IsBuilding(false) && unit->GetUnitExitPoint(&exit)) {
+  if (unit->IsBuilding(false) && unit->GetUnitExitPoint(&exit)) {
     target = static_cast<gmVector3>(GE_WorldPointToMap(mpLevel, exit));
   } else {
     target = static_cast<gmVector3>(unit->GetPos());
