@@ -1,0 +1,448 @@
+// The game's mini-map: which units show and in which colour, their markers
+// and icons, the casting-range circles, the plain terrain and the frames of
+// the linked views corrected for ground height.
+
+#include "gs_overheadgameview.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "dclip.h"
+#include "game_level.h"
+#include "game_misc_globals.h"
+#include "ge_level.h"
+#include "geplayercolors.h"
+#include "gs_clonesignal.h"
+#include "gs_descparts.h"
+#include "gs_gameview.h"
+#include "gs_interfaceservices.h"
+#include "gs_orderprocs.h"
+#include "gs_orderstack.h"
+#include "gs_unit.h"
+#include "isocamera.h"
+#include "map_support.h"
+#include "maptexturetable.h"
+#include "obj_list.h"
+#include "unitimg.h"
+#include "zvcolor.h"
+#include "zvdraweffect.h"
+#include "zvfourcc.h"
+#include "zvimage.h"
+#include "zvoffport.h"
+#include "zvoffportmanager.h"
+#include "zvraster.h"
+
+int32_t GSOverheadGameView::_viewOptions = 0;
+
+namespace {
+
+constexpr uint32_t kTypeMask = 0xFFFFFFu;  // the first three characters of an identifier
+constexpr uint32_t kResMask = 0xFFFFFFu;
+constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
+constexpr uint32_t kExplored = 0x803F3F3Fu;
+constexpr uint32_t kRangeColor = 0x80FFFFFFu;
+constexpr int32_t kNoPlayer = -1;
+
+// Set by UpdateVisibleUnitList, read by GetUnitColor: a selected own
+// building whose type starts with ABH or ABL.
+bool sBuildingSelected = false;
+
+bool TypeStarts(uint32_t type, uint32_t prefix) { return (type & kTypeMask) == (prefix & kTypeMask); }
+
+// The mini-map shows the client level, whose local player is the game's.
+int32_t LocalPlayer(GE_Level* level) { return level ? level->GetLocalPlayerID() : -1; }
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// Whether any unit of the container is selected; entries may be held by
+// identifier after a load.
+bool AnySelected(GenUnit* unit, uint32_t type) {
+  UnitContainer* list = unit->UnitContainers().FindListPtr(type);
+  if (!list) return false;
+  GE_Level* level = unit->GetLevel();
+  for (UnitContainerEntry* e = list->Begin(); e != list->End(); ++e) {
+    GenUnit* member = e->IsIDForm() ? (level ? level->FindUnitID(e->GetUnitID()) : nullptr) : e->GetUnit();
+    if (member && member->IsSelected()) return true;
+  }
+  return false;
+}
+
+// The unit's image when it has the mini-map icon set, else null.
+ZVImage* MiniMapIcon(GenUnit* unit) {
+  UnitIMG* image = unit->GetIMG();
+  if (!image) return nullptr;
+  if (!image->GetBaseIMAG()) image->LoadIMAG();
+  ZVImage* base = image->GetBaseIMAG();
+  return base && base->FindSet(kSetMiniMap) ? base : nullptr;
+}
+
+int32_t MiniMapFrame(GenUnit* unit) {
+  auto* gs = dynamic_cast<GSUnit*>(unit);
+  return gs ? gs->MiniMap_GetImageFrame() : 0;
+}
+
+// A unit whose combat signal's counter is odd is left out, so it blinks.
+bool BlinkedOff(GenUnit* unit) {
+  auto* signal = dynamic_cast<GSOrderCombatSignal*>(unit->FindOrderType(1, kOrderCombatSignal));
+  return signal && (signal->GetCounter() & 1) != 0;
+}
+
+// The filled square around a point: 5 by 5 for buildings ("B" second),
+// 3 by 3 for "BBi2", mobile units ("V" second) and every other type.
+ZVLRect MarkerSquare(GenUnit* unit, int32_t x, int32_t y) {
+  const uint32_t type = unit->GetDescID();
+  const bool large = type != ZVMakeID("BBi2") && ((type >> 8) & 0xFFu) == 'B';
+  const int32_t before = large ? 2 : 1, after = large ? 3 : 2;
+  return {Clamp32(int64_t{x} - before), Clamp32(int64_t{y} - before), Clamp32(int64_t{x} + after),
+          Clamp32(int64_t{y} + after)};
+}
+
+// A wizard building of the local player whose range circle is drawn: 1 for
+// the base level, 2 and 3 for "ABY2" and "ABY3" (bonus multiples 0, 1, 2);
+// 0 for any other unit.
+int32_t CastingLevel(GenUnit* unit, int32_t local) {
+  if (!unit || unit->GetType() != GEUNIT_KIND_BUILDING || unit->GetPlayer() != local) return 0;
+  const uint32_t type = unit->GetDescID();
+  if (!TypeStarts(type, ZVMakeID("ABM ")) && !TypeStarts(type, ZVMakeID("ABY "))) return 0;
+  if (unit->GetAttribDef(ATTRIB_HP, 0) <= 0 || unit->GetAttribDef(ATTRIB_FirstStageBuilt, 0) == 0) return 0;
+  if (type == ZVMakeID("ABY2")) return 2;
+  if (type == ZVMakeID("ABY3")) return 3;
+  return 1;
+}
+
+}  // namespace
+
+// ---- construction
+
+GSOverheadGameView::GSOverheadGameView(uint32_t id, const ZVLRect* rect, int32_t options, GE_Level* level,
+                                       bool debug)
+    : OverheadGameView(id, rect, options, level, debug) {}
+
+GSOverheadGameView::~GSOverheadGameView() { GSGameView::DeleteParentGSGameView(this); }
+
+// ---- options
+
+void GSOverheadGameView::ShowWizardSpellRanges(bool on) {
+  const int32_t value = on ? 1 : 0;
+  if (value == mShowRanges) return;
+  mShowRanges = value;
+  Invalidate();
+}
+
+void GSOverheadGameView::SetViewOptions(int32_t bits, bool on) {
+  if (on) _viewOptions |= bits;
+  else _viewOptions &= ~bits;
+  Invalidate();
+  InvalidateLandscapeBuffer();
+}
+
+void GSOverheadGameView::ClearViewOptions(int32_t bits) { SetViewOptions(bits, false); }
+
+int32_t GSOverheadGameView::World2DToViewScale(int32_t distance) {
+  if (mK.v == 0) return 0;
+  return Clamp32(int64_t{distance} * 0x10000 / mK.v);
+}
+
+// ---- which units, in which colour
+
+bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
+  if (!unit || unit->GetMaxVisibilityPercentage(mPlayerLandscapeShow) <= 0) return false;
+  if ((unit->GetFlags() & (GEUNIT_HIDDEN_OVERHEAD | GEUNIT_HIDDEN)) != 0) return false;
+  auto* gs = dynamic_cast<GSUnit*>(unit);
+  switch (unit->GetType()) {
+    case GEUNIT_KIND_VEHICLE: {
+      if (!HasViewOption(kShowMobiles)) return false;
+      VehicleDesc* desc = gs ? gs->GetGSVehicleDesc() : nullptr;
+      if (!desc || (desc->flags & VehicleDesc::kNotOnMiniMap) != 0) return false;
+      return unit->GetAttribDef(ATTRIB_HasEffectCamouflage, 0) == 0 &&
+             unit->GetAttribDef(ATTRIB_HasEffectInvisibility, 0) == 0 &&
+             unit->GetAttribDef(ATTRIB_CloneParentID, 0) == 0;
+    }
+    case GEUNIT_KIND_BUILDING: {
+      if (!HasViewOption(kShowBuildings)) return false;
+      BuildingDesc* desc = gs ? gs->GetGSBuildingDesc() : nullptr;
+      return desc && (desc->flags & BuildingDesc::kNotOnMiniMap) == 0 && unit->GetHealthState() < 3;
+    }
+    default:
+      return true;
+  }
+}
+
+int32_t GSOverheadGameView::GetUnitColor(GenUnit* unit) {
+  if (!unit) return kColorDead;
+  if (unit->GetPlayer() == LocalPlayer(mpLevel)) {
+    if (unit->IsSelected()) return kColorHighlight;
+    const uint32_t type = unit->GetDescID();
+    if (!TypeStarts(type, ZVMakeID("ABJ ")) && (AnySelected(unit, 101) || AnySelected(unit, 100)))
+      return kColorHighlight;
+    if (type == ZVMakeID("AVa1") && sBuildingSelected) return kColorHighlight;
+  }
+  return unit->GetHealthState() >= 3 ? kColorDead : unit->GetPlayer();
+}
+
+void GSOverheadGameView::UpdateVisibleUnitList() {
+  ObjListList* lists = mpLevel ? mpLevel->ObjLists() : nullptr;
+  sBuildingSelected = false;
+  if (ObjList* buildings = lists ? lists->FindID_Deref(GS_LIST_BUILDINGS) : nullptr) {
+    const int32_t local = LocalPlayer(mpLevel);
+    for (ObjList::iterator it = buildings->Begin(); it != buildings->End() && !sBuildingSelected; ++it) {
+      auto* unit = static_cast<GenUnit*>((*it).object);
+      sBuildingSelected = unit && unit->IsSelected() && unit->GetPlayer() == local &&
+                          (TypeStarts(unit->GetDescID(), ZVMakeID("ABH ")) ||
+                           TypeStarts(unit->GetDescID(), ZVMakeID("ABL ")));
+    }
+  }
+  mUnitRects.Clear(gDrawPage);
+  for (uint32_t id : {GS_LIST_BUILDINGS, GS_LIST_VEHICLES, GS_LIST_REWARDFLAGS, GS_LIST_MESSAGEFLAGS})
+    OverheadGameView::UpdateVisibleUnitList(lists ? lists->FindID_Deref(id) : nullptr);
+}
+
+// ---- units
+
+void GSOverheadGameView::GetViewRect(GenUnit* unit, ZVLRect* rect) {
+  if (!rect) return;
+  if (!unit) {
+    *rect = {0, 0, 0, 0};
+    return;
+  }
+  const ZVPoint at = GetUnitViewPos(unit);
+  ZVLRect r{};
+  UnitIMG* image = unit->GetIMG();
+  if (image && !image->GetBaseIMAG()) image->LoadIMAG();
+  ZVImage* base = image ? image->GetBaseIMAG() : nullptr;
+  // An image that cannot be loaded still leaves the marker square, so the
+  // caller never keeps a rectangle of another unit.
+  if (base && base->Get2DEnclosingRect(kSetMiniMap, 0, MiniMapFrame(unit), &r) && !ZVRect_IsEmpty(r)) {
+    r = {Clamp32(int64_t{r.left} + at.x), Clamp32(int64_t{r.top} + at.y), Clamp32(int64_t{r.right} + at.x),
+         Clamp32(int64_t{r.bottom} + at.y)};
+  } else {
+    r = MarkerSquare(unit, at.x, at.y);
+  }
+  if (mShowRanges != 0) {
+    if (const int32_t level = CastingLevel(unit, LocalPlayer(mpLevel))) {
+      int32_t range = 0, bonus = 0;
+      if (GetWizardSpellCastingRange(LocalPlayer(mpLevel), range, bonus) == 0) {
+        const int64_t grow = int64_t{World2DToViewScale(range)} + int64_t{level - 1} * World2DToViewScale(bonus);
+        r = {Clamp32(r.left - grow), Clamp32(r.top - grow), Clamp32(r.right + grow), Clamp32(r.bottom + grow)};
+      }
+    }
+  }
+  *rect = r;
+}
+
+void GSOverheadGameView::DrawUnitsInRect(ZVOffport* port, const ZVLRect* rect, URectList* list) {
+  ObjListList* lists = mpLevel ? mpLevel->ObjLists() : nullptr;
+  if (!lists) return;
+  ZVOffportManager::Push(port);
+  if (mShowRanges != 0) DrawWizardCastingRanges(port, rect, list);
+  for (uint32_t id : {GS_LIST_BUILDINGS, GS_LIST_VEHICLES, GS_LIST_REWARDFLAGS, GS_LIST_MESSAGEFLAGS})
+    DrawUnitListInRect(lists->FindID_Deref(id), rect, list);
+  ZVOffportManager::Pop();
+}
+
+void GSOverheadGameView::DrawUnitListInRect(ObjList* list, const ZVLRect* rect, URectList* updates) {
+  if (!list) return;
+  const int32_t page = gDrawPage;
+  const int32_t clips = updates ? updates->GetCount(page) : 1;
+  GEPlayerColors* colours = GEPlayerColors::Instance();
+  PushDClip();
+  // Without a dirty list everything is clipped to the rectangle, the view's
+  // when none is given.
+  const ZVLRect whole = rect ? *rect : mViewRect;
+  if (!updates) SetDClip(&whole);
+  for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
+    auto* unit = static_cast<GenUnit*>((*it).object);
+    if (!ShowUnitInMiniMap(unit) || BlinkedOff(unit)) continue;
+    const ZVPoint at = GetUnitViewPos(unit);
+    const LongPoint d = ViewToDisplay(at.x, at.y);
+    const int32_t colour = GetUnitColor(unit);
+    if (ZVImage* icon = MiniMapIcon(unit)) {
+      ZVDrawEffect effect;
+      const bool owned = unit->GetPlayer() != kNoPlayer;
+      if (owned) {
+        // The colour slot's unit range takes the place of the icon's own.
+        effect.rangePalette = colours->GetWorkPalette(colour);
+        effect.rangeFirst = colours->GetUnitRangeStart();
+        effect.rangeLast = colours->GetUnitRangeEnd();
+      }
+      const int32_t frame = MiniMapFrame(unit);
+      for (int32_t i = 0; i < clips; ++i) {
+        if (updates) updates->SetDClipRect(i, page);
+        icon->Draw(kSetMiniMap, 0, frame, d.x, d.y, &effect, effect.rangePalette != nullptr);
+      }
+      continue;
+    }
+    const ZVLRect square = MarkerSquare(unit, d.x, d.y);
+    const uint32_t pixel = colours->GetWorkColor(colour);
+    for (int32_t i = 0; i < clips; ++i) {
+      if (updates) {
+        // The stored rectangle holds its clip: most squares miss it.
+        const ZVLRect* dirty = updates->GetRect(i, page);
+        if (!dirty || !RectsOverlap(square, *dirty)) continue;
+        updates->SetDClipRect(i, page);
+      }
+      if (RectsOverlap(square, GLDClipRect)) DRect(square.left, square.top, square.right, square.bottom, pixel);
+    }
+  }
+  PopDClip();
+}
+
+void GSOverheadGameView::DrawWizardCastingRanges(ZVOffport*, const ZVLRect* rect, URectList* list) {
+  int32_t range = 0, bonus = 0;
+  if (GetWizardSpellCastingRange(LocalPlayer(mpLevel), range, bonus) != 0) return;
+  const ZVPoint scaled = World2DToView(bonus, range);
+  ObjListList* lists = mpLevel ? mpLevel->ObjLists() : nullptr;
+  ObjList* buildings = lists ? lists->FindID_Deref(GS_LIST_BUILDINGS) : nullptr;
+  if (!buildings) return;
+  const int32_t page = gDrawPage;
+  const int32_t clips = list ? list->GetCount(page) : 1;
+  PushDClip();
+  const ZVLRect whole = rect ? *rect : mViewRect;
+  if (!list) SetDClip(&whole);
+  for (ObjList::iterator it = buildings->Begin(); it != buildings->End(); ++it) {
+    auto* unit = static_cast<GenUnit*>((*it).object);
+    const int32_t level = CastingLevel(unit, LocalPlayer(mpLevel));
+    if (level == 0) continue;
+    const int32_t radius = Clamp32(int64_t{scaled.y} + int64_t{level - 1} * scaled.x);
+    const ZVPoint at = GetUnitViewPos(unit);
+    const LongPoint d = ViewToDisplay(at.x, at.y);
+    for (int32_t i = 0; i < clips; ++i) {
+      if (list) list->SetDClipRect(i, page);
+      DCircle(d.y, d.x, radius, kRangeColor);
+    }
+  }
+  PopDClip();
+}
+
+// ---- terrain
+
+void GSOverheadGameView::DrawLandscapeInRect(ZVOffport* port, const ZVLRect* rect, URectList* list) {
+  if (!list && !mpLandscapeBuffer && !HasViewOption(kTexturedTerrain)) {
+    DrawUntexturedMap(port, &mViewRect, rect ? rect : &mViewRect);
+    return;
+  }
+  OverheadGameView::DrawLandscapeInRect(port, rect, list);
+}
+
+void GSOverheadGameView::FillLandscapeBuffer(const ZVLRect* r) {
+  if (!mpLandscapeBuffer || !r) return;
+  if (HasViewOption(kTexturedTerrain)) {
+    OverheadGameView::FillLandscapeBuffer(r);
+    return;
+  }
+  const ZVLRect origin{0, 0, ViewWidth(), ViewHeight()};
+  DrawUntexturedMap(mpLandscapeBuffer, &origin, r);
+}
+
+void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origin, const ZVLRect* fill) {
+  Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
+  if (!map || !port || !origin || !fill || !port->GetBasePtr() || port->BytesPerPixel() != 2 || mCellSize.v <= 0 ||
+      mBlockSize < 1)
+    return;
+  BuildMIPTexture();
+  // Pixels go straight into memory: never outside the fill rectangle or
+  // the port, whatever the origin and the view position.
+  ZVLRect clip = *fill;
+  const ZVLRect bounds{0, 0, port->GetWidth(), port->GetHeight()};
+  if (!ZVRect_Clip(&clip, &bounds)) return;
+
+  const int64_t q = mCellSize.v, n = mBlockSize;
+  const int64_t ox = origin->left, oy = origin->top;
+  const int64_t vx = mViewX, vy = mViewY;
+  // Cells whose first pixel lies left of or above the origin would give
+  // negative indices: the first column and row are limited to 0.
+  const int64_t firstCol = std::max<int64_t>(((clip.left - ox + vx) << 16) / q, 0);
+  const int64_t firstRow = std::max<int64_t>(((clip.top - oy + vy) << 16) / q, 0);
+  const int64_t lastCol = std::min<int64_t>((((clip.right - ox + vx) << 16) + q - 1) / q, map->CellXCount() - 1);
+  const int64_t lastRow = std::min<int64_t>((((clip.bottom - oy + vy) << 16) + q - 1) / q, map->CellYCount() - 1);
+  if (firstCol > lastCol || firstRow > lastRow) return;
+
+  const uint32_t mask = mPlayerLandscapeShow;
+  const bool seeAll = (mask & 0x80000000u) != 0;
+  const uint16_t grey = static_cast<uint16_t>(RGBToPixel(port->GetPixFormat(), kExplored));
+  ZVOffport* mip = mpMIPTexture;
+  // Blocks are copied only from a strip of this pixel size and block size.
+  const bool strip = n > 2 && mip && mip->GetBasePtr() && mip->BytesPerPixel() == 2 && mip->GetWidth() == n;
+  const int64_t blocks = strip ? mip->GetHeight() / n : 0;
+  const MapTextureTable& textures = map->TextureTable();
+  const int64_t base = mTextureBase & kResMask;
+
+  if (strip) mip->Lock();
+  port->Lock();
+  uint8_t* const pixels = port->GetBasePtr();
+  const int64_t rowBytes = port->GetRowbytes();
+  int64_t prevY = std::numeric_limits<int64_t>::min();
+  for (int64_t row = firstRow; row <= lastRow; ++row) {
+    const int64_t py = oy + ((q * row - (vy << 16)) >> 16);
+    // Up to two pixels a cell, cells sharing a pixel row or column draw
+    // once, the first winning.
+    if (n <= 2 && py == prevY) continue;
+    prevY = py;
+    const int64_t y0 = std::max<int64_t>(py, clip.top), y1 = std::min<int64_t>(py + n, clip.bottom);
+    if (y0 >= y1) continue;
+    int64_t prevX = std::numeric_limits<int64_t>::min();
+    for (int64_t col = firstCol; col <= lastCol; ++col) {
+      const int64_t px = ox + ((q * col - (vx << 16)) >> 16);
+      if (n <= 2 && px == prevX) continue;
+      prevX = px;
+      const int64_t x0 = std::max<int64_t>(px, clip.left), x1 = std::min<int64_t>(px + n, clip.right);
+      if (x0 >= x1) continue;
+      const bool lit = seeAll || (map->Vertex(static_cast<int32_t>(col), static_cast<int32_t>(row))->visibility &
+                                  mask) != 0;
+      const uint8_t* from = nullptr;  // a texture block's row; null fills with colour
+      uint16_t colour = lit ? grey : 0;
+      if (n > 2 && lit) {
+        ZVImageFrameID id = kNoTexture;
+        textures.GetTextureID(&id, &map->Cell(static_cast<int32_t>(col), static_cast<int32_t>(row))->texture);
+        const int64_t block = id == kNoTexture ? -1 : int64_t{id & kResMask} - base;
+        // No texture, or one outside the strip: the pixels stay.
+        if (block < 0 || block >= blocks) continue;
+        from = mip->GetBasePtr() + (block * n + (y0 - py)) * mip->GetRowbytes() + (x0 - px) * 2;
+      }
+      for (int64_t y = y0; y < y1; ++y) {
+        auto* to = reinterpret_cast<uint16_t*>(pixels + y * rowBytes) + x0;
+        if (from) {
+          std::copy_n(reinterpret_cast<const uint16_t*>(from), x1 - x0, to);
+          from += mip->GetRowbytes();
+        } else {
+          std::fill_n(to, x1 - x0, colour);
+        }
+      }
+    }
+  }
+  port->Unlock();
+  if (strip) mip->Unlock();
+}
+
+// ---- frames of linked views
+
+void GSOverheadGameView::ReceiveViewMoved(GameView* moved) {
+  if (!moved) return;
+  ZVLRect old{};
+  if (mSibFrames.GetRectByID(moved->GetID(), &old)) InvalidateViewRect(&old, gDrawPage);
+  ZVLRect r = moved->Get2DWorldRect();
+  // The view shows the ground at its bottom edge raised by its height:
+  // the frame moves down by that height seen through the camera.
+  int64_t shift = 0;
+  Map* map = mpLevel ? mpLevel->GetMap() : nullptr;
+  if (map && gpIsoCamera) {
+    const ZVPoint middle{Clamp32(int64_t{r.left} + (int64_t{r.right} - r.left) / 2), r.bottom};
+    zvFixed height = zvFixed::FromRaw(0);
+    if (map->PointInMap(middle))
+      height = map->GetWorldHeightInterpolated(Map::World2DToWorld_Static(middle.x),
+                                               Map::World2DToWorld_Static(middle.y));
+    const int64_t back = int64_t{Map::WorldToWorld2D(height)} << 11;
+    shift = back * gpIsoCamera->projection.fixedZ.v >> 32;
+    const int64_t worldHeight = map->GetWorld2DSize().y;
+    if (r.bottom + shift > worldHeight) shift = worldHeight - r.bottom;
+  }
+  r.top = Clamp32(r.top + shift);
+  r.bottom = Clamp32(r.bottom + shift);
+  World2DToView(&r);
+  InvalidateViewRect(&r, gDrawPage);
+  mSibFrames.SetRectByID(moved->GetID(), &r);
+}
