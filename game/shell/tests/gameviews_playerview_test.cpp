@@ -65,9 +65,15 @@ class PlayerViewTest : public ::testing::Test {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
   }
 
-  // Where the mini-map shows what an isometric view looks at, on the
-  // screen: the view's world area through the mini-map's projection.
-  static ZVLRect FrameOf(GameView* view, GameView* map) {
+  // The mini-map's frame of an isometric view, on the screen.
+  static ZVLRect FrameOf(GameView* view, GSOverheadGameView* map) {
+    ZVLRect r{};
+    EXPECT_TRUE(map->SiblingFrames().GetRectByID(view->GetID(), &r));
+    map->ViewToDisplay(&r);
+    return r;
+  }
+  // What the view shows of the world, through the mini-map's projection.
+  static ZVLRect ShownBy(GameView* view, GameView* map) {
     ZVLRect r = view->Get2DWorldRect();
     map->World2DToView(&r);
     map->ViewToDisplay(&r);
@@ -86,7 +92,7 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
   ASSERT_NE(views, nullptr);
   GameView* main = views->FindID(0)->GetGameView();
   GameView* mini = views->FindID(1)->GetGameView();
-  GameView* map = views->FindID(2)->GetGameView();
+  auto* map = static_cast<GSOverheadGameView*>(views->FindID(2)->GetGameView());
   views->Center(ZVPoint{64 * 32, 60 * 32}, GameviewController::GAMEVIEW_MAIN);
   views->Center(ZVPoint{30 * 32, 96 * 32}, GameviewController::GAMEVIEW_MINI);
 
@@ -120,6 +126,11 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
     ASSERT_LT(f.bottom, kMap.bottom);
     ASSERT_LT(f.left + 2, f.right);
     ASSERT_LT(f.top + 2, f.bottom);
+    // Across, the frame spans what the view shows; down, the mini-map may
+    // lower it by the ground's height.
+    const ZVLRect shown = ShownBy(c.view, map);
+    EXPECT_EQ(f.left, shown.left);
+    EXPECT_EQ(f.right, shown.right);
     int32_t wrong = 0;
     for (int32_t x = f.left; x < f.right; ++x)
       wrong += (Pixel(screen, x, f.top) != colour) + (Pixel(screen, x, f.bottom - 1) != colour);
