@@ -28,6 +28,13 @@ struct GS_CursorTemplate : GE_CursorTemplate {
 // Registers the game's cursor modes, in table order.
 void AddGSCursorTemplates();
 
+// Pixels the main views scroll per pass at a screen edge (the options menu
+// picks the engine's low or high speed).
+extern int32_t gScrollSpeedCurrent;
+// Nonzero ("-edgescroll"): the pointer scrolls however far outside the
+// screen it is, unless Shift is held.
+extern int32_t gSpecialWindowScrolling;
+
 class GS_Cursor : public GE_Cursor {
  public:
   // The game cursor: made on first use, installed as the engine cursor,

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr uint32_t kCursorSelect = ZVMakeID("Sele");
+constexpr uint32_t kMiniMapViewID = 2;
 constexpr int32_t kMessageFlagKind = static_cast<int32_t>(ZVMakeID("MSGF"));
 // The main frame's cycling button and its set-check message.
 constexpr int32_t kCycleButtonItem = 1016;
@@ -141,7 +142,7 @@ GSGameView::GSGameView(GameView::TYPE type, uint32_t viewID, const ZVLRect* rect
   // The level is reached through the wrapper: only the pointer-sized word
   // may carry a pointer.
   mTooltipNumber = ZVTTipManager::Instance()->Register(GameViewMessageBarTTipProc, reinterpret_cast<intptr_t>(this), 0);
-  if (viewID == GameviewController::GAMEVIEW_MINI)
+  if (viewID == static_cast<uint32_t>(GameviewController::GAMEVIEW_MINI))
     StartObserve({static_cast<uint32_t>(LocalPlayer()), STATE_CHANGE_PLAYER});
 }
 
@@ -186,7 +187,7 @@ bool GSGameView::Poll() {
   if (inView || same) {
     if (cursor->Poll(this)) {
       GameviewController* controller = gGameviewControllerInstance;
-      if (controller == nullptr || controller->FindID(2) == this) {
+      if (controller == nullptr || controller->FindID(kMiniMapViewID) == this) {
         mCursorType = kCursorSelect;
       } else {
         controller->SetRegularViewsCursorType(kCursorSelect, 0);

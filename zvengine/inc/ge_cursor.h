@@ -121,7 +121,8 @@ class GE_Cursor {
   size_t TemplateEntries() const { return mTemplates.size(); }
   bool HasTemplateEntry(uint32_t id) const { return mTemplates.count(id) != 0; }
 
- private:
+ protected:
+  // A derived cursor that enters templates its own way sets these itself.
   bool mThreaded = true;
   std::map<uint32_t, GE_CursorTemplate*, ltzvid> mTemplates;
   GE_CursorStateProc mState = nullptr;

@@ -16,60 +16,60 @@
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gameviewcontroller.h"
+#include "gameviews_fixture.h"
 #include "ge_globaldata.h"
 #include "gplagent.h"
+#include "gs_cursor.h"
 #include "gs_interfaceservices.h"
 #include "gs_isogameview.h"
 #include "gs_overheadgameview.h"
 #include "projectfunctions.h"
 #include "unitdesc_builder.h"
 #include "zvclock.h"
+#include "zvevents.h"
 #include "zvfourcc.h"
 #include "zvttipmanager.h"
 
 namespace {
 
-using Pair = GSGameView::ObservedPair;
-using ObservedList = std::vector<Pair>;
+using GVPair = GSGameView::ObservedPair;
+using GVObservedList = std::vector<GVPair>;
 
 // "IsValidMiniViewTarget" answers 0 for the agents in this set, else 1.
-std::set<int32_t> sRejectedAgents;
-std::vector<int32_t> sAsked;  // the agents the script was asked about, in order
+std::set<int32_t> sGVRejectedAgents;
 
-void MiniViewAnswer(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
+void GVMiniViewAnswer(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   const int32_t agent = cells.std().size() > 1 ? (*cells.std()[1])->asGplAgentRef().GetID() : 0;
-  sAsked.push_back(agent);
-  GE_SetResultInt(cells, sRejectedAgents.count(agent) != 0 ? 0 : 1);
+  GE_SetResultInt(cells, sGVRejectedAgents.count(agent) != 0 ? 0 : 1);
 }
 
-const char* const kViewScripts =
+const char* const kGVScripts =
     "script IsValidMiniViewTarget(u: agentref) : integer\n"
-    "  r = call $MiniViewAnswer(u)\n"
+    "  r = call $GVMiniViewAnswer(u)\n"
     "  opReturnValue r\n"
     "end\n";
 
-constexpr uint32_t kNone = ZVMakeID("none");
-constexpr int32_t kMessageKind = static_cast<int32_t>(ZVMakeID("MSGF"));
-constexpr int32_t kRewardFlagKind = 4;
+constexpr uint32_t kGVNone = ZVMakeID("none");
+constexpr int32_t kGVRewardFlagKind = 4;
 
 // The eleven saved tracking words.
-struct Tracking {
+struct GVTracking {
   uint32_t tracked = 0, previous = 0;
   int32_t kind = 0;
   bool cycling = false;
   uint32_t defaultTracking = 0, flags = 0, start = 0, lastBuilding = 0, lastHero = 0, lastHenchman = 0,
            lastFlag = 0;
-  bool operator==(const Tracking&) const = default;
+  bool operator==(const GVTracking&) const = default;
 };
 
-Tracking Save(GSGameView* view) {
-  Tracking t;
+GVTracking SaveTracking(GSGameView* view) {
+  GVTracking t;
   view->SerializeTracking(t.tracked, t.previous, t.kind, t.cycling, t.defaultTracking, t.flags, t.start,
                           t.lastBuilding, t.lastHero, t.lastHenchman, t.lastFlag);
   return t;
 }
 
-void Restore(GSGameView* view, const Tracking& t) {
+void RestoreTracking(GSGameView* view, const GVTracking& t) {
   view->UnserializeTracking(t.tracked, t.previous, t.kind, t.cycling, t.defaultTracking, t.flags, t.start,
                             t.lastBuilding, t.lastHero, t.lastHenchman, t.lastFlag);
 }
@@ -86,13 +86,12 @@ class GameViewTest : public GSLevelTest {
   static constexpr uint32_t kRewardFlag = ZVMakeID("ARf9");
 
   std::string LevelSource() const override {
-    Functions().RegisterFunction(ZVString("MiniViewAnswer"), MiniViewAnswer, INTEGER, nullptr, nullptr);
-    return std::string(kLevelSource) + kViewScripts;
+    Functions().RegisterFunction(ZVString("GVMiniViewAnswer"), GVMiniViewAnswer, INTEGER, nullptr, nullptr);
+    return std::string(kLevelSource) + kGVScripts;
   }
   void SetUp() override {
     GSLevelTest::SetUp();
-    sRejectedAgents.clear();
-    sAsked.clear();
+    sGVRejectedAgents.clear();
     AddTestUnitDesc(kHero, "Hero", GEDESC_UNIT_ALT);
     AddTestUnitDesc(kHench, "Henchman", GEDESC_UNIT_ALT);
     AddTestUnitDesc(kPlain, "unit", GEDESC_UNIT_ALT);
@@ -133,14 +132,14 @@ class GameViewTest : public GSLevelTest {
     const char second = static_cast<char>((type >> 8) & 0xFF);
     int32_t kind = GEUNIT_KIND_VEHICLE;
     if (second == 'B') kind = GEUNIT_KIND_BUILDING;
-    if (second == 'R') kind = kRewardFlagKind;
+    if (second == 'R') kind = kGVRewardFlagKind;
     GenUnit* unit = Alloc(kind, type, player, at);
     EXPECT_NE(unit, nullptr);
     return unit;
   }
   GenUnit* MessageFlag(ZVPoint at) { return Alloc(kMessageKind, kMessage, -1, at); }
   static int32_t AgentOf(GenUnit* unit) { return unit->GetAttribDef(ATTRIB_AgentID, 0); }
-  static ObservedList Observed(const GSGameView& view) { return {view.ObservedBegin(), view.ObservedEnd()}; }
+  static GVObservedList Observed(const GSGameView& view) { return {view.ObservedBegin(), view.ObservedEnd()}; }
   // Deletes the unit as the game does; the notice reaches only the view
   // given (no view controller exists here).
   static void Delete(GSGameView* view, GenUnit* unit) {
@@ -170,7 +169,7 @@ TEST_F(GameViewTest, ConstructionMakesTheEngineViewOfTheTypeAndRegistersTheToolt
     GameView::TYPE type;
     uint32_t id;
     bool iso;
-    ObservedList observed;
+    GVObservedList observed;
   };
   GameController::Instance()->SetLocalPlayer(1);
   const Case cases[] = {
@@ -248,9 +247,9 @@ TEST_F(GameViewTest, SetTrackedUnitKeepsThePreviousTargetAndSavedPosition) {
       {"another unit becomes the previous target", b->GetID(), b->GetID(), -1, -1},
       {"a message flag leaves both", flag->GetID(), b->GetID(), -1, -1},
       {"an identifier with no unit leaves both", 9999, b->GetID(), -1, -1},
-      {"0 saves the view position", 0, kNone, 40, 24},
-      {"the first unit after 0 keeps the saved position", a->GetID(), kNone, 40, 24},
-      {"\"none\" saves the position too", kNone, kNone, 40, 24},
+      {"0 saves the view position", 0, kGVNone, 40, 24},
+      {"the first unit after 0 keeps the saved position", a->GetID(), kGVNone, 40, 24},
+      {"\"none\" saves the position too", kGVNone, kGVNone, 40, 24},
       {"a unit after \"none\" clears it", b->GetID(), b->GetID(), -1, -1},
   };
   for (const Step& s : steps) {
@@ -261,8 +260,8 @@ TEST_F(GameViewTest, SetTrackedUnitKeepsThePreviousTargetAndSavedPosition) {
     EXPECT_EQ(view->GetSavedX(), s.savedX);
     EXPECT_EQ(view->GetSavedY(), s.savedY);
     // Only the tracked unit is observed.
-    const ObservedList observed =
-        (s.track == 0 || s.track == kNone) ? ObservedList{} : ObservedList{{s.track, STATE_CHANGE_UNIT}};
+    const GVObservedList observed =
+        (s.track == 0 || s.track == kGVNone) ? GVObservedList{} : GVObservedList{{s.track, STATE_CHANGE_UNIT}};
     EXPECT_EQ(Observed(*view), observed);
   }
 }
@@ -364,7 +363,7 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
       {"a rejected nearer unit does not shorten the distance", false, true,
        [&](GameViewTest& t, World& w) {
          GenUnit* rejected = t.Unit(kHero, at(w, 1));
-         sRejectedAgents.insert(AgentOf(rejected));
+         sGVRejectedAgents.insert(AgentOf(rejected));
          GenUnit* accepted = t.Unit(kHero, at(w, 3));
          t.Unit(kHero, at(w, 4));
          w.view->GetGameView()->SetTrack(w.tracked->GetID());
@@ -384,7 +383,7 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
       {"no own unit: the palace", false, true,
        [&](GameViewTest& t, World& w) {
          GenUnit* rejected = t.Unit(kHero, at(w, 1));
-         sRejectedAgents.insert(AgentOf(rejected));
+         sGVRejectedAgents.insert(AgentOf(rejected));
          w.view->GetGameView()->SetTrack(w.tracked->GetID());
          return w.palace;
        },
@@ -418,8 +417,8 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
     Delete(w.view, w.tracked);
 
     if (c.returnsToSaved) {
-      EXPECT_EQ(w.view->GetTrackedUnit(), kNone);
-      EXPECT_EQ(w.view->GetGameView()->GetTrack(), kNone);
+      EXPECT_EQ(w.view->GetTrackedUnit(), kGVNone);
+      EXPECT_EQ(w.view->GetGameView()->GetTrack(), kGVNone);
       const LongPoint after = w.view->GetGameView()->ViewPos();
       EXPECT_EQ(after.x, w.view->GetSavedX());
       EXPECT_EQ(after.y, w.view->GetSavedY());
@@ -431,9 +430,9 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
       EXPECT_EQ(after.y, before.y);
     }
     // The palace is followed by default; any other unit is not.
-    EXPECT_EQ(Save(w.view).defaultTracking, expected != nullptr && expected == w.palace ? 1u : 0u);
+    EXPECT_EQ(SaveTracking(w.view).defaultTracking, expected != nullptr && expected == w.palace ? 1u : 0u);
     // Nothing but the new target is observed besides the local player.
-    ObservedList observed{{0u, STATE_CHANGE_PLAYER}};
+    GVObservedList observed{{0u, STATE_CHANGE_PLAYER}};
     if (expectedID != 0) observed.insert(observed.begin(), {expectedID, STATE_CHANGE_UNIT});
     EXPECT_EQ(Observed(*w.view), observed);
   }
@@ -470,17 +469,17 @@ TEST_F(GameViewTest, CreatedUnitsAreFollowedByAViewWithNothingBetterToDo) {
     if (c.tracking == 1) view->SetDefaultTracking(true);
     if (c.tracking == 3) {
       engine->SetTrack(other->GetID());
-      engine->SetTrack(kNone);
+      engine->SetTrack(kGVNone);
     }
     if (c.tracking == 4) engine->SetTrack(other->GetID());
     const uint32_t before = view->GetTrackedUnit();
     GenUnit* born = Unit(c.type, {200, 200});
-    if (c.rejected) sRejectedAgents.insert(AgentOf(born));
+    if (c.rejected) sGVRejectedAgents.insert(AgentOf(born));
     view->ObjectChanged(static_cast<uint32_t>(c.noticePlayer), STATE_CHANGE_PLAYER, ATTRIB_SC_UNIT_CREATED,
                         born->GetID());
     EXPECT_EQ(view->GetTrackedUnit(), c.follows ? born->GetID() : before);
     views.clear();
-    sRejectedAgents.clear();
+    sGVRejectedAgents.clear();
   }
 }
 
@@ -608,9 +607,9 @@ TEST_F(GameViewTest, ASourceListOfOneObjectKeepsTheLastUnit) {
   GSGameView* view = MakeView(1);
   GenUnit* building = Unit(kBldg, {256, 256});
   Unit(kHero, {64, 64}, 1);  // the mobile units' one object, foreign
-  Tracking saved;
+  GVTracking saved;
   saved.lastBuilding = 0x77;
-  Restore(view, saved);
+  RestoreTracking(view, saved);
   view->GetGameView()->SetTrack(building->GetID());
   view->SetCycleFlags(GSGameView::kCycleHeroes);
   EXPECT_EQ(view->CycleToNext(), building->GetID());
@@ -627,11 +626,11 @@ TEST_F(GameViewTest, CyclingSwitchesTheMainFramesButton) {
   ZVMilliTick_SetTestTime(7000);
   view->StartCycling();
   EXPECT_TRUE(view->IsCycling());
-  EXPECT_TRUE(Save(view).cycling);
-  EXPECT_EQ(Save(view).start, 7000u);
+  EXPECT_TRUE(SaveTracking(view).cycling);
+  EXPECT_EQ(SaveTracking(view).start, 7000u);
   view->StopCycling();
-  EXPECT_FALSE(Save(view).cycling);
-  EXPECT_EQ(Save(view).start, 0u);
+  EXPECT_FALSE(SaveTracking(view).cycling);
+  EXPECT_EQ(SaveTracking(view).start, 0u);
   const std::vector<GSItemMessage> sent = {{1016, 0xb, 1, 0}, {1016, 0xb, 0, 0}};
   EXPECT_EQ(mainFrame->mItemMessages, sent);
 }
@@ -641,17 +640,17 @@ TEST_F(GameViewTest, CyclingSwitchesTheMainFramesButton) {
 TEST_F(GameViewTest, SavedTrackingRoundTrips) {
   // A view tracking nothing keeps all eleven words; default tracking is
   // kept as 0 or 1.
-  for (uint32_t tracked : {0u, kNone}) {
+  for (uint32_t tracked : {0u, kGVNone}) {
     SCOPED_TRACE(tracked);
     GSGameView* view = MakeView(1);
-    const Tracking saved{tracked, 0x51, 2, true, 7, 0xB, 1234, 0x61, 0x62, 0x63, 0x64};
-    Restore(view, saved);
-    Tracking expected = saved;
+    const GVTracking saved{tracked, 0x51, 2, true, 7, 0xB, 1234, 0x61, 0x62, 0x63, 0x64};
+    RestoreTracking(view, saved);
+    GVTracking expected = saved;
     expected.defaultTracking = 1;
-    EXPECT_EQ(Save(view), expected);
+    EXPECT_EQ(SaveTracking(view), expected);
     MakeView(1);
-    Restore(views.back().get(), Save(view));
-    EXPECT_EQ(Save(views.back().get()), expected);
+    RestoreTracking(views.back().get(), SaveTracking(view));
+    EXPECT_EQ(SaveTracking(views.back().get()), expected);
   }
 }
 
@@ -661,16 +660,137 @@ TEST_F(GameViewTest, SavedTrackingRoundTrips) {
 TEST_F(GameViewTest, RestoredTrackingFollowsTheUnitAgain) {
   GSGameView* view = MakeView(1);
   GenUnit* hero = Unit(kHero, {96, 96});
-  const Tracking saved{hero->GetID(), 0x51, 3, true, 1, 0xB, 1234, 0x61, 0x62, 0x63, 0x64};
-  Restore(view, saved);
+  const GVTracking saved{hero->GetID(), 0x51, 3, true, 1, 0xB, 1234, 0x61, 0x62, 0x63, 0x64};
+  RestoreTracking(view, saved);
   EXPECT_EQ(view->GetGameView()->GetTrack(), hero->GetID());
-  Tracking expected = saved;
+  GVTracking expected = saved;
   expected.cycling = false;
   expected.start = 0;
   expected.defaultTracking = 0;
   expected.previous = hero->GetID();
-  EXPECT_EQ(Save(view), expected);
-  EXPECT_EQ(Observed(*view), (ObservedList{{0u, STATE_CHANGE_PLAYER}, {hero->GetID(), STATE_CHANGE_UNIT}}));
+  EXPECT_EQ(SaveTracking(view), expected);
+  EXPECT_EQ(Observed(*view), (GVObservedList{{0u, STATE_CHANGE_PLAYER}, {hero->GetID(), STATE_CHANGE_UNIT}}));
+}
+
+}  // namespace
+
+// ---- polling the cursor, on the main frame's three views
+
+namespace {
+
+// The test modes: the action answers sGVActionAnswer and, while
+// sGVHoldMouse is set, makes the cursor track (hold the mouse).
+bool sGVActionAnswer = false;
+bool sGVHoldMouse = false;
+int32_t sGVActions = 0;
+
+bool GVTestAction(GE_Cursor& cursor, bool) {
+  ++sGVActions;
+  cursor.SetTrackingState(sGVHoldMouse ? static_cast<int32_t>(0x80000000u) : 0);
+  return sGVActionAnswer;
+}
+
+constexpr uint32_t kGVModeA = ZVMakeID("TsA1");
+constexpr uint32_t kGVModeB = ZVMakeID("TsB1");
+constexpr uint32_t kGVSele = ZVMakeID("Sele");
+
+class GameViewPollTest : public GameViewsTest {
+ protected:
+  void SetUp() override {
+    GameViewsTest::SetUp();
+    sGVActionAnswer = false;
+    sGVHoldMouse = false;
+    sGVActions = 0;
+    cursor = GS_Cursor::Instance();
+    for (uint32_t id : {kGVModeA, kGVModeB})
+      cursor->AddTemplate(new GS_CursorTemplate(id, 3, true, nullptr, GVTestAction, nullptr, nullptr));
+    MakeViews();
+    for (uint32_t id : {0u, 1u, 2u}) views[id] = gGameviewControllerInstance->FindID(id);
+  }
+  void TearDown() override {
+    ZVInput_SetTestState(nullptr);
+    GameViewsTest::TearDown();
+  }
+  static void MouseAt(int32_t x, int32_t y) {
+    static ZVInputTestState state;
+    state.x = x;
+    state.y = y;
+    ZVInput_SetTestState(&state);
+  }
+  std::vector<uint32_t> Modes() const {
+    return {views[0]->GetCursorType(), views[1]->GetCursorType(), views[2]->GetCursorType()};
+  }
+
+  GS_Cursor* cursor = nullptr;
+  GSGameView* views[3] = {};
+};
+
+TEST_F(GameViewPollTest, EnteringAViewSwitchesTheCursorToItsMode) {
+  views[0]->SetCursorType(kGVModeA);
+  cursor->SetLocationID(0);
+  MouseAt(kMainRect.left + 10, kMainRect.top + 10);
+  EXPECT_FALSE(views[0]->Poll());
+  EXPECT_EQ(cursor->GetCursorType(), kGVModeA);
+  EXPECT_EQ(cursor->GetLocationID(), 2u);
+  EXPECT_EQ(cursor->GetGameView(), views[0]);
+  EXPECT_EQ(sGVActions, 1);
+  // Outside the view nothing runs and the mode stays.
+  MouseAt(kMiniRect.left + 5, kMiniRect.top + 5);
+  cursor->SetLocationID(0);
+  EXPECT_FALSE(views[0]->Poll());
+  EXPECT_EQ(cursor->GetCursorType(), kGVModeA);
+  EXPECT_EQ(cursor->GetLocationID(), 0u);
+  EXPECT_EQ(sGVActions, 1);
+}
+
+// While one view's mode holds the mouse, the others stand aside, and the
+// holding view goes on polling even with the mouse outside it.
+TEST_F(GameViewPollTest, AViewHoldingTheMouseKeepsItFromTheOthers) {
+  views[0]->SetCursorType(kGVModeA);
+  views[1]->SetCursorType(kGVModeB);
+  sGVHoldMouse = true;
+  MouseAt(kMiniRect.left + 5, kMiniRect.top + 5);
+  EXPECT_TRUE(views[1]->Poll());
+  EXPECT_EQ(cursor->GetCursorType(), kGVModeB);
+
+  MouseAt(kMainRect.left + 10, kMainRect.top + 10);
+  EXPECT_FALSE(views[0]->Poll());
+  EXPECT_EQ(cursor->GetCursorType(), kGVModeB);
+  EXPECT_EQ(sGVActions, 1);
+  EXPECT_TRUE(views[1]->Poll());
+  EXPECT_EQ(sGVActions, 2);
+  EXPECT_EQ(cursor->GetGameView(), views[1]);
+  // The controller stops at the view that holds the mouse.
+  EXPECT_NE(gGameviewControllerInstance->Poll(), 0);
+}
+
+// A finished action sends the isometric views back to selection, the
+// mini-map only itself; the cost goes back to 0 either way.
+TEST_F(GameViewPollTest, AFinishedActionReturnsToSelection) {
+  struct Case {
+    const char* what;
+    uint32_t view;
+    ZVPoint mouse;
+    std::vector<uint32_t> modes;
+  };
+  const Case cases[] = {
+      {"main view", 0, {kMainRect.left + 10, kMainRect.top + 10}, {kGVSele, kGVSele, kGVModeB}},
+      {"mini view", 1, {kMiniRect.left + 5, kMiniRect.top + 5}, {kGVSele, kGVSele, kGVModeB}},
+      {"mini-map", 2, {kMapRect.left + 5, kMapRect.top + 5}, {kGVModeA, kGVModeA, kGVSele}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    views[0]->SetCursorType(kGVModeA);
+    views[1]->SetCursorType(kGVModeA);
+    views[2]->SetCursorType(kGVModeB);
+    cursor->SetToTemplate(kGVSele, false);
+    cursor->SetCost(75);
+    sGVActionAnswer = true;
+    MouseAt(c.mouse.x, c.mouse.y);
+    EXPECT_FALSE(views[c.view]->Poll());
+    EXPECT_EQ(Modes(), c.modes);
+    EXPECT_EQ(cursor->GetCost(), 0);
+  }
 }
 
 }  // namespace

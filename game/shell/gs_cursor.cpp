@@ -1,0 +1,214 @@
+#include "gs_cursor.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "gameviewcontroller.h"
+#include "ge_playdata.h"
+#include "zvapp.h"
+#include "zvcursor.h"
+#include "zverror.h"
+#include "zvevents.h"
+#include "zvoffport.h"
+
+int32_t gScrollSpeedCurrent = 32;  // the engine's low speed until the preferences say otherwise
+int32_t gSpecialWindowScrolling = 0;
+
+namespace {
+
+constexpr uint32_t kSele = ZVMakeID("Sele");
+constexpr uint32_t kCostFont = ZVMakeID("SM09");
+constexpr uint32_t kArrowSet = 1000;
+constexpr int32_t kArrowImage = 2;
+constexpr int32_t kMiddleButtonOnly = 4;
+// The edge band inside the screen, and how far outside it still scrolls.
+constexpr int64_t kEdgeBand = 8;
+constexpr int64_t kEdgeReach = 16;
+
+// Where the pointer was at the previous scroll query; a middle drag moves
+// the view by the difference.
+int32_t sPrevX = 0;
+int32_t sPrevY = 0;
+
+int32_t Saturate(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+// One axis of the edge rule: -speed near the low edge, +speed near the
+// high one, 0 elsewhere. Wide arithmetic: any rectangle and pointer are
+// safe.
+int32_t EdgeStep(int64_t pos, int64_t low, int64_t high, bool unbounded) {
+  if (pos < low + kEdgeBand && (unbounded || pos >= low - kEdgeReach)) return -gScrollSpeedCurrent;
+  if (pos > high - kEdgeBand && (unbounded || pos < high + kEdgeReach)) return gScrollSpeedCurrent;
+  return 0;
+}
+
+void EdgeScroll(const ZVLRect& rect, int32_t x, int32_t y, int32_t& dx, int32_t& dy) {
+  sPrevX = x;
+  sPrevY = y;
+  const bool unbounded = gSpecialWindowScrolling != 0 && !KShift();
+  dx = EdgeStep(x, rect.left, rect.right, unbounded);
+  dy = EdgeStep(y, rect.top, rect.bottom, unbounded);
+}
+
+struct TemplateRow {
+  uint32_t id;
+  int32_t art;
+  bool showCost;
+};
+
+}  // namespace
+
+// ---- templates
+
+GS_CursorTemplate::GS_CursorTemplate(uint32_t id, int32_t art, bool showCost, GE_CursorStateProc state,
+                                     GE_CursorActionProc action, GE_CursorCleanupProc cleanup,
+                                     GE_CursorSetupProc setup)
+    : GE_CursorTemplate(id, art, 0, showCost, state, action, cleanup, setup) {}
+
+void AddGSCursorTemplates() {
+  GE_Cursor* cursor = GE_Cursor::Instance();
+  auto add = [cursor](uint32_t id, int32_t art, bool showCost) {
+    cursor->AddTemplate(new GS_CursorTemplate(id, art, showCost, nullptr, nullptr, nullptr, nullptr));
+  };
+  static const TemplateRow kLeading[] = {
+      {ZVMakeID("Sele"), 0, false}, {ZVMakeID("Mini"), 0, false}, {ZVMakeID("Dial"), 2, false},
+      {ZVMakeID("Drag"), 7, true},  {ZVMakeID("Move"), 7, true},
+  };
+  for (const TemplateRow& row : kLeading) add(row.id, row.art, row.showCost);
+  // The spell modes carry their number as art; spell 15 is cast without
+  // aiming and has no mode.
+  for (int32_t n = 10; n <= 31; ++n) {
+    if (n == 15) continue;
+    add(ZVMakeID('S', 'p', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)), n, true);
+  }
+  add(ZVMakeID("Fl00"), 5, true);
+  add(ZVMakeID("Fl01"), 6, true);
+}
+
+// ---- the cursor
+
+GS_Cursor* GS_Cursor::Instance() {
+  // Whatever game cursor is installed is the one (tests install their own).
+  if (auto* cursor = dynamic_cast<GS_Cursor*>(GE_Cursor::InstanceIfAny())) return cursor;
+  auto* cursor = new GS_Cursor;
+  GE_Cursor::Instance(cursor);
+  AddGSCursorTemplates();
+  cursor->SetToTemplate(kSele, false);
+  return cursor;
+}
+
+GS_Cursor::GS_Cursor() = default;
+
+GS_Cursor::~GS_Cursor() = default;
+
+void GS_Cursor::SetArrow() { SetImageSet(kArrowSet, kArrowImage); }
+
+void GS_Cursor::SetArt(int32_t art, int32_t state) {
+  GE_Cursor::SetArt(art, state);
+  if (mCost != 0 && mShowCost) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", mCost);
+    if (gpZVCursor) gpZVCursor->SetFont(kCostFont);
+    SetText(text, 0, 20);
+  } else {
+    SetText(nullptr, 0, 0);
+  }
+}
+
+void GS_Cursor::SetToTemplate(uint32_t id, bool force) {
+  if (id == 0) return;
+  if (id == mTemplateID && !force) {
+    DoStateCheck(false);
+    return;
+  }
+  // As the engine cursor: an id nobody registered changes nothing.
+  if (!HasTemplateEntry(id) || !GetTemplate(id)) {
+    WriteErrLog("GS_Cursor::SetToTemplate: no cursor template %08X\r\n", static_cast<unsigned>(id));
+    return;
+  }
+  // The caller may have set the new mode's price before switching; it is
+  // kept aside so the old mode's clean-up cannot spend or show it.
+  const int32_t cost = mCost;
+  mCost = 0;
+  if (mCleanup) mCleanup(*this);
+  mpOverUnit = nullptr;
+  GE_CursorTemplate* tmpl = GetTemplate(id);
+  if (!tmpl || tmpl->id == kGECursorNoTemplate) debugfail(__LINE__, "gs_cursor.cpp");
+  mTemplateID = tmpl->id;
+  mCursorState = 0;
+  mTrackingState = 0;
+  SetArt(tmpl->art, 0);
+  SetShowText(tmpl->switchValue);
+  mState = tmpl->state;
+  mAction = tmpl->action;
+  mCleanup = tmpl->cleanup;
+  mSetup = tmpl->setup;
+  mpGameView = nullptr;
+  if (mSetup) mSetup(*this);
+  DoStateCheck(force);
+  SetCost(cost);
+}
+
+bool GS_Cursor::Poll(GSGameView* view) {
+  if (view) mpGameView = view;
+  DoStateCheck(false);
+  return DoAction(false);
+}
+
+void GS_Cursor::SetCost(int32_t cost) {
+  if (cost == mCost) return;
+  mCost = cost;
+  SetArt(GetArtOffset(), GetCursorState());
+}
+
+void GS_Cursor::SetShowText(bool show) {
+  if (show == mShowCost) return;
+  mShowCost = show;
+  SetArt(GetArtOffset(), GetCursorState());
+}
+
+bool GS_Cursor::IsSpellCursor(uint32_t id) { return (id & 0xFFFF) == (ZVMakeID("Sp  ") & 0xFFFF); }
+
+void GS_Cursor::ForcedCancelCurrent(GE_Level* level) {
+  CancelConstructDrag(level);
+  if (gGameviewControllerInstance) {
+    if (GSGameView* view = gGameviewControllerInstance->GetActive()) view->SetCursorType(kSele);
+  }
+  SetCost(0);
+}
+
+void GS_Cursor::ClearCleanup() {
+  SetCost(0);
+  mCleanup = nullptr;
+}
+
+void GS_Cursor::GetGameViewScrollAmount(int32_t& dx, int32_t& dy) {
+  dx = dy = 0;
+  int32_t x = 0, y = 0;
+  MSPos(&x, &y);
+  if (MSDown() == kMiddleButtonOnly) {
+    // The view follows the dragging hand.
+    dx = Saturate(int64_t{sPrevX} - x);
+    dy = Saturate(int64_t{sPrevY} - y);
+    sPrevX = x;
+    sPrevY = y;
+    return;
+  }
+  ZVLRect screen{0, 0, gPlayWidth, gPlayHeight};
+  if (gpPrimaryOffport) screen = ZVLRect{0, 0, gpPrimaryOffport->GetWidth(), gpPrimaryOffport->GetHeight()};
+  EdgeScroll(screen, x, y, dx, dy);
+}
+
+void GS_Cursor::GetRectScrollAmount(const ZVLRect& rect, int32_t& dx, int32_t& dy) {
+  int32_t x = 0, y = 0;
+  MSPos(&x, &y);
+  EdgeScroll(rect, x, y, dx, dy);
+}
+
+// Building placement arrives with its cursor modes; until then there is
+// nothing to cancel or draw.
+void CancelConstructDrag(GE_Level*) {}
+void DrawConstructUnit(GE_Level*, GameView*, ZVOffport*) {}
