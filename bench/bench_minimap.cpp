@@ -193,32 +193,22 @@ Size* Checked(benchmark::State& state) {
   return nullptr;
 }
 
+// The checked scene's work, timed.
+template <typename Work>
+void Timed(benchmark::State& state, Work work) {
+  Size* s = Checked(state);
+  if (!s) return;
+  for (auto _ : state) {
+    work(*s);
+    benchmark::ClobberMemory();
+  }
+}
+
 void BM_MiniMap(benchmark::State& state) {
-  Size* s = Checked(state);
-  if (!s) return;
-  for (auto _ : state) {
-    s->view->Draw(s->port.get(), s->dirty.get());
-    benchmark::ClobberMemory();
-  }
+  Timed(state, [](Size& s) { s.view->Draw(s.port.get(), s.dirty.get()); });
 }
-
-void BM_MemcpyArea(benchmark::State& state) {
-  Size* s = Checked(state);
-  if (!s) return;
-  for (auto _ : state) {
-    Scene::Copy(*s);
-    benchmark::ClobberMemory();
-  }
-}
-
-void BM_MemsetArea(benchmark::State& state) {
-  Size* s = Checked(state);
-  if (!s) return;
-  for (auto _ : state) {
-    Scene::Set(*s);
-    benchmark::ClobberMemory();
-  }
-}
+void BM_MemcpyArea(benchmark::State& state) { Timed(state, Scene::Copy); }
+void BM_MemsetArea(benchmark::State& state) { Timed(state, Scene::Set); }
 
 BENCHMARK(BM_MiniMap)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyArea)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);

@@ -420,4 +420,49 @@ TEST_F(MiniMapTest, CastingRangeCirclesGrowWithTheBuildingsLevel) {
   }
 }
 
+// ---- frames of linked views
+
+// A linked view that shows a fixed world rectangle.
+class ShownArea : public GameView {
+ public:
+  ShownArea(GE_Level* level, ZVLRect world) : GameView(7, nullptr, 0, level, false), mWorld(world) {}
+  void Init() override {}
+  int32_t FindUnitAtViewPt(int32_t, int32_t, GenUnit**, uint32_t, int32_t) override { return 0; }
+  bool FindMapCellAtViewPt(int32_t, int32_t, uint32_t, LongPoint*) override { return false; }
+  ZVLRect Get2DWorldRect() override { return mWorld; }
+
+ private:
+  ZVLRect mWorld;
+};
+
+// The frame moves down by the ground height under the middle of its
+// bottom edge seen through the camera, never past the map's bottom; off
+// the map the ground counts as 0.
+TEST_F(MiniMapTest, LinkedFramesMoveDownByTheGroundHeight) {
+  GSOverheadGameView* view = View({0, 0, 32, 32}, 4.0);  // 8 world units a pixel
+  const int32_t raised = static_cast<int32_t>(int64_t{2 << 16} * camera->projection.fixedZ.v >> 32);
+  ASSERT_GT(raised, 8);
+  const struct {
+    const char* name;
+    int32_t height;  // of every vertex, in cells
+    ZVLRect world;
+    int32_t shift;  // world units
+  } cases[] = {{"flat", 0, {32, 40, 96, 120}, 0},
+               {"raised", 2, {32, 40, 96, 120}, raised},
+               {"at the map's bottom", 2, {32, 150, 96, 250}, 6},
+               {"bottom edge off the map", 2, {32, 200, 96, 256}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    map->SetAllHeight(c.height);
+    ShownArea shown(level.get(), c.world);
+    view->SiblingFrames().Attach(shown.GetID(), &c.world, 0x80FFFFFFu);
+    view->ReceiveViewMoved(&shown);
+    ZVLRect frame;
+    ASSERT_TRUE(view->SiblingFrames().GetRectByID(shown.GetID(), &frame));
+    EXPECT_EQ(frame.top, (c.world.top + c.shift) / 8);
+    EXPECT_EQ(frame.bottom - frame.top, (c.world.bottom - c.world.top) / 8);
+    view->SiblingFrames() = SibViewRectList();
+  }
+}
+
 }  // namespace
