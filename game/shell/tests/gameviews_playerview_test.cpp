@@ -99,7 +99,7 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
   ZVOffport screen(kScreenW, kScreenH, glUsePixFormat);
   screen.FillRect(0, 0, kScreenW, kScreenH, 0x80000000u);
   gpRuntimeData->GetGameViewList()->InitAll();
-  for (GameView* v : {main, mini, map}) v->Invalidate();
+  for (GameView* v : std::initializer_list<GameView*>{main, mini, map}) v->Invalidate();
   URectList drawn(0, 0, kScreenW, kScreenH);
   views->Update(&screen, &drawn);
 
