@@ -120,6 +120,7 @@ class GameViewTest : public GSLevelTest {
     GSLevelTest::TearDown();
   }
 
+ public:
   // A wrapper the fixture deletes.
   GSGameView* MakeView(uint32_t id, GameView::TYPE type = GameView::TYPE_ISO) {
     const ZVLRect rect{0, 0, 320, 240};
@@ -188,7 +189,9 @@ TEST_F(GameViewTest, ConstructionMakesTheEngineViewOfTheTypeAndRegistersTheToolt
     auto* iso = dynamic_cast<GSIsoGameView*>(engine);
     EXPECT_EQ(iso != nullptr, c.iso);
     EXPECT_EQ(dynamic_cast<GSOverheadGameView*>(engine) != nullptr, !c.iso);
-    if (iso != nullptr) EXPECT_EQ(iso->GetViewAngle(), 40);
+    if (iso != nullptr) {
+      EXPECT_EQ(iso->GetViewAngle(), 40);
+    }
     // The wrapper rides in the pointer-sized word; the other word is 0.
     ZVTTipProcEntry* tip = ZVTTipManager::Instance()->Find(view->GetTooltipNumber());
     ASSERT_NE(tip, nullptr);
@@ -424,7 +427,9 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
       EXPECT_EQ(after.y, w.view->GetSavedY());
     } else {
       EXPECT_EQ(w.view->GetTrackedUnit(), expectedID);
-      if (expected != nullptr) EXPECT_EQ(w.view->GetGameView()->GetTrack(), expectedID);
+      if (expected != nullptr) {
+        EXPECT_EQ(w.view->GetGameView()->GetTrack(), expectedID);
+      }
       const LongPoint after = w.view->GetGameView()->ViewPos();
       EXPECT_EQ(after.x, before.x);
       EXPECT_EQ(after.y, before.y);
