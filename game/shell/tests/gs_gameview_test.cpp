@@ -16,7 +16,6 @@
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gameviewcontroller.h"
-#include "gameviews_fixture.h"
 #include "ge_globaldata.h"
 #include "gplagent.h"
 #include "gs_cursor.h"
@@ -24,6 +23,7 @@
 #include "gs_isogameview.h"
 #include "gs_overheadgameview.h"
 #include "projectfunctions.h"
+#include "resource_env.h"
 #include "unitdesc_builder.h"
 #include "zvclock.h"
 #include "zvevents.h"
@@ -120,6 +120,7 @@ class GameViewTest : public GSLevelTest {
     GSLevelTest::TearDown();
   }
 
+ public:
   // A wrapper the fixture deletes.
   GSGameView* MakeView(uint32_t id, GameView::TYPE type = GameView::TYPE_ISO) {
     const ZVLRect rect{0, 0, 320, 240};
@@ -188,7 +189,9 @@ TEST_F(GameViewTest, ConstructionMakesTheEngineViewOfTheTypeAndRegistersTheToolt
     auto* iso = dynamic_cast<GSIsoGameView*>(engine);
     EXPECT_EQ(iso != nullptr, c.iso);
     EXPECT_EQ(dynamic_cast<GSOverheadGameView*>(engine) != nullptr, !c.iso);
-    if (iso != nullptr) EXPECT_EQ(iso->GetViewAngle(), 40);
+    if (iso != nullptr) {
+      EXPECT_EQ(iso->GetViewAngle(), 40);
+    }
     // The wrapper rides in the pointer-sized word; the other word is 0.
     ZVTTipProcEntry* tip = ZVTTipManager::Instance()->Find(view->GetTooltipNumber());
     ASSERT_NE(tip, nullptr);
@@ -336,12 +339,13 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
        true},
       {"the previous target is taken back", false, true,
        [&](GameViewTest& t, World& w) {
-         t.Unit(kHero, at(w, 1));
+         GenUnit* first = t.Unit(kHero, at(w, 1));
          GenUnit* previous = t.Unit(kHero, at(w, 5));
          // The tracked unit here is a message flag, which leaves the
          // previous target alone.
          static_cast<GSUnit*>(w.tracked)->Dealloc();
          w.tracked = t.MessageFlag(at(w, 2));
+         w.view->GetGameView()->SetTrack(first->GetID());
          w.view->GetGameView()->SetTrack(previous->GetID());
          w.view->GetGameView()->SetTrack(w.tracked->GetID());
          return previous;
@@ -352,9 +356,10 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
          GenUnit* previous = t.Unit(kHero, at(w, 1));
          GenUnit* near = t.Unit(kHero, at(w, 3));
          t.Unit(kHero, at(w, 4));
+         w.view->GetGameView()->SetTrack(w.tracked->GetID());
+         w.view->GetGameView()->SetTrack(previous->GetID());
          static_cast<GSUnit*>(w.tracked)->Dealloc();
          w.tracked = t.MessageFlag(at(w, 2));
-         w.view->GetGameView()->SetTrack(previous->GetID());
          w.view->GetGameView()->SetTrack(w.tracked->GetID());
          static_cast<GSUnit*>(previous)->Dealloc();
          return near;
@@ -424,7 +429,9 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
       EXPECT_EQ(after.y, w.view->GetSavedY());
     } else {
       EXPECT_EQ(w.view->GetTrackedUnit(), expectedID);
-      if (expected != nullptr) EXPECT_EQ(w.view->GetGameView()->GetTrack(), expectedID);
+      if (expected != nullptr) {
+        EXPECT_EQ(w.view->GetGameView()->GetTrack(), expectedID);
+      }
       const LongPoint after = w.view->GetGameView()->ViewPos();
       EXPECT_EQ(after.x, before.x);
       EXPECT_EQ(after.y, before.y);
@@ -433,7 +440,7 @@ TEST_F(GameViewTest, ReplacementAfterTheTrackedUnitIsDeleted) {
     EXPECT_EQ(SaveTracking(w.view).defaultTracking, expected != nullptr && expected == w.palace ? 1u : 0u);
     // Nothing but the new target is observed besides the local player.
     GVObservedList observed{{0u, STATE_CHANGE_PLAYER}};
-    if (expectedID != 0) observed.insert(observed.begin(), {expectedID, STATE_CHANGE_UNIT});
+    if (expectedID != 0) observed.push_back({expectedID, STATE_CHANGE_UNIT});
     EXPECT_EQ(Observed(*w.view), observed);
   }
 }
@@ -694,22 +701,42 @@ constexpr uint32_t kGVModeA = ZVMakeID("TsA1");
 constexpr uint32_t kGVModeB = ZVMakeID("TsB1");
 constexpr uint32_t kGVSele = ZVMakeID("Sele");
 
-class GameViewPollTest : public GameViewsTest {
+// The main frame's views, made by its controller: the main view, the mini
+// view and the mini-map at these rectangles.
+class GameViewPollTest : public GameViewTest {
  protected:
+  static constexpr ZVLRect kMainRect{0, 0, 240, 160};
+  static constexpr ZVLRect kMiniRect{240, 0, 320, 60};
+  static constexpr ZVLRect kMapRect{240, 60, 304, 124};
+
   void SetUp() override {
-    GameViewsTest::SetUp();
+    GameViewTest::SetUp();
+    env.Open();
+    gpRuntimeData->SetServerLevel(level.get());
+    mainFrame->AddItem(2003, kMainRect);
+    mainFrame->AddItem(2002, kMiniRect);
+    mainFrame->AddItem(2001, kMapRect);
     sGVActionAnswer = false;
     sGVHoldMouse = false;
     sGVActions = 0;
     cursor = GS_Cursor::Instance();
     for (uint32_t id : {kGVModeA, kGVModeB})
       cursor->AddTemplate(new GS_CursorTemplate(id, 3, true, nullptr, GVTestAction, nullptr, nullptr));
-    MakeViews();
-    for (uint32_t id : {0u, 1u, 2u}) views[id] = gGameviewControllerInstance->FindID(id);
+    MainFrameController(mainFrame.get(), nullptr, 0).InitGameViewControls();
+    ASSERT_NE(gGameviewControllerInstance, nullptr);
+    for (uint32_t id : {0u, 1u, 2u}) {
+      frameViews[id] = gGameviewControllerInstance->FindID(id);
+      ASSERT_NE(frameViews[id], nullptr);
+    }
   }
   void TearDown() override {
     ZVInput_SetTestState(nullptr);
-    GameViewsTest::TearDown();
+    delete gGameviewControllerInstance;
+    gGameviewControllerInstance = nullptr;
+    GE_Cursor::DeleteInstance();
+    gpRuntimeData->SetServerLevel(nullptr);
+    env.Close();
+    GameViewTest::TearDown();
   }
   static void MouseAt(int32_t x, int32_t y) {
     static ZVInputTestState state;
@@ -718,26 +745,27 @@ class GameViewPollTest : public GameViewsTest {
     ZVInput_SetTestState(&state);
   }
   std::vector<uint32_t> Modes() const {
-    return {views[0]->GetCursorType(), views[1]->GetCursorType(), views[2]->GetCursorType()};
+    return {frameViews[0]->GetCursorType(), frameViews[1]->GetCursorType(), frameViews[2]->GetCursorType()};
   }
 
+  EngineResourceEnv env;
   GS_Cursor* cursor = nullptr;
-  GSGameView* views[3] = {};
+  GSGameView* frameViews[3] = {};
 };
 
 TEST_F(GameViewPollTest, EnteringAViewSwitchesTheCursorToItsMode) {
-  views[0]->SetCursorType(kGVModeA);
+  frameViews[0]->SetCursorType(kGVModeA);
   cursor->SetLocationID(0);
   MouseAt(kMainRect.left + 10, kMainRect.top + 10);
-  EXPECT_FALSE(views[0]->Poll());
+  EXPECT_FALSE(frameViews[0]->Poll());
   EXPECT_EQ(cursor->GetCursorType(), kGVModeA);
   EXPECT_EQ(cursor->GetLocationID(), 2u);
-  EXPECT_EQ(cursor->GetGameView(), views[0]);
+  EXPECT_EQ(cursor->GetGameView(), frameViews[0]);
   EXPECT_EQ(sGVActions, 1);
   // Outside the view nothing runs and the mode stays.
   MouseAt(kMiniRect.left + 5, kMiniRect.top + 5);
   cursor->SetLocationID(0);
-  EXPECT_FALSE(views[0]->Poll());
+  EXPECT_FALSE(frameViews[0]->Poll());
   EXPECT_EQ(cursor->GetCursorType(), kGVModeA);
   EXPECT_EQ(cursor->GetLocationID(), 0u);
   EXPECT_EQ(sGVActions, 1);
@@ -746,20 +774,20 @@ TEST_F(GameViewPollTest, EnteringAViewSwitchesTheCursorToItsMode) {
 // While one view's mode holds the mouse, the others stand aside, and the
 // holding view goes on polling even with the mouse outside it.
 TEST_F(GameViewPollTest, AViewHoldingTheMouseKeepsItFromTheOthers) {
-  views[0]->SetCursorType(kGVModeA);
-  views[1]->SetCursorType(kGVModeB);
+  frameViews[0]->SetCursorType(kGVModeA);
+  frameViews[1]->SetCursorType(kGVModeB);
   sGVHoldMouse = true;
   MouseAt(kMiniRect.left + 5, kMiniRect.top + 5);
-  EXPECT_TRUE(views[1]->Poll());
+  EXPECT_TRUE(frameViews[1]->Poll());
   EXPECT_EQ(cursor->GetCursorType(), kGVModeB);
 
   MouseAt(kMainRect.left + 10, kMainRect.top + 10);
-  EXPECT_FALSE(views[0]->Poll());
+  EXPECT_FALSE(frameViews[0]->Poll());
   EXPECT_EQ(cursor->GetCursorType(), kGVModeB);
   EXPECT_EQ(sGVActions, 1);
-  EXPECT_TRUE(views[1]->Poll());
+  EXPECT_TRUE(frameViews[1]->Poll());
   EXPECT_EQ(sGVActions, 2);
-  EXPECT_EQ(cursor->GetGameView(), views[1]);
+  EXPECT_EQ(cursor->GetGameView(), frameViews[1]);
   // The controller stops at the view that holds the mouse.
   EXPECT_NE(gGameviewControllerInstance->Poll(), 0);
 }
@@ -780,14 +808,14 @@ TEST_F(GameViewPollTest, AFinishedActionReturnsToSelection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    views[0]->SetCursorType(kGVModeA);
-    views[1]->SetCursorType(kGVModeA);
-    views[2]->SetCursorType(kGVModeB);
+    frameViews[0]->SetCursorType(kGVModeA);
+    frameViews[1]->SetCursorType(kGVModeA);
+    frameViews[2]->SetCursorType(kGVModeB);
     cursor->SetToTemplate(kGVSele, false);
     cursor->SetCost(75);
     sGVActionAnswer = true;
     MouseAt(c.mouse.x, c.mouse.y);
-    EXPECT_FALSE(views[c.view]->Poll());
+    EXPECT_FALSE(frameViews[c.view]->Poll());
     EXPECT_EQ(Modes(), c.modes);
     EXPECT_EQ(cursor->GetCost(), 0);
   }
