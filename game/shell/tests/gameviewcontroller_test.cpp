@@ -56,7 +56,9 @@ TEST_F(GameViewsTest, TheMainFrameGetsItsThreeViews) {
     EXPECT_EQ((std::vector<int32_t>{area.left, area.top, area.right, area.bottom}),
               (std::vector<int32_t>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}));
     EXPECT_EQ(view->GetCursorType(), c.mode);
-    if (c.type == GameView::TYPE_ISO) EXPECT_EQ(Iso(c.id)->GetViewScale(), c.scale);
+    if (c.type == GameView::TYPE_ISO) {
+      EXPECT_EQ(Iso(c.id)->GetViewScale(), c.scale);
+    }
   }
   // Attachment order, the main view first and so active.
   EXPECT_EQ(views->GetActive(), views->FindID(0));
