@@ -29,8 +29,8 @@ class GameViewsTest : public GSLevelTest {
     gDrawPage = 0;
     level->CreatePlayer(0);
     level->CreatePlayer(1);
-    GameController::Instance()->SetLocalPlayer(0);
     Frame({{2003, kMainRect}, {2002, kMiniRect}, {2001, kMapRect}});
+    GameController::Instance()->SetLocalPlayer(0);
   }
   void TearDown() override {
     frame.reset();

@@ -47,9 +47,9 @@ class PlayerViewTest : public ::testing::Test {
     level.reset(mission.GenerateRandomMap());
     ASSERT_NE(level, nullptr);
     level->GetMap()->RevealRectCells(nullptr, 1, true);
-    GameController::Instance()->SetLocalPlayer(0);
     frame = std::make_unique<MainFrameViews>(level.get(), std::initializer_list<MainFrameViews::Item>{
                                                                {2003, kShotMain}, {2002, kShotMini}, {2001, kShotMap}});
+    GameController::Instance()->SetLocalPlayer(0);
   }
   void TearDown() override {
     frame.reset();
