@@ -199,18 +199,18 @@ TEST_F(GameViewsTest, TheMainViewCarriesTheListener) {
 // Centring on a point takes the terrain height under it, and height 0 off
 // the map.
 TEST_F(GameViewsTest, CentringOffTheMapTakesHeightZero) {
-  level->GetMap()->SetAllHeight(2);
+  level->GetMap()->SetAllHeight(8);
   GameviewController* views = MakeViews();
   GSIsoGameView* main = Iso(0);
   struct Case {
     ZVPoint point;
     float height;
   };
-  for (const Case& c : {Case{{320, 320}, 2.0f}, Case{{-40, 320}, 0.0f}, Case{{320, -40}, 0.0f}}) {
-    SCOPED_TRACE(c.point.x * 1000 + c.point.y);
+  for (const Case& c : {Case{{320, 320}, 8.0f}, Case{{-40, 320}, 0.0f}, Case{{700, 320}, 0.0f}}) {
+    SCOPED_TRACE(c.point.x);
     const gmVector3 flat(c.point.x / 32.0f, c.point.y / 32.0f, 0.0f);
-    const gmVector3 raised(c.point.x / 32.0f, c.point.y / 32.0f, 2.0f);
-    ASSERT_FALSE(CentredAt(level.get(), main, flat) == CentredAt(level.get(), main, raised));
+    const gmVector3 raised(c.point.x / 32.0f, c.point.y / 32.0f, 8.0f);
+    ASSERT_NE(CentredAt(level.get(), main, flat), CentredAt(level.get(), main, raised));
     main->ForceViewPos(0, 0);
     views->Center(c.point, GameviewController::GAMEVIEW_MAIN);
     const gmVector3 expected(c.point.x / 32.0f, c.point.y / 32.0f, c.height);

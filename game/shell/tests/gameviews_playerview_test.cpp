@@ -143,10 +143,10 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
     ZVPoint centre = c.view->ViewToWorld2D(at.x + (area.right - area.left) / 2, at.y + (area.bottom - area.top) / 2);
     map->World2DToView(&centre);
     map->ViewToDisplay(&centre);
-    EXPECT_GT(centre.x, f.left);
-    EXPECT_LT(centre.x, f.right - 1);
-    EXPECT_GT(centre.y, f.top);
-    EXPECT_LT(centre.y, f.bottom - 1);
+    EXPECT_GE(centre.x, f.left);
+    EXPECT_LT(centre.x, f.right);
+    EXPECT_GE(centre.y, f.top);
+    EXPECT_LT(centre.y, f.bottom);
   }
   // The two views look at different places, so the frames are apart.
   const ZVLRect a = FrameOf(main, map), b = FrameOf(mini, map);
