@@ -13,6 +13,7 @@
 
 class GE_RuntimeData;
 class GenUnit;
+class GameView;
 class GameViewMasterList;
 class IsoGameView;
 class URectList;
@@ -48,6 +49,11 @@ class GameviewController {
   void Update(ZVOffport* port, URectList* list);
 
  private:
+  // The runtime data's view list while that runtime data is the current
+  // one; null once it is gone.
+  GameViewMasterList* Views() const;
+  GameView* FindEngineView(GAMEVIEW_CHOICE which) const;
+
   GE_RuntimeData* mpRuntimeData;
   GameViewMasterList* mpViewList;
 };

@@ -41,11 +41,22 @@ bool ViewRect(int32_t item, ZVLRect* rect) {
 
 }  // namespace
 
+// The views live in the runtime data's list: once that runtime data is no
+// longer the current one, its views are gone with it and none are left.
+GameViewMasterList* GameviewController::Views() const {
+  return mpRuntimeData != nullptr && mpRuntimeData == gpRuntimeData ? gpRuntimeData->GetGameViewList() : nullptr;
+}
+
+GameView* GameviewController::FindEngineView(GAMEVIEW_CHOICE which) const {
+  GameViewMasterList* views = Views();
+  return views != nullptr ? views->FindID(static_cast<uint32_t>(which)) : nullptr;
+}
+
 GameviewController::GameviewController(GE_RuntimeData* runtimeData)
     : mpRuntimeData(runtimeData), mpViewList(runtimeData != nullptr ? runtimeData->GetGameViewList() : nullptr) {
   GS_Cursor::Instance();  // made on first use
   ZV_CHECK(gMainFrameDialogView != nullptr);
-  ZV_CHECK(mpViewList != nullptr);
+  ZV_CHECK(Views() != nullptr);
   mpViewList->SetUserDrawFctn(&DrawConstructUnit);
 
   GE_Level* level = runtimeData->GetServerLevel();
@@ -98,31 +109,38 @@ GameviewController::GameviewController(GE_RuntimeData* runtimeData)
 }
 
 GameviewController::~GameviewController() {
-  if (mpViewList != nullptr) mpViewList->DeallocAll();
+  if (GameViewMasterList* views = Views()) views->DeallocAll();
 }
 
 void GameviewController::Attach(GSGameView* view) {
-  if (view != nullptr && mpViewList != nullptr) mpViewList->Attach(view->GetGameView());
+  GameViewMasterList* views = Views();
+  if (view != nullptr && views != nullptr) views->Attach(view->GetGameView());
 }
 
 GSGameView* GameviewController::GetActive() {
-  return mpViewList != nullptr ? WrapperOf(mpViewList->GetActiveGameView()) : nullptr;
+  GameViewMasterList* views = Views();
+  return views != nullptr ? WrapperOf(views->GetActiveGameView()) : nullptr;
 }
 
-GSGameView* GameviewController::First() { return mpViewList != nullptr ? WrapperOf(mpViewList->First()) : nullptr; }
+GSGameView* GameviewController::First() {
+  GameViewMasterList* views = Views();
+  return views != nullptr ? WrapperOf(views->First()) : nullptr;
+}
 
 GSGameView* GameviewController::Next(GSGameView* view) {
-  if (view == nullptr || mpViewList == nullptr) return nullptr;
-  return WrapperOf(mpViewList->Next(view->GetGameView()));
+  GameViewMasterList* views = Views();
+  if (view == nullptr || views == nullptr) return nullptr;
+  return WrapperOf(views->Next(view->GetGameView()));
 }
 
 GSGameView* GameviewController::FindID(uint32_t viewID) {
-  return mpViewList != nullptr ? WrapperOf(mpViewList->FindID(viewID)) : nullptr;
+  GameViewMasterList* views = Views();
+  return views != nullptr ? WrapperOf(views->FindID(viewID)) : nullptr;
 }
 
 void GameviewController::Center(ZVPoint point, GAMEVIEW_CHOICE which) {
   ZV_CHECK(which <= GAMEVIEW_MINI);
-  GameView* view = mpViewList != nullptr ? mpViewList->FindID(static_cast<uint32_t>(which)) : nullptr;
+  GameView* view = FindEngineView(which);
   if (view == nullptr || view->Level() == nullptr) return;
   const netVec3 position = GE_WorldPointToMap(view->Level(), point);
   view->ViewPos(position, 1);
@@ -130,7 +148,7 @@ void GameviewController::Center(ZVPoint point, GAMEVIEW_CHOICE which) {
 
 void GameviewController::Center(GenUnit* unit, GAMEVIEW_CHOICE which) {
   ZV_CHECK(which <= GAMEVIEW_MINI);
-  GameView* view = mpViewList != nullptr ? mpViewList->FindID(static_cast<uint32_t>(which)) : nullptr;
+  GameView* view = FindEngineView(which);
   if (view == nullptr || unit == nullptr) return;
   // A unit inside a building is shown through its building.
   if (!unit->IsVisible()) unit = unit->GetParentID_Deref();
@@ -141,7 +159,7 @@ void GameviewController::Center(GenUnit* unit, GAMEVIEW_CHOICE which) {
 void GameviewController::SetTrack(GenUnit* unit, GAMEVIEW_CHOICE which) {
   ZV_CHECK(which <= GAMEVIEW_MINI);
   ZV_CHECK(unit != nullptr);
-  GameView* view = mpViewList != nullptr ? mpViewList->FindID(static_cast<uint32_t>(which)) : nullptr;
+  GameView* view = FindEngineView(which);
   if (view != nullptr) view->SetTrack(unit->GetID());
 }
 
@@ -152,8 +170,8 @@ void GameviewController::SetScrollAmount(int32_t dx, int32_t dy, GAMEVIEW_CHOICE
 int32_t GameviewController::Poll() {
   bool held = false;
   // By index: a view's mode may change the list while it runs.
-  for (int32_t i = 0; mpViewList != nullptr && i < mpViewList->Count(); ++i) {
-    GSGameView* view = WrapperOf(mpViewList->ViewAt(i));
+  for (int32_t i = 0; Views() != nullptr && i < Views()->Count(); ++i) {
+    GSGameView* view = WrapperOf(Views()->ViewAt(i));
     if (view == nullptr) continue;
     held = view->Poll();
     if (held) break;
@@ -171,7 +189,7 @@ void GameviewController::SetRegularViewsCursorType(uint32_t cursorType, int32_t 
 }
 
 void GameviewController::Update(ZVOffport* port, URectList* list) {
-  if (mpViewList != nullptr) mpViewList->Update(port, list);
+  if (GameViewMasterList* views = Views()) views->Update(port, list);
 }
 
 void SetMainGameViewSoundRadius(IsoGameView* view) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game_misc_globals.h"
 #include "gameviews_fixture.h"
 #include "ge_unit.h"
 #include "gs_cursor.h"
@@ -272,6 +273,22 @@ TEST_F(GameViewsTest, TheFirstFrameShowsThePalace) {
     GameController::Instance()->DeleteAllDialogs();
   }
   InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
+}
+
+// The views go with the runtime data that holds them; a controller left
+// over then finds none.
+TEST_F(GameViewsTest, TheViewsGoWithTheirRuntimeData) {
+  GameviewController* views = MakeViews();
+  gpRuntimeData->SetServerLevel(nullptr);
+  gpRuntimeData->SetClientLevel(nullptr);
+  GE_RuntimeData::SetInstance(new GE_RuntimeData());
+  gpRuntimeData->SetServerLevel(level.get());
+  gpRuntimeData->SetClientLevel(level.get());
+  EXPECT_EQ(views->First(), nullptr);
+  EXPECT_EQ(views->FindID(0), nullptr);
+  EXPECT_EQ(views->Poll(), 0);
+  views->Center(ZVPoint{96, 96}, GameviewController::GAMEVIEW_MAIN);
+  GameController::Instance()->ObjectChanged(1, STATE_CHANGE_UNIT, ATTRIB_SC_UNIT_DELETED, 0);
 }
 
 using GameViewsDeathTest = GameViewsTest;
