@@ -337,6 +337,12 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
     EXPECT_EQ(GS_SeamCallLog(),
               std::vector<std::string>({"DeleteResearchMap", "DeleteSpellMap", "DialogViewManager::DestroyView Left"}));
     EXPECT_EQ(gMainFrameDialogView, nullptr);
+    // The game's views went with the view controller; the next game has
+    // its own.
+    EXPECT_EQ(gGameviewControllerInstance, nullptr);
+    EXPECT_TRUE(GE_RuntimeGameViews()->IsEmpty());
+    view = new ChangingView(7, &kViewArea);
+    GE_RuntimeGameViews()->Attach(view);
   }
 }
 
