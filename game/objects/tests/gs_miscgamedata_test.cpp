@@ -36,6 +36,7 @@
 #include "zvendian.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
+#include "zvoffportmanager.h"
 
 namespace {
 
@@ -240,6 +241,13 @@ class MiscGameDataTest : public GSLevelTest {
 
 TEST_F(MiscGameDataTest, Version5RoundTripsEveryPiece) {
   FillSource();
+  // The views keep their landscape in memory offports.
+  const ZVOffportManager::TYPES savedType = ZVOffportManager::GetAllocationType();
+  ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+  struct Restore {
+    ZVOffportManager::TYPES type;
+    ~Restore() { ZVOffportManager::SetAllocationType(type); }
+  } restore{savedType};
   MainFrameViews frame(level.get(), {{2003, {0, 0, 320, 240}}, {2002, {320, 0, 400, 60}}, {2001, {320, 60, 384, 124}}});
   GameviewController* views = frame.Make();
   ASSERT_NE(views, nullptr);
