@@ -37,13 +37,13 @@ TEST_F(GameViewsTest, TheMainFrameGetsItsThreeViews) {
     uint32_t id;
     GameView::TYPE type;
     ZVLRect rect;
-    const char* mode;
+    uint32_t mode;
     float scale;  // isometric views only
   };
   const Case cases[] = {
-      {0, GameView::TYPE_ISO, kMainRect, "Sele", 1.0f},
-      {1, GameView::TYPE_ISO, kMiniRect, "Sele", 0.5f},
-      {2, GameView::TYPE_OVERHEAD, kMapRect, "Mini", 0.0f},
+      {0, GameView::TYPE_ISO, kMainRect, ZVMakeID("Sele"), 1.0f},
+      {1, GameView::TYPE_ISO, kMiniRect, ZVMakeID("Sele"), 0.5f},
+      {2, GameView::TYPE_OVERHEAD, kMapRect, ZVMakeID("Mini"), 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -55,8 +55,10 @@ TEST_F(GameViewsTest, TheMainFrameGetsItsThreeViews) {
     const ZVLRect& area = view->GetGameView()->ViewArea();
     EXPECT_EQ((std::vector<int32_t>{area.left, area.top, area.right, area.bottom}),
               (std::vector<int32_t>{c.rect.left, c.rect.top, c.rect.right, c.rect.bottom}));
-    EXPECT_EQ(view->GetCursorType(), ZVMakeID(c.mode));
-    if (c.type == GameView::TYPE_ISO) EXPECT_EQ(Iso(c.id)->GetViewScale(), c.scale);
+    EXPECT_EQ(view->GetCursorType(), c.mode);
+    if (c.type == GameView::TYPE_ISO) {
+      EXPECT_EQ(Iso(c.id)->GetViewScale(), c.scale);
+    }
   }
   // Attachment order, the main view first and so active.
   EXPECT_EQ(views->GetActive(), views->FindID(0));

@@ -29,9 +29,9 @@
 namespace {
 
 constexpr int32_t kScreenW = 640, kScreenH = 480;
-constexpr ZVLRect kMain{0, 0, 640, 352};
-constexpr ZVLRect kMini{8, 360, 200, 472};
-constexpr ZVLRect kMap{504, 348, 632, 476};
+constexpr ZVLRect kShotMain{0, 0, 640, 352};
+constexpr ZVLRect kShotMini{8, 360, 200, 472};
+constexpr ZVLRect kShotMap{504, 348, 632, 476};
 
 class PlayerViewTest : public ::testing::Test {
  protected:
@@ -49,7 +49,7 @@ class PlayerViewTest : public ::testing::Test {
     level->GetMap()->RevealRectCells(nullptr, 1, true);
     GameController::Instance()->SetLocalPlayer(0);
     frame = std::make_unique<MainFrameViews>(level.get(), std::initializer_list<MainFrameViews::Item>{
-                                                               {2003, kMain}, {2002, kMini}, {2001, kMap}});
+                                                               {2003, kShotMain}, {2002, kShotMini}, {2001, kShotMap}});
   }
   void TearDown() override {
     frame.reset();
@@ -99,7 +99,7 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
   ZVOffport screen(kScreenW, kScreenH, glUsePixFormat);
   screen.FillRect(0, 0, kScreenW, kScreenH, 0x80000000u);
   gpRuntimeData->GetGameViewList()->InitAll();
-  for (GameView* v : {main, mini, map}) v->Invalidate();
+  for (GameView* v : std::initializer_list<GameView*>{main, mini, map}) v->Invalidate();
   URectList drawn(0, 0, kScreenW, kScreenH);
   views->Update(&screen, &drawn);
 
@@ -120,10 +120,10 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
     const uint16_t colour = static_cast<uint16_t>(RGBToPixel(screen.GetPixFormat(), c.colour));
     const ZVLRect f = FrameOf(c.view, map);
     // The whole frame lies on the mini-map, away from its border.
-    ASSERT_GT(f.left, kMap.left);
-    ASSERT_GT(f.top, kMap.top);
-    ASSERT_LT(f.right, kMap.right);
-    ASSERT_LT(f.bottom, kMap.bottom);
+    ASSERT_GT(f.left, kShotMap.left);
+    ASSERT_GT(f.top, kShotMap.top);
+    ASSERT_LT(f.right, kShotMap.right);
+    ASSERT_LT(f.bottom, kShotMap.bottom);
     ASSERT_LT(f.left + 2, f.right);
     ASSERT_LT(f.top + 2, f.bottom);
     // Across, the frame spans what the view shows; down, the mini-map may

@@ -235,6 +235,42 @@ TEST_F(MiniMapTextureTest, LargeCellsCopyTheirBlockAndSkipTexturesOutsideTheStri
   EXPECT_EQ(Pixel(port.get(), 13, 1), 0);  // cell 3 unexplored
 }
 
+// A unit whose image has the icon set is drawn with its mini-map frame in
+// place of a marker, and its rectangle is the frame's.
+TEST_F(MiniMapTextureTest, IconsDrawTheirFrameInPlaceOfTheMarker) {
+  constexpr uint32_t kIconImage = 31, kTile0 = 40, kTile1 = 41;
+  constexpr uint32_t kIconVehicle = ZVMakeID("AVi1");
+  ZVImageBuilder& b = library.Image(kIconImage);
+  b.Set(64).Subset();
+  b.Frame({ZVImageBuilder::Sprite(kTile0)});
+  b.Set(300).Subset();
+  b.Frame({ZVImageBuilder::Sprite(kTile0)});
+  b.Frame({ZVImageBuilder::Sprite(kTile1)});
+  library.Tile(kTile0, 4, 4);
+  library.Tile(kTile1, 4, 4);
+  ASSERT_NE(library.Open("icons.vrk"), nullptr);
+  AddTestUnitDesc(kIconVehicle, "unit", GEDESC_UNIT_ALT, 0, kIconImage);
+  gpUnitTypeList->Find(kIconVehicle)->SetGamePart(new VehicleDesc);
+  GSOverheadGameView::_viewOptions = GSOverheadGameView::kShowMobiles;
+  const ZVLRect rect{0, 0, 32, 32};
+  GSOverheadGameView* view = View(rect, 4.0);
+  GSUnit* unit = Unit(1, kIconVehicle, 3, {128, 128});  // view pixel (16, 16)
+  unit->MiniMap_SetImageFrame(1);
+  auto port = Port(32, 32);
+  view->DrawUnitsInRect(port.get(), &rect, nullptr);
+  // The test library's solid tile colour.
+  const uint16_t tile1 = static_cast<uint16_t>(kTile1 * 2654435761u >> 16 | 1);
+  EXPECT_EQ(Pixel(port.get(), 16, 16), tile1);
+  EXPECT_EQ(Pixel(port.get(), 19, 19), tile1);
+  EXPECT_EQ(Pixel(port.get(), 15, 15), kFill);
+  ZVLRect r;
+  view->GetViewRect(unit, &r);
+  EXPECT_EQ(r.left, 16);
+  EXPECT_EQ(r.top, 16);
+  EXPECT_EQ(r.right, 20);
+  EXPECT_EQ(r.bottom, 20);
+}
+
 // ---- units
 
 TEST_F(MiniMapTest, WhichUnitsShow) {
