@@ -9,6 +9,7 @@
 // only.
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "zvrect.h"
 
 class GE_Level;
+class GenUnit;
 
 // The identifier of a view that stopped following anything.
 constexpr uint32_t kGSTrackNone = ZVMakeID("none");
@@ -102,6 +104,10 @@ class GSGameView {
   void TrackReplacement(GE_Level* level);
   // One cycle step of the kind, forward or backward.
   uint32_t CycleStep(int32_t kind, bool forward);
+  // The step from last among the list's own scripted units that qualify;
+  // with oneObjectKeepsLast a list of one object (any owner) gives last.
+  uint32_t Search(uint32_t listID, uint32_t last, bool forward, bool oneObjectKeepsLast,
+                  const std::function<bool(GenUnit*)>& qualifies);
 
   GameView::TYPE mType;
   GameView* mpGameView = nullptr;

@@ -4,6 +4,7 @@
 #include "gs_gameview.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -357,42 +358,34 @@ int32_t GSGameView::GetNextType() { return FollowingKind(kNextOrder, mCycleKind,
 int32_t GSGameView::GetPreviousType() { return FollowingKind(kPreviousOrder, mCycleKind, mCycleFlags); }
 
 uint32_t GSGameView::CycleHerosOrHenchmen(bool forward, bool heroes) {
-  GE_Level* level = mpGameView != nullptr ? mpGameView->Level() : nullptr;
-  const uint32_t last = heroes ? mLastHero : mLastHenchman;
-  const int32_t size = ListSize(level, GS_LIST_VEHICLES);
-  if (size == 1) return last;
-  if (size == 0) return 0;
-  std::vector<uint32_t> qualifying;
-  for (uint32_t id : ListIDs(level, GS_LIST_VEHICLES)) {
-    GenUnit* unit = level->FindUnitID(id);
-    if (unit == nullptr || !Owned(unit) || unit->GetHealthState() >= kHealthGone) continue;
-    if (heroes ? UnitIsHero(unit) : UnitIsHenchman(unit)) qualifying.push_back(id);
-  }
-  return Step(qualifying, last, forward);
+  return Search(GS_LIST_VEHICLES, heroes ? mLastHero : mLastHenchman, forward, true, [heroes](GenUnit* unit) {
+    return unit->GetHealthState() < kHealthGone && (heroes ? UnitIsHero(unit) : UnitIsHenchman(unit));
+  });
 }
 
 uint32_t GSGameView::CycleBuildings(bool forward) {
-  GE_Level* level = mpGameView != nullptr ? mpGameView->Level() : nullptr;
-  const int32_t size = ListSize(level, GS_LIST_BUILDINGS);
-  if (size == 1) return mLastBuilding;
-  if (size == 0) return 0;
-  std::vector<uint32_t> qualifying;
-  for (uint32_t id : ListIDs(level, GS_LIST_BUILDINGS)) {
-    GenUnit* unit = level->FindUnitID(id);
-    if (unit != nullptr && Owned(unit) && unit->GetHealthState() < kHealthGone && unit->IsBuilding(false))
-      qualifying.push_back(id);
-  }
-  return Step(qualifying, mLastBuilding, forward);
+  return Search(GS_LIST_BUILDINGS, mLastBuilding, forward, true,
+                [](GenUnit* unit) { return unit->GetHealthState() < kHealthGone && unit->IsBuilding(false); });
 }
 
 uint32_t GSGameView::CycleFlags(bool forward) {
+  return Search(GS_LIST_REWARDFLAGS, mLastFlag, forward, false, [](GenUnit* unit) { return unit->IsVisible(); });
+}
+
+uint32_t GSGameView::Search(uint32_t listID, uint32_t last, bool forward, bool oneObjectKeepsLast,
+                            const std::function<bool(GenUnit*)>& qualifies) {
   GE_Level* level = mpGameView != nullptr ? mpGameView->Level() : nullptr;
-  std::vector<uint32_t> qualifying;
-  for (uint32_t id : ListIDs(level, GS_LIST_REWARDFLAGS)) {
-    GenUnit* unit = level->FindUnitID(id);
-    if (unit != nullptr && Owned(unit) && unit->IsVisible()) qualifying.push_back(id);
+  if (oneObjectKeepsLast) {
+    const int32_t size = ListSize(level, listID);
+    if (size == 1) return last;
+    if (size == 0) return 0;
   }
-  return Step(qualifying, mLastFlag, forward);
+  std::vector<uint32_t> qualifying;
+  for (uint32_t id : ListIDs(level, listID)) {
+    GenUnit* unit = level->FindUnitID(id);
+    if (unit != nullptr && Owned(unit) && qualifies(unit)) qualifying.push_back(id);
+  }
+  return Step(qualifying, last, forward);
 }
 
 // ---- saved tracking
