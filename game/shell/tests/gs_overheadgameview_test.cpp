@@ -56,8 +56,10 @@ class MiniMapTest : public GSLevelTest {
     savedOptions = GSOverheadGameView::_viewOptions;
     GSOverheadGameView::_viewOptions = 0;
     TestPlayerColours({{0, 0x80FF0000u}, {3, 0x800000FFu}});
-    for (uint32_t id : {kVehicle2, kCamp, kAttendant, kTemple, kWizards, kWizards2, kWizards3, kSmall})
-      AddTestUnitDesc(id, "unit", (id >> 8 & 0xFF) == 'V' ? GEDESC_UNIT_ALT : GEDESC_UNIT);
+    // A building without a script agent counts as dead: buildings are
+    // named after a data set, so they get one.
+    for (uint32_t id : {kVehicle2, kAttendant}) AddTestUnitDesc(id, "unit", GEDESC_UNIT_ALT);
+    for (uint32_t id : {kCamp, kTemple, kWizards, kWizards2, kWizards3, kSmall}) AddTestUnitDesc(id, "Building");
     AddTestUnitDesc(kNoteType, "unit");
     gpUnitTypeList->Find(kVehicle2)->SetGamePart(new VehicleDesc);
     auto* hidden = new VehicleDesc;
@@ -163,6 +165,18 @@ TEST_F(MiniMapTest, PlainMapIsGreyWhereExploredAndBlackElsewhere) {
       }
     }
   }
+}
+
+// A fill rectangle reaching left of and above the origin starts at cell
+// (0, 0): nothing is drawn before the map's first cell.
+TEST_F(MiniMapTest, PlainMapStartsAtTheFirstCellWhateverTheFillRectangle) {
+  GSOverheadGameView* view = View({0, 0, 8, 8}, 1.0);
+  auto port = Port(12, 12);
+  const ZVLRect origin{4, 4, 12, 12}, fill{0, 0, 12, 12};
+  view->DrawUntexturedMap(port.get(), &origin, &fill);
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 12; ++x)
+      ASSERT_EQ(Pixel(port.get(), x, y), x >= 4 && y >= 4 ? kGrey565 : kFill) << x << "," << y;
 }
 
 // With textured terrain the engine draws (no texture here: the pixels of
