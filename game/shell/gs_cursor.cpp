@@ -95,6 +95,8 @@ GS_Cursor* GS_Cursor::Instance() {
   if (auto* cursor = dynamic_cast<GS_Cursor*>(GE_Cursor::InstanceIfAny())) return cursor;
   auto* cursor = new GS_Cursor;
   GE_Cursor::Instance(cursor);
+  // Deleting an earlier engine cursor took the library cursor with it.
+  ZVCursor::Instance();
   AddGSCursorTemplates();
   cursor->SetToTemplate(kSele, false);
   return cursor;
