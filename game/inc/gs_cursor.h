@@ -46,7 +46,9 @@ class GS_Cursor : public GE_Cursor {
 
   void SetArrow() override;
   void SetArt(int32_t art, int32_t state) override;
-  // A template whose own id is "NONE" is an internal error.
+  // Enters the mode keeping the cost its caller set. A template whose own
+  // id is "NONE" is an internal error; an id never registered is logged and
+  // changes nothing, as in the engine cursor.
   void SetToTemplate(uint32_t id, bool force) override;
 
   // The view becomes the cursor's game view (when given); the state check

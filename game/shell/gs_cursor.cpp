@@ -95,6 +95,8 @@ GS_Cursor* GS_Cursor::Instance() {
   if (auto* cursor = dynamic_cast<GS_Cursor*>(GE_Cursor::InstanceIfAny())) return cursor;
   auto* cursor = new GS_Cursor;
   GE_Cursor::Instance(cursor);
+  // Deleting an earlier engine cursor took the library cursor with it.
+  ZVCursor::Instance();
   AddGSCursorTemplates();
   cursor->SetToTemplate(kSele, false);
   return cursor;
@@ -129,8 +131,8 @@ void GS_Cursor::SetToTemplate(uint32_t id, bool force) {
     WriteErrLog("GS_Cursor::SetToTemplate: no cursor template %08X\r\n", static_cast<unsigned>(id));
     return;
   }
-  // The caller may have set the new mode's price before switching; it is
-  // kept aside so the old mode's clean-up cannot spend or show it.
+  // The caller may have priced the new mode before switching: the price is
+  // kept aside while the old mode is left and comes back on the new art.
   const int32_t cost = mCost;
   mCost = 0;
   if (mCleanup) mCleanup(*this);

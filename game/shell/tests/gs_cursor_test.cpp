@@ -138,6 +138,15 @@ TEST_F(GSCursorTest, InstanceRegistersTheModesAndEntersSelection) {
   EXPECT_EQ(gpZVCursor->GetSubset(), 2);
 }
 
+TEST_F(GSCursorTest, ReplacingAPlainEngineCursorKeepsALibraryCursorToDrawWith) {
+  GE_Cursor::Instance(new GE_Cursor);
+  GS_Cursor* game = GS_Cursor::Instance();
+  EXPECT_EQ(GE_Cursor::Instance(), game);
+  ASSERT_NE(gpZVCursor, nullptr);
+  EXPECT_EQ(gpZVCursor->GetImageSet(), 1000u);
+  EXPECT_EQ(game->GetCurrentTemplateID(), kSele);
+}
+
 TEST_F(GSCursorTest, SwitchingToTheCurrentModeOnlyChecksTheState) {
   Spy(kDrag, 7, true);
   cursor->SetToTemplate(kDrag, false);
