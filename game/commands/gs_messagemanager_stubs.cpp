@@ -3,11 +3,6 @@
 #include "gs_messagemanager.h"
 
 // ---- decoders of the command kinds still to come
-void GSMessageManager::DecodeCreateBuildingMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeDestroyBuildingMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeCreateVehicleMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeDestroyVehicleMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeUpgradeBuildingMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeCreateRewardFlagMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeDestroyRewardFlagMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeCheatCodeMessage(UseCountedHandle<Message>) {}
