@@ -8,5 +8,4 @@ void GSMessageManager::DecodeDestroyRewardFlagMessage(UseCountedHandle<Message>)
 void GSMessageManager::DecodeCheatCodeMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeGuildActionMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeSetUnitNameMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeDestroyEventFlagMessage(UseCountedHandle<Message>) {}
