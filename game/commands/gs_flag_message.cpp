@@ -14,7 +14,6 @@
 #include "gs_commands.h"
 #include "gs_messagemanager.h"
 #include "gs_orderstack.h"
-#include "gs_unit.h"
 #include "obj_container.h"
 #include "order_animate.h"
 #include "rw/tvordvec.h"
@@ -81,8 +80,7 @@ void CreateRewardFlag(GE_Level* level, int32_t flagType, int32_t imageSet, ZVPoi
   }
   const uint32_t type = static_cast<uint32_t>(flagType);
   if (type == kAttackFlag && AttackFlagPresent(level, player, targetID)) return;
-  auto* flag = dynamic_cast<GSUnit*>(
-      level->AllocUnit(kRewardFlagKind, type, 0, static_cast<uint32_t>(imageSet), pos, player, 0));
+  GenUnit* flag = level->AllocUnit(kRewardFlagKind, type, 0, static_cast<uint32_t>(imageSet), pos, player, 0);
   if (flag == nullptr) return;
 
   const bool local = player == GameController::Instance()->GetLocalPlayerNum();
@@ -120,12 +118,7 @@ void CreateRewardFlag(GE_Level* level, int32_t flagType, int32_t imageSet, ZVPoi
 void GSMessageManager::DecodeCreateRewardFlagMessage(UseCountedHandle<Message> message) {
   auto* create = dynamic_cast<CreateRewardFlagMessage*>(&*message);
   if (create == nullptr) return;
-  const int32_t acting = GetActingGamePlayer();
-  if (create->GetPlayer() != acting) {
-    WriteErrLog("\r\nReward flag for player %d sent by player %d refused", static_cast<int>(create->GetPlayer()),
-                static_cast<int>(acting));
-    return;
-  }
+  if (!SentByPlayer(create->GetPlayer(), "Reward flag")) return;
   CreateRewardFlag(level, static_cast<int32_t>(create->GetUnitType()), static_cast<int32_t>(create->GetImageSet()),
                    create->GetPos(), create->GetPlayer(), create->GetFlags(), create->GetParentID(),
                    create->GetCost());

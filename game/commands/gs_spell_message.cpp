@@ -137,9 +137,13 @@ void MakeSpellUnit(GE_Level* level, uint32_t type, int32_t player, ZVPoint at, G
 // A copy of the target for the target's owner, near it; false (and no
 // unit left behind) when none can be made or placed.
 bool MakeIllusion(GE_Level* level, GenUnit* target) {
-  auto* illusion = dynamic_cast<GSUnit*>(level->AllocUnit(kMobileKind, kIllusionType, 0, kIllusionImageSet,
-                                                         target->GetPos2D(), target->GetPlayer(), kIllusionInfo));
-  if (illusion == nullptr) return false;
+  GenUnit* made = level->AllocUnit(kMobileKind, kIllusionType, 0, kIllusionImageSet, target->GetPos2D(),
+                                   target->GetPlayer(), kIllusionInfo);
+  auto* illusion = dynamic_cast<GSUnit*>(made);
+  if (illusion == nullptr) {
+    if (made != nullptr) made->Dealloc();
+    return false;
+  }
   GenUnit* reference = target;
   if ((target->GetFlags() & GEUNIT_HIDDEN) != 0) {
     // Inside a building: the illusion comes out beside the building.
@@ -257,18 +261,13 @@ void DoPlayerCastSpell(uint32_t spell, uint32_t placeholderID, int32_t player, i
 void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message> message) {
   auto* spell = dynamic_cast<PlayerSpellMessage*>(&*message);
   if (spell == nullptr) return;
-  const int32_t acting = GetActingGamePlayer();
-  if (spell->GetPlayerID() != acting) {
-    WriteErrLog("\r\nSpell for player %d sent by player %d refused", static_cast<int>(spell->GetPlayerID()),
-                static_cast<int>(acting));
-    return;
-  }
+  if (!SentByPlayer(spell->GetPlayerID(), "Spell")) return;
   // The table decides the price; a spell it does not list is no spell.
   const SPELL_ENTRY* entry = SpellsController::GetSpellEntry(spell->GetID());
   if (entry == nullptr || entry->spellID != spell->GetID()) {
     WriteErrLog("\r\nSpell 0x%08X of player %d is not in the spell table; refused", spell->GetID(),
-                static_cast<int>(acting));
-    if (GE_Level* current = GS_ServerLevel()) DropPlaceholder(current, spell->GetPlaceholderID(), acting);
+                static_cast<int>(spell->GetPlayerID()));
+    if (GE_Level* current = GS_ServerLevel()) DropPlaceholder(current, spell->GetPlaceholderID(), spell->GetPlayerID());
     return;
   }
   DoPlayerCastSpell(spell->GetID(), spell->GetPlaceholderID(), spell->GetPlayerID(), spell->GetX(), spell->GetY(),

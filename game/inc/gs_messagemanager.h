@@ -112,6 +112,9 @@ class GSMessageManager : public MessageManager {
   // The game player number of the acting player (GetActingPlayerID): the
   // controller's local player when not networked.
   int32_t GetActingGamePlayer();
+  // True when a command for the player comes from that player; otherwise
+  // logs one line naming the command (what) and answers false.
+  bool SentByPlayer(int32_t player, const char* what);
 
   // ---- execution-delay adjustment
   void AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, int32_t prevFactor, int32_t newFactor);

@@ -145,12 +145,10 @@ TEST_F(FlagCommandTest, DestroyCommandsRemoveOnlyWhatTheSenderMay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LogCapture log;
-    const bool there = level->FindUnitID(c.unit) != nullptr;
     Decode(c.command);
     EXPECT_EQ(level->FindUnitID(c.unit) == nullptr, c.removed);
     // A refusal says so; a flag already gone is simply nothing to do.
     EXPECT_EQ(log.Text().find("refused") != std::string::npos, !c.removed) << log.Text();
-    if (c.removed && !there) EXPECT_EQ(log.Text().find("refused"), std::string::npos);
   }
 }
 
