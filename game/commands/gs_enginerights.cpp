@@ -28,14 +28,6 @@ bool GSMessageManager::ActingPlayerOwns(GenUnit* unit, const char* command) {
   return false;
 }
 
-bool GSMessageManager::ActingPlayerIs(int32_t player, const char* command) {
-  const int32_t acting = GetActingGamePlayer();
-  if (player == acting) return true;
-  WriteErrLog("\r\nFrame %d: %s by player %d refused: it names player %d", static_cast<int>(frameNum), command,
-              static_cast<int>(acting), static_cast<int>(player));
-  return false;
-}
-
 bool GSMessageManager::MayCommandUnit(uint32_t unitID, const char* command) {
   GenUnit* unit = level && unitID != 0 ? level->FindUnitID(unitID) : nullptr;
   return !unit || ActingPlayerOwns(unit, command);
@@ -80,13 +72,13 @@ void GSMessageManager::DecodePlayerResourceMessage(UseCountedHandle<Message> mes
                   static_cast<int>(m->GetAmount()), static_cast<int>(m->GetPlayerNum()));
       return;
     }
-    if (m->GetType() == PLAYERRESOURCE_SPEND && !ActingPlayerIs(m->GetPlayerNum(), "spend")) return;
+    if (m->GetType() == PLAYERRESOURCE_SPEND && !SentByPlayer(m->GetPlayerNum(), "Spend")) return;
   }
   MessageManager::DecodePlayerResourceMessage(message);
 }
 
 void GSMessageManager::DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Message> message) {
   auto* m = dynamic_cast<AlterPlayerDictionaryMessage*>(message.get());
-  if (m && !ActingPlayerIs(m->GetPlayerID(), "player dictionary")) return;
+  if (m && !SentByPlayer(m->GetPlayerID(), "Player dictionary")) return;
   MessageManager::DecodeAlterPlayerDictionaryMessage(message);
 }

@@ -184,3 +184,11 @@ int32_t GSMessageManager::GetActingGamePlayer() {
   if (!networkGame) return GameController::Instance()->GetLocalPlayerNum();
   return GSNetworkData::Instance()->GetPlayerNum(actingPlayerID);
 }
+
+bool GSMessageManager::SentByPlayer(int32_t player, const char* what) {
+  const int32_t acting = GetActingGamePlayer();
+  if (player == acting) return true;
+  WriteErrLog("\r\n%s for player %d sent by player %d refused", what, static_cast<int>(player),
+              static_cast<int>(acting));
+  return false;
+}

@@ -3,9 +3,5 @@
 #include "gs_messagemanager.h"
 
 // ---- decoders of the command kinds still to come
-void GSMessageManager::DecodeCreateRewardFlagMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeDestroyRewardFlagMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeCheatCodeMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeGuildActionMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeDestroyEventFlagMessage(UseCountedHandle<Message>) {}

@@ -113,11 +113,12 @@ class GSMessageManager : public MessageManager {
   // The game player number of the acting player (GetActingPlayerID): the
   // controller's local player when not networked.
   int32_t GetActingGamePlayer();
-  // The rights of the sending player: true when the unit, or the player
-  // number, is the acting player's; otherwise false and one log line naming
-  // the command.
+  // The rights of the sending player: true when the unit is the acting
+  // player's; otherwise false and one log line naming the command.
   bool ActingPlayerOwns(GenUnit* unit, const char* command);
-  bool ActingPlayerIs(int32_t player, const char* command);
+  // True when a command for the player comes from that player; otherwise
+  // logs one line naming the command (what) and answers false.
+  bool SentByPlayer(int32_t player, const char* what);
 
   // ---- the engine's commands, limited to the sending player's units and
   // player; an earn of resources from a bundle is refused (no game command
