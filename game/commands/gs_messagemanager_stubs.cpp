@@ -10,8 +10,6 @@ void GSMessageManager::DecodeDestroyVehicleMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeUpgradeBuildingMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeCreateRewardFlagMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeDestroyRewardFlagMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeCheatCodeMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message>) {}
-void GSMessageManager::DecodeGuildActionMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeSetUnitNameMessage(UseCountedHandle<Message>) {}
 void GSMessageManager::DecodeDestroyEventFlagMessage(UseCountedHandle<Message>) {}
