@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "actiondesc.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
@@ -223,8 +224,10 @@ void GSMessageManager::DecodeCreateBuildingMessage(UseCountedHandle<Message> mes
 void GSMessageManager::DecodeDestroyBuildingMessage(UseCountedHandle<Message> message) {
   auto* m = dynamic_cast<DestroyBuildingMessage*>(message.get());
   if (m == nullptr) return;
-  if (GenUnit* building = OwnLivingUnit(level, m->GetUnitID(), GetActingGamePlayer(), "Destroy building"))
-    DestroyBuilding(level, building);
+  GenUnit* building = OwnLivingUnit(level, m->GetUnitID(), GetActingGamePlayer(), "Destroy building");
+  // At 0 hit points it is coming down already: a second command in the
+  // same frame refunds nothing more.
+  if (building != nullptr && building->GetAttribDef(ATTRIB_HP, 1) > 0) DestroyBuilding(level, building);
 }
 
 void GSMessageManager::DecodeUpgradeBuildingMessage(UseCountedHandle<Message> message) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ge_level.h"
+#include "ge_unit.h"
 #include "gpldispatcherhandle.h"
 #include "gs_commandmessages.h"
 #include "gs_commands.h"

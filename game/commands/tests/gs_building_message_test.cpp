@@ -11,6 +11,7 @@
 
 #include "actiondesc.h"
 #include "game_level.h"
+#include "ge_globaldata.h"
 #include "gamecontroller.h"
 #include "gamedesc.h"
 #include "ge_orders.h"
@@ -77,7 +78,7 @@ class BuildingCommandTest : public GSLevelTest {
     Type(kSmithy1, 200, 1.5f, kSmithy2);
     Type(kSmithy2, 300, 1.5f);
     Type(kTower, 100, 1.0f, kTower2);
-    Type(kTower2, 500, 1.0f);
+    Type(kTower2, 800, 1.0f);
     Type(kGuildType, 100, 1.0f).flags = BuildingDesc::kGuild;
     AddTestRecruitType(kRecruit, 700, "Ranger");
     static_cast<VehicleDesc*>(gpUnitTypeList->Find(kRecruit)->GetGamePart())->cost = kRecruitCost;
@@ -86,6 +87,8 @@ class BuildingCommandTest : public GSLevelTest {
     action->SetEnginePart(new ActionDesc_Std_Engine);
     gpActionTypeList->Add(action);
     for (int32_t p : {0, 1}) players[p] = static_cast<GS_Player*>(level->CreatePlayer(p));
+    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    gpRuntimeData->SetClientLevel(level.get());
     GameController::Instance()->SetLocalPlayer(0);
     GameController::Instance()->mStrings[32] = ZVString("No gold to build");
     GameController::Instance()->mStrings[33] = ZVString("No gold to upgrade");
@@ -94,6 +97,8 @@ class BuildingCommandTest : public GSLevelTest {
   }
   void TearDown() override {
     GSMessageManager::DeleteInstance();
+    gpRuntimeData->SetClientLevel(nullptr);
+    GE_RuntimeData::DeleteInstance();
     GE_SoundManager::SetInstance(nullptr);
     GS_OrderProcessor::DeleteInstance();
     GS_ResetBuildingCostMultipliers();
@@ -101,7 +106,7 @@ class BuildingCommandTest : public GSLevelTest {
   }
 
   static BuildingDesc& Type(uint32_t id, int32_t cost, float factor, uint32_t upgradeTo = 0) {
-    AddTestUnitDesc(id, "unit", GEDESC_UNIT);
+    AddTestUnitDesc(id, "Building", GEDESC_UNIT);  // a script agent: a building without one is a ruin
     auto* d = new BuildingDesc;
     d->cost = cost;
     d->costFactor = factor;
@@ -222,6 +227,8 @@ TEST_F(BuildingCommandTest, TearingDownRefundsAnEighthOfThePrice) {
   } cases[] = {{100, 12}, {7, 0}, {100000, 12500}, {INT32_MAX, INT32_MAX / 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
+    for (GenUnit* b : Units(GS_LIST_BUILDINGS, kBallista)) b->MarkForRemoval();
+    level->Process();
     Desc(kBallista).cost = c.base;
     SetGold(0, 10);
     GSUnit* b = Put(kBallista);
@@ -363,7 +370,9 @@ TEST_F(BuildingCommandTest, RecruitFlagsPickTheRecruitAndAMessageNeverRecruitsFr
     EXPECT_EQ(Gold(), 1000 - kRecruitCost);
     EXPECT_EQ(Units(GS_LIST_VEHICLES, kRecruit).size(), before + (c.delayed ? 0 : 1));
     EXPECT_EQ(guild->GetAttribDef(ATTRIB_RecruitType, 0), c.delayed ? static_cast<int32_t>(kRecruit) : 0);
-    if (c.delayed) EXPECT_EQ(guild->GetAttribDef(ATTRIB_RecruitFlags, -1), c.flags & ~VEHICLE_FREE);
+    if (c.delayed) {
+      EXPECT_EQ(guild->GetAttribDef(ATTRIB_RecruitFlags, -1), c.flags & ~VEHICLE_FREE);
+    }
   }
 }
 
