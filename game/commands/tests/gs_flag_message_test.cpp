@@ -15,17 +15,17 @@
 
 namespace {
 
-const uint32_t kAttack = ZVMakeID("ARA2");
-const uint32_t kExplore = ZVMakeID("ARA1");
-const uint32_t kHero = ZVMakeID("AVh1");
-const int32_t kMessageKind = static_cast<int32_t>(ZVMakeID("MSGF"));
+const uint32_t kFlgAttack = ZVMakeID("ARA2");
+const uint32_t kFlgExplore = ZVMakeID("ARA1");
+const uint32_t kFlgHero = ZVMakeID("AVh1");
+const int32_t kFlgMessageKind = static_cast<int32_t>(ZVMakeID("MSGF"));
 
 class FlagCommandTest : public CommandLevelTest {
  protected:
   void SetUp() override {
     CommandLevelTest::SetUp();
-    AddTestUnitDesc(kHero, "Hero", GEDESC_UNIT_ALT);
-    for (uint32_t type : {kAttack, kExplore}) {
+    AddTestUnitDesc(kFlgHero, "Hero", GEDESC_UNIT_ALT);
+    for (uint32_t type : {kFlgAttack, kFlgExplore}) {
       AddTestUnitDesc(type, "unit", GEDESC_UNIT_ALT);
       auto* part = new VehicleDesc;  // names the flag's panel, so it can be selected
       part->dialogID = ZVMakeID("KQf1");
@@ -36,14 +36,14 @@ class FlagCommandTest : public CommandLevelTest {
   void Post(uint32_t type, int32_t player, uint32_t target, int32_t reward, int32_t flags = 0) {
     Decode(new CreateRewardFlagMessage(type, 0, ZVPoint{200, 200}, player, flags, target, reward));
   }
-  GenUnit* Hero(int32_t player) { return Alloc(GEUNIT_KIND_VEHICLE, kHero, player, ZVPoint{320, 320}); }
+  GenUnit* Hero(int32_t player) { return Alloc(GEUNIT_KIND_VEHICLE, kFlgHero, player, ZVPoint{320, 320}); }
 };
 
 TEST_F(FlagCommandTest, AnAttackFlagSitsOnItsTargetOncePerPlayer) {
   GenUnit* hero = Hero(1);
   ASSERT_NE(hero->GetAgentID(), 0);
-  Post(kAttack, 0, hero->GetID(), 100);
-  Post(kAttack, 0, hero->GetID(), 100);  // same frame, same target: dropped
+  Post(kFlgAttack, 0, hero->GetID(), 100);
+  Post(kFlgAttack, 0, hero->GetID(), 100);  // same frame, same target: dropped
   ASSERT_EQ(Units(GS_LIST_REWARDFLAGS).size(), 1u);
   GenUnit* flag = Units(GS_LIST_REWARDFLAGS)[0];
   EXPECT_EQ(flag->GetPlayer(), 0);
@@ -58,7 +58,7 @@ TEST_F(FlagCommandTest, AnAttackFlagSitsOnItsTargetOncePerPlayer) {
   EXPECT_TRUE(sounds->played[0].local);
 
   // Another player's attack flag on the same target is its own.
-  CreateRewardFlag(level.get(), static_cast<int32_t>(kAttack), 0, ZVPoint{200, 200}, 1, 0, hero->GetID(), 50);
+  CreateRewardFlag(level.get(), static_cast<int32_t>(kFlgAttack), 0, ZVPoint{200, 200}, 1, 0, hero->GetID(), 50);
   EXPECT_EQ(Units(GS_LIST_REWARDFLAGS).size(), 2u);
   EXPECT_FALSE(sounds->played.back().local);
   EXPECT_EQ(AttackFlagPresent(level.get(), 0, hero->GetID()), 1);
@@ -70,7 +70,7 @@ TEST_F(FlagCommandTest, AnAttackFlagSitsOnItsTargetOncePerPlayer) {
 }
 
 TEST_F(FlagCommandTest, AFlagOnOpenGroundIsSelectedOnlyOnItsOwnersMachine) {
-  Post(kExplore, 0, 0, 30, CreateRewardFlagMessage::kFlagSelect);
+  Post(kFlgExplore, 0, 0, 30, CreateRewardFlagMessage::kFlagSelect);
   ASSERT_EQ(Units(GS_LIST_REWARDFLAGS).size(), 1u);
   GenUnit* mine = Units(GS_LIST_REWARDFLAGS)[0];
   EXPECT_FALSE(mine->Attributes().Find(ATTRIB_TargetID, nullptr));
@@ -80,13 +80,13 @@ TEST_F(FlagCommandTest, AFlagOnOpenGroundIsSelectedOnlyOnItsOwnersMachine) {
   EXPECT_EQ(controller->mSelectedUnit, mine);
 
   // Player 1's flag asks for selection too; this machine is player 0's.
-  CreateRewardFlag(level.get(), static_cast<int32_t>(kExplore), 0, ZVPoint{400, 400}, 1,
+  CreateRewardFlag(level.get(), static_cast<int32_t>(kFlgExplore), 0, ZVPoint{400, 400}, 1,
                    CreateRewardFlagMessage::kFlagSelect, 0, 30);
   ASSERT_EQ(Units(GS_LIST_REWARDFLAGS).size(), 2u);
   EXPECT_EQ(controller->mSelectedUnit, mine);
   // Without the bit nothing is selected.
   controller->mSelectedUnit = nullptr;
-  Post(kExplore, 0, 0, 30);
+  Post(kFlgExplore, 0, 0, 30);
   EXPECT_EQ(controller->mSelectedUnit, nullptr);
 }
 
@@ -105,7 +105,7 @@ TEST_F(FlagCommandTest, RefusedPostsMakeNoFlagAndTakeNoGold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LogCapture log;
-    Post(kAttack, c.player, hero->GetID(), c.reward);
+    Post(kFlgAttack, c.player, hero->GetID(), c.reward);
     EXPECT_TRUE(Units(GS_LIST_REWARDFLAGS).empty());
     EXPECT_EQ(Gold(0), kStartGold);
     EXPECT_EQ(Gold(1), kStartGold);
@@ -115,14 +115,14 @@ TEST_F(FlagCommandTest, RefusedPostsMakeNoFlagAndTakeNoGold) {
 
 TEST_F(FlagCommandTest, DestroyCommandsRemoveOnlyWhatTheSenderMay) {
   GenUnit* hero = Hero(0);
-  CreateRewardFlag(level.get(), static_cast<int32_t>(kExplore), 0, ZVPoint{200, 200}, 0, 0, 0, 0);
-  CreateRewardFlag(level.get(), static_cast<int32_t>(kExplore), 0, ZVPoint{400, 400}, 1, 0, 0, 0);
+  CreateRewardFlag(level.get(), static_cast<int32_t>(kFlgExplore), 0, ZVPoint{200, 200}, 0, 0, 0, 0);
+  CreateRewardFlag(level.get(), static_cast<int32_t>(kFlgExplore), 0, ZVPoint{400, 400}, 1, 0, 0, 0);
   ASSERT_EQ(Units(GS_LIST_REWARDFLAGS).size(), 2u);
   GenUnit* mine = Units(GS_LIST_REWARDFLAGS)[0];
   GenUnit* theirs = Units(GS_LIST_REWARDFLAGS)[1];
   ASSERT_EQ(theirs->GetPlayer(), 1);
   GenUnit* building = Alloc(GEUNIT_KIND_BUILDING, kBuilding, 0);
-  GenUnit* message = Alloc(kMessageKind, kMessage, -1);
+  GenUnit* message = Alloc(kFlgMessageKind, kMessage, -1);
   const uint32_t mineID = mine->GetID(), theirsID = theirs->GetID(), messageID = message->GetID();
 
   const struct {
@@ -156,13 +156,13 @@ TEST_F(FlagCommandTest, DestroyCommandsRemoveOnlyWhatTheSenderMay) {
 TEST_F(FlagCommandTest, SentCommandsRunOnTheirFrame) {
   GenUnit* hero = Hero(1);
   RunFrame([&] {
-    SendCreateRewardFlag(level.get(), static_cast<int32_t>(kAttack), 0, ZVPoint{200, 200}, 0, 0, hero->GetID(), 20);
+    SendCreateRewardFlag(level.get(), static_cast<int32_t>(kFlgAttack), 0, ZVPoint{200, 200}, 0, 0, hero->GetID(), 20);
     EXPECT_TRUE(Units(GS_LIST_REWARDFLAGS).empty());
   });
   RunFrame();
   ASSERT_EQ(Units(GS_LIST_REWARDFLAGS).size(), 1u);
   GenUnit* flag = Units(GS_LIST_REWARDFLAGS)[0];
-  GenUnit* message = Alloc(kMessageKind, kMessage, -1);
+  GenUnit* message = Alloc(kFlgMessageKind, kMessage, -1);
   const uint32_t messageID = message->GetID();
   RunFrame([&] {
     SendDestroyRewardFlag(level.get(), flag, 0);

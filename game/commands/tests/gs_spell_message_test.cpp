@@ -23,42 +23,40 @@
 
 namespace {
 
-const uint32_t kHero = ZVMakeID("AVh1");
-const uint32_t kTower = ZVMakeID("ABt1");
-const uint32_t kPalace = ZVMakeID("ABJ1");
-const uint32_t kBolt = ZVMakeID("WVC1");
-const uint32_t kIllusionBase = ZVMakeID("CVC1");
-constexpr int32_t kPrice = 150;
-constexpr int32_t kBoltSight = 160;
+const uint32_t kSplHero = ZVMakeID("AVh1");
+const uint32_t kSplTower = ZVMakeID("ABt1");
+const uint32_t kSplPalace = ZVMakeID("ABJ1");
+const uint32_t kSplBolt = ZVMakeID("WVC1");
+const uint32_t kSplIllusionBase = ZVMakeID("CVC1");
+constexpr int32_t kSplPrice = 150;
+constexpr int32_t kSplBoltSight = 160;
 
 // Note1 lightning, Note2 healing, Note3 super-charge, Note4 the bolt's
 // target, Note5 invisibility.
-const char* const kSpellScripts =
+const char* const kSplScripts =
     "script Lightning_Bolt_Hit(u: agentref)\n  call $Note1(u)\nend\n"
     "script Agrela_Heal_Effect(u: agentref)\n  call $Note2(u)\nend\n"
     "script SuperCharge_Begin(u: agentref)\n  call $Note3(u)\nend\n"
     "script Bolt_Cast(s: agentref, t: agentref)\n  call $Note4(t)\nend\n"
     "script Invisibility_Begin(u: agentref)\n  call $Note5(u)\nend\n";
 
-uint32_t Sp(const char* id) { return ZVMakeID(id); }
-
 class SpellCommandTest : public CommandLevelTest {
  protected:
-  std::string Scripts() const override { return kSpellScripts; }
+  std::string Scripts() const override { return kSplScripts; }
   void SetUp() override {
     CommandLevelTest::SetUp();
-    AddTestRecruitType(kHero, 0, "Ranger");
-    AddTestUnitDesc(kTower, "Building", GEDESC_UNIT);
-    AddTestUnitDesc(kPalace, "Building", GEDESC_UNIT);
+    AddTestRecruitType(kSplHero, 0, "Ranger");
+    AddTestUnitDesc(kSplTower, "Building", GEDESC_UNIT);
+    AddTestUnitDesc(kSplPalace, "Building", GEDESC_UNIT);
     // The bolt's description runs its cast script and keeps its sight in
     // the cost multiplier's place.
-    AddTestUnitDesc(kBolt, "unit", GEDESC_UNIT_ALT).mCleanup.SetGPLProc("Bolt_Cast");
+    AddTestUnitDesc(kSplBolt, "unit", GEDESC_UNIT_ALT).mCleanup.SetGPLProc("Bolt_Cast");
     auto* part = new BuildingDesc;
-    std::memcpy(&part->costFactor, &kBoltSight, sizeof kBoltSight);
-    gpUnitTypeList->Find(kBolt)->SetGamePart(part);
-    AddTestUnitDesc(kIllusionBase, "unit", GEDESC_UNIT_ALT);
-    for (const char* spell : {"Sp11", "Sp12", "Sp15", "Sp16", "Sp24"})
-      SpellsController::SetSpellEntry(SPELL_ENTRY{Sp(spell), 0, 1, kPrice});
+    std::memcpy(&part->costFactor, &kSplBoltSight, sizeof kSplBoltSight);
+    gpUnitTypeList->Find(kSplBolt)->SetGamePart(part);
+    AddTestUnitDesc(kSplIllusionBase, "unit", GEDESC_UNIT_ALT);
+    for (uint32_t spell : {ZVMakeID("Sp11"), ZVMakeID("Sp12"), ZVMakeID("Sp15"), ZVMakeID("Sp16"), ZVMakeID("Sp24")})
+      SpellsController::SetSpellEntry(SPELL_ENTRY{spell, 0, 1, kSplPrice});
     auto& strings = controller->mStrings;
     strings[34] = ZVString("Too poor");
     strings[42] = ZVString("Mirrored");
@@ -71,12 +69,12 @@ class SpellCommandTest : public CommandLevelTest {
     CommandLevelTest::TearDown();
   }
 
-  void Cast(uint32_t spell, uint32_t target, int32_t cost = kPrice, int32_t player = 0, uint32_t placeholder = 0) {
+  void Cast(uint32_t spell, uint32_t target, int32_t cost = kSplPrice, int32_t player = 0, uint32_t placeholder = 0) {
     Decode(new PlayerSpellMessage(spell, placeholder, player, 100, 100, target, cost));
   }
   // A hero with the hit points given, of player 1 unless said otherwise.
   GenUnit* Hero(int32_t hp, int32_t maxHP, int32_t player = 1, ZVPoint at = {320, 320}) {
-    GenUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kHero, player, at);
+    GenUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kSplHero, player, at);
     hero->Attributes().Insert(ATTRIB_HP, hp);
     hero->Attributes().Insert(ATTRIB_MaxHP, maxHP);
     return hero;
@@ -96,25 +94,25 @@ class SpellCommandTest : public CommandLevelTest {
 };
 
 TEST_F(SpellCommandTest, ABuildingGetsASpellUnitAnyOtherTargetTheEffectScript) {
-  GenUnit* tower = Alloc(GEUNIT_KIND_BUILDING, kTower, 1, ZVPoint{320, 320});
+  GenUnit* tower = Alloc(GEUNIT_KIND_BUILDING, kSplTower, 1, ZVPoint{320, 320});
   GenUnit* hero = Hero(30, 30, 1, ZVPoint{160, 160});
   ASSERT_NE(tower->GetAgentID(), 0);
   ASSERT_NE(hero->GetAgentID(), 0);
 
-  Cast(Sp("Sp12"), tower->GetID());
-  ASSERT_EQ(OfType(kBolt).size(), 1u);
-  GenUnit* bolt = OfType(kBolt)[0];
+  Cast(ZVMakeID("Sp12"), tower->GetID());
+  ASSERT_EQ(OfType(kSplBolt).size(), 1u);
+  GenUnit* bolt = OfType(kSplBolt)[0];
   EXPECT_EQ(bolt->GetPlayer(), 0);
-  EXPECT_EQ(bolt->GetAttribDef(ATTRIB_SightRange, -1), kBoltSight);
+  EXPECT_EQ(bolt->GetAttribDef(ATTRIB_SightRange, -1), kSplBoltSight);
   EXPECT_EQ(Noted(4, tower), 1);  // the bolt's script was given the target
   EXPECT_EQ(Noted(1, tower), 0);
-  EXPECT_EQ(Gold(0), kStartGold - kPrice);
+  EXPECT_EQ(Gold(0), kStartGold - kSplPrice);
 
-  Cast(Sp("Sp12"), hero->GetID());
+  Cast(ZVMakeID("Sp12"), hero->GetID());
   EXPECT_EQ(Noted(1, hero), 1);
-  EXPECT_EQ(OfType(kBolt).size(), 1u);
-  EXPECT_EQ(Gold(0), kStartGold - 2 * kPrice);
-  EXPECT_EQ(SpellSpending(), 2 * kPrice);
+  EXPECT_EQ(OfType(kSplBolt).size(), 1u);
+  EXPECT_EQ(Gold(0), kStartGold - 2 * kSplPrice);
+  EXPECT_EQ(SpellSpending(), 2 * kSplPrice);
   EXPECT_EQ(Gold(1), kStartGold);
 }
 
@@ -125,8 +123,8 @@ TEST_F(SpellCommandTest, TheTablePriceIsPaidWhenTheSpellTakesEffect) {
     int32_t messageCost;
     bool cast;
   } cases[] = {
-      {kPrice, kPrice, true}, {kPrice - 1, kPrice, false}, {kPrice, 0, true},
-      {kPrice, -5, true},     {kPrice - 1, 0, false},      {1000, 1, true},
+      {kSplPrice, kSplPrice, true}, {kSplPrice - 1, kSplPrice, false}, {kSplPrice, 0, true},
+      {kSplPrice, -5, true},     {kSplPrice - 1, 0, false},      {1000, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.gold) + " gold, message cost " + std::to_string(c.messageCost));
@@ -136,11 +134,11 @@ TEST_F(SpellCommandTest, TheTablePriceIsPaidWhenTheSpellTakesEffect) {
     const uint32_t placeholder = CreatePlaceholderSpell(level.get(), ZVPoint{100, 100});
     ASSERT_NE(placeholder, 0u);
     const int32_t spentBefore = SpellSpending();
-    Cast(Sp("Sp16"), hero->GetID(), c.messageCost, 0, placeholder);
+    Cast(ZVMakeID("Sp16"), hero->GetID(), c.messageCost, 0, placeholder);
     EXPECT_EQ(level->FindUnitID(placeholder), nullptr);  // gone either way
     EXPECT_EQ(Noted(2, hero), c.cast ? 1 : 0);
-    EXPECT_EQ(Gold(0), c.cast ? c.gold - kPrice : c.gold);
-    EXPECT_EQ(SpellSpending() - spentBefore, c.cast ? kPrice : 0);
+    EXPECT_EQ(Gold(0), c.cast ? c.gold - kSplPrice : c.gold);
+    EXPECT_EQ(SpellSpending() - spentBefore, c.cast ? kSplPrice : 0);
     EXPECT_EQ(Logged("GS_FeedText 0 Too poor 1"), !c.cast);
   }
 }
@@ -149,23 +147,23 @@ TEST_F(SpellCommandTest, WithdrawnSpellsAreNotPaid) {
   gGameSyncTick = 777;
   const struct {
     const char* what;
-    const char* spell;
+    uint32_t spell;
     std::function<uint32_t()> target;
     const char* feed;
   } cases[] = {
-      {"healing at full health", "Sp16", [&] { return Hero(30, 30)->GetID(); }, nullptr},
-      {"healing above full health", "Sp16", [&] { return Hero(31, 30)->GetID(); }, nullptr},
+      {"healing at full health", ZVMakeID("Sp16"), [&] { return Hero(30, 30)->GetID(); }, nullptr},
+      {"healing above full health", ZVMakeID("Sp16"), [&] { return Hero(31, 30)->GetID(); }, nullptr},
       {"invisibility on the invisible",
-       "Sp11",
+       ZVMakeID("Sp11"),
        [&] {
          GenUnit* hero = Hero(30, 30);
          hero->Attributes().Insert(ATTRIB_HasEffectInvisibility, 1);
          return hero->GetID();
        },
        nullptr},
-      {"a targeted spell without target", "Sp16", [] { return 0u; }, nullptr},
+      {"a targeted spell without target", ZVMakeID("Sp16"), [] { return 0u; }, nullptr},
       {"a target gone before the frame",
-       "Sp16",
+       ZVMakeID("Sp16"),
        [&] {
          GenUnit* hero = Hero(10, 30);
          const uint32_t id = hero->GetID();
@@ -174,20 +172,20 @@ TEST_F(SpellCommandTest, WithdrawnSpellsAreNotPaid) {
        },
        nullptr},
       {"a magic mirror",
-       "Sp12",
+       ZVMakeID("Sp12"),
        [&] {
          GenUnit* hero = Hero(30, 30);
          hero->Attributes().Insert(ATTRIB_HasEffectMagicMirror, 1);
          return hero->GetID();
        },
        "GS_FeedText 0 Mirrored 1"},
-      {"super-charge without a palace", "Sp15", [] { return 0u; }, nullptr},
+      {"super-charge without a palace", ZVMakeID("Sp15"), [] { return 0u; }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     GS_ClearSeamCallLog();
     sNotes.clear();
-    Cast(Sp(c.spell), c.target());
+    Cast(c.spell, c.target());
     EXPECT_EQ(Gold(0), kStartGold);
     EXPECT_EQ(SpellSpending(), 0);
     EXPECT_TRUE(sNotes.empty());
@@ -196,27 +194,27 @@ TEST_F(SpellCommandTest, WithdrawnSpellsAreNotPaid) {
   }
 
   // With a palace the super-charge begins, once.
-  GenUnit* palace = Alloc(GEUNIT_KIND_BUILDING, kPalace, 0, ZVPoint{480, 480});
-  Cast(Sp("Sp15"), 0);
+  GenUnit* palace = Alloc(GEUNIT_KIND_BUILDING, kSplPalace, 0, ZVPoint{480, 480});
+  Cast(ZVMakeID("Sp15"), 0);
   EXPECT_EQ(Noted(3, palace), 1);
   EXPECT_EQ(palace->GetAttribDef(ATTRIB_SuperChargeBeginTime, 0), 777);
-  EXPECT_EQ(Gold(0), kStartGold - kPrice);
+  EXPECT_EQ(Gold(0), kStartGold - kSplPrice);
   palace->Attributes().Insert(ATTRIB_SuperChargeActive, 1);
-  Cast(Sp("Sp15"), 0);
+  Cast(ZVMakeID("Sp15"), 0);
   EXPECT_EQ(Noted(3, palace), 1);
-  EXPECT_EQ(Gold(0), kStartGold - kPrice);
+  EXPECT_EQ(Gold(0), kStartGold - kSplPrice);
 }
 
 TEST_F(SpellCommandTest, AnIllusionCopiesTheTargetForItsOwnerNearIt) {
   GenUnit* hero = Hero(20, 40, 1, ZVPoint{320, 320});
   RGSRnd_ScriptAnswers({40, 72});  // offset (8, 40)
-  Cast(Sp("Sp24"), hero->GetID());
+  Cast(ZVMakeID("Sp24"), hero->GetID());
   EXPECT_EQ(RGSRnd_DrawCount(), 2);
   GenUnit* illusion = nullptr;
   for (GenUnit* unit : Units(GS_LIST_VEHICLES))
     if (unit->GetAttribDef(ATTRIB_HasEffectIllusionaryHero, 0) == 1) illusion = unit;
   ASSERT_NE(illusion, nullptr);
-  EXPECT_EQ(illusion->GetDescID(), kHero);
+  EXPECT_EQ(illusion->GetDescID(), kSplHero);
   EXPECT_EQ(illusion->GetPlayer(), 1);  // the target's owner, not the caster
   EXPECT_EQ(illusion->GetAttribDef(ATTRIB_MaxHP, 0), 40);
   EXPECT_EQ(illusion->GetAttribDef(ATTRIB_HP, 0), 40);
@@ -226,12 +224,12 @@ TEST_F(SpellCommandTest, AnIllusionCopiesTheTargetForItsOwnerNearIt) {
   UnitContainer* links = hero->UnitContainers().FindListPtr(100);
   ASSERT_NE(links, nullptr);
   EXPECT_TRUE(links->Exists(illusion));
-  EXPECT_EQ(Gold(0), kStartGold - kPrice);
+  EXPECT_EQ(Gold(0), kStartGold - kSplPrice);
   EXPECT_EQ(Gold(1), kStartGold);
 
   // A name format that does not take the long name is shown as it is.
   controller->mStrings[71] = ZVString("Illusion %d");
-  Cast(Sp("Sp24"), hero->GetID());
+  Cast(ZVMakeID("Sp24"), hero->GetID());
   bool plain = false;
   for (GenUnit* unit : Units(GS_LIST_VEHICLES))
     plain |= static_cast<GSUnit*>(unit)->GetOverrideName() == ZVString("Illusion %d");
@@ -248,13 +246,13 @@ TEST_F(SpellCommandTest, AnIllusionThatCannotBeMadeOrPlacedIsWithdrawnUnpaid) {
       {"no unit of the illusion's base type", false},
       {"no free place", true},
   };
-  gpUnitTypeList->Remove(kIllusionBase);
+  gpUnitTypeList->Remove(kSplIllusionBase);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.describeBase) AddTestUnitDesc(kIllusionBase, "unit", GEDESC_UNIT_ALT);
+    if (c.describeBase) AddTestUnitDesc(kSplIllusionBase, "unit", GEDESC_UNIT_ALT);
     const size_t before = Units(GS_LIST_VEHICLES).size();
     RGSRnd_ScriptAnswers({0, 0});
-    Cast(Sp("Sp24"), cornered->GetID());
+    Cast(ZVMakeID("Sp24"), cornered->GetID());
     EXPECT_EQ(Units(GS_LIST_VEHICLES).size(), before);
     EXPECT_EQ(Gold(0), kStartGold);
     EXPECT_EQ(SpellSpending(), 0);
@@ -266,7 +264,7 @@ TEST_F(SpellCommandTest, TheDecoderCastsOnlyTheSendersTableSpellsAndRemovesOnlyP
   GenUnit* hero = Hero(10, 30);
   {
     LogCapture log;
-    Cast(Sp("Sp16"), hero->GetID(), kPrice, 1);  // naming player 1; player 0 acts
+    Cast(ZVMakeID("Sp16"), hero->GetID(), kSplPrice, 1);  // naming player 1; player 0 acts
     EXPECT_NE(log.Text().find("Spell for player 1 sent by player 0 refused"), std::string::npos) << log.Text();
   }
   EXPECT_EQ(Noted(2, hero), 0);
@@ -274,16 +272,16 @@ TEST_F(SpellCommandTest, TheDecoderCastsOnlyTheSendersTableSpellsAndRemovesOnlyP
   {
     LogCapture log;
     const uint32_t placeholder = CreatePlaceholderSpell(level.get(), ZVPoint{100, 100});
-    Cast(Sp("Sp17"), hero->GetID(), kPrice, 0, placeholder);
+    Cast(ZVMakeID("Sp17"), hero->GetID(), kSplPrice, 0, placeholder);
     EXPECT_NE(log.Text().find("not in the spell table"), std::string::npos) << log.Text();
     EXPECT_EQ(level->FindUnitID(placeholder), nullptr);
   }
   EXPECT_EQ(Gold(0), kStartGold);
 
   // A placeholder identifier that names a real unit leaves it alone.
-  GenUnit* building = Alloc(GEUNIT_KIND_BUILDING, kTower, 0, ZVPoint{480, 480});
+  GenUnit* building = Alloc(GEUNIT_KIND_BUILDING, kSplTower, 0, ZVPoint{480, 480});
   const uint32_t buildingID = building->GetID();
-  Cast(Sp("Sp16"), hero->GetID(), kPrice, 0, buildingID);
+  Cast(ZVMakeID("Sp16"), hero->GetID(), kSplPrice, 0, buildingID);
   EXPECT_NE(level->FindUnitID(buildingID), nullptr);
   EXPECT_EQ(Noted(2, hero), 1);
 }
@@ -291,14 +289,14 @@ TEST_F(SpellCommandTest, TheDecoderCastsOnlyTheSendersTableSpellsAndRemovesOnlyP
 TEST_F(SpellCommandTest, TheSenderMarksTheSpotAtOnceAndTheSpellRunsOnItsFrame) {
   GenUnit* hero = Hero(10, 30);
   RunFrame([&] {
-    SendPlayerSpell(static_cast<int32_t>(Sp("Sp16")), 0, 100, 100, hero->GetID(), 1);
+    SendPlayerSpell(static_cast<int32_t>(ZVMakeID("Sp16")), 0, 100, 100, hero->GetID(), 1);
     EXPECT_EQ(OfType(kSpell).size(), 1u);
     EXPECT_EQ(Noted(2, hero), 0);
   });
   RunFrame();
   EXPECT_TRUE(OfType(kSpell).empty());
   EXPECT_EQ(Noted(2, hero), 1);
-  EXPECT_EQ(Gold(0), kStartGold - kPrice);
+  EXPECT_EQ(Gold(0), kStartGold - kSplPrice);
 }
 
 }  // namespace
