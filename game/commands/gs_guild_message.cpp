@@ -1,4 +1,4 @@
-// The guild action command: the special actions the building panels and
+// The guild action command: the actions the building panels and
 // the camp-move cursor offer, carried out on their frame. The owner pays
 // for the camp move, the rage and the assembly here, only when the action
 // happens, so the panels take nothing up front and nothing is refunded.

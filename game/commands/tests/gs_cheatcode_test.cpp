@@ -17,9 +17,9 @@
 
 namespace {
 
-const uint32_t kHero = ZVMakeID("AVh4");     // a hero with a script agent
-const uint32_t kTower = ZVMakeID("ABw4");    // a building with a script agent
-const uint32_t kPalace = ZVMakeID("ABJ1");
+const uint32_t kCheatHero = ZVMakeID("AVh4");     // a hero with a script agent
+const uint32_t kCheatTower = ZVMakeID("ABw4");    // a building with a script agent
+const uint32_t kCheatPalace = ZVMakeID("ABJ1");
 
 class CheatCodeTest : public TwoPlayerCommandTest {
  protected:
@@ -31,9 +31,9 @@ class CheatCodeTest : public TwoPlayerCommandTest {
   void SetUp() override {
     sNotes.clear();
     TwoPlayerCommandTest::SetUp();
-    AddTestUnitDesc(kHero, "Hero", GEDESC_UNIT_ALT);
-    AddTestUnitDesc(kTower, "Building");
-    AddTestUnitDesc(kPalace, "unit");
+    AddTestUnitDesc(kCheatHero, "Hero", GEDESC_UNIT_ALT);
+    AddTestUnitDesc(kCheatTower, "Building");
+    AddTestUnitDesc(kCheatPalace, "unit");
     GSNetworkData::Instance()->GetOptions().cheatsAllowed = 1;
     sgShowGameFPS = 0;
     sgUseDebugFrames = 0;
@@ -85,11 +85,11 @@ TEST_F(CheatCodeTest, GoldAndTheFrameRateDisplay) {
 // Mobile units are healed at once, buildings hand over to their script;
 // full-health units and the other player's units are left alone.
 TEST_F(CheatCodeTest, RepairAndHealTouchesOnlyTheSendersDamagedUnits) {
-  GSUnit* hurt = Unit(GEUNIT_KIND_VEHICLE, kHero, 0, 10, 30);
-  GSUnit* whole = Unit(GEUNIT_KIND_VEHICLE, kHero, 0, 30, 30);
-  GSUnit* theirs = Unit(GEUNIT_KIND_VEHICLE, kHero, 1, 10, 30);
-  GSUnit* damaged = Unit(GEUNIT_KIND_BUILDING, kTower, 0, 5, 50);
-  GSUnit* theirTower = Unit(GEUNIT_KIND_BUILDING, kTower, 1, 5, 50);
+  GSUnit* hurt = Unit(GEUNIT_KIND_VEHICLE, kCheatHero, 0, 10, 30);
+  GSUnit* whole = Unit(GEUNIT_KIND_VEHICLE, kCheatHero, 0, 30, 30);
+  GSUnit* theirs = Unit(GEUNIT_KIND_VEHICLE, kCheatHero, 1, 10, 30);
+  GSUnit* damaged = Unit(GEUNIT_KIND_BUILDING, kCheatTower, 0, 5, 50);
+  GSUnit* theirTower = Unit(GEUNIT_KIND_BUILDING, kCheatTower, 1, 5, 50);
   Changes().clear();
   Cheat(6, 0);
   EXPECT_EQ(hurt->GetAttribDef(ATTRIB_HP, 0), 30);
@@ -108,7 +108,7 @@ TEST_F(CheatCodeTest, RepairAndHealTouchesOnlyTheSendersDamagedUnits) {
 }
 
 TEST_F(CheatCodeTest, UnitCodesActOnExistingUnitsOnly) {
-  GSUnit* hero = Unit(GEUNIT_KIND_VEHICLE, kHero, 0, 30, 30);
+  GSUnit* hero = Unit(GEUNIT_KIND_VEHICLE, kCheatHero, 0, 30, 30);
   hero->Attributes().Insert(ATTRIB_ExperienceLevel, 3);
   GSUnit* plain = Unit(GEUNIT_KIND_VEHICLE, kScripted, 0, 30, 30);
   Cheat(9, static_cast<int32_t>(hero->GetID()));
@@ -120,7 +120,7 @@ TEST_F(CheatCodeTest, UnitCodesActOnExistingUnitsOnly) {
   Cheat(9, static_cast<int32_t>(hero->GetID()));
   EXPECT_EQ(sNotes.back(), NoteFor(hero, 0x7FFFFFFF));
 
-  GSUnit* enemy = Unit(GEUNIT_KIND_VEHICLE, kHero, 1, 30, 30);
+  GSUnit* enemy = Unit(GEUNIT_KIND_VEHICLE, kCheatHero, 1, 30, 30);
   Cheat(8, static_cast<int32_t>(enemy->GetID()));
   EXPECT_EQ(enemy->GetAttribDef(ATTRIB_HP, -1), 0);
   Cheat(8, 0x7FFF);  // gone: nothing
@@ -128,7 +128,7 @@ TEST_F(CheatCodeTest, UnitCodesActOnExistingUnitsOnly) {
 
 TEST_F(CheatCodeTest, PalaceRangeGameOverAndSwitches) {
   Cheat(5, 0);  // no palace yet: nothing
-  GSUnit* palace = Alloc(GEUNIT_KIND_BUILDING, kPalace, 0);
+  GSUnit* palace = Alloc(GEUNIT_KIND_BUILDING, kCheatPalace, 0);
   Cheat(5, 0);
   EXPECT_EQ(palace->GetAttribDef(ATTRIB_CheatWizGuildRange, 0), 1);
 

@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr int32_t kCampCost = 150;
-constexpr int32_t kRageCost = 200;
-constexpr int32_t kAssemblyCost = 250;
-const uint32_t kCamp = ZVMakeID("ABr3");   // a building with a script agent
-const uint32_t kHero = ZVMakeID("AVh3");   // a hero with a script agent
-const uint32_t kPalace = ZVMakeID("ABJ1");
+constexpr int32_t kGuildCampCost = 150;
+constexpr int32_t kGuildRageCost = 200;
+constexpr int32_t kGuildAssemblyCost = 250;
+const uint32_t kGuildCamp = ZVMakeID("ABr3");   // a building with a script agent
+const uint32_t kGuildHero = ZVMakeID("AVh3");   // a hero with a script agent
+const uint32_t kGuildPalace = ZVMakeID("ABJ1");
 
 const char* const kGuildNoteNames[] = {"", "KickoutRangers", "MoveCamp", "Unit_Dismissed"};
 
@@ -31,8 +31,8 @@ class GuildActionTest : public TwoPlayerCommandTest {
     for (int i = 1; i <= 3; ++i)
       Functions().RegisterFunction(ZVString(("GuildNote" + std::to_string(i)).c_str()), kProcs[i], NULLTYPE,
                                    nullptr, nullptr);
-    return "const #MoveCampCost = " + std::to_string(kCampCost) + "\nconst #RageOfKrolmCost = " +
-           std::to_string(kRageCost) + "\nconst #AssemblyCost = " + std::to_string(kAssemblyCost) +
+    return "const #MoveCampCost = " + std::to_string(kGuildCampCost) + "\nconst #RageOfKrolmCost = " +
+           std::to_string(kGuildRageCost) + "\nconst #AssemblyCost = " + std::to_string(kGuildAssemblyCost) +
            "\n"
            "script KickoutRangers(u: agentref)\n  call $GuildNote1(u)\nend\n"
            "script MoveCamp(u: agentref)\n  call $GuildNote2(u)\nend\n"
@@ -41,15 +41,15 @@ class GuildActionTest : public TwoPlayerCommandTest {
   void SetUp() override {
     sNotes.clear();
     TwoPlayerCommandTest::SetUp();
-    AddTestUnitDesc(kCamp, "Building");
-    AddTestUnitDesc(kHero, "Hero", GEDESC_UNIT_ALT);
-    AddTestUnitDesc(kPalace, "unit");
+    AddTestUnitDesc(kGuildCamp, "Building");
+    AddTestUnitDesc(kGuildHero, "Hero", GEDESC_UNIT_ALT);
+    AddTestUnitDesc(kGuildPalace, "unit");
     auto& strings = GameController::Instance()->mStrings;
     strings[36] = ZVString("No gold for the rage");
     strings[37] = ZVString("No gold for the assembly");
     strings[38] = ZVString("No gold for the move");
   }
-  GSUnit* Camp(int32_t player = 0) { return Alloc(GEUNIT_KIND_BUILDING, kCamp, player, ZVPoint{96, 96}); }
+  GSUnit* Camp(int32_t player = 0) { return Alloc(GEUNIT_KIND_BUILDING, kGuildCamp, player, ZVPoint{96, 96}); }
   void Guild(int32_t code, GenUnit* unit, ZVPoint at = {0, 0}) { Receive(GuildActionMessage(code, unit->GetID(), at)); }
   static std::string NoteFor(int which, GenUnit* unit) {
     return std::string(kGuildNoteNames[which]) + " " + std::to_string(unit->GetAttribDef(ATTRIB_AgentID, 0));
@@ -120,7 +120,7 @@ TEST_F(GuildActionTest, CampMovesPaysAndTellsOnlyWhenAPlaceIsFoundAndPaid) {
   Guild(0, camp, ZVPoint{400, 400});
   const ZVPoint at = camp->GetPos2D();
   EXPECT_LE(std::abs(at.x - 400) + std::abs(at.y - 400), 64) << at.x << "," << at.y;
-  EXPECT_EQ(Gold(0), kStartGold - kCampCost);
+  EXPECT_EQ(Gold(0), kStartGold - kGuildCampCost);
   EXPECT_EQ(sNotes, (std::vector<std::string>{NoteFor(1, camp), NoteFor(2, camp)}));
   EXPECT_NE(std::find(Changes().begin(), Changes().end(),
                       GSObjectChange{camp->GetID(), STATE_CHANGE_UNIT, ATTRIB_SC_COMPLETED_CAMP_MOVE, 0}),
@@ -141,7 +141,7 @@ TEST_F(GuildActionTest, CampMovesPaysAndTellsOnlyWhenAPlaceIsFoundAndPaid) {
   };
   const Case cases[] = {
       {"no place", ZVPoint{-4000, -4000}, kStartGold, false},
-      {"too poor", ZVPoint{400, 96}, kCampCost - 1, true},
+      {"too poor", ZVPoint{400, 96}, kGuildCampCost - 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,12 +172,12 @@ TEST_F(GuildActionTest, PowersArePaidOnlyWhenTheyHappen) {
     const char* told;  // "" when nobody is told
   };
   const Case cases[] = {
-      {"rage", 1, kStartGold, 0, "DoRageOfKrolm", kRageCost, ""},
-      {"rage too poor", 1, kRageCost - 1, 0, "", 0, "No gold for the rage"},
+      {"rage", 1, kStartGold, 0, "DoRageOfKrolm", kGuildRageCost, ""},
+      {"rage too poor", 1, kGuildRageCost - 1, 0, "", 0, "No gold for the rage"},
       {"rage running", 1, kStartGold, 1, "", 0, ""},
       {"rage without palace", 1, kStartGold, -1, "", 0, ""},
-      {"assembly", 3, kStartGold, -1, "CallAssembly", kAssemblyCost, ""},
-      {"assembly too poor", 3, kAssemblyCost - 1, -1, "", 0, "No gold for the assembly"},
+      {"assembly", 3, kStartGold, -1, "CallAssembly", kGuildAssemblyCost, ""},
+      {"assembly too poor", 3, kGuildAssemblyCost - 1, -1, "", 0, "No gold for the assembly"},
       {"extortion", 2, 0, -1, "DoExtortion", 0, ""},
   };
   for (const Case& c : cases) {
@@ -185,7 +185,7 @@ TEST_F(GuildActionTest, PowersArePaidOnlyWhenTheyHappen) {
     GSUnit* temple = Camp();
     GSUnit* palace = nullptr;
     if (c.palaceRages >= 0) {
-      palace = Alloc(GEUNIT_KIND_BUILDING, kPalace, 0, ZVPoint{500, 500});
+      palace = Alloc(GEUNIT_KIND_BUILDING, kGuildPalace, 0, ZVPoint{500, 500});
       palace->Attributes().Insert(ATTRIB_RageOfKrolmCount, c.palaceRages);
     }
     SetGold(0, c.gold);
@@ -201,7 +201,7 @@ TEST_F(GuildActionTest, PowersArePaidOnlyWhenTheyHappen) {
 }
 
 TEST_F(GuildActionTest, DismissMarksTheUnitAndHandsItToItsScript) {
-  GSUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kHero);
+  GSUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kGuildHero);
   ASSERT_NE(hero->GetAttribDef(ATTRIB_AgentID, 0), 0);
   Guild(5, hero);
   EXPECT_EQ(hero->GetAttribDef(ATTRIB_HasBeenDismissed, 0), 1);
@@ -218,7 +218,7 @@ TEST_F(GuildActionTest, DismissMarksTheUnitAndHandsItToItsScript) {
 TEST_F(GuildActionTest, OnlyTheSendersUnitsAreActedOn) {
   GSUnit* theirs = Camp(1);
   theirs->Attributes().Insert(ATTRIB_IsTaxed, 0);
-  GSUnit* theirHero = Alloc(GEUNIT_KIND_VEHICLE, kHero, 1);
+  GSUnit* theirHero = Alloc(GEUNIT_KIND_VEHICLE, kGuildHero, 1);
   {
     LogCapture log;
     Guild(6, theirs);
