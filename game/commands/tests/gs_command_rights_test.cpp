@@ -14,15 +14,37 @@
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gs_commandmessages.h"
-#include "gs_commandlevel.h"
+#include "gs_commandlevel_fixture.h"
+#include "gs_levelstate.h"
+#include "gs_orderstack.h"
 #include "log_capture.h"
 #include "playerresourcemessage.h"
 #include "unitmessages.h"
 
 namespace {
 
+constexpr int32_t kA = 0;
+constexpr int32_t kB = 1;
+
 class CommandRightsTest : public CommandLevelTest {
  protected:
+  void SetUp() override {
+    CommandLevelTest::SetUp();
+    GS_OrderProcessor::InstallInstance();
+  }
+  void TearDown() override {
+    CommandLevelTest::TearDown();
+    GS_OrderProcessor::DeleteInstance();
+  }
+  // The message through the manager's dispatch, as a bundle runs it.
+  void Run(Message* message) {
+    UseCountedHandle<Message> handle(message);
+    if (message->GetMessageTypeID() >= 1000)
+      manager->DecodeGSMessage(handle);
+    else
+      manager->DecodeEngineMessage(handle);
+  }
+
   // What a command sees of its target's owner: the unit of that player, or
   // the player itself.
   struct Target {
@@ -35,6 +57,7 @@ class CommandRightsTest : public CommandLevelTest {
     std::function<void(const Target&)> prepare;                      // may be empty
     std::function<Message*(const Target&)> command;
     bool ownChanges;  // A's own command changes the level's state
+    bool ownChecked = true;  // A's own command is tried too (the command's own tests try the rest)
   };
 
   // B's target refused with one line, A's gone through.
@@ -56,7 +79,7 @@ class CommandRightsTest : public CommandLevelTest {
         ++lines;
       EXPECT_EQ(lines, 1u) << log.Text();
     }
-    {
+    if (c.ownChecked) {
       const std::vector<std::string> before = LevelState(*level);
       LogCapture log;
       Run(c.command(own));
@@ -69,6 +92,12 @@ class CommandRightsTest : public CommandLevelTest {
 
   static GSUnit* Vehicle(CommandRightsTest& t, int32_t player) {
     return t.Alloc(GS_LIST_VEHICLES, kVehicle, player, {64 + 128 * player, 96});
+  }
+  static GSUnit* Building(CommandRightsTest& t, int32_t player) {
+    return t.Alloc(GS_LIST_BUILDINGS, kBuilding, player, {64 + 128 * player, 320});
+  }
+  static GSUnit* Flag(CommandRightsTest& t, int32_t player) {
+    return t.Alloc(GS_LIST_REWARDFLAGS, kFlag, player, {64 + 128 * player, 480});
   }
 
 };
@@ -110,6 +139,45 @@ TEST_F(CommandRightsTest, EngineCommandsActOnlyOnTheSendersUnitsAndPlayer) {
          return m;
        },
        true},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// The game's commands aimed at player B's units, or naming player B, from
+// player A's bundle (each command's own tests show A's own going through).
+TEST_F(CommandRightsTest, GameCommandsActOnlyOnTheSendersUnitsAndPlayer) {
+  const ZVPoint site{320, 480};
+  const Case cases[] = {
+      {"create building", Vehicle, nullptr,
+       [site](const Target& t) {
+         return new CreateBuildingMessage(kBuilding, 80, site, t.player, 1, 8, ZVAttribList(), 0);
+       },
+       false, false},
+      {"destroy building", Building, nullptr,
+       [](const Target& t) { return new DestroyBuildingMessage(t.unit->GetID(), 0); }, false, false},
+      {"upgrade building", Building, nullptr,
+       [](const Target& t) { return new UpgradeBuildingMessage(t.unit->GetID(), 0); }, false, false},
+      {"recruit", Vehicle, nullptr,
+       [site](const Target& t) {
+         return new CreateVehicleMessage(kVehicle, 0, site, t.player, 3, 0, ZVAttribList(), 0);
+       },
+       false, false},
+      {"dismiss", Vehicle, nullptr,
+       [](const Target& t) { return new DestroyVehicleMessage(t.unit->GetID(), 0); }, false, false},
+      {"reward flag", Vehicle, nullptr,
+       [site](const Target& t) {
+         return new CreateRewardFlagMessage(kFlag, 0, site, t.player, 0, t.unit->GetID(), 10);
+       },
+       false, false},
+      {"remove reward flag", Flag, nullptr,
+       [](const Target& t) { return new DestroyRewardFlagMessage(t.unit->GetID(), 0); }, false, false},
+      {"spell", Vehicle, nullptr,
+       [](const Target& t) {
+         return new PlayerSpellMessage(ZVMakeID("Sp12"), 0, t.player, 200, 200, t.unit->GetID(), 0);
+       },
+       false, false},
+      {"guild action", Building, nullptr,
+       [site](const Target& t) { return new GuildActionMessage(6, t.unit->GetID(), site); }, false, false},
   };
   for (const Case& c : cases) Check(c);
 }
