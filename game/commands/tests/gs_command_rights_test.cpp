@@ -93,8 +93,11 @@ class CommandRightsTest : public CommandLevelTest {
   static GSUnit* Vehicle(CommandRightsTest& t, int32_t player) {
     return t.Alloc(GS_LIST_VEHICLES, kVehicle, player, {64 + 128 * player, 96});
   }
+  // Standing: a building without hit points counts as dead.
   static GSUnit* Building(CommandRightsTest& t, int32_t player) {
-    return t.Alloc(GS_LIST_BUILDINGS, kBuilding, player, {64 + 128 * player, 320});
+    GSUnit* building = t.Alloc(GS_LIST_BUILDINGS, kBuilding, player, {64 + 128 * player, 320});
+    building->Attributes().Insert(ATTRIB_HP, 50);
+    return building;
   }
   static GSUnit* Flag(CommandRightsTest& t, int32_t player) {
     return t.Alloc(GS_LIST_REWARDFLAGS, kFlag, player, {64 + 128 * player, 480});
@@ -180,6 +183,22 @@ TEST_F(CommandRightsTest, GameCommandsActOnlyOnTheSendersUnitsAndPlayer) {
        [site](const Target& t) { return new GuildActionMessage(6, t.unit->GetID(), site); }, false, false},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// The flag removals take only flags: not the sender's own building, nor
+// its own hero.
+TEST_F(CommandRightsTest, FlagRemovalsTakeOnlyFlags) {
+  GSUnit* building = Building(*this, kA);
+  GSUnit* hero = Vehicle(*this, kA);
+  Message* const commands[] = {new DestroyRewardFlagMessage(building->GetID(), 0),
+                               new DestroyEventFlagMessage(hero->GetID(), 0)};
+  for (Message* m : commands) {
+    const std::vector<std::string> before = LevelState(*level);
+    LogCapture log;
+    Run(m);
+    EXPECT_EQ(LevelState(*level), before);
+    EXPECT_NE(log.Text().find("refused"), std::string::npos);
+  }
 }
 
 // No game command earns from a bundle: an earn is refused for any player.
