@@ -6,6 +6,8 @@ file(MAKE_DIRECTORY ${WKP_TEST_HOME})
 # Test sources whose file-local names clash with another test file of the
 # same program: each builds as a unit of its own (paths from the top).
 set(WKP_TESTS_ON_THEIR_OWN
+  game/commands/tests/gs_building_message_test.cpp
+  game/commands/tests/gs_commandmessages_test.cpp
   gplprocessor/tests/gplinterpreter_test.cpp
   gplprocessor/tests/gplscalar_test.cpp
   gplprocessor/tests/gpltapemachine_test.cpp

@@ -5,6 +5,7 @@
 
 #include "gamecontroller.h"
 #include "globalmessagecreate.h"
+#include "gs_commandmessages.h"
 #include "gs_delaymessage.h"
 #include "gs_messagemanager.h"
 #include "gsnetworkdata.h"
@@ -88,14 +89,24 @@ __attribute__((format(printf, 4, 5))) void AppendText(char* buffer, size_t size,
 }  // namespace
 
 UseCountedHandle<Message> GlobalMessageCreate(int32_t type) {
-  UseCountedHandle<Message> message;
+  Message* message = nullptr;
   switch (type) {
-    case ExecutionAdjustmentMessage::kTypeID:
-      message = UseCountedHandle<Message>(new ExecutionAdjustmentMessage);
-      break;
+    case CreateBuildingMessage::kTypeID: message = new CreateBuildingMessage; break;
+    case DestroyBuildingMessage::kTypeID: message = new DestroyBuildingMessage; break;
+    case CreateVehicleMessage::kTypeID: message = new CreateVehicleMessage; break;
+    case DestroyVehicleMessage::kTypeID: message = new DestroyVehicleMessage; break;
+    case UpgradeBuildingMessage::kTypeID: message = new UpgradeBuildingMessage; break;
+    case CreateRewardFlagMessage::kTypeID: message = new CreateRewardFlagMessage; break;
+    case DestroyRewardFlagMessage::kTypeID: message = new DestroyRewardFlagMessage; break;
+    case CheatCodeMessage::kTypeID: message = new CheatCodeMessage; break;
+    case PlayerSpellMessage::kTypeID: message = new PlayerSpellMessage; break;
+    case GuildActionMessage::kTypeID: message = new GuildActionMessage; break;
+    case ExecutionAdjustmentMessage::kTypeID: message = new ExecutionAdjustmentMessage; break;
+    case SetUnitNameMessage::kTypeID: message = new SetUnitNameMessage; break;
+    case DestroyEventFlagMessage::kTypeID: message = new DestroyEventFlagMessage; break;
     default: break;
   }
-  return message;
+  return UseCountedHandle<Message>(message);
 }
 
 void GSMessageManager::DecodeGSMessage(UseCountedHandle<Message> message) {
@@ -172,4 +183,12 @@ void DumpAttribList(const ZVAttribList& list, char* buffer, size_t size) {
 int32_t GSMessageManager::GetActingGamePlayer() {
   if (!networkGame) return GameController::Instance()->GetLocalPlayerNum();
   return GSNetworkData::Instance()->GetPlayerNum(actingPlayerID);
+}
+
+bool GSMessageManager::SentByPlayer(int32_t player, const char* what) {
+  const int32_t acting = GetActingGamePlayer();
+  if (player == acting) return true;
+  WriteErrLog("\r\n%s for player %d sent by player %d refused", what, static_cast<int>(player),
+              static_cast<int>(acting));
+  return false;
 }

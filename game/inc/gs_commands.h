@@ -15,6 +15,10 @@ class GE_Level;
 class GenUnit;
 class ZVString;
 
+// The one log line of a command a decoder refuses (the sender's rights, or
+// what a message may not ask for).
+void GS_LogRefusedCommand(const char* command, int32_t player, const char* why);
+
 // ---- buildings (1001, 1002, 1005)
 void SendCreateBuilding(GE_Level* level, int32_t unitType, int32_t imageSet, ZVPoint pos, int32_t player,
                         int32_t flags, int32_t constructBuffer, ZVAttribList attribs);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "zvpoint.h"
+
 class GenUnit;
 struct ZVTTipProcEntry;
 
@@ -53,6 +55,22 @@ void SetAssemblyCost();
 void SetMoveCampCost();
 // The reward amounts and their step, from the script constants.
 void SetRewardFlagCost();
+
+// The temple, extortion and assembly powers of a building: each runs its
+// script on the unit when it has a script agent (the rage only while the
+// owner's palace counts no rage yet). The game command charges the price
+// before it calls them.
+void DoRageOfKrolm(GenUnit* unit);
+void DoExtortion(GenUnit* unit);
+void CallAssembly(GenUnit* unit);
+// The end of the game for a player: for the local player the outcome
+// (won: true) and the point go to the end-game sequence; another player
+// is told of and dropped.
+void GameOver(int32_t player, bool won, ZVPoint point);
+// The main frame shows the frame rate while sgShowGameFPS is 1, and lets
+// its button switch it while sgUseDebugFrames is set. Both 0 at start.
+extern int32_t sgShowGameFPS;
+extern int32_t sgUseDebugFrames;
 
 // Free the research and spell tables of the ended game.
 void DeleteResearchMap();

@@ -5,9 +5,8 @@
 // but not yet run, and two text helpers for diagnostic dumps. The
 // dispatch itself is GSMessageManager::DecodeGSMessage.
 //
-// Game message types: 1001 to 1013; the classes of the commands on units
-// and players join the factory as they are written (a type whose class is
-// not there yet gives a null message, as an unknown type does).
+// Game message types: 1001 to 1013 (gs_commandmessages.h, and 1011 in
+// gs_delaymessage.h); any other type gives a null message.
 
 #include <cstddef>
 #include <cstdint>

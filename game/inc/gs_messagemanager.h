@@ -23,6 +23,7 @@
 #include "zvstring.h"
 
 class GE_Level;
+class GenUnit;
 class ZVAttribList;
 class ZVCRC32;
 
@@ -112,6 +113,25 @@ class GSMessageManager : public MessageManager {
   // The game player number of the acting player (GetActingPlayerID): the
   // controller's local player when not networked.
   int32_t GetActingGamePlayer();
+  // The rights of the sending player: true when the unit is the acting
+  // player's; otherwise false and one log line naming the command.
+  bool ActingPlayerOwns(GenUnit* unit, const char* command);
+  // True when a command for the player comes from that player; otherwise
+  // logs one line naming the command (what) and answers false.
+  bool SentByPlayer(int32_t player, const char* what);
+
+  // ---- the engine's commands, limited to the sending player's units and
+  // player; an earn of resources from a bundle is refused (no game command
+  // earns that way)
+  void DecodeHaltMessage(UseCountedHandle<Message> message) override;
+  void DecodeMoveMessage(UseCountedHandle<Message> message) override;
+  void DecodeActionMessage(UseCountedHandle<Message> message) override;
+  void DecodeEnterBuildingMessage(UseCountedHandle<Message> message) override;
+  void DecodeExitBuildingMessage(UseCountedHandle<Message> message) override;
+  void DecodeAlterAttributeMessage(UseCountedHandle<Message> message) override;
+  void DecodeAlterAttributeDeltaMessage(UseCountedHandle<Message> message) override;
+  void DecodePlayerResourceMessage(UseCountedHandle<Message> message) override;
+  void DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Message> message) override;
 
   // ---- execution-delay adjustment
   void AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, int32_t prevFactor, int32_t newFactor);
@@ -165,6 +185,9 @@ class GSMessageManager : public MessageManager {
   uint32_t GetLastReceivedFrame(uint32_t player) { return lastReceivedFrame[player]; }
 
  protected:
+  // True when the unit named is gone (the engine's decoder then does
+  // nothing) or is the acting player's.
+  bool MayCommandUnit(uint32_t unitID, const char* command);
   // The adaptive extra wait after a frame's wait for bundles of waited ms.
   void AdjustExtraWait(int32_t waited);
   // The network host's measurement and sending (EndFrame step 2).

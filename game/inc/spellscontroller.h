@@ -1,6 +1,6 @@
 #pragma once
 // The spell table as the game objects see it: which building family grants
-// a spell and the building level it needs. For now a stand-in table that
+// a spell, the building level it needs and its price. For now a stand-in table that
 // tests fill. Game logic thread only.
 
 #include <cstdint>
@@ -9,6 +9,7 @@ struct SPELL_ENTRY {
   uint32_t spellID = 0;
   uint32_t family = 0;  // a building type without its level character
   int32_t level = 0;
+  int32_t cost = 0;  // gold
 };
 
 class SpellsController {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "ge_unit.h"
 #include "gs_seamlog.h"
 #include "zvidstr.h"
 
@@ -22,6 +23,22 @@ void SetRageOfKrolmCost() { GS_LogSeamCall("SetRageOfKrolmCost"); }
 void SetAssemblyCost() { GS_LogSeamCall("SetAssemblyCost"); }
 void SetMoveCampCost() { GS_LogSeamCall("SetMoveCampCost"); }
 void SetRewardFlagCost() { GS_LogSeamCall("SetRewardFlagCost"); }
+
+namespace {
+std::string UnitEntry(const char* name, GenUnit* unit) {
+  return std::string(name) + " " + std::to_string(unit != nullptr ? unit->GetID() : 0);
+}
+}  // namespace
+
+void DoRageOfKrolm(GenUnit* unit) { GS_LogSeamCall(UnitEntry("DoRageOfKrolm", unit)); }
+void DoExtortion(GenUnit* unit) { GS_LogSeamCall(UnitEntry("DoExtortion", unit)); }
+void CallAssembly(GenUnit* unit) { GS_LogSeamCall(UnitEntry("CallAssembly", unit)); }
+void GameOver(int32_t player, bool won, ZVPoint point) {
+  GS_LogSeamCall("GameOver " + std::to_string(player) + " " + (won ? "1" : "0") + " " + std::to_string(point.x) +
+                 " " + std::to_string(point.y));
+}
+int32_t sgShowGameFPS = 0;
+int32_t sgUseDebugFrames = 0;
 
 void DeleteResearchMap() { GS_LogSeamCall("DeleteResearchMap"); }
 void DeleteSpellMap() { GS_LogSeamCall("DeleteSpellMap"); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gamedesc.h"
+#include "gs_descparts.h"
 #include "unitdesc_builder.h"
 #include "vehicles.h"
 

@@ -1,0 +1,155 @@
+// The building price rule over a level of 5,000 units: four players'
+// buildings of twelve families (a finished blacksmith among them), mobile
+// units and a few dead buildings. One iteration prices one family for
+// player 0, walking the level's list of all units. The peer runs the same
+// tests (player, living, blacksmith, family, free count) and the same
+// 64-bit steps over a plain array holding each unit's four values. Goal:
+// at least half the peer's speed.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "benchhome.h"
+#include "game_level.h"
+#include "game_misc_globals.h"
+#include "gamedesc.h"
+#include "ge_gplhost.h"
+#include "gs_commands.h"
+#include "gs_descparts.h"
+#include "isocamera.h"
+#include "ratio.h"
+#include "zvfourcc.h"
+
+namespace {
+
+constexpr int kUnits = 5000, kFamilies = 12, kPlayers = 4;
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "bench_figurecost: %s\n", what);
+  std::abort();
+}
+
+uint32_t Family(int n) { return ZVMakeID('A', 'B', static_cast<char>('a' + n), '1'); }
+const uint32_t kSmithy = ZVMakeID("ABC1");
+const uint32_t kHero = ZVMakeID("AVh1");
+
+// What the peer knows of a unit.
+struct PlainUnit {
+  int32_t player;
+  int32_t health;
+  uint32_t type;
+  int32_t finished;
+};
+
+struct World {
+  std::unique_ptr<BenchHome> home;
+  std::unique_ptr<IsoCamera> camera;
+  std::unique_ptr<GE_Level> level;
+  std::vector<PlainUnit> plain;
+};
+
+void AddType(uint32_t id, int32_t subType, int32_t cost) {
+  auto* desc = new GameDescData(id, subType, "unit");
+  desc->SetEnginePart(new UnitDesc_Engine);
+  if (subType == GEDESC_UNIT) {
+    auto* building = new BuildingDesc;
+    building->cost = cost;
+    building->costFactor = 1.25f;
+    desc->SetGamePart(building);
+  }
+  gpUnitTypeList->Add(desc);
+}
+
+World& TheWorld() {
+  static World* world = nullptr;
+  if (world != nullptr) return *world;
+  world = new World;
+  world->home = std::make_unique<BenchHome>("figurecost");
+  GE_UnitDescManager_Init();
+  for (int f = 0; f < kFamilies; ++f) AddType(Family(f), GEDESC_UNIT, 100 + f);
+  AddType(kSmithy, GEDESC_UNIT, 300);
+  AddType(kHero, GEDESC_UNIT_ALT, 0);
+  world->camera = std::make_unique<IsoCamera>(30, 55, 1.0f);
+  gpIsoCamera = world->camera.get();
+  GE_GplHost_Install();
+  world->level.reset(GS_Level_Create(128 * 32, 128 * 32, 0, nullptr));
+  GE_GplHost::SetServerLevel(world->level.get());
+  for (int32_t p = 0; p < kPlayers; ++p) world->level->CreatePlayer(p);
+  for (int i = 0; i < kUnits; ++i) {
+    const int32_t player = i % kPlayers;
+    const bool mobile = i % 3 == 0;
+    const uint32_t type = mobile ? kHero : i == 41 ? kSmithy : Family((i / kPlayers) % kFamilies);
+    const ZVPoint at{32 + (i % 120) * 32, 32 + (i / 120) * 32};
+    GenUnit* unit = world->level->AllocUnit(mobile ? 1 : 0, type, 0, 8, at, player, 0);
+    if (unit == nullptr) Fail("no unit");
+    if (type == kSmithy) unit->Attributes().Insert(ATTRIB_FirstStageBuilt, 1);
+    world->plain.push_back(PlainUnit{player, unit->GetHealthState(), unit->GetDescID(),
+                                     unit->GetAttribDef(ATTRIB_FirstStageBuilt, 0)});
+  }
+  return *world;
+}
+
+// The same rule over the plain array.
+int32_t PlainCost(const std::vector<PlainUnit>& units, int32_t player, uint32_t type, int64_t base,
+                  int64_t multiplier) {
+  int64_t cost = base;
+  bool discounted = false;
+  int freeCount = 0;
+  for (const PlainUnit& u : units) {
+    if (u.player != player || u.health > 2) continue;
+    const uint32_t family = u.type & 0xFFFFFFu;
+    if (!discounted && family == (kSmithy & 0xFFFFFFu) && u.finished != 0) {
+      discounted = true;
+      cost = std::clamp<int64_t>((cost * (1024 - 51)) >> 10, INT32_MIN, INT32_MAX);
+    }
+    if (family != (type & 0xFFFFFFu)) continue;
+    if (freeCount > 0) --freeCount;
+    else cost = std::clamp<int64_t>((cost * multiplier) >> 10, INT32_MIN, INT32_MAX);
+  }
+  return static_cast<int32_t>(cost);
+}
+
+void CheckAgree() {
+  World& w = TheWorld();
+  for (int f = 0; f < kFamilies; ++f) {
+    int32_t ours = 0;
+    FigureCost(0, static_cast<int32_t>(Family(f)), &ours, 0, false);
+    if (ours != PlainCost(w.plain, 0, Family(f), 100 + f, 1280)) Fail("the peer's price differs");
+  }
+}
+
+void BM_FigureCost(benchmark::State& state) {
+  TheWorld();
+  CheckAgree();
+  int f = 0;
+  for (auto _ : state) {
+    int32_t cost = 0;
+    FigureCost(0, static_cast<int32_t>(Family(f)), &cost, 0, false);
+    benchmark::DoNotOptimize(cost);
+    f = (f + 1) % kFamilies;
+  }
+}
+
+void BM_PlainLoop(benchmark::State& state) {
+  World& w = TheWorld();
+  CheckAgree();
+  int f = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.plain.data());
+    int32_t cost = PlainCost(w.plain, 0, Family(f), 100 + f, 1280);
+    benchmark::DoNotOptimize(cost);
+    f = (f + 1) % kFamilies;
+  }
+}
+
+BENCHMARK(BM_FigureCost);
+BENCHMARK(BM_PlainLoop);
+const BenchRatio kRatio("FigureCost over 5,000 units", "BM_FigureCost", "BM_PlainLoop", 0.5);
+
+}  // namespace
