@@ -258,8 +258,10 @@ TEST_F(BuildingCommandTest, TooLittleGoldRemovesThePlaceholderAndBuildsNothing) 
 TEST_F(BuildingCommandTest, APlaceholderIdentifierRemovesOnlyAPlaceholder) {
   SetGold(0, 1000);
   GSUnit* real = Put(kTower);
-  ASSERT_NE(CreateBuilding(level.get(), kBallista, 80, {320, 320}, 0, real->GetID(), 1, 8, ZVAttribList()), nullptr);
-  EXPECT_EQ(level->FindUnitID(real->GetID()), real);
+  const uint32_t id = real->GetID();
+  ASSERT_NE(CreateBuilding(level.get(), kBallista, 80, {320, 320}, 0, id, 1, 8, ZVAttribList()), nullptr);
+  level->Process();
+  ASSERT_EQ(level->FindUnitID(id), real);
   EXPECT_FALSE(real->IsRemoved());
 }
 
