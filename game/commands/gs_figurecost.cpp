@@ -103,7 +103,8 @@ void FigureCost(int32_t player, int32_t unitType, int32_t* result, int freeCount
   GE_Level* level = GS_ClientLevel();
   auto* gsLevel = dynamic_cast<GS_Level*>(level);
   int64_t cost = building->cost;
-  const int64_t multiplier = RepeatMultiplierOf(type, building->costFactor, gsLevel != nullptr ? gsLevel->GetGoal() : 0);
+  const int32_t goal = gsLevel != nullptr ? gsLevel->GetGoal() : 0;
+  const int64_t multiplier = RepeatMultiplierOf(type, building->costFactor, goal);
   // The bonus in 22.10; cost * 1024 - FixedLPMul(bonus, cost * 1024) is
   // cost * (1024 - bonus) exactly.
   const int64_t keep = 1024 - (BlacksmithBonus() >> 6);

@@ -115,7 +115,9 @@ class BuildingCommandTest : public GSLevelTest {
     gpUnitTypeList->Find(id)->SetGamePart(d);
     return *d;
   }
-  static BuildingDesc& Desc(uint32_t id) { return *static_cast<BuildingDesc*>(gpUnitTypeList->Find(id)->GetGamePart()); }
+  static BuildingDesc& Desc(uint32_t id) {
+    return *static_cast<BuildingDesc*>(gpUnitTypeList->Find(id)->GetGamePart());
+  }
   GSUnit* Put(uint32_t type, int32_t player = 0) { return Alloc(GEUNIT_KIND_BUILDING, type, player, {320, 320}); }
   static int32_t Price(uint32_t type, int32_t player = 0, int freeCount = 0, bool noRepeat = false) {
     int32_t cost = -1;
