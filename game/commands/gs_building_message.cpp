@@ -210,7 +210,8 @@ void GSMessageManager::DecodeCreateBuildingMessage(UseCountedHandle<Message> mes
   // attributes only the starting hit points count, within the type's range.
   ZVAttribList attribs;
   int32_t hp = 0;
-  if (m->GetAttribList().Find(ATTRIB_HP, &hp)) attribs.Insert(ATTRIB_HP, std::clamp(hp, 1, std::max(desc->hitPoints, 1)));
+  if (m->GetAttribList().Find(ATTRIB_HP, &hp))
+    attribs.Insert(ATTRIB_HP, std::clamp(hp, 1, std::max(desc->hitPoints, 1)));
   GenUnit* building = CreateBuilding(level, static_cast<int32_t>(m->GetUnitType()),
                                      static_cast<int32_t>(m->GetImageSet()), m->GetPos(), m->GetPlayer(),
                                      m->GetPlaceholderID(), m->GetFlags() & ~CreateBuildingMessage::kFlagFree,
@@ -235,6 +236,7 @@ void GSMessageManager::DecodeUpgradeBuildingMessage(UseCountedHandle<Message> me
   if (m == nullptr) return;
   GenUnit* building = OwnLivingUnit(level, m->GetUnitID(), GetActingGamePlayer(), "Upgrade building");
   if (building == nullptr) return;
-  if (m->GetArgument() != 0) GS_OrderProcessor::Instance()->GiveOrder_Research(building, static_cast<uint32_t>(m->GetArgument()));
+  const uint32_t item = static_cast<uint32_t>(m->GetArgument());
+  if (item != 0) GS_OrderProcessor::Instance()->GiveOrder_Research(building, item);
   else UpgradeBuilding(level, building);
 }

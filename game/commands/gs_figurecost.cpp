@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "game_level.h"
 #include "game_misc_globals.h"
@@ -12,6 +13,7 @@
 #include "gs_commands.h"
 #include "gs_descparts.h"
 #include "obj_list.h"
+#include "rw/tvordvec.h"
 #include "zverror.h"
 #include "zvfixedlp.h"
 #include "zvfourcc.h"
@@ -101,25 +103,31 @@ void FigureCost(int32_t player, int32_t unitType, int32_t* result, int freeCount
   GE_Level* level = GS_ClientLevel();
   auto* gsLevel = dynamic_cast<GS_Level*>(level);
   int64_t cost = building->cost;
-  const int64_t multiplier = RepeatMultiplierOf(type, building->costFactor, gsLevel != nullptr ? gsLevel->GetGoal() : 0);
+  const int32_t goal = gsLevel != nullptr ? gsLevel->GetGoal() : 0;
+  const int64_t multiplier = RepeatMultiplierOf(type, building->costFactor, goal);
   // The bonus in 22.10; cost * 1024 - FixedLPMul(bonus, cost * 1024) is
   // cost * (1024 - bonus) exactly.
   const int64_t keep = 1024 - (BlacksmithBonus() >> 6);
 
-  ObjListList* lists = level != nullptr ? level->ObjLists() : nullptr;
-  ObjList* units = lists != nullptr ? lists->FindID_Deref(GS_LIST_ALLUNITS) : nullptr;
-  if (units != nullptr) {
+  GEUnitList* list = level != nullptr ? level->UnitList(GS_LIST_ALLUNITS) : nullptr;
+  if (list != nullptr) {
     const uint32_t family = type & kFamilyMask;
     bool discounted = false;
-    for (ObjList::iterator it = units->Begin(); it != units->End(); ++it) {
-      auto* unit = static_cast<GenUnit*>(it->object);
-      if (unit->GetPlayer() != player || unit->GetHealthState() > kLastLivingHealthState) continue;
+    // A snapshot is one block copy; walking it beats stepping the list.
+    std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
+    for (size_t i = 0, n = units->entries(); i < n; ++i) {
+      GenUnit* unit = (*units)[i];
       const uint32_t unitFamily = unit->GetDescID() & kFamilyMask;
-      if (!discounted && unitFamily == kBlacksmithFamily && unit->GetAttribDef(ATTRIB_FirstStageBuilt, 0) != 0) {
+      const bool smithy = !discounted && unitFamily == kBlacksmithFamily;
+      const bool repeat = !noRepeatCharge && unitFamily == family;
+      // The cheap tests first: most units are of neither family.
+      if (!smithy && !repeat) continue;
+      if (unit->GetPlayer() != player || unit->GetHealthState() > kLastLivingHealthState) continue;
+      if (smithy && unit->GetAttribDef(ATTRIB_FirstStageBuilt, 0) != 0) {
         discounted = true;
         cost = Saturate((cost * keep) >> 10);
       }
-      if (noRepeatCharge || unitFamily != family) continue;
+      if (!repeat) continue;
       if (freeCount > 0) --freeCount;
       else cost = Saturate((cost * multiplier) >> 10);
     }

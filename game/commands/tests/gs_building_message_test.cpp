@@ -115,7 +115,9 @@ class BuildingCommandTest : public GSLevelTest {
     gpUnitTypeList->Find(id)->SetGamePart(d);
     return *d;
   }
-  static BuildingDesc& Desc(uint32_t id) { return *static_cast<BuildingDesc*>(gpUnitTypeList->Find(id)->GetGamePart()); }
+  static BuildingDesc& Desc(uint32_t id) {
+    return *static_cast<BuildingDesc*>(gpUnitTypeList->Find(id)->GetGamePart());
+  }
   GSUnit* Put(uint32_t type, int32_t player = 0) { return Alloc(GEUNIT_KIND_BUILDING, type, player, {320, 320}); }
   static int32_t Price(uint32_t type, int32_t player = 0, int freeCount = 0, bool noRepeat = false) {
     int32_t cost = -1;
@@ -258,8 +260,10 @@ TEST_F(BuildingCommandTest, TooLittleGoldRemovesThePlaceholderAndBuildsNothing) 
 TEST_F(BuildingCommandTest, APlaceholderIdentifierRemovesOnlyAPlaceholder) {
   SetGold(0, 1000);
   GSUnit* real = Put(kTower);
-  ASSERT_NE(CreateBuilding(level.get(), kBallista, 80, {320, 320}, 0, real->GetID(), 1, 8, ZVAttribList()), nullptr);
-  EXPECT_EQ(level->FindUnitID(real->GetID()), real);
+  const uint32_t id = real->GetID();
+  ASSERT_NE(CreateBuilding(level.get(), kBallista, 80, {320, 320}, 0, id, 1, 8, ZVAttribList()), nullptr);
+  level->Process();
+  ASSERT_EQ(level->FindUnitID(id), real);
   EXPECT_FALSE(real->IsRemoved());
 }
 
