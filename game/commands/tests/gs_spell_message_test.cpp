@@ -207,9 +207,11 @@ TEST_F(SpellCommandTest, WithdrawnSpellsAreNotPaid) {
 
 TEST_F(SpellCommandTest, AnIllusionCopiesTheTargetForItsOwnerNearIt) {
   GenUnit* hero = Hero(20, 40, 1, ZVPoint{320, 320});
-  RGSRnd_ScriptAnswers({40, 72});  // offset (8, 40)
+  // The change of type draws the facing first, as every shared unit's set-up
+  // does; then x and y: offset (8, 40).
+  RGSRnd_ScriptAnswers({0, 40, 72});
   Cast(ZVMakeID("Sp24"), hero->GetID());
-  EXPECT_EQ(RGSRnd_DrawCount(), 2);
+  EXPECT_EQ(RGSRnd_DrawCount(), 3);
   GenUnit* illusion = nullptr;
   for (GenUnit* unit : Units(GS_LIST_VEHICLES))
     if (unit->GetAttribDef(ATTRIB_HasEffectIllusionaryHero, 0) == 1) illusion = unit;
@@ -251,7 +253,7 @@ TEST_F(SpellCommandTest, AnIllusionThatCannotBeMadeOrPlacedIsWithdrawnUnpaid) {
     SCOPED_TRACE(c.what);
     if (c.describeBase) AddTestUnitDesc(kSplIllusionBase, "unit", GEDESC_UNIT_ALT);
     const size_t before = Units(GS_LIST_VEHICLES).size();
-    RGSRnd_ScriptAnswers({0, 0});
+    RGSRnd_ScriptAnswers({0, 0, 0});
     Cast(ZVMakeID("Sp24"), cornered->GetID());
     EXPECT_EQ(Units(GS_LIST_VEHICLES).size(), before);
     EXPECT_EQ(Gold(0), kStartGold);
