@@ -93,10 +93,12 @@ class CommandRightsTest : public CommandLevelTest {
   static GSUnit* Vehicle(CommandRightsTest& t, int32_t player) {
     return t.Alloc(GS_LIST_VEHICLES, kVehicle, player, {64 + 128 * player, 96});
   }
-  // Standing: a building without hit points counts as dead.
+  // Standing: a building without hit points or script agent counts as
+  // dead.
   static GSUnit* Building(CommandRightsTest& t, int32_t player) {
     GSUnit* building = t.Alloc(GS_LIST_BUILDINGS, kBuilding, player, {64 + 128 * player, 320});
     building->Attributes().Insert(ATTRIB_HP, 50);
+    building->Attributes().Insert(ATTRIB_AgentID, 900 + player);
     return building;
   }
   static GSUnit* Flag(CommandRightsTest& t, int32_t player) {
