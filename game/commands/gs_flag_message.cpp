@@ -87,7 +87,10 @@ void CreateRewardFlag(GE_Level* level, int32_t flagType, int32_t imageSet, ZVPoi
   GE_SoundManager::Instance()->Play(type == kAttackFlag ? ZVMakeID("PR01") : ZVMakeID("PE01"), ZVMakeID("EBE0"),
                                     false, nullptr, local);
 
+  // A message may name the identifier the new flag just got: no unit is
+  // its own parent, so that flag stands on open ground.
   GenUnit* target = level->FindUnitID(targetID);
+  if (target == flag) target = nullptr;
   if (target != nullptr) flag->Attributes().Insert(ATTRIB_TargetID, target->GetAgentID());
   // The reward goes through the unit, which takes the gold from the owner.
   flag->AlterAttribute(ATTRIB_RewardCost, reward);

@@ -90,6 +90,21 @@ TEST_F(FlagCommandTest, AFlagOnOpenGroundIsSelectedOnlyOnItsOwnersMachine) {
   EXPECT_EQ(controller->mSelectedUnit, nullptr);
 }
 
+// Identifiers are handed out in order, so a message can name the flag it
+// is about to make as the flag's own target: the flag is then posted on
+// open ground, never made a child of itself.
+TEST_F(FlagCommandTest, AFlagNamingItselfAsTargetStandsOnOpenGround) {
+  Post(kFlgExplore, 0, 0, 10);
+  ASSERT_EQ(Units(GS_LIST_REWARDFLAGS).size(), 1u);
+  const uint32_t next = Units(GS_LIST_REWARDFLAGS)[0]->GetID() + 1;
+  Post(kFlgAttack, 0, next, 10);
+  ASSERT_EQ(Units(GS_LIST_REWARDFLAGS).size(), 2u);
+  GenUnit* flag = level->FindUnitID(next);
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(flag->GetParentID(), 0u);
+  EXPECT_FALSE(flag->Attributes().Find(ATTRIB_TargetID, nullptr));
+}
+
 // What the sender may not ask for changes nothing and is logged.
 TEST_F(FlagCommandTest, RefusedPostsMakeNoFlagAndTakeNoGold) {
   GenUnit* hero = Hero(1);
