@@ -149,7 +149,9 @@ TEST_F(CommandRightsTest, EngineCommandsActOnlyOnTheSendersUnitsAndPlayer) {
 }
 
 // The game's commands aimed at player B's units, or naming player B, from
-// player A's bundle (each command's own tests show A's own going through).
+// player A's bundle, and the same on A's own things. Where A's own needs
+// more than this level has (building and recruit types, a research item,
+// a spell table row) the command's own tests show it going through.
 TEST_F(CommandRightsTest, GameCommandsActOnlyOnTheSendersUnitsAndPlayer) {
   const ZVPoint site{320, 480};
   const Case cases[] = {
@@ -159,7 +161,7 @@ TEST_F(CommandRightsTest, GameCommandsActOnlyOnTheSendersUnitsAndPlayer) {
        },
        false, false},
       {"destroy building", Building, nullptr,
-       [](const Target& t) { return new DestroyBuildingMessage(t.unit->GetID(), 0); }, false, false},
+       [](const Target& t) { return new DestroyBuildingMessage(t.unit->GetID(), 0); }, true},
       {"upgrade building", Building, nullptr,
        [](const Target& t) { return new UpgradeBuildingMessage(t.unit->GetID(), 0); }, false, false},
       {"recruit", Vehicle, nullptr,
@@ -173,16 +175,16 @@ TEST_F(CommandRightsTest, GameCommandsActOnlyOnTheSendersUnitsAndPlayer) {
        [site](const Target& t) {
          return new CreateRewardFlagMessage(kFlag, 0, site, t.player, 0, t.unit->GetID(), 10);
        },
-       false, false},
+       true},
       {"remove reward flag", Flag, nullptr,
-       [](const Target& t) { return new DestroyRewardFlagMessage(t.unit->GetID(), 0); }, false, false},
+       [](const Target& t) { return new DestroyRewardFlagMessage(t.unit->GetID(), 0); }, true},
       {"spell", Vehicle, nullptr,
        [](const Target& t) {
          return new PlayerSpellMessage(ZVMakeID("Sp12"), 0, t.player, 200, 200, t.unit->GetID(), 0);
        },
        false, false},
       {"guild action", Building, nullptr,
-       [site](const Target& t) { return new GuildActionMessage(6, t.unit->GetID(), site); }, false, false},
+       [site](const Target& t) { return new GuildActionMessage(6, t.unit->GetID(), site); }, true},
   };
   for (const Case& c : cases) Check(c);
 }
