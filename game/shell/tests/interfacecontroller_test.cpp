@@ -12,10 +12,12 @@
 #include "dialogview.h"
 #include "gamecontroller.h"
 #include "gameview_fixture.h"
+#include "gameviews_fixture.h"
 #include "ge_globaldata.h"
 #include "ge_interface.h"
 #include "ge_playdata.h"
 #include "ge_soundmanager.h"
+#include "gs_cursor.h"
 #include "gs_interfaceservices.h"
 #include "gs_seamlog.h"
 #include "interfacefactory.h"
@@ -362,6 +364,100 @@ TEST_F(InterfaceControllerTest, SetupMenus) {
   ui->RunASetupMenu(ZVMakeID("KQ44"));
   EXPECT_EQ(ran, std::vector<uint32_t>({ZVMakeID("KQ29"), ZVMakeID("KQ44")}));
   EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ30"));
+}
+
+
+// The pass over the main frame's real game views: a 320 x 240 screen whose
+// main view (0, 0, 240, 160) looks at the middle of the level.
+class InterfacePassViewsTest : public GameViewsTest {
+ protected:
+  static constexpr int32_t kW = 320, kH = 240;
+  void SetUp() override {
+    glUsePixFormat = 3, glUsePixDepth = 16;
+    ZVBlitter_Init(0, 0);
+    savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
+    play = std::make_unique<ZVOffport>(kW, kH, 3);
+    primary = std::make_unique<ZVOffport>(kW, kH, 3);
+    gPlayOffport = play.get(), gPlayWidth = kW, gPlayHeight = kH;
+    gpPrimaryOffport = primary.get();
+    GC::SetInstance(new GC());
+    GameViewsTest::SetUp();
+    for (GC::GAME_STATE request : {GC::STATE_SETUP_MENUS, GC::STATE_STARTING, GC::STATE_PLAYING}) {
+      Game()->SetGameState(request);
+      Game()->EnterPendingState();
+    }
+  }
+  void TearDown() override {
+    ZVInput_SetTestState(nullptr);
+    Views()->SetPollAnswer(0);
+    GameViewsTest::TearDown();
+    GC::DeleteInstance();
+    DialogViewManager::DeleteInstance();
+    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
+    gpPrimaryOffport = savedPrimary;
+    gScrollSpeedCurrent = 32;
+  }
+  static GC* Game() { return GC::Instance(); }
+  // Playing, or paused from playing.
+  static void Enter(GC::GAME_STATE state) {
+    if (Game()->GetGameState() == state) return;
+    Game()->SetGameState(state);
+    Game()->EnterPendingState();
+  }
+  std::unique_ptr<ZVOffport> play, primary;
+  ZVOffport* savedPrimary = nullptr;
+  int32_t savedWidth = 0, savedHeight = 0;
+};
+
+// The views are polled only when no dialog took the pass, and the main
+// view scrolls at the screen's edge only when neither a dialog nor a view
+// took it, and only while playing.
+TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
+  gScrollSpeedCurrent = 24;
+  const int32_t S = gScrollSpeedCurrent;
+  const uint32_t sele = ZVMakeID("Sele"), mini = ZVMakeID("Mini");
+  struct Case {
+    const char* what;
+    GC::GAME_STATE state;
+    int32_t dialogAnswer;
+    int32_t x, y;
+    int32_t dx, dy;
+    uint32_t mode;
+  };
+  const Case cases[] = {
+      {"left edge below the views", GC::STATE_PLAYING, 0, 3, 200, -S, 0, sele},
+      {"bottom right corner", GC::STATE_PLAYING, 0, kW - 2, kH - 1, S, S, sele},
+      {"left edge, a dialog took it", GC::STATE_PLAYING, 1, 3, 200, 0, 0, sele},
+      {"left edge, paused", GC::STATE_PAUSED, 0, 3, 200, 0, 0, sele},
+      {"in the mini-map", GC::STATE_PLAYING, 0, 250, 70, 0, 0, mini},
+      {"in the mini-map, a dialog took it", GC::STATE_PLAYING, 1, 250, 70, 0, 0, sele},
+  };
+  GameviewController* views = MakeViews();
+  ZVInputTestState input;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GS_Cursor::Instance()->SetToTemplate(sele, true);
+    views->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MAIN);
+    views->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MINI);
+    // A pass that a dialog takes lets the views settle there.
+    Enter(GC::STATE_PLAYING);
+    Views()->SetPollAnswer(1);
+    input.x = 120, input.y = 200;
+    ZVInput_SetTestState(&input);
+    Game()->ProcessInterface();
+    const LongPoint main = Iso(0)->ViewPos(), other = Iso(1)->ViewPos();
+    Enter(c.state);
+    ASSERT_EQ(Game()->GetGameState(), c.state);
+    Views()->SetPollAnswer(c.dialogAnswer);
+    input.x = c.x, input.y = c.y;
+    ZVInput_SetTestState(&input);
+    Game()->ProcessInterface();
+    const LongPoint moved = Iso(0)->ViewPos(), pending = Iso(0)->PendingScroll();
+    EXPECT_EQ(moved.x - main.x + pending.x, c.dx);
+    EXPECT_EQ(moved.y - main.y + pending.y, c.dy);
+    EXPECT_EQ(Iso(1)->ViewPos(), other) << "the mini view never scrolls at the edge";
+    EXPECT_EQ(GS_Cursor::Instance()->GetCurrentTemplateID(), c.mode);
+  }
 }
 
 }  // namespace
