@@ -84,6 +84,28 @@ bool Overlaps(const ZVLRect& a, const ZVLRect& b) {
 
 DialogViewManager* Views() { return DialogViewManager::Instance(); }
 
+// The pass's 16-bit play surface (the caller's) and primary surface, as
+// the play size; Close puts the earlier ones back.
+class PassSurfaces {
+ public:
+  void Open(ZVOffport* play, int32_t w, int32_t h) {
+    savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
+    primary = std::make_unique<ZVOffport>(w, h, 3);
+    gPlayOffport = play, gPlayWidth = w, gPlayHeight = h;
+    gpPrimaryOffport = primary.get();
+  }
+  void Close() {
+    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
+    gpPrimaryOffport = savedPrimary;
+    primary.reset();
+  }
+
+ private:
+  std::unique_ptr<ZVOffport> primary;
+  ZVOffport* savedPrimary = nullptr;
+  int32_t savedWidth = 0, savedHeight = 0;
+};
+
 // 16-bit play and primary surfaces, the engine's interface over a plain
 // dialog manager, run-time data holding one engine game view, and a fresh
 // game controller made once the play size is known.
@@ -92,11 +114,8 @@ class InterfaceControllerTest : public ::testing::Test {
   void SetUp() override {
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
-    savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
     play = std::make_unique<BlitCountingPort>(kWidth, kHeight, 3);
-    primary = std::make_unique<ZVOffport>(kWidth, kHeight, 3);
-    gPlayOffport = play.get(), gPlayWidth = kWidth, gPlayHeight = kHeight;
-    gpPrimaryOffport = primary.get();
+    surfaces.Open(play.get(), kWidth, kHeight);
     ZVDialogManager::SetInstance(new ZVDialogManager(0x20, nullptr));
     iface = std::make_unique<GE_Interface>();
     GE_RuntimeData::SetInstance(new GE_RuntimeData());
@@ -119,8 +138,7 @@ class InterfaceControllerTest : public ::testing::Test {
     GE_RuntimeData::DeleteInstance();
     iface.reset();
     ZVDialogManager::SetInstance(nullptr);
-    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
-    gpPrimaryOffport = savedPrimary;
+    surfaces.Close();
     gGameIsFadingScreen = 0;
     SpellFastbookController::_isVisible = 0;
     SetStartupMenusStandIn(nullptr);
@@ -145,9 +163,7 @@ class InterfaceControllerTest : public ::testing::Test {
   }
 
   std::unique_ptr<BlitCountingPort> play;
-  std::unique_ptr<ZVOffport> primary;
-  ZVOffport* savedPrimary = nullptr;
-  int32_t savedWidth = 0, savedHeight = 0;
+  PassSurfaces surfaces;
   std::unique_ptr<GE_Interface> iface;
   ChangingView* view = nullptr;  // owned by the run-time data's list
   QueueCounter* sounds = nullptr;
@@ -366,7 +382,6 @@ TEST_F(InterfaceControllerTest, SetupMenus) {
   EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ30"));
 }
 
-
 // The pass over the main frame's real game views: a 320 x 240 screen whose
 // main view (0, 0, 240, 160) looks at the middle of the level.
 class InterfacePassViewsTest : public GameViewsTest {
@@ -375,11 +390,8 @@ class InterfacePassViewsTest : public GameViewsTest {
   void SetUp() override {
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
-    savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
     play = std::make_unique<ZVOffport>(kW, kH, 3);
-    primary = std::make_unique<ZVOffport>(kW, kH, 3);
-    gPlayOffport = play.get(), gPlayWidth = kW, gPlayHeight = kH;
-    gpPrimaryOffport = primary.get();
+    surfaces.Open(play.get(), kW, kH);
     GC::SetInstance(new GC());
     GameViewsTest::SetUp();
     for (GC::GAME_STATE request : {GC::STATE_SETUP_MENUS, GC::STATE_STARTING, GC::STATE_PLAYING}) {
@@ -393,8 +405,7 @@ class InterfacePassViewsTest : public GameViewsTest {
     GameViewsTest::TearDown();
     GC::DeleteInstance();
     DialogViewManager::DeleteInstance();
-    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
-    gpPrimaryOffport = savedPrimary;
+    surfaces.Close();
     gScrollSpeedCurrent = 32;
   }
   static GC* Game() { return GC::Instance(); }
@@ -404,9 +415,8 @@ class InterfacePassViewsTest : public GameViewsTest {
     Game()->SetGameState(state);
     Game()->EnterPendingState();
   }
-  std::unique_ptr<ZVOffport> play, primary;
-  ZVOffport* savedPrimary = nullptr;
-  int32_t savedWidth = 0, savedHeight = 0;
+  std::unique_ptr<ZVOffport> play;
+  PassSurfaces surfaces;
 };
 
 // The views are polled only when no dialog took the pass, and the main
