@@ -9,7 +9,8 @@
 //     for player 7, one with lair data, one with a lair of all zeros), a
 //     two-node region pattern over two regions, players 0 and 7 in use;
 //   - the terrain description "GRIT" with two parts (texture types 0 and
-//     1) and its texture image, whose types 0, 1 and 2 mix with each
+//     1) and its texture image (with its three ground tiles, so that a
+//     view draws the terrain), whose types 0, 1 and 2 mix with each
 //     other (without an image no type mixes, and painting one cell
 //     repaints whole areas), and a unit
 //     description for every type placed (buildings, mobile units, ground
@@ -54,6 +55,7 @@
 #include "rgscharts_fixture.h"
 #include "rgsstages_world.h"
 #include "terraindesc.h"
+#include "tile_writer.h"
 #include "zvfilesystem.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
@@ -280,6 +282,15 @@ inline std::string TerrainImageBytes() {
   return b.ToBytes();
 }
 
+// The image's tiles 1 to 3: solid 32 x 32 ground in three near shades of
+// green-brown (5-6-5), one per variation.
+inline constexpr uint16_t kGroundTileColours[3] = {0x5BC7, 0x6408, 0x5386};
+inline void AddGroundTiles(ZVLibBuilder& library) {
+  for (uint32_t tile = 1; tile <= 3; ++tile)
+    library.AddEntry(ZVMakeID("TILE"), tile, "ground",
+                     ZVTestTileBytes(ZVTestSolid565(32, 32, kGroundTileColours[tile - 1])));
+}
+
 // Whether a file system is installed (asking the instance itself stops the
 // program when there is none).
 struct FileSystemProbe : ZVFileSystem {
@@ -296,9 +307,7 @@ class World {
   // free-style one of the quest list, a generation takes its template's
   // release, kRelease for the templates made here.
   explicit World(int32_t maxObjects = 3000, uint32_t activeRelease = kRelease)
-      : camera(55, 45, 1.0f),
-        savedFootprints(gpFootprintRectManager),
-        savedFactory(Level_SetFactory(GS_Level_Create)) {
+      : camera(55, 45, 1.0f), savedFactory(Level_SetFactory(GS_Level_Create)) {
     savedHome = pLinuxHomeDirectory;
     savedSave = pLinuxSavePath;
     savedData = pLinuxDataDirectory;
@@ -324,11 +333,16 @@ class World {
     ZVLibManager_InitCommonProcessing();
     ZVLibBuilder library;
     library.AddEntry(ZVMakeID("IMAG"), kTerrainImage, "terrain", TerrainImageBytes());
+    AddGroundTiles(library);
     if (library.WriteFile(ZVString((home + "terrain.vrk").c_str())) == 0)
       ZVLibManager::Instance()->AddLibrary(ZVString((home + "terrain.vrk").c_str()));
+    // The game's global data before the camera and the footprints: replacing
+    // an engine one left by an earlier test deletes those it finds
+    // installed, which must not be this world's own.
+    GS_GlobalData::Instance()->SetReleaseClassification(activeRelease);
+    savedFootprints = gpFootprintRectManager;
     gpIsoCamera = &camera;
     gpFootprintRectManager = &footprints;
-    GS_GlobalData::Instance()->SetReleaseClassification(activeRelease);
     AddDescriptions();
     RGSConstantSupport::_constantsList.clear();
     RGSConstantSupport::_constantsList.append(ConstantSet(maxObjects));
@@ -365,7 +379,7 @@ class World {
   const char* savedData;
   IsoCamera camera;
   Footprints footprints;
-  FootprintRectManager* savedFootprints;
+  FootprintRectManager* savedFootprints = nullptr;
   GE_LevelFactory savedFactory;
 };
 

@@ -14,6 +14,7 @@
 #include "dialogview.h"
 #include "ge_globaldata.h"
 #include "gplagentref.h"
+#include "gs_cursor.h"
 #include "gs_framestats.h"
 #include "gs_interfaceservices.h"
 #include "gs_messagemanager.h"
@@ -271,6 +272,45 @@ TEST_F(GameFrameTest, TheRecordingRestartsOnAutosaveFrames) {
     last = header;
   }
   EXPECT_EQ(restarts, (std::vector<int32_t>{0, 1, 2001}));
+}
+
+// The game cursor, noting when it shows the wait image and which modes it
+// is sent to.
+class WaitWatchingCursor : public GS_Cursor {
+ public:
+  void SetWait() override {
+    calls.push_back("wait");
+    GS_Cursor::SetWait();
+  }
+  void SetToTemplate(uint32_t id, bool force) override {
+    calls.push_back((id == ZVMakeID("Mini") ? std::string("Mini") : std::to_string(id)) + (force ? " forced" : ""));
+    GS_Cursor::SetToTemplate(id, force);
+  }
+  std::vector<std::string> calls;
+};
+
+// An autosave frame shows the wait image while the game is written and
+// returns the cursor to the mode it was in; other frames leave it alone.
+TEST_F(GameFrameTest, AutosaveFramesShowTheWaitImageAndGiveTheModeBack) {
+  TempHome home;
+  auto* cursor = new WaitWatchingCursor;
+  GE_Cursor::Instance(cursor);
+  AddGSCursorTemplates();
+  Start();
+  gAutosaveConfig = 1;
+  gFramesPerAutosave = 3;
+  const uint32_t mini = ZVMakeID("Mini");
+  cursor->SetToTemplate(mini, false);
+  // The frame counter runs from 0: frames 1 and 4 are autosave frames.
+  for (int32_t counter = 0; counter <= 5; ++counter) {
+    SCOPED_TRACE(counter);
+    cursor->calls.clear();
+    Frame();
+    const bool autosave = counter == 1 || counter == 4;
+    EXPECT_EQ(cursor->calls, autosave ? (std::vector<std::string>{"wait", "Mini forced"}) : std::vector<std::string>{});
+    EXPECT_EQ(cursor->GetCurrentTemplateID(), mini);
+  }
+  GE_Cursor::DeleteInstance();
 }
 
 // ---- game start

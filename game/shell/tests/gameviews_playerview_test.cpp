@@ -1,13 +1,17 @@
 // The screen as the player sees it: a generated 128 x 128 level in the
 // main frame's three views, drawn into a 640 x 480 16-bit surface and
-// written as a BMP. The mini-map frames the areas of the main view and of
-// the mini view in their two colours, where those views look.
+// written as a BMP. The two isometric views show the level's ground, drawn
+// by the software render device as in the game; the mini-map frames the
+// areas of the main view and of the mini view in their two colours, where
+// those views look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "gamecontroller.h"
 #include "gameviewcontroller.h"
@@ -24,6 +28,8 @@
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
 #include "zvpictbmp.h"
+#include "zvrenderdevice.h"
+#include "zvshader.h"
 #include "zvstring.h"
 
 namespace {
@@ -41,6 +47,9 @@ class PlayerViewTest : public ::testing::Test {
     ZVBlitter_Init(0, 0);
     ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
     ZVOffportManager::SetTextureType(ZVOffportManager::TYPE_MEMORY);
+    InitShaders(0);
+    savedDevice = gpRenderDevice;
+    gpRenderDevice = &device;
     world = std::make_unique<rgsmapgen::World>();
     mission = rgsmapgen::QuestTemplate(128);
     RGSRnd().Seed(77);
@@ -55,6 +64,8 @@ class PlayerViewTest : public ::testing::Test {
     frame.reset();
     level.reset();
     world.reset();
+    gpRenderDevice = savedDevice;
+    ShutdownShaders();
     ZVOffportManager::Release();
     ZVBlitter_Shutdown();
     glUsePixFormat = savedFormat, glUsePixDepth = savedDepth;
@@ -80,7 +91,34 @@ class PlayerViewTest : public ::testing::Test {
     return r;
   }
 
+  // The ground as the player sees it in a view's area: lit and shaded
+  // tiles of the level's green-brown ground, so every pixel is at least as
+  // green as it is red and as red as it is blue (black included), most are
+  // lit, and neighbours across hardly ever jump (only where cells meet).
+  static void ExpectGround(const ZVOffport& port, const ZVLRect& area) {
+    int64_t pixels = 0, lit = 0, offHue = 0, jumps = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      for (int32_t x = area.left; x < area.right; ++x) {
+        const uint16_t p = Pixel(port, x, y);
+        const int32_t r = p >> 11, g = (p >> 6) & 31, b = p & 31;
+        ++pixels;
+        lit += p != 0;
+        offHue += !(g >= r && r >= b);
+        if (x + 1 < area.right) {
+          const uint16_t q = Pixel(port, x + 1, y);
+          const int32_t dr = std::abs(r - (q >> 11)), dg = std::abs(g - ((q >> 6) & 31)), db = std::abs(b - (q & 31));
+          jumps += std::max({dr, dg, db}) > 3;
+        }
+      }
+    }
+    EXPECT_EQ(offHue, 0) << "pixels not of the ground's hue";
+    EXPECT_GT(lit * 10, pixels * 9) << "the ground covers the view";
+    EXPECT_LT(jumps * 100, pixels) << "neighbouring pixels jump";
+  }
+
   int32_t savedFormat = 0, savedDepth = 0;
+  ZVSoftwareRenderDevice device{nullptr, nullptr, nullptr};
+  ZVRenderDevice* savedDevice = nullptr;
   std::unique_ptr<rgsmapgen::World> world;
   RGSMissionTemplate mission;
   std::unique_ptr<GS_Level> level;
@@ -109,6 +147,11 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
   ASSERT_GT(std::filesystem::file_size(shot), static_cast<uintmax_t>(kScreenW * kScreenH * 3));
   if (const char* keep = std::getenv("WKP_KEEP_SHOT"); keep != nullptr && *keep != '\0')
     std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+
+  for (const auto& [what, area] : {std::pair{"main view", kShotMain}, std::pair{"mini view", kShotMini}}) {
+    SCOPED_TRACE(what);
+    ExpectGround(screen, area);
+  }
 
   struct Case {
     const char* what;

@@ -12,10 +12,12 @@
 #include "dialogview.h"
 #include "gamecontroller.h"
 #include "gameview_fixture.h"
+#include "gameviews_fixture.h"
 #include "ge_globaldata.h"
 #include "ge_interface.h"
 #include "ge_playdata.h"
 #include "ge_soundmanager.h"
+#include "gs_cursor.h"
 #include "gs_interfaceservices.h"
 #include "gs_seamlog.h"
 #include "interfacefactory.h"
@@ -82,6 +84,28 @@ bool Overlaps(const ZVLRect& a, const ZVLRect& b) {
 
 DialogViewManager* Views() { return DialogViewManager::Instance(); }
 
+// The pass's 16-bit play surface (the caller's) and primary surface, as
+// the play size; Close puts the earlier ones back.
+class PassSurfaces {
+ public:
+  void Open(ZVOffport* play, int32_t w, int32_t h) {
+    savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
+    primary = std::make_unique<ZVOffport>(w, h, 3);
+    gPlayOffport = play, gPlayWidth = w, gPlayHeight = h;
+    gpPrimaryOffport = primary.get();
+  }
+  void Close() {
+    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
+    gpPrimaryOffport = savedPrimary;
+    primary.reset();
+  }
+
+ private:
+  std::unique_ptr<ZVOffport> primary;
+  ZVOffport* savedPrimary = nullptr;
+  int32_t savedWidth = 0, savedHeight = 0;
+};
+
 // 16-bit play and primary surfaces, the engine's interface over a plain
 // dialog manager, run-time data holding one engine game view, and a fresh
 // game controller made once the play size is known.
@@ -90,11 +114,8 @@ class InterfaceControllerTest : public ::testing::Test {
   void SetUp() override {
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
-    savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
     play = std::make_unique<BlitCountingPort>(kWidth, kHeight, 3);
-    primary = std::make_unique<ZVOffport>(kWidth, kHeight, 3);
-    gPlayOffport = play.get(), gPlayWidth = kWidth, gPlayHeight = kHeight;
-    gpPrimaryOffport = primary.get();
+    surfaces.Open(play.get(), kWidth, kHeight);
     ZVDialogManager::SetInstance(new ZVDialogManager(0x20, nullptr));
     iface = std::make_unique<GE_Interface>();
     GE_RuntimeData::SetInstance(new GE_RuntimeData());
@@ -117,8 +138,7 @@ class InterfaceControllerTest : public ::testing::Test {
     GE_RuntimeData::DeleteInstance();
     iface.reset();
     ZVDialogManager::SetInstance(nullptr);
-    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
-    gpPrimaryOffport = savedPrimary;
+    surfaces.Close();
     gGameIsFadingScreen = 0;
     SpellFastbookController::_isVisible = 0;
     SetStartupMenusStandIn(nullptr);
@@ -143,9 +163,7 @@ class InterfaceControllerTest : public ::testing::Test {
   }
 
   std::unique_ptr<BlitCountingPort> play;
-  std::unique_ptr<ZVOffport> primary;
-  ZVOffport* savedPrimary = nullptr;
-  int32_t savedWidth = 0, savedHeight = 0;
+  PassSurfaces surfaces;
   std::unique_ptr<GE_Interface> iface;
   ChangingView* view = nullptr;  // owned by the run-time data's list
   QueueCounter* sounds = nullptr;
@@ -362,6 +380,94 @@ TEST_F(InterfaceControllerTest, SetupMenus) {
   ui->RunASetupMenu(ZVMakeID("KQ44"));
   EXPECT_EQ(ran, std::vector<uint32_t>({ZVMakeID("KQ29"), ZVMakeID("KQ44")}));
   EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ30"));
+}
+
+// The pass over the main frame's real game views: a 320 x 240 screen whose
+// main view (0, 0, 240, 160) looks at the middle of the level.
+class InterfacePassViewsTest : public GameViewsTest {
+ protected:
+  static constexpr int32_t kW = 320, kH = 240;
+  void SetUp() override {
+    glUsePixFormat = 3, glUsePixDepth = 16;
+    ZVBlitter_Init(0, 0);
+    play = std::make_unique<ZVOffport>(kW, kH, 3);
+    surfaces.Open(play.get(), kW, kH);
+    GC::SetInstance(new GC());
+    GameViewsTest::SetUp();
+    for (GC::GAME_STATE request : {GC::STATE_SETUP_MENUS, GC::STATE_STARTING, GC::STATE_PLAYING}) {
+      Game()->SetGameState(request);
+      Game()->EnterPendingState();
+    }
+  }
+  void TearDown() override {
+    ZVInput_SetTestState(nullptr);
+    Views()->SetPollAnswer(0);
+    GameViewsTest::TearDown();
+    GC::DeleteInstance();
+    DialogViewManager::DeleteInstance();
+    surfaces.Close();
+    gScrollSpeedCurrent = 32;
+  }
+  static GC* Game() { return GC::Instance(); }
+  // Playing, or paused from playing.
+  static void Enter(GC::GAME_STATE state) {
+    if (Game()->GetGameState() == state) return;
+    Game()->SetGameState(state);
+    Game()->EnterPendingState();
+  }
+  std::unique_ptr<ZVOffport> play;
+  PassSurfaces surfaces;
+};
+
+// The views are polled only when no dialog took the pass, and the main
+// view scrolls at the screen's edge only when neither a dialog nor a view
+// took it, and only while playing.
+TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
+  gScrollSpeedCurrent = 24;
+  const int32_t S = gScrollSpeedCurrent;
+  const uint32_t sele = ZVMakeID("Sele"), mini = ZVMakeID("Mini");
+  struct Case {
+    const char* what;
+    GC::GAME_STATE state;
+    int32_t dialogAnswer;
+    int32_t x, y;
+    int32_t dx, dy;
+    uint32_t mode;
+  };
+  const Case cases[] = {
+      {"left edge below the views", GC::STATE_PLAYING, 0, 3, 200, -S, 0, sele},
+      {"bottom right corner", GC::STATE_PLAYING, 0, kW - 2, kH - 1, S, S, sele},
+      {"left edge, a dialog took it", GC::STATE_PLAYING, 1, 3, 200, 0, 0, sele},
+      {"left edge, paused", GC::STATE_PAUSED, 0, 3, 200, 0, 0, sele},
+      {"in the mini-map", GC::STATE_PLAYING, 0, 250, 70, 0, 0, mini},
+      {"in the mini-map, a dialog took it", GC::STATE_PLAYING, 1, 250, 70, 0, 0, sele},
+  };
+  GameviewController* views = MakeViews();
+  ZVInputTestState input;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GS_Cursor::Instance()->SetToTemplate(sele, true);
+    views->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MAIN);
+    views->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MINI);
+    // A pass that a dialog takes lets the views settle there.
+    Enter(GC::STATE_PLAYING);
+    Views()->SetPollAnswer(1);
+    input.x = 120, input.y = 200;
+    ZVInput_SetTestState(&input);
+    Game()->ProcessInterface();
+    const LongPoint main = Iso(0)->ViewPos(), other = Iso(1)->ViewPos();
+    Enter(c.state);
+    ASSERT_EQ(Game()->GetGameState(), c.state);
+    Views()->SetPollAnswer(c.dialogAnswer);
+    input.x = c.x, input.y = c.y;
+    ZVInput_SetTestState(&input);
+    Game()->ProcessInterface();
+    const LongPoint moved = Iso(0)->ViewPos(), pending = Iso(0)->PendingScroll();
+    EXPECT_EQ(moved.x - main.x + pending.x, c.dx);
+    EXPECT_EQ(moved.y - main.y + pending.y, c.dy);
+    EXPECT_EQ(Iso(1)->ViewPos(), other) << "the mini view never scrolls at the edge";
+    EXPECT_EQ(GS_Cursor::Instance()->GetCurrentTemplateID(), c.mode);
+  }
 }
 
 }  // namespace
