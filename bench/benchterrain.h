@@ -26,11 +26,13 @@ inline void BenchViewPixels() {
   ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
 }
 
-inline GE_Level* BenchTerrainLevel(ZVLibBuilder& lib, ZVImageBuilder& image, uint32_t imageID, int32_t cells) {
+// Level: GE_Level, or the game's level for views that need its lists.
+template <class Level = GE_Level>
+Level* BenchTerrainLevel(ZVLibBuilder& lib, ZVImageBuilder& image, uint32_t imageID, int32_t cells) {
   lib.AddEntry(ZVMakeID("IMAG"), imageID, "terrain", image.ToBytes());
   if (lib.WriteFile("terrain.vrk") != 0) std::abort();
   if (!ZVLibManager::Instance()->AddLibrary("terrain.vrk")) std::abort();
-  auto* level = new GE_Level(cells * 32, cells * 32, imageID, nullptr);
+  auto* level = new Level(cells * 32, cells * 32, imageID, nullptr);
   Map* map = level->GetMap();
   if (!map || !map->TextureTable().Load(nullptr)) std::abort();
   return level;
