@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "dclip.h"
 #include "game_level.h"
@@ -71,14 +73,101 @@ bool AnySelected(GenUnit* unit, uint32_t type) {
   return false;
 }
 
-// The unit's image when it has the mini-map icon set, else null.
-ZVImage* MiniMapIcon(GenUnit* unit) {
+// The unit's image when it has the mini-map icon set, else null. Images
+// that failed to load in this pass are not asked for again: a failed
+// attempt searches every library, and whole unit types share an image.
+ZVImage* MiniMapIcon(GenUnit* unit, std::vector<uint32_t>& failed) {
   UnitIMG* image = unit->GetIMG();
   if (!image) return nullptr;
-  if (!image->GetBaseIMAG()) image->LoadIMAG();
+  if (!image->GetBaseIMAG()) {
+    const uint32_t id = image->GetID();
+    if (std::find(failed.begin(), failed.end(), id) != failed.end()) return nullptr;
+    if (!image->LoadIMAG()) failed.push_back(id);
+  }
   ZVImage* base = image->GetBaseIMAG();
   return base && base->FindSet(kSetMiniMap) ? base : nullptr;
 }
+
+// The clip rectangles of one marker pass (each already cut to the dirty
+// list's bounds and the active offport) and a coarse grid over their
+// bounds naming the rectangles that meet each grid square, so a marker is
+// tried against a few rectangles instead of all of them.
+class MarkerClips {
+ public:
+  void Clear() {
+    mRects.clear();
+    mBounds = {0, 0, 0, 0};
+  }
+  void Add(const ZVLRect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    mBounds = mRects.empty() ? r
+                             : ZVLRect{std::min(mBounds.left, r.left), std::min(mBounds.top, r.top),
+                                       std::max(mBounds.right, r.right), std::max(mBounds.bottom, r.bottom)};
+    mRects.push_back(r);
+  }
+  void Index() {
+    mWords = static_cast<int32_t>((mRects.size() + 63) / 64);
+    mTileW = std::max<int64_t>((int64_t{mBounds.right} - mBounds.left + kGrid - 1) / kGrid, 1);
+    mTileH = std::max<int64_t>((int64_t{mBounds.bottom} - mBounds.top + kGrid - 1) / kGrid, 1);
+    mGrid.assign(static_cast<size_t>(kGrid * kGrid * mWords), 0);
+    mHits.assign(static_cast<size_t>(mWords), 0);
+    for (size_t i = 0; i < mRects.size(); ++i) {
+      const Tiles t = TilesOf(mRects[i]);
+      for (int64_t ty = t.top; ty <= t.bottom; ++ty)
+        for (int64_t tx = t.left; tx <= t.right; ++tx)
+          mGrid[static_cast<size_t>((ty * kGrid + tx) * mWords) + i / 64] |= uint64_t{1} << (i % 64);
+    }
+  }
+  // Calls draw(part) for the part of r inside each rectangle it meets.
+  template <typename Draw>
+  void Each(const ZVLRect& r, Draw draw) {
+    if (mRects.empty() || !Meets(r, mBounds)) return;
+    const Tiles t = TilesOf(r);
+    std::fill(mHits.begin(), mHits.end(), 0);
+    for (int64_t ty = t.top; ty <= t.bottom; ++ty)
+      for (int64_t tx = t.left; tx <= t.right; ++tx) {
+        const uint64_t* words = &mGrid[static_cast<size_t>((ty * kGrid + tx) * mWords)];
+        for (int32_t w = 0; w < mWords; ++w) mHits[static_cast<size_t>(w)] |= words[w];
+      }
+    for (int32_t w = 0; w < mWords; ++w) {
+      for (uint64_t bits = mHits[static_cast<size_t>(w)]; bits != 0; bits &= bits - 1) {
+        const ZVLRect& c = mRects[static_cast<size_t>(w) * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+        if (!Meets(r, c)) continue;
+        draw(ZVLRect{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+                     std::min(r.bottom, c.bottom)});
+      }
+    }
+  }
+
+ private:
+  static constexpr int64_t kGrid = 16;
+  struct Tiles {
+    int64_t left, top, right, bottom;
+  };
+  static bool Meets(const ZVLRect& a, const ZVLRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  }
+  // The grid squares under the part of r inside the bounds.
+  Tiles TilesOf(const ZVLRect& r) const {
+    const auto at = [](int64_t v, int64_t lo, int64_t hi, int64_t size) {
+      return (std::clamp(v, lo, hi - 1) - lo) / size;
+    };
+    return {at(r.left, mBounds.left, mBounds.right, mTileW), at(r.top, mBounds.top, mBounds.bottom, mTileH),
+            at(int64_t{r.right} - 1, mBounds.left, mBounds.right, mTileW),
+            at(int64_t{r.bottom} - 1, mBounds.top, mBounds.bottom, mTileH)};
+  }
+
+  std::vector<ZVLRect> mRects;
+  ZVLRect mBounds{0, 0, 0, 0};
+  int32_t mWords = 0;
+  int64_t mTileW = 1, mTileH = 1;
+  std::vector<uint64_t> mGrid, mHits;
+};
+
+// Reused by every marker pass (game thread only), so a pass allocates
+// nothing once the sizes have been seen.
+MarkerClips sMarkerClips;
+std::vector<uint32_t> sFailedImages;
 
 int32_t MiniMapFrame(GenUnit* unit) {
   auto* gs = dynamic_cast<GSUnit*>(unit);
@@ -152,10 +241,10 @@ int32_t GSOverheadGameView::World2DToViewScale(int32_t distance) {
 bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
   if (!unit || unit->GetMaxVisibilityPercentage(mPlayerLandscapeShow) <= 0) return false;
   if ((unit->GetFlags() & (GEUNIT_HIDDEN_OVERHEAD | GEUNIT_HIDDEN)) != 0) return false;
-  auto* gs = dynamic_cast<GSUnit*>(unit);
   switch (unit->GetType()) {
     case GEUNIT_KIND_VEHICLE: {
       if (!HasViewOption(kShowMobiles)) return false;
+      auto* gs = dynamic_cast<GSUnit*>(unit);
       VehicleDesc* desc = gs ? gs->GetGSVehicleDesc() : nullptr;
       if (!desc || (desc->flags & VehicleDesc::kNotOnMiniMap) != 0) return false;
       return unit->GetAttribDef(ATTRIB_HasEffectCamouflage, 0) == 0 &&
@@ -164,6 +253,7 @@ bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
     }
     case GEUNIT_KIND_BUILDING: {
       if (!HasViewOption(kShowBuildings)) return false;
+      auto* gs = dynamic_cast<GSUnit*>(unit);
       BuildingDesc* desc = gs ? gs->GetGSBuildingDesc() : nullptr;
       return desc && (desc->flags & BuildingDesc::kNotOnMiniMap) == 0 && unit->GetHealthState() < 3;
     }
@@ -172,9 +262,11 @@ bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
   }
 }
 
-int32_t GSOverheadGameView::GetUnitColor(GenUnit* unit) {
+int32_t GSOverheadGameView::GetUnitColor(GenUnit* unit) { return UnitColor(unit, LocalPlayer(mpLevel)); }
+
+int32_t GSOverheadGameView::UnitColor(GenUnit* unit, int32_t local) {
   if (!unit) return kColorDead;
-  if (unit->GetPlayer() == LocalPlayer(mpLevel)) {
+  if (unit->GetPlayer() == local) {
     if (unit->IsSelected()) return kColorHighlight;
     const uint32_t type = unit->GetDescID();
     if (!TypeStarts(type, ZVMakeID("ABJ ")) && (AnySelected(unit, 101) || AnySelected(unit, 100)))
@@ -249,18 +341,32 @@ void GSOverheadGameView::DrawUnitListInRect(ObjList* list, const ZVLRect* rect, 
   const int32_t page = gDrawPage;
   const int32_t clips = updates ? updates->GetCount(page) : 1;
   GEPlayerColors* colours = GEPlayerColors::Instance();
+  const int32_t local = LocalPlayer(mpLevel);
   PushDClip();
   // Without a dirty list everything is clipped to the rectangle, the view's
   // when none is given.
   const ZVLRect whole = rect ? *rect : mViewRect;
   if (!updates) SetDClip(&whole);
+  // The squares' clips, each as the draw clip would make it and cut to the
+  // active offport as the fill would.
+  MarkerClips& squareClips = sMarkerClips;
+  squareClips.Clear();
+  const bool direct = gpActiveOffport && _dbase && _dbytesper == 2;
+  const ZVLRect port{0, 0, gOffportWidth, gOffportHeight};
+  for (int32_t i = 0; i < clips; ++i) {
+    if (updates) updates->SetDClipRect(i, page);
+    ZVLRect c = GLDClipRect;
+    if (ZVRect_Clip(&c, &port)) squareClips.Add(c);
+  }
+  squareClips.Index();
+  sFailedImages.clear();
   for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
     auto* unit = static_cast<GenUnit*>((*it).object);
     if (!ShowUnitInMiniMap(unit) || BlinkedOff(unit)) continue;
     const ZVPoint at = GetUnitViewPos(unit);
     const LongPoint d = ViewToDisplay(at.x, at.y);
-    const int32_t colour = GetUnitColor(unit);
-    if (ZVImage* icon = MiniMapIcon(unit)) {
+    const int32_t colour = UnitColor(unit, local);
+    if (ZVImage* icon = MiniMapIcon(unit, sFailedImages)) {
       ZVDrawEffect effect;
       const bool owned = unit->GetPlayer() != kNoPlayer;
       if (owned) {
@@ -270,6 +376,7 @@ void GSOverheadGameView::DrawUnitListInRect(ObjList* list, const ZVLRect* rect, 
         effect.rangeLast = colours->GetUnitRangeEnd();
       }
       const int32_t frame = MiniMapFrame(unit);
+      if (!updates) SetDClip(&whole);
       for (int32_t i = 0; i < clips; ++i) {
         if (updates) updates->SetDClipRect(i, page);
         icon->Draw(kSetMiniMap, 0, frame, d.x, d.y, &effect, effect.rangePalette != nullptr);
@@ -277,16 +384,22 @@ void GSOverheadGameView::DrawUnitListInRect(ObjList* list, const ZVLRect* rect, 
       continue;
     }
     const ZVLRect square = MarkerSquare(unit, d.x, d.y);
-    const uint32_t pixel = colours->GetWorkColor(colour);
-    for (int32_t i = 0; i < clips; ++i) {
-      if (updates) {
-        // The stored rectangle holds its clip: most squares miss it.
-        const ZVLRect* dirty = updates->GetRect(i, page);
-        if (!dirty || !RectsOverlap(square, *dirty)) continue;
-        updates->SetDClipRect(i, page);
-      }
-      if (RectsOverlap(square, GLDClipRect)) DRect(square.left, square.top, square.right, square.bottom, pixel);
+    uint32_t pixel = colours->GetWorkColor(colour);
+    if (!direct) {
+      squareClips.Each(square, [&](const ZVLRect& part) {
+        SetDClip(&part);
+        DRect(part.left, part.top, part.right, part.bottom, pixel);
+      });
+      continue;
     }
+    // 16-bit pixels: the few rows of the square written straight.
+    if (pixel & 0x80000000u) pixel = RGBToPixel(gpActiveOffport, pixel);
+    const auto value = static_cast<uint16_t>(pixel);
+    squareClips.Each(square, [&](const ZVLRect& part) {
+      uint8_t* row = _dbase + int64_t{part.top} * _dincr;
+      for (int32_t y = part.top; y < part.bottom; ++y, row += _dincr)
+        std::fill_n(reinterpret_cast<uint16_t*>(row) + part.left, part.right - part.left, value);
+    });
   }
   PopDClip();
 }
