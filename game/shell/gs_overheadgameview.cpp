@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "dclip.h"
@@ -49,6 +52,31 @@ constexpr int32_t kNoPlayer = -1;
 // Set by UpdateVisibleUnitList, read by GetUnitColor: a selected own
 // building whose type starts with ABH or ABL.
 bool sBuildingSelected = false;
+
+// dynamic_cast with its answer kept per class: markers ask it for every
+// unit of every pass, and a few classes make up the level. The classes
+// seen first are kept (game thread only); the rest take the plain cast.
+template <class To, class From>
+To* ClassCast(From* p) {
+  static_assert(std::is_base_of_v<From, To>);
+  if (!p) return nullptr;
+  static std::vector<std::pair<const std::type_info*, bool>> classes;
+  const std::type_info* type = &typeid(*p);
+  for (const auto& c : classes)
+    if (c.first == type) return c.second ? static_cast<To*>(p) : nullptr;
+  To* to = dynamic_cast<To*>(p);
+  if (classes.size() < 16) classes.emplace_back(type, to != nullptr);
+  return to;
+}
+
+// The unit's game description part of that kind when its description is of
+// that sub-type, as GSUnit answers it.
+template <class Part>
+Part* GamePart(GSUnit* unit, int32_t subType) {
+  GameDescData* desc = unit ? unit->GetDescPtr() : nullptr;
+  if (!desc || desc->GetSubType() != subType) return nullptr;
+  return ClassCast<Part>(desc->GetGamePart());
+}
 
 bool TypeStarts(uint32_t type, uint32_t prefix) { return (type & kTypeMask) == (prefix & kTypeMask); }
 
@@ -164,6 +192,54 @@ class MarkerClips {
   std::vector<uint64_t> mGrid, mHits;
 };
 
+// Pixels [xs, xe) of one port row of the plain map at a whole cell size
+// of N (1 or 2): pixel x shows the cell (x + off) / N, grey when lit.
+template <int N>
+void PlainRow(uint16_t* to, int64_t xs, int64_t xe, int64_t off, const MapVertexData* corners, uint32_t mask,
+              bool seeAll, uint16_t grey) {
+  if (seeAll) {
+    std::fill(to + xs, to + xe, grey);
+    return;
+  }
+  for (int64_t x = xs; x < xe; ++x) {
+    const uint32_t lit = (corners[(x + off) / N].visibility & mask) != 0 ? 0xFFFFu : 0u;
+    to[x] = static_cast<uint16_t>(grey & lit);
+  }
+}
+
+// Texture blocks of the cells met during one plain-map call: the look-up
+// behind a texture identifier costs far more than the copy, and a map uses
+// few distinct texture bytes. Direct-mapped; a clash looks up again.
+class TextureBlocks {
+ public:
+  TextureBlocks(const MapTextureTable& table, int64_t base, int64_t blocks)
+      : mTable(table), mBase(base), mBlocks(blocks) {}
+  // The cell's block in the strip, or -1 for no texture or one outside it.
+  int64_t Block(const MapCellTexture& texture) {
+    static_assert(sizeof(MapCellTexture) == sizeof(uint32_t));
+    uint32_t key;
+    std::memcpy(&key, &texture, sizeof key);
+    Entry& e = mEntries[(key * 2654435761u) >> 26];
+    if (!e.known || e.key != key) {
+      ZVImageFrameID id = kNoTexture;
+      mTable.GetTextureID(&id, &texture);
+      const int64_t block = id == kNoTexture ? -1 : int64_t{id & kResMask} - mBase;
+      e = {key, block >= 0 && block < mBlocks ? block : -1, true};
+    }
+    return e.block;
+  }
+
+ private:
+  struct Entry {
+    uint32_t key;
+    int64_t block;
+    bool known;
+  };
+  const MapTextureTable& mTable;
+  int64_t mBase, mBlocks;
+  Entry mEntries[64]{};
+};
+
 // Reused by every marker pass (game thread only), so a pass allocates
 // nothing once the sizes have been seen.
 MarkerClips sMarkerClips;
@@ -244,8 +320,7 @@ bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
   switch (unit->GetType()) {
     case GEUNIT_KIND_VEHICLE: {
       if (!HasViewOption(kShowMobiles)) return false;
-      auto* gs = dynamic_cast<GSUnit*>(unit);
-      VehicleDesc* desc = gs ? gs->GetGSVehicleDesc() : nullptr;
+      auto* desc = GamePart<VehicleDesc>(ClassCast<GSUnit>(unit), GEDESC_UNIT_ALT);
       if (!desc || (desc->flags & VehicleDesc::kNotOnMiniMap) != 0) return false;
       return unit->GetAttribDef(ATTRIB_HasEffectCamouflage, 0) == 0 &&
              unit->GetAttribDef(ATTRIB_HasEffectInvisibility, 0) == 0 &&
@@ -253,8 +328,7 @@ bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
     }
     case GEUNIT_KIND_BUILDING: {
       if (!HasViewOption(kShowBuildings)) return false;
-      auto* gs = dynamic_cast<GSUnit*>(unit);
-      BuildingDesc* desc = gs ? gs->GetGSBuildingDesc() : nullptr;
+      auto* desc = GamePart<BuildingDesc>(ClassCast<GSUnit>(unit), GEDESC_UNIT);
       return desc && (desc->flags & BuildingDesc::kNotOnMiniMap) == 0 && unit->GetHealthState() < 3;
     }
     default:
@@ -481,8 +555,9 @@ void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origi
   // Blocks are copied only from a strip of this pixel size and block size.
   const bool strip = n > 2 && mip && mip->GetBasePtr() && mip->BytesPerPixel() == 2 && mip->GetWidth() == n;
   const int64_t blocks = strip ? mip->GetHeight() / n : 0;
-  const MapTextureTable& textures = map->TextureTable();
-  const int64_t base = mTextureBase & kResMask;
+  TextureBlocks textures(map->TextureTable(), mTextureBase & kResMask, blocks);
+  // A whole cell size of 1 or 2: each cell has its own pixels, none shared.
+  const bool whole = n <= 2 && q == n << 16;
 
   if (strip) mip->Lock();
   port->Lock();
@@ -497,6 +572,23 @@ void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origi
     prevY = py;
     const int64_t y0 = std::max<int64_t>(py, clip.top), y1 = std::min<int64_t>(py + n, clip.bottom);
     if (y0 >= y1) continue;
+    const MapVertexData* corners = map->Vertex(0, static_cast<int32_t>(row));
+    if (whole) {
+      // One run of pixels for the row's cells, then copied to its second
+      // pixel row.
+      const int64_t off = vx - ox;
+      const int64_t xs = std::max<int64_t>(firstCol * n - off, clip.left);
+      const int64_t xe = std::min<int64_t>((lastCol + 1) * n - off, clip.right);
+      if (xs >= xe) continue;
+      auto* first = reinterpret_cast<uint16_t*>(pixels + y0 * rowBytes);
+      if (n == 1) PlainRow<1>(first, xs, xe, off, corners, mask, seeAll, grey);
+      else PlainRow<2>(first, xs, xe, off, corners, mask, seeAll, grey);
+      for (int64_t y = y0 + 1; y < y1; ++y)
+        std::memcpy(reinterpret_cast<uint16_t*>(pixels + y * rowBytes) + xs, first + xs,
+                    static_cast<size_t>(xe - xs) * 2);
+      continue;
+    }
+    const MapCellData* cells = map->Cell(0, static_cast<int32_t>(row));
     int64_t prevX = std::numeric_limits<int64_t>::min();
     for (int64_t col = firstCol; col <= lastCol; ++col) {
       const int64_t px = ox + ((q * col - (vx << 16)) >> 16);
@@ -504,16 +596,13 @@ void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origi
       prevX = px;
       const int64_t x0 = std::max<int64_t>(px, clip.left), x1 = std::min<int64_t>(px + n, clip.right);
       if (x0 >= x1) continue;
-      const bool lit = seeAll || (map->Vertex(static_cast<int32_t>(col), static_cast<int32_t>(row))->visibility &
-                                  mask) != 0;
+      const bool lit = seeAll || (corners[col].visibility & mask) != 0;
       const uint8_t* from = nullptr;  // a texture block's row; null fills with colour
       uint16_t colour = lit ? grey : 0;
       if (n > 2 && lit) {
-        ZVImageFrameID id = kNoTexture;
-        textures.GetTextureID(&id, &map->Cell(static_cast<int32_t>(col), static_cast<int32_t>(row))->texture);
-        const int64_t block = id == kNoTexture ? -1 : int64_t{id & kResMask} - base;
         // No texture, or one outside the strip: the pixels stay.
-        if (block < 0 || block >= blocks) continue;
+        const int64_t block = textures.Block(cells[col].texture);
+        if (block < 0) continue;
         from = mip->GetBasePtr() + (block * n + (y0 - py)) * mip->GetRowbytes() + (x0 - px) * 2;
       }
       for (int64_t y = y0; y < y1; ++y) {
