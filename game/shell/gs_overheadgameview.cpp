@@ -563,6 +563,7 @@ void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origi
   port->Lock();
   uint8_t* const pixels = port->GetBasePtr();
   const int64_t rowBytes = port->GetRowbytes();
+  const int64_t mipRow = strip ? mip->GetRowbytes() : 0;
   int64_t prevY = std::numeric_limits<int64_t>::min();
   for (int64_t row = firstRow; row <= lastRow; ++row) {
     const int64_t py = oy + ((q * row - (vy << 16)) >> 16);
@@ -603,15 +604,20 @@ void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origi
         // No texture, or one outside the strip: the pixels stay.
         const int64_t block = textures.Block(cells[col].texture);
         if (block < 0) continue;
-        from = mip->GetBasePtr() + (block * n + (y0 - py)) * mip->GetRowbytes() + (x0 - px) * 2;
+        from = mip->GetBasePtr() + (block * n + (y0 - py)) * mipRow + (x0 - px) * 2;
       }
-      for (int64_t y = y0; y < y1; ++y) {
-        auto* to = reinterpret_cast<uint16_t*>(pixels + y * rowBytes) + x0;
+      uint8_t* to = pixels + y0 * rowBytes + x0 * 2;
+      if (from && x1 - x0 == 4) {
+        // A whole block row of the common cell size 4: one fixed move.
+        for (int64_t y = y0; y < y1; ++y, to += rowBytes, from += mipRow) std::memcpy(to, from, 8);
+        continue;
+      }
+      for (int64_t y = y0; y < y1; ++y, to += rowBytes) {
         if (from) {
-          std::copy_n(reinterpret_cast<const uint16_t*>(from), x1 - x0, to);
-          from += mip->GetRowbytes();
+          std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 2);
+          from += mipRow;
         } else {
-          std::fill_n(to, x1 - x0, colour);
+          std::fill_n(reinterpret_cast<uint16_t*>(to), x1 - x0, colour);
         }
       }
     }
