@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 
 #include "ge_level.h"
 #include "map_support.h"
 #include "maptexturetable.h"
+#include "tile_writer.h"
 #include "zvfourcc.h"
 #include "zvimagebuilder.h"
 #include "zvapp.h"
@@ -24,6 +26,24 @@ inline void BenchViewPixels() {
   ZVBlitter_Init(0, 0);
   ZVLibManager_InitCommonProcessing();
   ZVOffportManager::SetAllocationType(ZVOffportManager::TYPE_MEMORY);
+}
+
+// Textures 1000 on of 32 x 32 noise from rng, as tiles of lib and one
+// frame each of image's current subset; a noise pixel equal to `avoid` or
+// `avoid2` becomes 0x1234.
+inline void BenchNoiseTextures(ZVLibBuilder& lib, ZVImageBuilder& image, std::mt19937& rng, uint32_t count,
+                               uint16_t avoid, uint16_t avoid2) {
+  for (uint32_t t = 0; t < count; ++t) {
+    ZVTestTileFields f = ZVTestSolid565(32, 32, 0);
+    for (size_t i = 0; i + 1 < f.block.size(); i += 2) {
+      uint16_t c = static_cast<uint16_t>(rng());
+      if (c == avoid || c == avoid2) c = 0x1234;
+      f.block[i] = static_cast<uint8_t>(c);
+      f.block[i + 1] = static_cast<uint8_t>(c >> 8);
+    }
+    lib.AddEntry(ZVMakeID("TILE"), 1000 + t, "texture", ZVTestTileBytes(f));
+    image.Frame({ZVImageBuilder::Sprite(1000 + t)});
+  }
 }
 
 // Level: GE_Level, or the game's level for views that need its lists.
