@@ -2,7 +2,10 @@
 // (untextured) terrain of a 128 x 128 map, two thirds of it explored, and
 // 1,000 unit markers of eight players (800 mobile units, 200 buildings),
 // through a list of 50 dirty rectangles (a 10 x 5 grid covering the view,
-// each one pixel short of its neighbours), at cell sizes 1, 2 and 4.
+// each one pixel short of its neighbours), at cell sizes 1, 2 and 4. At
+// cell size 4 the plain map copies each explored cell's block of the
+// terrain texture (16 textures of 32 x 32 noise in random cells), so the
+// level has a terrain image.
 //
 // The peers are memset and memcpy of the same pixel area: every row of
 // every dirty rectangle set to one value, or copied from the finished
@@ -27,7 +30,9 @@
 #include "gs_descparts.h"
 #include "gs_overheadgameview.h"
 #include "map_support.h"
+#include "maptexturetable.h"
 #include "ratio.h"
+#include "tile_writer.h"
 #include "urectlist.h"
 #include "zvfourcc.h"
 #include "zvoffport.h"
@@ -39,6 +44,9 @@ constexpr int32_t kVehicles = 800;
 constexpr int32_t kBuildings = 200;
 constexpr int32_t kGridX = 10, kGridY = 5;  // 50 dirty rectangles
 constexpr uint16_t kFill = 0xF81F;          // never a terrain or player colour here
+constexpr int32_t kTextures = 16;
+constexpr uint32_t kTerrainImage = 700;
+constexpr int32_t kPureSet = 17;  // the texture set of terrain type 1
 constexpr uint32_t kVehicle = ZVMakeID("AVb1");
 constexpr uint32_t kBuilding = ZVMakeID("ABb1");
 
@@ -62,6 +70,7 @@ struct Size {
 struct Scene {
   Scene() {
     BenchViewPixels();
+    ZVOffportManager::SetTextureType(ZVOffportManager::TYPE_MEMORY);
     auto* colours = new GEPlayerColors;
     colours->Load(0);
     for (int32_t slot = 0; slot < GEPlayerColors::kSlots; ++slot) {
@@ -72,7 +81,7 @@ struct Scene {
     AddDesc(kVehicle, GEDESC_UNIT_ALT, new VehicleDesc);
     AddDesc(kBuilding, GEDESC_UNIT, new BuildingDesc);
 
-    level = new GS_Level(kCells * 32, kCells * 32, 0, nullptr);
+    level = TerrainLevel(static_cast<uint16_t>(colours->GetWorkColor(3)));
     Map* map = level->GetMap();
     std::mt19937 rng(99);
     for (int32_t i = 0; i < kVehicles + kBuildings; ++i) {
@@ -115,6 +124,22 @@ struct Scene {
       s.frame.resize(static_cast<size_t>(s.port->GetRowbytes()) * side);
       s.to.resize(s.frame.size());
     }
+  }
+
+  // The level on a terrain image of noise textures (kept clear of the fill
+  // and the marker colour the check looks for), in random cells.
+  static GS_Level* TerrainLevel(uint16_t marker) {
+    ZVImageBuilder b;
+    b.Set(MapTextureTable::kFirstSet + kPureSet).Subset();
+    ZVLibBuilder lib;
+    std::mt19937 rng(121);
+    BenchNoiseTextures(lib, b, rng, kTextures, kFill, marker);
+    GS_Level* level = BenchTerrainLevel<GS_Level>(lib, b, kTerrainImage, kCells);
+    Map* map = level->GetMap();
+    for (int32_t y = 0; y < kCells; ++y)
+      for (int32_t x = 0; x < kCells; ++x)
+        map->Cell(x, y)->texture = MapCellTexture{static_cast<uint8_t>(rng() % kTextures), kPureSet, 0, 0};
+    return level;
   }
 
   // Draws the frame from the fill colour: every dirty pixel drawn, markers

@@ -54,22 +54,11 @@ struct Scene {
     BenchViewPixels();
     ZVOffportManager::SetTextureType(ZVOffportManager::TYPE_MEMORY);
 
-    using B = ZVImageBuilder;
-    B b;
+    ZVImageBuilder b;
     b.Set(MapTextureTable::kFirstSet + kPureSet).Subset();
     ZVLibBuilder lib;
     std::mt19937 rng(121);
-    for (uint32_t t = 0; t < kTextures; ++t) {
-      ZVTestTileFields f = ZVTestSolid565(32, 32, 0);
-      for (size_t i = 0; i + 1 < f.block.size(); i += 2) {
-        uint16_t c = static_cast<uint16_t>(rng());
-        if (c == kFill) c = 0x1234;
-        f.block[i] = static_cast<uint8_t>(c);
-        f.block[i + 1] = static_cast<uint8_t>(c >> 8);
-      }
-      lib.AddEntry(ZVMakeID("TILE"), 1000 + t, "texture", ZVTestTileBytes(f));
-      b.Frame({B::Sprite(1000 + t)});
-    }
+    BenchNoiseTextures(lib, b, rng, kTextures, kFill, kFill);
     level = BenchTerrainLevel(lib, b, kTerrainImage, kCells);
     Map* map = level->GetMap();
     for (int32_t y = 0; y < kCells; ++y)

@@ -54,5 +54,8 @@ class GSOverheadGameView : public OverheadGameView {
   static int32_t _viewOptions;
 
  private:
+  // GetUnitColor with the local player already known.
+  int32_t UnitColor(GenUnit* unit, int32_t local);
+
   int32_t mShowRanges = 0;
 };

@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "dclip.h"
 #include "game_level.h"
@@ -48,6 +53,31 @@ constexpr int32_t kNoPlayer = -1;
 // building whose type starts with ABH or ABL.
 bool sBuildingSelected = false;
 
+// dynamic_cast with its answer kept per class: markers ask it for every
+// unit of every pass, and a few classes make up the level. The classes
+// seen first are kept (game thread only); the rest take the plain cast.
+template <class To, class From>
+To* ClassCast(From* p) {
+  static_assert(std::is_base_of_v<From, To>);
+  if (!p) return nullptr;
+  static std::vector<std::pair<const std::type_info*, bool>> classes;
+  const std::type_info* type = &typeid(*p);
+  for (const auto& c : classes)
+    if (c.first == type) return c.second ? static_cast<To*>(p) : nullptr;
+  To* to = dynamic_cast<To*>(p);
+  if (classes.size() < 16) classes.emplace_back(type, to != nullptr);
+  return to;
+}
+
+// The unit's game description part of that kind when its description is of
+// that sub-type, as GSUnit answers it.
+template <class Part>
+Part* GamePart(GSUnit* unit, int32_t subType) {
+  GameDescData* desc = unit ? unit->GetDescPtr() : nullptr;
+  if (!desc || desc->GetSubType() != subType) return nullptr;
+  return ClassCast<Part>(desc->GetGamePart());
+}
+
 bool TypeStarts(uint32_t type, uint32_t prefix) { return (type & kTypeMask) == (prefix & kTypeMask); }
 
 // The mini-map shows the client level, whose local player is the game's.
@@ -71,14 +101,149 @@ bool AnySelected(GenUnit* unit, uint32_t type) {
   return false;
 }
 
-// The unit's image when it has the mini-map icon set, else null.
-ZVImage* MiniMapIcon(GenUnit* unit) {
+// The unit's image when it has the mini-map icon set, else null. Images
+// that failed to load in this pass are not asked for again: a failed
+// attempt searches every library, and whole unit types share an image.
+ZVImage* MiniMapIcon(GenUnit* unit, std::vector<uint32_t>& failed) {
   UnitIMG* image = unit->GetIMG();
   if (!image) return nullptr;
-  if (!image->GetBaseIMAG()) image->LoadIMAG();
+  if (!image->GetBaseIMAG()) {
+    const uint32_t id = image->GetID();
+    if (std::find(failed.begin(), failed.end(), id) != failed.end()) return nullptr;
+    if (!image->LoadIMAG()) failed.push_back(id);
+  }
   ZVImage* base = image->GetBaseIMAG();
   return base && base->FindSet(kSetMiniMap) ? base : nullptr;
 }
+
+// The clip rectangles of one marker pass (each already cut to the dirty
+// list's bounds and the active offport) and a coarse grid over their
+// bounds naming the rectangles that meet each grid square, so a marker is
+// tried against a few rectangles instead of all of them.
+class MarkerClips {
+ public:
+  void Clear() {
+    mRects.clear();
+    mBounds = {0, 0, 0, 0};
+  }
+  void Add(const ZVLRect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    mBounds = mRects.empty() ? r
+                             : ZVLRect{std::min(mBounds.left, r.left), std::min(mBounds.top, r.top),
+                                       std::max(mBounds.right, r.right), std::max(mBounds.bottom, r.bottom)};
+    mRects.push_back(r);
+  }
+  void Index() {
+    mWords = static_cast<int32_t>((mRects.size() + 63) / 64);
+    mTileW = std::max<int64_t>((int64_t{mBounds.right} - mBounds.left + kGrid - 1) / kGrid, 1);
+    mTileH = std::max<int64_t>((int64_t{mBounds.bottom} - mBounds.top + kGrid - 1) / kGrid, 1);
+    mGrid.assign(static_cast<size_t>(kGrid * kGrid * mWords), 0);
+    mHits.assign(static_cast<size_t>(mWords), 0);
+    for (size_t i = 0; i < mRects.size(); ++i) {
+      const Tiles t = TilesOf(mRects[i]);
+      for (int64_t ty = t.top; ty <= t.bottom; ++ty)
+        for (int64_t tx = t.left; tx <= t.right; ++tx)
+          mGrid[static_cast<size_t>((ty * kGrid + tx) * mWords) + i / 64] |= uint64_t{1} << (i % 64);
+    }
+  }
+  // Calls draw(part) for the part of r inside each rectangle it meets.
+  template <typename Draw>
+  void Each(const ZVLRect& r, Draw draw) {
+    if (mRects.empty() || !Meets(r, mBounds)) return;
+    const Tiles t = TilesOf(r);
+    std::fill(mHits.begin(), mHits.end(), 0);
+    for (int64_t ty = t.top; ty <= t.bottom; ++ty)
+      for (int64_t tx = t.left; tx <= t.right; ++tx) {
+        const uint64_t* words = &mGrid[static_cast<size_t>((ty * kGrid + tx) * mWords)];
+        for (int32_t w = 0; w < mWords; ++w) mHits[static_cast<size_t>(w)] |= words[w];
+      }
+    for (int32_t w = 0; w < mWords; ++w) {
+      for (uint64_t bits = mHits[static_cast<size_t>(w)]; bits != 0; bits &= bits - 1) {
+        const ZVLRect& c = mRects[static_cast<size_t>(w) * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+        if (!Meets(r, c)) continue;
+        draw(ZVLRect{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+                     std::min(r.bottom, c.bottom)});
+      }
+    }
+  }
+
+ private:
+  static constexpr int64_t kGrid = 16;
+  struct Tiles {
+    int64_t left, top, right, bottom;
+  };
+  static bool Meets(const ZVLRect& a, const ZVLRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  }
+  // The grid squares under the part of r inside the bounds.
+  Tiles TilesOf(const ZVLRect& r) const {
+    const auto at = [](int64_t v, int64_t lo, int64_t hi, int64_t size) {
+      return (std::clamp(v, lo, hi - 1) - lo) / size;
+    };
+    return {at(r.left, mBounds.left, mBounds.right, mTileW), at(r.top, mBounds.top, mBounds.bottom, mTileH),
+            at(int64_t{r.right} - 1, mBounds.left, mBounds.right, mTileW),
+            at(int64_t{r.bottom} - 1, mBounds.top, mBounds.bottom, mTileH)};
+  }
+
+  std::vector<ZVLRect> mRects;
+  ZVLRect mBounds{0, 0, 0, 0};
+  int32_t mWords = 0;
+  int64_t mTileW = 1, mTileH = 1;
+  std::vector<uint64_t> mGrid, mHits;
+};
+
+// Pixels [xs, xe) of one port row of the plain map at a whole cell size
+// of N (1 or 2): pixel x shows the cell (x + off) / N, grey when lit.
+template <int N>
+void PlainRow(uint16_t* to, int64_t xs, int64_t xe, int64_t off, const MapVertexData* corners, uint32_t mask,
+              bool seeAll, uint16_t grey) {
+  if (seeAll) {
+    std::fill(to + xs, to + xe, grey);
+    return;
+  }
+  for (int64_t x = xs; x < xe; ++x) {
+    const uint32_t lit = (corners[(x + off) / N].visibility & mask) != 0 ? 0xFFFFu : 0u;
+    to[x] = static_cast<uint16_t>(grey & lit);
+  }
+}
+
+// Texture blocks of the cells met during one plain-map call: the look-up
+// behind a texture identifier costs far more than the copy, and a map uses
+// few distinct texture bytes. Direct-mapped; a clash looks up again.
+class TextureBlocks {
+ public:
+  TextureBlocks(const MapTextureTable& table, int64_t base, int64_t blocks)
+      : mTable(table), mBase(base), mBlocks(blocks) {}
+  // The cell's block in the strip, or -1 for no texture or one outside it.
+  int64_t Block(const MapCellTexture& texture) {
+    static_assert(sizeof(MapCellTexture) == sizeof(uint32_t));
+    uint32_t key;
+    std::memcpy(&key, &texture, sizeof key);
+    Entry& e = mEntries[(key * 2654435761u) >> 26];
+    if (!e.known || e.key != key) {
+      ZVImageFrameID id = kNoTexture;
+      mTable.GetTextureID(&id, &texture);
+      const int64_t block = id == kNoTexture ? -1 : int64_t{id & kResMask} - mBase;
+      e = {key, block >= 0 && block < mBlocks ? block : -1, true};
+    }
+    return e.block;
+  }
+
+ private:
+  struct Entry {
+    uint32_t key;
+    int64_t block;
+    bool known;
+  };
+  const MapTextureTable& mTable;
+  int64_t mBase, mBlocks;
+  Entry mEntries[64]{};
+};
+
+// Reused by every marker pass (game thread only), so a pass allocates
+// nothing once the sizes have been seen.
+MarkerClips sMarkerClips;
+std::vector<uint32_t> sFailedImages;
 
 int32_t MiniMapFrame(GenUnit* unit) {
   auto* gs = dynamic_cast<GSUnit*>(unit);
@@ -152,11 +317,10 @@ int32_t GSOverheadGameView::World2DToViewScale(int32_t distance) {
 bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
   if (!unit || unit->GetMaxVisibilityPercentage(mPlayerLandscapeShow) <= 0) return false;
   if ((unit->GetFlags() & (GEUNIT_HIDDEN_OVERHEAD | GEUNIT_HIDDEN)) != 0) return false;
-  auto* gs = dynamic_cast<GSUnit*>(unit);
   switch (unit->GetType()) {
     case GEUNIT_KIND_VEHICLE: {
       if (!HasViewOption(kShowMobiles)) return false;
-      VehicleDesc* desc = gs ? gs->GetGSVehicleDesc() : nullptr;
+      auto* desc = GamePart<VehicleDesc>(ClassCast<GSUnit>(unit), GEDESC_UNIT_ALT);
       if (!desc || (desc->flags & VehicleDesc::kNotOnMiniMap) != 0) return false;
       return unit->GetAttribDef(ATTRIB_HasEffectCamouflage, 0) == 0 &&
              unit->GetAttribDef(ATTRIB_HasEffectInvisibility, 0) == 0 &&
@@ -164,7 +328,7 @@ bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
     }
     case GEUNIT_KIND_BUILDING: {
       if (!HasViewOption(kShowBuildings)) return false;
-      BuildingDesc* desc = gs ? gs->GetGSBuildingDesc() : nullptr;
+      auto* desc = GamePart<BuildingDesc>(ClassCast<GSUnit>(unit), GEDESC_UNIT);
       return desc && (desc->flags & BuildingDesc::kNotOnMiniMap) == 0 && unit->GetHealthState() < 3;
     }
     default:
@@ -172,9 +336,11 @@ bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
   }
 }
 
-int32_t GSOverheadGameView::GetUnitColor(GenUnit* unit) {
+int32_t GSOverheadGameView::GetUnitColor(GenUnit* unit) { return UnitColor(unit, LocalPlayer(mpLevel)); }
+
+int32_t GSOverheadGameView::UnitColor(GenUnit* unit, int32_t local) {
   if (!unit) return kColorDead;
-  if (unit->GetPlayer() == LocalPlayer(mpLevel)) {
+  if (unit->GetPlayer() == local) {
     if (unit->IsSelected()) return kColorHighlight;
     const uint32_t type = unit->GetDescID();
     if (!TypeStarts(type, ZVMakeID("ABJ ")) && (AnySelected(unit, 101) || AnySelected(unit, 100)))
@@ -249,18 +415,32 @@ void GSOverheadGameView::DrawUnitListInRect(ObjList* list, const ZVLRect* rect, 
   const int32_t page = gDrawPage;
   const int32_t clips = updates ? updates->GetCount(page) : 1;
   GEPlayerColors* colours = GEPlayerColors::Instance();
+  const int32_t local = LocalPlayer(mpLevel);
   PushDClip();
   // Without a dirty list everything is clipped to the rectangle, the view's
   // when none is given.
   const ZVLRect whole = rect ? *rect : mViewRect;
   if (!updates) SetDClip(&whole);
+  // The squares' clips, each as the draw clip would make it and cut to the
+  // active offport as the fill would.
+  MarkerClips& squareClips = sMarkerClips;
+  squareClips.Clear();
+  const bool direct = gpActiveOffport && _dbase && _dbytesper == 2;
+  const ZVLRect port{0, 0, gOffportWidth, gOffportHeight};
+  for (int32_t i = 0; i < clips; ++i) {
+    if (updates) updates->SetDClipRect(i, page);
+    ZVLRect c = GLDClipRect;
+    if (ZVRect_Clip(&c, &port)) squareClips.Add(c);
+  }
+  squareClips.Index();
+  sFailedImages.clear();
   for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
     auto* unit = static_cast<GenUnit*>((*it).object);
     if (!ShowUnitInMiniMap(unit) || BlinkedOff(unit)) continue;
     const ZVPoint at = GetUnitViewPos(unit);
     const LongPoint d = ViewToDisplay(at.x, at.y);
-    const int32_t colour = GetUnitColor(unit);
-    if (ZVImage* icon = MiniMapIcon(unit)) {
+    const int32_t colour = UnitColor(unit, local);
+    if (ZVImage* icon = MiniMapIcon(unit, sFailedImages)) {
       ZVDrawEffect effect;
       const bool owned = unit->GetPlayer() != kNoPlayer;
       if (owned) {
@@ -270,6 +450,7 @@ void GSOverheadGameView::DrawUnitListInRect(ObjList* list, const ZVLRect* rect, 
         effect.rangeLast = colours->GetUnitRangeEnd();
       }
       const int32_t frame = MiniMapFrame(unit);
+      if (!updates) SetDClip(&whole);
       for (int32_t i = 0; i < clips; ++i) {
         if (updates) updates->SetDClipRect(i, page);
         icon->Draw(kSetMiniMap, 0, frame, d.x, d.y, &effect, effect.rangePalette != nullptr);
@@ -277,16 +458,22 @@ void GSOverheadGameView::DrawUnitListInRect(ObjList* list, const ZVLRect* rect, 
       continue;
     }
     const ZVLRect square = MarkerSquare(unit, d.x, d.y);
-    const uint32_t pixel = colours->GetWorkColor(colour);
-    for (int32_t i = 0; i < clips; ++i) {
-      if (updates) {
-        // The stored rectangle holds its clip: most squares miss it.
-        const ZVLRect* dirty = updates->GetRect(i, page);
-        if (!dirty || !RectsOverlap(square, *dirty)) continue;
-        updates->SetDClipRect(i, page);
-      }
-      if (RectsOverlap(square, GLDClipRect)) DRect(square.left, square.top, square.right, square.bottom, pixel);
+    uint32_t pixel = colours->GetWorkColor(colour);
+    if (!direct) {
+      squareClips.Each(square, [&](const ZVLRect& part) {
+        SetDClip(&part);
+        DRect(part.left, part.top, part.right, part.bottom, pixel);
+      });
+      continue;
     }
+    // 16-bit pixels: the few rows of the square written straight.
+    if (pixel & 0x80000000u) pixel = RGBToPixel(gpActiveOffport, pixel);
+    const auto value = static_cast<uint16_t>(pixel);
+    squareClips.Each(square, [&](const ZVLRect& part) {
+      uint8_t* row = _dbase + int64_t{part.top} * _dincr;
+      for (int32_t y = part.top; y < part.bottom; ++y, row += _dincr)
+        std::fill_n(reinterpret_cast<uint16_t*>(row) + part.left, part.right - part.left, value);
+    });
   }
   PopDClip();
 }
@@ -368,13 +555,15 @@ void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origi
   // Blocks are copied only from a strip of this pixel size and block size.
   const bool strip = n > 2 && mip && mip->GetBasePtr() && mip->BytesPerPixel() == 2 && mip->GetWidth() == n;
   const int64_t blocks = strip ? mip->GetHeight() / n : 0;
-  const MapTextureTable& textures = map->TextureTable();
-  const int64_t base = mTextureBase & kResMask;
+  TextureBlocks textures(map->TextureTable(), mTextureBase & kResMask, blocks);
+  // A whole cell size of 1 or 2: each cell has its own pixels, none shared.
+  const bool whole = n <= 2 && q == n << 16;
 
   if (strip) mip->Lock();
   port->Lock();
   uint8_t* const pixels = port->GetBasePtr();
   const int64_t rowBytes = port->GetRowbytes();
+  const int64_t mipRow = strip ? mip->GetRowbytes() : 0;
   int64_t prevY = std::numeric_limits<int64_t>::min();
   for (int64_t row = firstRow; row <= lastRow; ++row) {
     const int64_t py = oy + ((q * row - (vy << 16)) >> 16);
@@ -384,6 +573,23 @@ void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origi
     prevY = py;
     const int64_t y0 = std::max<int64_t>(py, clip.top), y1 = std::min<int64_t>(py + n, clip.bottom);
     if (y0 >= y1) continue;
+    const MapVertexData* corners = map->Vertex(0, static_cast<int32_t>(row));
+    if (whole) {
+      // One run of pixels for the row's cells, then copied to its second
+      // pixel row.
+      const int64_t off = vx - ox;
+      const int64_t xs = std::max<int64_t>(firstCol * n - off, clip.left);
+      const int64_t xe = std::min<int64_t>((lastCol + 1) * n - off, clip.right);
+      if (xs >= xe) continue;
+      auto* first = reinterpret_cast<uint16_t*>(pixels + y0 * rowBytes);
+      if (n == 1) PlainRow<1>(first, xs, xe, off, corners, mask, seeAll, grey);
+      else PlainRow<2>(first, xs, xe, off, corners, mask, seeAll, grey);
+      for (int64_t y = y0 + 1; y < y1; ++y)
+        std::memcpy(reinterpret_cast<uint16_t*>(pixels + y * rowBytes) + xs, first + xs,
+                    static_cast<size_t>(xe - xs) * 2);
+      continue;
+    }
+    const MapCellData* cells = map->Cell(0, static_cast<int32_t>(row));
     int64_t prevX = std::numeric_limits<int64_t>::min();
     for (int64_t col = firstCol; col <= lastCol; ++col) {
       const int64_t px = ox + ((q * col - (vx << 16)) >> 16);
@@ -391,25 +597,27 @@ void GSOverheadGameView::DrawUntexturedMap(ZVOffport* port, const ZVLRect* origi
       prevX = px;
       const int64_t x0 = std::max<int64_t>(px, clip.left), x1 = std::min<int64_t>(px + n, clip.right);
       if (x0 >= x1) continue;
-      const bool lit = seeAll || (map->Vertex(static_cast<int32_t>(col), static_cast<int32_t>(row))->visibility &
-                                  mask) != 0;
+      const bool lit = seeAll || (corners[col].visibility & mask) != 0;
       const uint8_t* from = nullptr;  // a texture block's row; null fills with colour
       uint16_t colour = lit ? grey : 0;
       if (n > 2 && lit) {
-        ZVImageFrameID id = kNoTexture;
-        textures.GetTextureID(&id, &map->Cell(static_cast<int32_t>(col), static_cast<int32_t>(row))->texture);
-        const int64_t block = id == kNoTexture ? -1 : int64_t{id & kResMask} - base;
         // No texture, or one outside the strip: the pixels stay.
-        if (block < 0 || block >= blocks) continue;
-        from = mip->GetBasePtr() + (block * n + (y0 - py)) * mip->GetRowbytes() + (x0 - px) * 2;
+        const int64_t block = textures.Block(cells[col].texture);
+        if (block < 0) continue;
+        from = mip->GetBasePtr() + (block * n + (y0 - py)) * mipRow + (x0 - px) * 2;
       }
-      for (int64_t y = y0; y < y1; ++y) {
-        auto* to = reinterpret_cast<uint16_t*>(pixels + y * rowBytes) + x0;
+      uint8_t* to = pixels + y0 * rowBytes + x0 * 2;
+      if (from && x1 - x0 == 4) {
+        // A whole block row of the common cell size 4: one fixed move.
+        for (int64_t y = y0; y < y1; ++y, to += rowBytes, from += mipRow) std::memcpy(to, from, 8);
+        continue;
+      }
+      for (int64_t y = y0; y < y1; ++y, to += rowBytes) {
         if (from) {
-          std::copy_n(reinterpret_cast<const uint16_t*>(from), x1 - x0, to);
-          from += mip->GetRowbytes();
+          std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 2);
+          from += mipRow;
         } else {
-          std::fill_n(to, x1 - x0, colour);
+          std::fill_n(reinterpret_cast<uint16_t*>(to), x1 - x0, colour);
         }
       }
     }

@@ -429,6 +429,44 @@ TEST_F(MiniMapTest, MarkersAreDrawnOnlyInsideTheDirtyRectangles) {
   EXPECT_EQ(Pixel(port.get(), 18, 18), Work(0));
 }
 
+// Through many dirty rectangles (more than 64, one pixel apart, markers
+// across their edges and the view's) the markers are exactly the whole
+// drawing's inside the rectangles, and nothing outside them.
+TEST_F(MiniMapTest, MarkersThroughManyDirtyRectanglesMatchTheWholeDrawingInsideThem) {
+  GSOverheadGameView::_viewOptions = GSOverheadGameView::kShowMobiles | GSOverheadGameView::kShowBuildings;
+  const ZVLRect rect{0, 0, 128, 128};
+  GSOverheadGameView* view = View(rect, 16.0);
+  for (int32_t i = 0; i < 60; ++i)
+    Unit(i % 2, i % 2 != 0 ? kVehicle2 : kCamp, i % 8, {(i * 37) % 256, (i * 101 + 3) % 256});
+  URectList dirty(rect);
+  constexpr int32_t kColumns = 9, kRows = 8;
+  dirty.SetMaxRects(kColumns * kRows);
+  for (int32_t gy = 0; gy < kRows; ++gy) {
+    for (int32_t gx = 0; gx < kColumns; ++gx) {
+      const ZVLRect r{128 * gx / kColumns, 128 * gy / kRows, 128 * (gx + 1) / kColumns - 1,
+                       128 * (gy + 1) / kRows - 1};
+      dirty.Add_Global(&r, 0);
+    }
+  }
+  ASSERT_EQ(dirty.GetCount(0), kColumns * kRows);
+  auto whole = Port(128, 128), parts = Port(128, 128);
+  view->DrawUnitsInRect(whole.get(), &rect, nullptr);
+  view->DrawUnitsInRect(parts.get(), nullptr, &dirty);
+  int32_t markers = 0;
+  for (int32_t y = 0; y < 128; ++y) {
+    for (int32_t x = 0; x < 128; ++x) {
+      bool inside = false;
+      for (int32_t i = 0; i < dirty.GetCount(0); ++i) {
+        const ZVLRect& r = *dirty.GetRect(i, 0);
+        inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+      }
+      ASSERT_EQ(Pixel(parts.get(), x, y), inside ? Pixel(whole.get(), x, y) : kFill) << x << "," << y;
+      markers += inside && Pixel(parts.get(), x, y) != kFill ? 1 : 0;
+    }
+  }
+  EXPECT_GT(markers, 200);
+}
+
 // The circle of a wizards' building: range, plus the bonus at level 2 and
 // twice it at level 3; none while the range is unlimited. The building's
 // rectangle grows by the same radius.
