@@ -65,6 +65,14 @@ GenUnit* OwnLivingUnit(GE_Level* level, uint32_t id, int32_t acting, const char*
 
 }  // namespace
 
+void DropLocalPlaceholder(GE_Level* level, uint32_t placeholderID, int32_t player) {
+  if (level == nullptr || placeholderID == 0 || player != GameController::Instance()->GetLocalPlayerNum()) return;
+  // Only a placeholder: the identifier comes with the message and may name
+  // any unit by now.
+  auto* shown = dynamic_cast<GSUnit*>(level->FindUnitID(placeholderID));
+  if (shown != nullptr && shown->IsPlaceholder()) DeletePlaceholder(level, placeholderID);
+}
+
 void GS_LogRefusedCommand(const char* command, int32_t player, const char* why) {
   WriteErrLog("%s of player %d refused: %s\r\n", command, player, why);
 }
@@ -103,11 +111,7 @@ GenUnit* CreateBuilding(GE_Level* level, int32_t unitType, int32_t imageSet, ZVP
   if ((flags & CreateBuildingMessage::kFlagFree) == 0) FigureCost(player, unitType, &cost, 0, false);
 
   GameController* controller = GameController::Instance();
-  if (placeholderID != 0 && player == controller->GetLocalPlayerNum()) {
-    // Only a placeholder: the identifier may name any unit by now.
-    auto* shown = dynamic_cast<GSUnit*>(level->FindUnitID(placeholderID));
-    if (shown != nullptr && shown->IsPlaceholder()) DeletePlaceholder(level, placeholderID);
-  }
+  DropLocalPlaceholder(level, placeholderID, player);
 
   GS_Player* owner = PlayerOf(level, player);
   if (owner == nullptr) {
@@ -197,13 +201,16 @@ void GSMessageManager::DecodeCreateBuildingMessage(UseCountedHandle<Message> mes
   auto* m = dynamic_cast<CreateBuildingMessage*>(message.get());
   if (m == nullptr || level == nullptr) return;
   const int32_t acting = GetActingGamePlayer();
+  // A refused command takes its sender's placeholder away all the same.
   if (m->GetPlayer() != acting) {
     GS_LogRefusedCommand("Create building", acting, "for another player");
+    DropLocalPlaceholder(level, m->GetPlaceholderID(), acting);
     return;
   }
   const BuildingDesc* desc = BuildingDescOf(m->GetUnitType());
   if (desc == nullptr) {
     GS_LogRefusedCommand("Create building", acting, "no building type");
+    DropLocalPlaceholder(level, m->GetPlaceholderID(), acting);
     return;
   }
   // The price is the executor's: a message is never free, and of its

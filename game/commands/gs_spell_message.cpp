@@ -92,15 +92,6 @@ void FeedRefusal(int32_t number, int32_t player) {
   GS_FeedText(&GameController::Instance()->GetInGameString(number), player, true);
 }
 
-// The caster's own placeholder goes once the command is due, whatever
-// becomes of the spell. Only a placeholder: the identifier comes with the
-// message and may name any unit.
-void DropPlaceholder(GE_Level* level, uint32_t placeholderID, int32_t player) {
-  if (placeholderID == 0 || player != GameController::Instance()->GetLocalPlayerNum()) return;
-  auto* unit = dynamic_cast<GSUnit*>(level->FindUnitID(placeholderID));
-  if (unit != nullptr && unit->IsPlaceholder()) DeletePlaceholder(level, placeholderID);
-}
-
 // The sight a spell unit gets: a building-form game part keeps it bit for
 // bit in the cost multiplier's place.
 int32_t SpellUnitSight(GenUnit* unit) {
@@ -231,7 +222,7 @@ void DoPlayerCastSpell(uint32_t spell, uint32_t placeholderID, int32_t player, i
                        uint32_t targetID, int32_t cost) {
   GE_Level* level = GS_ServerLevel();
   if (level == nullptr) return;
-  DropPlaceholder(level, placeholderID, player);
+  DropLocalPlaceholder(level, placeholderID, player);
   auto* caster = dynamic_cast<GS_Player*>(level->GetPlayer(player));
   if (caster == nullptr) {
     WriteErrLog("\r\nSpell of player %d, who is not in the game, dropped", static_cast<int>(player));
@@ -267,7 +258,7 @@ void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message> messag
   if (entry == nullptr || entry->spellID != spell->GetID()) {
     WriteErrLog("\r\nSpell 0x%08X of player %d is not in the spell table; refused", spell->GetID(),
                 static_cast<int>(spell->GetPlayerID()));
-    if (GE_Level* current = GS_ServerLevel()) DropPlaceholder(current, spell->GetPlaceholderID(), spell->GetPlayerID());
+    if (GE_Level* current = GS_ServerLevel()) DropLocalPlaceholder(current, spell->GetPlaceholderID(), spell->GetPlayerID());
     return;
   }
   DoPlayerCastSpell(spell->GetID(), spell->GetPlaceholderID(), spell->GetPlayerID(), spell->GetX(), spell->GetY(),

@@ -29,6 +29,10 @@ GenUnit* CreateBuilding(GE_Level* level, int32_t unitType, int32_t imageSet, ZVP
                         uint32_t placeholderID, int32_t flags, int32_t constructBuffer, ZVAttribList attribs);
 void DestroyBuilding(GE_Level* level, GenUnit* building);
 void UpgradeBuilding(GE_Level* level, GenUnit* building);
+// The sender's placeholder goes when its command is due, whatever becomes
+// of the command: on the machine of the player named, and only a unit that
+// is a placeholder.
+void DropLocalPlaceholder(GE_Level* level, uint32_t placeholderID, int32_t player);
 // The price of one more building of the type for the player.
 void FigureCost(int32_t player, int32_t unitType, int32_t* result, int freeCount, bool noRepeatCharge);
 

@@ -152,12 +152,16 @@ void GS_Level_InstallFactory() { Level_SetFactory(GS_Level_Create); }
 
 // ---------------------------------------------------------------- placeholders
 
+// A placeholder exists on the sending machine only: it takes a local
+// identifier, so the units every machine makes keep the same identifiers.
+constexpr int32_t kPlaceholderFlags = GEUNIT_LOCAL_ID;
+
 uint32_t CreatePlaceholderBuilding(GE_Level* level, ZVPoint position) {
   auto* gsLevel = dynamic_cast<GS_Level*>(level);
   // One placeholder building at a time: a second request is refused before
   // anything is allocated.
   if (!gsLevel || gsLevel->GS_CheckFlags(GSLEVEL_PLACEHOLDER)) return 0;
-  GenUnit* unit = level->AllocUnit(0, ZVMakeID("ABA0"), 0, 64, position, LocalPlayer(level), 0);
+  GenUnit* unit = level->AllocUnit(0, ZVMakeID("ABA0"), 0, 64, position, LocalPlayer(level), kPlaceholderFlags);
   if (!unit) return 0;
   gsLevel->GS_SetFlags(GSLEVEL_PLACEHOLDER);
   unit->SetupData(false);
@@ -166,7 +170,7 @@ uint32_t CreatePlaceholderBuilding(GE_Level* level, ZVPoint position) {
 
 uint32_t CreatePlaceholderSpell(GE_Level* level, ZVPoint position) {
   if (!level) return 0;
-  GenUnit* unit = level->AllocUnit(1, ZVMakeID("XL00"), 0, 64, position, LocalPlayer(level), 0);
+  GenUnit* unit = level->AllocUnit(1, ZVMakeID("XL00"), 0, 64, position, LocalPlayer(level), kPlaceholderFlags);
   if (!unit) return 0;
   unit->SetupData(false);
   return unit->GetID();

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -25,6 +28,10 @@
 namespace {
 
 const uint32_t kE2eFlag = ZVMakeID("ARA1");
+
+// A state line of a unit with a local identifier (the lines start with the
+// unit's identifier).
+bool IsLocalUnitLine(const std::string& line) { return std::strtoul(line.c_str(), nullptr, 10) >= 0x80000000u; }
 const uint32_t kE2eSpell = ZVMakeID("Sp12");
 constexpr int32_t kE2eSpellPrice = 150;
 
@@ -86,8 +93,11 @@ class CommandsEndToEndTest : public CommandLevelTest {
     return w;
   }
   // What a replay must reproduce; script agents are numbered per run.
+  // The shared state: units with local identifiers (the sender's
+  // placeholders) exist on this machine only and are left out.
   static std::vector<std::string> State(GE_Level& l) {
     std::vector<std::string> lines = LevelState(l);
+    std::erase_if(lines, IsLocalUnitLine);
     for (std::string& line : lines) {
       const std::string agent = " " + std::to_string(kAgentAttribute) + "=";
       const size_t at = line.find(agent);
@@ -130,9 +140,10 @@ TEST_F(CommandsEndToEndTest, AReplayGivesTheLiveRunsLevelState) {
         case 1:
           SendSetUnitName(hero, ZVString("Abcde"));
           SendCreateRewardFlag(level.get(), static_cast<int32_t>(kE2eFlag), 0, ZVPoint{200, 200}, 0, 0, 0, 30);
-          // The senders' placeholders are this machine's alone (the replay
-          // makes none): these commands go without one.
-          manager->SendMessage(new CreateBuildingMessage(kBuilding, 80, ZVPoint{400, 450}, 0, 1, 8, hp, 0));
+          // The sender's placeholder is this machine's alone (the replay
+          // makes none); it takes a local identifier, so the units made
+          // after it keep theirs.
+          SendCreateBuilding(level.get(), static_cast<int32_t>(kBuilding), 80, ZVPoint{400, 450}, 0, 1, 8, hp);
           SendCheatCode(0, 0);
           types.insert(types.end(), {1012, 1006, 1001, 1008});
           break;
@@ -141,7 +152,7 @@ TEST_F(CommandsEndToEndTest, AReplayGivesTheLiveRunsLevelState) {
           manager->SendMessage(new PlayerResourceMessage(0, ATTRIB_TotalGold, 25, PLAYERRESOURCE_SPEND));
           SendCreateVehicle(level.get(), static_cast<int32_t>(kVehicle), 0, ZVPoint{0, 0}, 0, 1, 0, ZVAttribList(),
                             live.building[0]->GetID());
-          manager->SendMessage(new PlayerSpellMessage(kE2eSpell, 0, 0, 200, 200, live.hero[1]->GetID(), 0));
+          SendPlayerSpell(static_cast<int32_t>(kE2eSpell), 0, 200, 200, live.hero[1]->GetID(), 0);
           manager->SendMessage(new ExecutionAdjustmentMessage(1, 1, 2, 2));
           types.insert(types.end(), {1003, 1009, 1011});
           break;
@@ -168,6 +179,9 @@ TEST_F(CommandsEndToEndTest, AReplayGivesTheLiveRunsLevelState) {
   std::iota(all.begin(), all.end(), 1001);
   EXPECT_EQ(types, all);
   const std::vector<std::string> end = State(*level);
+  // Every placeholder went when its command was due.
+  const std::vector<std::string> shown = LevelState(*level);
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), IsLocalUnitLine), 0);
   ASSERT_NE(end, start);
   for (int32_t f = 2; f <= 4; ++f) EXPECT_NE(states[f], states[f - 1]) << f;  // every command frame did something
   manager->CleanUpMessageManager();

@@ -187,6 +187,21 @@ TEST_F(GSLevelTest, SecondPlaceholderBuildingIsRefusedBeforeAllocating) {
   EXPECT_NE(CreatePlaceholderBuilding(level.get(), {96, 96}), 0u);
 }
 
+// Placeholders exist on the sending machine only: they take local
+// identifiers, so the next unit every machine makes gets the same one.
+TEST_F(GSLevelTest, PlaceholdersLeaveTheSharedIdentifiersAlone) {
+  const uint32_t seed = level->GetGlobalUnitUniqueIDCurrentSeed();
+  const uint32_t building = CreatePlaceholderBuilding(level.get(), {96, 96});
+  const uint32_t spell = CreatePlaceholderSpell(level.get(), {160, 160});
+  ASSERT_NE(building, 0u);
+  ASSERT_NE(spell, 0u);
+  for (uint32_t id : {building, spell}) {
+    EXPECT_GE(id, 0x80000000u);
+    EXPECT_TRUE(level->FindUnitID(id)->IsLocalOnly());
+  }
+  EXPECT_EQ(level->GetGlobalUnitUniqueIDCurrentSeed(), seed);
+}
+
 TEST_F(GSLevelTest, DisabledTypesCountOnceAndStayOutOfCopies) {
   const uint32_t type = ZVMakeID("ABx1");
   level->DisableUnitType(type);
