@@ -111,3 +111,16 @@ int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y,
 // SetWizardSpellCastingRangeStandIn gave (0, range 0, bonus 0 at first).
 int32_t GetWizardSpellCastingRange(int32_t player, int32_t& range, int32_t& bonus);
 void SetWizardSpellCastingRangeStandIn(int32_t answer, int32_t range, int32_t bonus);
+
+// Whether the point (2D world units) lies within the casting range of one
+// of the player's wizard buildings, or the player's range is unlimited.
+// The stand-in logs "IsSpellWithinBounds <x> <y> <player>" and answers
+// what SetSpellWithinBoundsStandIn installed (none: true).
+bool IsSpellWithinBounds(ZVPoint point, int32_t player);
+void SetSpellWithinBoundsStandIn(std::function<bool(ZVPoint, int32_t)> answer);
+
+class GE_Level;
+// Removes a reward flag of the local player: through the kill-confirmation
+// dialog when the flag is marked, else by the remove-flag command. The
+// stand-in logs "DoDestroyRewardFlag <unit id>" and sends the command.
+void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag);

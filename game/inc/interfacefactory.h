@@ -13,6 +13,7 @@
 class DialogController;
 class DialogView;
 class GenUnit;
+class KeyboardControllerIMP;
 class NameGeneratorIMP;
 
 class InterfaceFactory {
@@ -30,6 +31,9 @@ class InterfaceFactory {
   // The controller for a dialog identifier over its view; the caller owns
   // it. Until the interface's controllers land, the maker tests install
   // decides (none installed: a plain DialogController for any identifier).
+  // A keyboard controller with an empty hot-key map; the caller owns it.
+  KeyboardControllerIMP* MakeKeyboardController();
+
   DialogController* MakeDialogController(uint32_t dialogID, DialogView* view, GenUnit* unit, uint32_t extra);
   using DialogControllerMaker = std::function<DialogController*(uint32_t, DialogView*, GenUnit*, uint32_t)>;
   void SetDialogControllerMaker(DialogControllerMaker maker) { mControllerMaker = std::move(maker); }

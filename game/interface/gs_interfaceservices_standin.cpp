@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ge_unit.h"
+#include "gs_commands.h"
 #include "gs_seamlog.h"
 #include "zvidstr.h"
 
@@ -102,4 +103,27 @@ int32_t GetWizardSpellCastingRange(int32_t, int32_t& range, int32_t& bonus) {
 
 void SetWizardSpellCastingRangeStandIn(int32_t answer, int32_t range, int32_t bonus) {
   sCastingRange = {answer, range, bonus};
+}
+
+namespace {
+std::function<bool(ZVPoint, int32_t)>& SpellBoundsAnswer() {
+  static std::function<bool(ZVPoint, int32_t)> answer;
+  return answer;
+}
+}  // namespace
+
+bool IsSpellWithinBounds(ZVPoint point, int32_t player) {
+  GS_LogSeamCall("IsSpellWithinBounds " + std::to_string(point.x) + " " + std::to_string(point.y) + " " +
+                 std::to_string(player));
+  return SpellBoundsAnswer() ? SpellBoundsAnswer()(point, player) : true;
+}
+
+void SetSpellWithinBoundsStandIn(std::function<bool(ZVPoint, int32_t)> answer) {
+  SpellBoundsAnswer() = std::move(answer);
+}
+
+// Without the confirmation dialog the flag goes at once.
+void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag) {
+  GS_LogSeamCall(UnitEntry("DoDestroyRewardFlag", flag));
+  SendDestroyRewardFlag(level, flag, 0);
 }

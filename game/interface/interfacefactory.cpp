@@ -4,6 +4,7 @@
 
 #include "dialogview.h"
 #include "gs_seamlog.h"
+#include "keyboardcontroller.h"
 #include "namegeneratorimp.h"
 #include "zvfourcc.h"
 
@@ -33,6 +34,8 @@ NameGeneratorIMP* InterfaceFactory::MakeNameGenerator(uint32_t table0, uint32_t 
   GS_LogSeamCall("MakeNameGenerator 4");
   return new NameGeneratorIMP(table0, table1, table2, table3, seed);
 }
+
+KeyboardControllerIMP* InterfaceFactory::MakeKeyboardController() { return new KeyboardControllerIMP; }
 
 DialogController* InterfaceFactory::MakeDialogController(uint32_t dialogID, DialogView* view, GenUnit* unit,
                                                          uint32_t extra) {

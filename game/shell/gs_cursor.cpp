@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "gameviewcontroller.h"
+#include "gs_cursormodes.h"
 #include "ge_playdata.h"
 #include "zvapp.h"
 #include "zvcursor.h"
@@ -57,6 +58,10 @@ struct TemplateRow {
   uint32_t id;
   int32_t art;
   bool showCost;
+  GE_CursorStateProc state;
+  GE_CursorActionProc action;
+  GE_CursorCleanupProc cleanup;
+  GE_CursorSetupProc setup;
 };
 
 }  // namespace
@@ -70,22 +75,30 @@ GS_CursorTemplate::GS_CursorTemplate(uint32_t id, int32_t art, bool showCost, GE
 
 void AddGSCursorTemplates() {
   GE_Cursor* cursor = GE_Cursor::Instance();
-  auto add = [cursor](uint32_t id, int32_t art, bool showCost) {
-    cursor->AddTemplate(new GS_CursorTemplate(id, art, showCost, nullptr, nullptr, nullptr, nullptr));
+  auto add = [cursor](const TemplateRow& row) {
+    cursor->AddTemplate(
+        new GS_CursorTemplate(row.id, row.art, row.showCost, row.state, row.action, row.cleanup, row.setup));
   };
   static const TemplateRow kLeading[] = {
-      {ZVMakeID("Sele"), 0, false}, {ZVMakeID("Mini"), 0, false}, {ZVMakeID("Dial"), 2, false},
-      {ZVMakeID("Drag"), 7, true},  {ZVMakeID("Move"), 7, true},
+      {ZVMakeID("Sele"), 0, false, GetSelectionCursorState, SelectionCursorAction, nullptr, nullptr},
+      {ZVMakeID("Mini"), 0, false, nullptr, MapCursorAction, nullptr, nullptr},
+      {ZVMakeID("Dial"), 2, false, nullptr, nullptr, nullptr, nullptr},
+      {ZVMakeID("Drag"), 7, true, GetDragDropCursorState, DragDropCursorAction, ConstructionCursor_Cleanup, nullptr},
+      {ZVMakeID("Move"), 7, true, GetMoveCampCursorState, MoveRangersCampCursorAction, nullptr, nullptr},
   };
-  for (const TemplateRow& row : kLeading) add(row.id, row.art, row.showCost);
+  for (const TemplateRow& row : kLeading) add(row);
   // The spell modes carry their number as art; spell 15 is cast without
-  // aiming and has no mode.
+  // aiming and has no mode. The wizard spells 10 to 14 show the casting
+  // ranges on the mini-map while aimed.
   for (int32_t n = 10; n <= 31; ++n) {
     if (n == 15) continue;
-    add(ZVMakeID('S', 'p', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)), n, true);
+    const bool wizard = n <= 14;
+    add({ZVMakeID('S', 'p', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)), n, true,
+         GetSpellCursorState, SpellCursorAction, wizard ? WizSpellCursorCleanup : nullptr,
+         wizard ? WizSpellCursorStartup : nullptr});
   }
-  add(ZVMakeID("Fl00"), 5, true);
-  add(ZVMakeID("Fl01"), 6, true);
+  add({ZVMakeID("Fl00"), 5, true, AttackRFlagGetCursorState, AttackRFlagCursorAction, nullptr, nullptr});
+  add({ZVMakeID("Fl01"), 6, true, ExploreRFlagGetCursorState, ExploreRFlagCursorAction, nullptr, nullptr});
 }
 
 // ---- the cursor
@@ -209,8 +222,3 @@ void GS_Cursor::GetRectScrollAmount(const ZVLRect& rect, int32_t& dx, int32_t& d
   MSPos(&x, &y);
   EdgeScroll(rect, x, y, dx, dy);
 }
-
-// Building placement arrives with its cursor modes; until then there is
-// nothing to cancel or draw.
-void CancelConstructDrag(GE_Level*) {}
-void DrawConstructUnit(GE_Level*, GameView*, ZVOffport*) {}

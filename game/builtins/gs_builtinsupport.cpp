@@ -1,0 +1,10 @@
+#include "gs_builtinsupport.h"
+
+int32_t GS_CheckPlayerRange(int32_t value, const char* what, const char* builtin) {
+  if (value < 0 || value > 7) GE_RaiseLine1("%s() was given %s number %d, outside 0-7", builtin, what, value);
+  return value;
+}
+
+int32_t GS_ArgPlayer(GTMArgumentReference& cells, int32_t index, const char* builtin) {
+  return GS_CheckPlayerRange(GE_ArgInt(cells, index, builtin), "player", builtin);
+}
