@@ -14,6 +14,7 @@
 #include "interfacecontroller.h"
 #include "interfacefactory.h"
 #include "keyboard.h"
+#include "keyboardcontroller.h"
 #include "messagemanager.h"
 #include "questdata.h"
 #include "rgsfreestyletemplate.h"
@@ -199,7 +200,7 @@ void GameController::ProcessInterface() {
   if (gGameIsFadingScreen != 0) return;
   Keyboard::Instance()->SetKeyEvent(KRdy() != 0 ? KGetEx() : 0);
   mInterface->ProcessCycle();
-  // The in-game keys come with the keyboard controller.
+  KeyboardController::Instance()->ProcessTacticalKeys(gpRuntimeData);
   if (mState != STATE_PAUSED) GE_SoundManager::Instance()->ProcessQueue();
 }
 

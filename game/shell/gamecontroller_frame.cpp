@@ -24,6 +24,7 @@
 #include "gs_player.h"
 #include "gs_unitimg.h"
 #include "gsnetworkdata.h"
+#include "hotkeys.h"
 #include "interfacecontroller.h"
 #include "order_animate.h"
 #include "questdata.h"
@@ -283,8 +284,8 @@ void GameController::ShutdownGame() {
   delete gpGSMiscSerializedGameData;
   gpGSMiscSerializedGameData = nullptr;
   GE_SoundManager::Instance()->StopAll();
-  // The hot keys come with the in-game keys; there is no manager to delete
-  // yet.
+  // The next game starts with the default hot keys.
+  HotKeyManager::DeleteInstance();
   GE_RuntimeData::DeleteInstance();
   if (mState == STATE_SHUTDOWN_TO_MENUS)
     SetGameState(STATE_SETUP_MENUS);

@@ -20,6 +20,7 @@
 #include "gs_messagemanager.h"
 #include "gs_miscgamedata.h"
 #include "gsnetworkdata.h"
+#include "hotkeys.h"
 #include "interfacefactory.h"
 #include "log_capture.h"
 #include "messagebundle.h"
@@ -400,6 +401,16 @@ class EndingController : public DialogController {
   std::vector<std::string>* mLog;
 };
 
+// A hot-key manager that tells when it goes.
+class HotKeysProbe : public HotKeyManager {
+ public:
+  explicit HotKeysProbe(bool* deleted) : mDeleted(deleted) {}
+  ~HotKeysProbe() override { *mDeleted = true; }
+
+ private:
+  bool* mDeleted;
+};
+
 TEST_F(GameFrameTest, AnItemPressEndsTheGameAndTheNextPassShutsItDown) {
   for (int32_t quit : {0, 1}) {
     SCOPED_TRACE(quit);
@@ -457,7 +468,10 @@ TEST_F(GameFrameTest, AnItemPressEndsTheGameAndTheNextPassShutsItDown) {
     gpGSMiscSerializedGameData = new GSMiscSerializedGameData;
     gc->EnterPendingState();
     EXPECT_EQ(gc->GetGameState(), quit ? GC::STATE_SHUTDOWN_TO_QUIT : GC::STATE_SHUTDOWN_TO_MENUS);
+    bool hotKeysDeleted = false;
+    HotKeyManager::SetInstance(new HotKeysProbe(&hotKeysDeleted));
     gc->ShutdownGame();
+    EXPECT_TRUE(hotKeysDeleted) << "the next game starts with the default hot keys";
     // The main frame and the message display, opened at the start, go first.
     EXPECT_EQ(log, (std::vector<std::string>{"deleted 0", "deleted 0", "deleted 1", "deleted 2"}));
     EXPECT_EQ(gc->GetDialogCount(), 0);

@@ -177,7 +177,7 @@ TEST_F(InterfaceControllerTest, PassTakesOneKeyWithItsModifiers) {
     uint16_t code, modifiers;
     int32_t key, keptModifiers;
   };
-  for (const Case& c : {Case{0x41, 0x4008, 0x41, 0x4008}, Case{0xE002, 0xFFFF, 0xE002, 0x400c}}) {
+  for (const Case& c : {Case{0x41, 0x4008, 0x41, 0x4008}, Case{0xE003, 0xFFFF, 0xE003, 0x400c}}) {
     KAdd(c.code, c.modifiers);
     KAdd(0x42, 0);
     Game()->ProcessInterface();
