@@ -30,7 +30,8 @@
 #include "zvevents.h"
 #include "zvstrtbl.h"
 
-namespace {
+// Named: the shell tests build in batches, and others have a kSele too.
+namespace constructiontest {
 
 constexpr uint32_t kDrag = ZVMakeID("Drag");
 constexpr uint32_t kMove = ZVMakeID("Move");
@@ -457,8 +458,12 @@ TEST_F(ConstructionTest, EveryWayOutOfAPlacementLosesNoGold) {
       return camp != nullptr && n.id == camp->GetID() && n.code == ATTRIB_SC_COMPLETED_CAMP_MOVE;
     });
     EXPECT_EQ(told, c.camp);
-    if (c.camp) EXPECT_EQ(cursor->GetTargetUnitID(), c.how == 0 ? 0 : static_cast<int32_t>(camp->GetID()));
-    if (camp != nullptr) camp->Dealloc();
+    if (camp != nullptr) {
+      // A right press also forgets the camp; a forced cancel leaves that
+      // to the next mode.
+      EXPECT_EQ(cursor->GetTargetUnitID(), c.how == 0 ? 0 : static_cast<int32_t>(camp->GetID()));
+      camp->Dealloc();
+    }
   }
 }
 
@@ -494,4 +499,4 @@ TEST_F(ConstructionTest, ASecondStartLeavesNothingOfTheFirst) {
   EXPECT_EQ(sRuns.size(), 1u);
 }
 
-}  // namespace
+}  // namespace constructiontest
