@@ -8,6 +8,7 @@
 // runs it only after every cheaper test has passed.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "builddependencies.h"
@@ -317,26 +318,31 @@ void CheckConstructionSite(GSGameView* view, GE_Level* level, int x, int y, bool
   }
 }
 
-int32_t CheckConstructionDragUnit(GSGameView* view) {
-  GS_Cursor* cursor = GS_Cursor::Instance();
-  GE_Level* level = LevelOf(view);
-  if (cursor->GetCurrentTemplateID() != kDrag || level == nullptr) return 0;
-  GenUnit* ghost = level->GetDragUnit();
-  if (ghost != nullptr) ghost->Show(true);
+namespace {
 
+// One pass of a placement mode: a right press cancels (1); a left press
+// over the view is refused with its reason (0) or ends the mode and sends
+// what send sends for the ghost (1); a left press elsewhere stays queued
+// (0); without a press the site under the mouse is tested (0). The camp's
+// price is taken when the move happens, on its frame: a cancel has nothing
+// to give back.
+int32_t PlacementPass(GS_Cursor* cursor, GSGameView* view, GE_Level* level, bool campMove,
+                      const std::function<void(GenUnit*)>& send) {
   int32_t x = 0, y = 0;
   if (PeekPress(kButtonRight, &x, &y)) {
     TakePress(kButtonRight);
     CancelConstructDrag(level);
+    if (campMove) cursor->SetTargetUnitID(0);
     return 1;
   }
   if (PeekPress(kButtonLeft, &x, &y)) {
     if (!view->GetGameView()->IsPointInView(x, y)) return 0;
     TakePress(kButtonLeft);
     if (sgConstructBlockedReason != 0) {
-      Refuse(sgConstructBlockedReason, false);
+      Refuse(sgConstructBlockedReason, campMove);
       return 0;
     }
+    GenUnit* ghost = level->GetDragUnit();
     // Nothing left to place (the ghost was taken meanwhile): the mode ends.
     if (ghost == nullptr) {
       CancelConstructDrag(level);
@@ -344,56 +350,39 @@ int32_t CheckConstructionDragUnit(GSGameView* view) {
     }
     cursor->SetTrackingState(0);
     cursor->SetToTemplate(kSele, false);
+    send(ghost);
+    DisposeConstructDragUnit(level);
+    InvalidateInterface();
+    return 1;
+  }
+  MSPos(&x, &y);
+  CheckConstructionSite(view, level, x, y, campMove);
+  return 0;
+}
+
+}  // namespace
+
+int32_t CheckConstructionDragUnit(GSGameView* view) {
+  GS_Cursor* cursor = GS_Cursor::Instance();
+  GE_Level* level = LevelOf(view);
+  if (cursor->GetCurrentTemplateID() != kDrag || level == nullptr) return 0;
+  if (GenUnit* ghost = level->GetDragUnit()) ghost->Show(true);
+  return PlacementPass(cursor, view, level, false, [level](GenUnit* ghost) {
     if (ghost->GetDescID() == kRedrawnOnPlacement) ghost->Invalidate();
     ZVAttribList attributes;
     attributes.Insert(ATTRIB_HP, 1);
     SendCreateBuilding(level, static_cast<int32_t>(ghost->GetDescID()), kGhostSet, ghost->GetPos2D(), LocalPlayer(),
                        kPlacedByPlayer, GSConstructData::Instance()->constructMargin, attributes);
-    DisposeConstructDragUnit(level);
-    InvalidateInterface();
-    return 1;
-  }
-  MSPos(&x, &y);
-  CheckConstructionSite(view, level, x, y, false);
-  return 0;
+  });
 }
 
-// The camp's price is taken when the move happens, on its frame: a cancel
-// has nothing to give back.
 int32_t CheckMoveRangersCamp(GSGameView* view) {
   GS_Cursor* cursor = GS_Cursor::Instance();
   GE_Level* level = LevelOf(view);
   if (cursor->GetCurrentTemplateID() != kMove || level == nullptr) return 0;
-
-  int32_t x = 0, y = 0;
-  if (PeekPress(kButtonRight, &x, &y)) {
-    TakePress(kButtonRight);
-    CancelConstructDrag(level);
-    cursor->SetTargetUnitID(0);
-    return 1;
-  }
-  if (PeekPress(kButtonLeft, &x, &y)) {
-    if (!view->GetGameView()->IsPointInView(x, y)) return 0;
-    TakePress(kButtonLeft);
-    if (sgConstructBlockedReason != 0) {
-      Refuse(sgConstructBlockedReason, true);
-      return 0;
-    }
-    GenUnit* ghost = level->GetDragUnit();
-    if (ghost == nullptr) {
-      CancelConstructDrag(level);
-      return 1;
-    }
-    cursor->SetTrackingState(0);
-    cursor->SetToTemplate(kSele, false);
+  return PlacementPass(cursor, view, level, true, [cursor](GenUnit* ghost) {
     SendGuildAction(kMoveCampAction, cursor->GetTargetUnitID(), ghost->GetPos2D());
-    DisposeConstructDragUnit(level);
-    InvalidateInterface();
-    return 1;
-  }
-  MSPos(&x, &y);
-  CheckConstructionSite(view, level, x, y, true);
-  return 0;
+  });
 }
 
 int GetDragDropCursorState(GE_Cursor& c) {
