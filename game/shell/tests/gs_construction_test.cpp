@@ -226,7 +226,8 @@ TEST_F(ConstructionTest, TheGhostFollowsTheMouseAndParksOutsideTheView) {
 }
 
 // With 60 per cent wanted, a footprint of 10 cells may have 4 unseen ones
-// but not 5; a footprint reaching past an edge of the map is refused.
+// but not 5; a footprint reaching past an edge of the map is refused, also
+// by less than a cell past the top or left one.
 TEST_F(ConstructionTest, TooLittleRevealedOrOffTheMapIsCodeTwo) {
   StartDrag(kHouse);
   const ZVPoint at = Snapped(kX, kY);
@@ -245,12 +246,27 @@ TEST_F(ConstructionTest, TooLittleRevealedOrOffTheMapIsCodeTwo) {
     EXPECT_EQ(sgConstructBlockedReason, c.code) << c.hidden << " hidden";
   }
   map->RevealRectCells(nullptr, 1, true);
-  // The view shows the map's top left corner: the footprint reaches past it.
-  gGameviewControllerInstance->Center(ZVPoint{0, 0}, GameviewController::GAMEVIEW_MAIN);
-  CheckConstructionSite(Main(), level.get(), kX, kY, false);
-  const ZVPoint corner = Ghost()->GetPos2D();
-  ASSERT_LT(corner.x - 64, 0) << "the test wants the footprint past the left edge";
-  EXPECT_EQ(sgConstructBlockedReason, 2);
+  // Footprints reaching just past the left or the top edge of the map, or
+  // well past the right or the bottom one.
+  const struct {
+    ZVLRect foot;
+    int32_t code;
+  } edges[] = {
+      {{-(at.x + 10), -16, 16, 16}, 2},
+      {{-16, -(at.y + 1), 16, 16}, 2},
+      {{-at.x, -at.y, 16, 16}, 0},
+      {{-16, -16, 640 - at.x, 16}, 2},
+      {{-16, -16, 16, 640 - at.y - 1}, 0},
+  };
+  char n = '0';
+  for (const auto& e : edges) {
+    const uint32_t type = ZVMakeID('A', 'B', 'e', n++);
+    AddTestUnitDesc(type, "unit").SetFootprint(e.foot, ZVLRect{-1, -1, 1, 1});
+    StartDrag(type);
+    CheckConstructionSite(Main(), level.get(), kX, kY, false);
+    EXPECT_EQ(Ghost()->GetPos2D(), at);
+    EXPECT_EQ(sgConstructBlockedReason, e.code) << e.foot.left << " " << e.foot.top;
+  }
 }
 
 // The type, prerequisite and placeholder tests come first and stop the
