@@ -175,6 +175,11 @@ class GS_Level : public GE_Level {
   bool IsUnitTypeDisabled(uint32_t type) const { return disabledUnitTypes.count(type) != 0; }
   const std::set<uint32_t>& DisabledUnitTypes() const { return disabledUnitTypes; }
 
+  // The placement ghost (the engine's drag-unit slot): the game's placement
+  // code makes and disposes of it; one still set when the level goes is
+  // deallocated with it.
+  void SetDragUnit(GenUnit* unit) { mpDragUnit = unit; }
+
   QuestItemInventory* GetQuestItemInventory() { return &questItems; }
   // The building prerequisites of the type for the player (tokens: the
   // type's prerequisite list).

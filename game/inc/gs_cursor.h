@@ -83,8 +83,8 @@ class GS_Cursor : public GE_Cursor {
   GenUnit* mpOverUnit = nullptr;
 };
 
-// Building placement: cancel any placement or camp move on the level, and
-// draw the placement ghost into a view (the master list's user draw
-// function).
-void CancelConstructDrag(GE_Level* level);
+// Building placement: cancel any placement or camp move on the level (true
+// when the cursor was in "Drag" or "Move"), and draw the placement ghost
+// into a view (the master list's user draw function).
+bool CancelConstructDrag(GE_Level* level);
 void DrawConstructUnit(GE_Level* level, GameView* view, ZVOffport* port);

@@ -17,6 +17,7 @@
 #include "gplai.h"
 #include "gpldispatcherhandle.h"
 #include "gs_buildswitch.h"
+#include "gs_cursor.h"
 #include "gs_framestats.h"
 #include "gs_interfaceservices.h"
 #include "gs_messagemanager.h"
@@ -278,6 +279,13 @@ void GameController::TacticalLoop() {
 
 void GameController::ShutdownGame() {
   gbLinuxNetworkGame = 0;
+  // A placement under way ends with the game: its ghost and the script
+  // handle it holds go before the level and the scripts do, and the next
+  // game starts in selection without a price.
+  if (auto* cursor = dynamic_cast<GS_Cursor*>(GE_Cursor::InstanceIfAny()))
+    cursor->ForcedCancelCurrent(ServerLevel());
+  else
+    CancelConstructDrag(ServerLevel());
   DeleteAllDialogs();  // first registered first
   mInterface->ShutdownGame();
   GplAI::Instance()->ResetGameState();

@@ -96,7 +96,7 @@ class UnitImgTest : public TempHomeTest {
     gpUnitTypeList->Find(kImgHeroType)->SetGamePart(vehicle);
     level = std::make_unique<GS_Level>(640, 640, 0, nullptr);
     gMainFrameDisplayFlags = MAINFRAME_SHOW_HPBARS;
-    gConstructUnitBlocked = 0;
+    sgConstructBlockedReason = 0;
     GameController::Instance()->ResetStandIn();
   }
   void TearDown() override {
@@ -105,7 +105,7 @@ class UnitImgTest : public TempHomeTest {
     level.reset();
     GE_DescManagers_Release();
     gMainFrameDisplayFlags = 0;
-    gConstructUnitBlocked = 0;
+    sgConstructBlockedReason = 0;
     GameController::Instance()->ResetStandIn();
     TempHomeTest::TearDown();
   }
@@ -223,10 +223,10 @@ TEST_F(UnitImgTest, UnderlayKeyByKindAndStateAndFrameByWidth) {
 
   ASSERT_TRUE(GS_Unit_GetUnderlayEnclosingRect(flag, &out, &fit));
   EXPECT_EQ(keyOf(out), 2);
-  gConstructUnitBlocked = 1;
+  sgConstructBlockedReason = 1;
   ASSERT_TRUE(GS_Unit_GetUnderlayEnclosingRect(ghost, &out, &fit));
   EXPECT_EQ(keyOf(out), 4);
-  gConstructUnitBlocked = 0;
+  sgConstructBlockedReason = 0;
   ASSERT_TRUE(GS_Unit_GetUnderlayEnclosingRect(ghost, &out, &fit));
   EXPECT_EQ(keyOf(out), 3);
   hero->Object().mFlags |= GEUNIT_SELECTED;
@@ -312,14 +312,14 @@ TEST_F(UnitImgTest, FootprintBitmapWithoutThePlacementUnderlayIsTheDescriptionsA
   const std::vector<uint8_t> bits(own->bits, own->bits + own->height * own->rowBytes);
 
   Hold(3, {32, 64, 96});  // free placement only; a blocked one asks image 4
-  gConstructUnitBlocked = 1;
+  sgConstructBlockedReason = 1;
   GSUnit* ghost = Make<ConstructionDummyRec>(kImgBuildType, 5, 10, 0);
   EXPECT_EQ(ghost->GetFootprintPolyBitmap(0), own);
   EXPECT_EQ(ghost->GetFootprintPolyBitmap(2), own);
   // Rebuilding and deleting the unit leave the description's bitmap alone.
-  gConstructUnitBlocked = 0;
+  sgConstructBlockedReason = 0;
   EXPECT_NE(ghost->GetFootprintPolyBitmap(1), own);
-  gConstructUnitBlocked = 1;
+  sgConstructBlockedReason = 1;
   EXPECT_EQ(ghost->GetFootprintPolyBitmap(2), own);
   units.clear();
   EXPECT_EQ(engine->GetFootprintPolyBitmap(), own);

@@ -197,14 +197,14 @@ TEST_F(MinorKindsTest, TheGhostsUnderlayFitsTheFootprintGrownByTheMargin) {
   const int32_t savedMargin = GSConstructData::Instance()->constructMargin;
   for (const auto& c : cases) {
     GSConstructData::Instance()->constructMargin = c.margin;
-    gConstructUnitBlocked = c.blocked;
+    sgConstructBlockedReason = c.blocked;
     ZVLRect r;
     ASSERT_TRUE(ghost.GetUnderlayEnclosingRect(&r)) << c.margin;
     EXPECT_EQ(r.right - r.left, c.width) << c.margin;
     EXPECT_EQ(r.bottom - r.top, 8 + static_cast<int32_t>(c.key)) << c.margin;
   }
   GSConstructData::Instance()->constructMargin = savedMargin;
-  gConstructUnitBlocked = 0;
+  sgConstructBlockedReason = 0;
   for (uint32_t key : {GS_UNDERLAY_FREE, GS_UNDERLAY_BLOCKED})
     delete static_cast<ZVImage*>(level->HeldData().Remove(key));
   ghost._ForceRemovedFlag();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "ge_globaldata.h"
 #include "gplagentref.h"
 #include "gs_cursor.h"
+#include "gs_cursormodes.h"
 #include "gs_framestats.h"
 #include "gs_interfaceservices.h"
 #include "gs_messagemanager.h"
@@ -486,6 +488,36 @@ TEST_F(GameFrameTest, AnItemPressEndsTheGameAndTheNextPassShutsItDown) {
       gc->EnterPendingState();  // back at the menus for the next round
     }
   }
+}
+
+}  // namespace gameframetest
+
+namespace gameframetest {
+
+// Leaving the game in the middle of a camp move ends it before the level
+// goes: the cursor is back at selection without a price and the guild
+// panel hears of it. Nothing was paid, so nothing is owed.
+TEST_F(GameFrameTest, LeavingTheGameEndsACampMove) {
+  Start();
+  GenUnit* camp = Palace(0);
+  const uint32_t campID = camp->GetID();
+  GS_Cursor* cursor = GS_Cursor::Instance();
+  cursor->SetToTemplate(ZVMakeID("Move"), false);
+  cursor->SetCost(100);
+  ASSERT_TRUE(StartConstructionDragUnit(level.get(), kPalace));
+  cursor->SetTargetUnitID(static_cast<int32_t>(campID));
+  gc->mChanges.clear();
+  gc->EndScenario();
+  gc->EnterPendingState();
+  level.release();  // the runtime data deletes it
+  GE_GplHost::SetServerLevel(nullptr);
+  gc->ShutdownGame();
+  EXPECT_EQ(cursor->GetCurrentTemplateID(), ZVMakeID("Sele"));
+  EXPECT_EQ(cursor->GetCost(), 0);
+  EXPECT_NE(std::find(gc->mChanges.begin(), gc->mChanges.end(),
+                      GSObjectChange{campID, STATE_CHANGE_UNIT, ATTRIB_SC_COMPLETED_CAMP_MOVE, 0}),
+            gc->mChanges.end());
+  GE_Cursor::DeleteInstance();
 }
 
 }  // namespace gameframetest
