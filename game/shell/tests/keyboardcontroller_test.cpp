@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gs_descparts.h"
 #include "gs_interfaceservices.h"
 #include "gs_seamlog.h"
 #include "gsnetworkdata.h"
@@ -113,18 +114,24 @@ TEST_F(KeyboardKeysTest, BackspaceCentresOnTheLastGlobalSound) {
   EXPECT_EQ(MainPos(), before);
 }
 
-// Space puts the local player's attack flag on the selected enemy (paid
-// from the reward), a second Space takes it off again, and without the
-// gold for the reward nothing happens.
+// Space puts the local player's attack flag on the selected enemy, a
+// second Space takes it off again (also when another player's flag came
+// first), and without the gold for the reward nothing happens.
 TEST_F(KeyboardKeysTest, SpaceTogglesTheAttackFlagOnTheSelectedEnemy) {
-  AddTestUnitDesc(ZVMakeID("ARA2"), "Flag_Attack");
+  // A flag type with a panel, so the new flag can be selected.
+  AddTestUnitDesc(ZVMakeID("ARA2"), "Flag_Attack", GEDESC_UNIT_ALT);
+  auto* flagPart = new VehicleDesc;
+  flagPart->dialogID = kPanel;
+  gpUnitTypeList->Find(ZVMakeID("ARA2"))->SetGamePart(flagPart);
   gAttackReward = 200;
   GSUnit* enemy = Selectable(GEUNIT_KIND_VEHICLE, kVehicle, 1, {320, 320});
+  GenUnit* strangers = level->AllocUnit(4, ZVMakeID("ARA2"), 0, 0, ZVPoint{320, 320}, 2, 0);
+  enemy->UnitContainers().Add(strangers, enemy, 1);
   Game()->UnitSelected(enemy, false);
 
   RunFrame([] { EXPECT_TRUE(Press(' ')); });
   RunFrame();
-  EXPECT_EQ(AttackFlagOwners(enemy), std::vector<int32_t>{0});
+  EXPECT_EQ(AttackFlagOwners(enemy), (std::vector<int32_t>{2, 0}));
 
   // The new flag is selected now: it stands for the unit it marks.
   ASSERT_NE(Selected(), nullptr);
@@ -132,7 +139,7 @@ TEST_F(KeyboardKeysTest, SpaceTogglesTheAttackFlagOnTheSelectedEnemy) {
   GS_ClearSeamCallLog();
   RunFrame([] { EXPECT_TRUE(Press(' ')); });
   RunFrame();
-  EXPECT_EQ(AttackFlagOwners(enemy), std::vector<int32_t>{});
+  EXPECT_EQ(AttackFlagOwners(enemy), std::vector<int32_t>{2});
   EXPECT_EQ(std::count_if(GS_SeamCallLog().begin(), GS_SeamCallLog().end(),
                           [](const std::string& e) { return e.rfind("DoDestroyRewardFlag", 0) == 0; }),
             1);
@@ -141,7 +148,7 @@ TEST_F(KeyboardKeysTest, SpaceTogglesTheAttackFlagOnTheSelectedEnemy) {
   Game()->UnitSelected(enemy, false);
   RunFrame([] { EXPECT_TRUE(Press(' ')); });
   RunFrame();
-  EXPECT_EQ(AttackFlagOwners(enemy), std::vector<int32_t>{});
+  EXPECT_EQ(AttackFlagOwners(enemy), std::vector<int32_t>{2});
 
   // The player's own unit is no target; nothing selected, none either.
   Player(0)->Earn(ATTRIB_TotalGold, kGold);
@@ -153,7 +160,7 @@ TEST_F(KeyboardKeysTest, SpaceTogglesTheAttackFlagOnTheSelectedEnemy) {
       Game()->UnitDeselected();
     RunFrame([] { EXPECT_TRUE(Press(' ')); });
     RunFrame();
-    EXPECT_EQ(AttackFlagOwners(enemy), std::vector<int32_t>{});
+    EXPECT_EQ(AttackFlagOwners(enemy), std::vector<int32_t>{2});
     if (own != nullptr) {
       EXPECT_EQ(AttackFlagOwners(own), std::vector<int32_t>{});
     }
