@@ -22,6 +22,7 @@
 #include "gs_seamlog.h"
 #include "interfacefactory.h"
 #include "keyboard.h"
+#include "pass_surfaces.h"
 #include "urectlist.h"
 #include "zvapp.h"
 #include "zvblitter.h"
@@ -83,28 +84,6 @@ bool Overlaps(const ZVLRect& a, const ZVLRect& b) {
 }
 
 DialogViewManager* Views() { return DialogViewManager::Instance(); }
-
-// The pass's 16-bit play surface (the caller's) and primary surface, as
-// the play size; Close puts the earlier ones back.
-class PassSurfaces {
- public:
-  void Open(ZVOffport* play, int32_t w, int32_t h) {
-    savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedPrimary = gpPrimaryOffport;
-    primary = std::make_unique<ZVOffport>(w, h, 3);
-    gPlayOffport = play, gPlayWidth = w, gPlayHeight = h;
-    gpPrimaryOffport = primary.get();
-  }
-  void Close() {
-    gPlayOffport = nullptr, gPlayWidth = savedWidth, gPlayHeight = savedHeight;
-    gpPrimaryOffport = savedPrimary;
-    primary.reset();
-  }
-
- private:
-  std::unique_ptr<ZVOffport> primary;
-  ZVOffport* savedPrimary = nullptr;
-  int32_t savedWidth = 0, savedHeight = 0;
-};
 
 // 16-bit play and primary surfaces, the engine's interface over a plain
 // dialog manager, run-time data holding one engine game view, and a fresh
