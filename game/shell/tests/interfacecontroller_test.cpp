@@ -367,10 +367,7 @@ class InterfacePassViewsTest : public GameViewsTest {
  protected:
   static constexpr int32_t kW = 320, kH = 240;
   void SetUp() override {
-    glUsePixFormat = 3, glUsePixDepth = 16;
-    ZVBlitter_Init(0, 0);
-    play = std::make_unique<ZVOffport>(kW, kH, 3);
-    surfaces.Open(play.get(), kW, kH);
+    screen.OpenScreen(kW, kH);
     GC::SetInstance(new GC());
     GameViewsTest::SetUp();
     for (GC::GAME_STATE request : {GC::STATE_SETUP_MENUS, GC::STATE_STARTING, GC::STATE_PLAYING}) {
@@ -384,7 +381,7 @@ class InterfacePassViewsTest : public GameViewsTest {
     GameViewsTest::TearDown();
     GC::DeleteInstance();
     DialogViewManager::DeleteInstance();
-    surfaces.Close();
+    screen.Close();
     gScrollSpeedCurrent = 32;
   }
   static GC* Game() { return GC::Instance(); }
@@ -394,8 +391,7 @@ class InterfacePassViewsTest : public GameViewsTest {
     Game()->SetGameState(state);
     Game()->EnterPendingState();
   }
-  std::unique_ptr<ZVOffport> play;
-  PassSurfaces surfaces;
+  PassScreen screen;
 };
 
 // The views are polled only when no dialog took the pass, and the main

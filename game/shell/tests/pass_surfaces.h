@@ -8,6 +8,7 @@
 
 #include "ge_playdata.h"
 #include "zvapp.h"
+#include "zvblitter.h"
 #include "zvoffport.h"
 
 class PassSurfaces {
@@ -28,4 +29,19 @@ class PassSurfaces {
   std::unique_ptr<ZVOffport> primary;
   ZVOffport* savedPrimary = nullptr;
   int32_t savedWidth = 0, savedHeight = 0;
+};
+
+// A 16-bit screen of its own: the blitters of that format and a play
+// surface this object owns, installed as above.
+class PassScreen : public PassSurfaces {
+ public:
+  void OpenScreen(int32_t w, int32_t h) {
+    glUsePixFormat = 3, glUsePixDepth = 16;
+    ZVBlitter_Init(0, 0);
+    mPlay = std::make_unique<ZVOffport>(w, h, 3);
+    Open(mPlay.get(), w, h);
+  }
+
+ private:
+  std::unique_ptr<ZVOffport> mPlay;
 };

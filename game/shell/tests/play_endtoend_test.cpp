@@ -17,7 +17,7 @@
 #include "map_support.h"
 #include "obj_container.h"
 #include "pass_surfaces.h"
-#include "zvblitter.h"
+#include "sdl_events.h"
 
 namespace {
 
@@ -31,10 +31,7 @@ class PlayEndToEndTest : public KeysTest {
  protected:
   static constexpr int32_t kW = 320, kH = 240;
   void SetUp() override {
-    glUsePixFormat = 3, glUsePixDepth = 16;
-    ZVBlitter_Init(0, 0);
-    play = std::make_unique<ZVOffport>(kW, kH, 3);
-    surfaces.Open(play.get(), kW, kH);
+    screen.OpenScreen(kW, kH);
     KeysTest::SetUp();
     // A screen for the pointer to move over.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -56,7 +53,7 @@ class PlayEndToEndTest : public KeysTest {
     MSFlush();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     KeysTest::TearDown();
-    surfaces.Close();
+    screen.Close();
     gAttackReward = 0;
   }
 
@@ -67,26 +64,9 @@ class PlayEndToEndTest : public KeysTest {
     gGameviewControllerInstance->SetRegularViewsCursorType(ZVMakeID("Drag"), price);
     ASSERT_TRUE(StartConstructionDragUnit(level.get(), type));
   }
-  static void PushKey(SDLKey sym, uint16_t unicode) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.unicode = unicode;
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
-  }
   static void PushLeftClick(int32_t x, int32_t y) {
-    for (uint8_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.x = static_cast<uint16_t>(x);
-      e.button.y = static_cast<uint16_t>(y);
-      ASSERT_EQ(SDL_PushEvent(&e), 0);
-    }
+    for (uint8_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+      PushSDLButton(type, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
   }
   // One frame whose interface pass is the game's own.
   void PlayFrame() {
@@ -100,8 +80,7 @@ class PlayEndToEndTest : public KeysTest {
     return found;
   }
 
-  std::unique_ptr<ZVOffport> play;
-  PassSurfaces surfaces;
+  PassScreen screen;
 };
 
 TEST_F(PlayEndToEndTest, PlaceABuildingThenPalaceAndAttackFlagByKey) {
@@ -127,12 +106,12 @@ TEST_F(PlayEndToEndTest, PlaceABuildingThenPalaceAndAttackFlagByKey) {
   EXPECT_EQ(houses[0]->GetAttribDef(ATTRIB_HP, 0), 1) << "under construction";
   EXPECT_EQ(Player(0)->Balance(ATTRIB_TotalGold), kGold - kHousePrice);
 
-  PushKey(SDLK_F1, 0);
+  PushSDLKey(SDLK_F1, 0);
   PlayFrame();
   EXPECT_EQ(Selected(), palace);
 
   Game()->UnitSelected(enemy, false);
-  PushKey(SDLK_SPACE, ' ');
+  PushSDLKey(SDLK_SPACE, ' ');
   for (int i = 0; i < 3; ++i) PlayFrame();
   const std::vector<GenUnit*> flags = OfType(GS_LIST_REWARDFLAGS, ZVMakeID("ARA2"));
   ASSERT_EQ(flags.size(), 1u);

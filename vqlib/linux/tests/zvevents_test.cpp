@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "platform_folders.h"
+#include "sdl_events.h"
 #include "zvapp.h"
 #include "zvclock.h"
 
@@ -37,27 +38,8 @@ class EventTest : public PlatformFolders {
     ZVInput_SetTestState(&mState);
   }
 
-  static void PushKey(SDLKey sym, uint16_t unicode, SDLMod mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    e.key.keysym.unicode = unicode;
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
-  }
-
-  static void PushButton(uint8_t type, uint8_t button, uint16_t x, uint16_t y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.type = type;
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
-  }
+  static void PushKey(SDLKey sym, uint16_t unicode, SDLMod mod = KMOD_NONE) { PushSDLKey(sym, unicode, mod); }
+  static void PushButton(uint8_t type, uint8_t button, uint16_t x, uint16_t y) { PushSDLButton(type, button, x, y); }
 
   // Forgets any pending first click.
   static void LetClickExpire() { ZVMilliTick_AdvanceTestTime(10000); }
