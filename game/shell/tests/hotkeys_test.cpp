@@ -10,7 +10,8 @@
 #include "spellscontroller.h"
 #include "zvevents.h"
 
-namespace {
+// Named: the shell tests build in batches.
+namespace hotkeystest {
 
 constexpr int32_t kF1 = kZVKeyF1, kF2 = kZVKeyF1 + 1, kF3 = kZVKeyF1 + 2, kF4 = kZVKeyF1 + 3;
 constexpr int32_t kShift = Keyboard::kShift, kControl = Keyboard::kControl, kAlt = Keyboard::kAlt;
@@ -206,4 +207,4 @@ TEST(HotKeyList, EachBindingFormClearsTheOther) {
   EXPECT_EQ(spells.DecodeKey('9'), ZVMakeID("HKFB"));
 }
 
-}  // namespace
+}  // namespace hotkeystest

@@ -18,7 +18,8 @@
 #include "obj_container.h"
 #include "zvevents.h"
 
-namespace {
+// Named: the shell tests build in batches.
+namespace keyboardtest {
 
 using GC = GameController;
 
@@ -277,4 +278,4 @@ TEST_F(KeyboardKeysTest, OtherKeysGoToTheHotKeysOnlyWhilePlaying) {
   }
 }
 
-}  // namespace
+}  // namespace keyboardtest

@@ -19,7 +19,8 @@
 #include "pass_surfaces.h"
 #include "sdl_events.h"
 
-namespace {
+// Named: the shell tests build in batches.
+namespace playendtoendtest {
 
 constexpr uint32_t kHouse = ZVMakeID("ABh8");  // no prerequisites, so no site script
 constexpr int32_t kHousePrice = 50;
@@ -119,4 +120,4 @@ TEST_F(PlayEndToEndTest, PlaceABuildingThenPalaceAndAttackFlagByKey) {
   EXPECT_EQ(flags[0]->GetParentID_Deref(), enemy);
 }
 
-}  // namespace
+}  // namespace playendtoendtest
