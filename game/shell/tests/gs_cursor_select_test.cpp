@@ -64,7 +64,8 @@ class CursorSelectTest : public CursorModesTest {
   // A unit the views find; buildings stand (they have a script agent).
   GSUnit* Make(int32_t kind, uint32_t type, int32_t player, ZVPoint at = {320, 320}, int32_t descFlags = 0) {
     GSUnit* unit = Unit(kind, type, player, at, descFlags);
-    if (kind == GEUNIT_KIND_BUILDING) unit->Attributes().Insert(ATTRIB_AgentID, 7000 + static_cast<int32_t>(unit->GetID()));
+    if (kind == GEUNIT_KIND_BUILDING)
+      unit->Attributes().Insert(ATTRIB_AgentID, 7000 + static_cast<int32_t>(unit->GetID()));
     return unit;
   }
   std::vector<Command> Commands() {
@@ -125,7 +126,8 @@ TEST_F(CursorSelectTest, SelectionHighlightAndVehicleRules) {
        false},
       {"reward flag", kRewardFlagKind, ZVMakeID("AVf2"), 0, false, true, false, false},
       {"event flag", kMessageKind, ZVMakeID("AVm2"), 0, false, true, false, false},
-      {"ground object", GEUNIT_KIND_TERRAIN_FEATURE, ZVMakeID("AGg2"), VehicleDesc::kHighlightable, false, false, false, false},
+      {"ground object", GEUNIT_KIND_TERRAIN_FEATURE, ZVMakeID("AGg2"), VehicleDesc::kHighlightable, false, false,
+       false, false},
   };
   EXPECT_FALSE(CursorTemplate_IsThisUnitAValidSelection(nullptr));
   EXPECT_FALSE(CursorTemplate_CanHighlight(nullptr));
