@@ -184,13 +184,53 @@ void MoveViewTo(GameView* map, int32_t x, int32_t y, GameviewController::GAMEVIE
   if (which == GameviewController::GAMEVIEW_MINI) engine->SetTrack(0);
 }
 
-// The reward-flag modes' right press and release: the mode ends on a right
-// press, and on the release after a press that placed a flag.
-bool FlagModeEnd(GS_Cursor& cursor, int32_t& placed) {
-  const bool ended = placed != 0;
-  placed = 0;
-  cursor.SetTrackingState(0);
-  return ended;
+// What a left press in a reward-flag mode did: asked for a flag, and
+// holds the mouse until the release.
+struct FlagPress {
+  bool placed;
+  bool track;
+};
+using FlagPressProc = FlagPress (*)(GS_Cursor& cursor, GameView* view, int32_t x, int32_t y);
+
+// The reward-flag modes' input. The mode ends (true) on the release after
+// a press that placed a flag, and at once on a right press; a left press
+// that places nothing leaves it in force.
+bool FlagModeAction(GE_Cursor& c, int32_t& placed, FlagPressProc leftPress) {
+  GS_Cursor& cursor = Game(c);
+  GameView* view = PlayingView(cursor);
+  if (view == nullptr) return false;
+  if (cursor.GetTrackingState() != 0) {
+    if (!TakeRelease()) return false;
+    const bool ended = placed != 0;
+    placed = 0;
+    cursor.SetTrackingState(0);
+    return ended;
+  }
+  int32_t x = 0, y = 0;
+  const int32_t button = MSPeekPress(kLeftOrRight, &x, &y, nullptr);
+  if (button == 0 || !view->IsPointInView(x, y)) return false;
+  TakeInput(button);
+  if (button == kRight) {
+    placed = 0;
+    cursor.SetTrackingState(0);
+    return true;
+  }
+  const FlagPress press = leftPress(cursor, view, x, y);
+  if (press.placed) placed = 1;
+  if (press.track) cursor.SetTrackingState(kTracking);
+  return false;
+}
+
+FlagPress AttackFlagPress(GS_Cursor& cursor, GameView*, int32_t x, int32_t y) {
+  GenUnit* target = FindFlaggableUnitAtPoint(cursor, LocalPlayer(), x, y);
+  if (target != nullptr) DoCreateRewardFlag(kAttackFlagName, target, target->GetPos2D(), cursor.GetCost(), 0);
+  return {target != nullptr, true};
+}
+
+// Only a point on the ground holds the mouse.
+FlagPress ExploreFlagPress(GS_Cursor& cursor, GameView* view, int32_t x, int32_t y) {
+  const bool placed = ExploreAt(view, x, y, cursor.GetCost(), 0);
+  return {placed, placed};
 }
 
 }  // namespace
@@ -371,46 +411,11 @@ int AttackRFlagGetCursorState(GE_Cursor& c) {
 }
 
 bool AttackRFlagCursorAction(GE_Cursor& c, bool) {
-  GS_Cursor& cursor = Game(c);
-  GameView* view = PlayingView(cursor);
-  if (view == nullptr) return false;
-  if (cursor.GetTrackingState() != 0) return TakeRelease() && FlagModeEnd(cursor, sgAttackFlagPlaced);
-  int32_t x = 0, y = 0;
-  const int32_t button = MSPeekPress(kLeftOrRight, &x, &y, nullptr);
-  if (button == 0 || !view->IsPointInView(x, y)) return false;
-  TakeInput(button);
-  if (button == kRight) {
-    sgAttackFlagPlaced = 0;
-    cursor.SetTrackingState(0);
-    return true;
-  }
-  if (GenUnit* target = FindFlaggableUnitAtPoint(cursor, LocalPlayer(), x, y)) {
-    DoCreateRewardFlag(kAttackFlagName, target, target->GetPos2D(), cursor.GetCost(), 0);
-    sgAttackFlagPlaced = 1;
-  }
-  cursor.SetTrackingState(kTracking);
-  return false;
+  return FlagModeAction(c, sgAttackFlagPlaced, AttackFlagPress);
 }
 
 int ExploreRFlagGetCursorState(GE_Cursor& c) { return Game(c).GetCost() > LocalGold() ? 1 : 0; }
 
 bool ExploreRFlagCursorAction(GE_Cursor& c, bool) {
-  GS_Cursor& cursor = Game(c);
-  GameView* view = PlayingView(cursor);
-  if (view == nullptr) return false;
-  if (cursor.GetTrackingState() != 0) return TakeRelease() && FlagModeEnd(cursor, sgExploreFlagPlaced);
-  int32_t x = 0, y = 0;
-  const int32_t button = MSPeekPress(kLeftOrRight, &x, &y, nullptr);
-  if (button == 0 || !view->IsPointInView(x, y)) return false;
-  TakeInput(button);
-  if (button == kRight) {
-    sgExploreFlagPlaced = 0;
-    cursor.SetTrackingState(0);
-    return true;
-  }
-  if (ExploreAt(view, x, y, cursor.GetCost(), 0)) {
-    sgExploreFlagPlaced = 1;
-    cursor.SetTrackingState(kTracking);
-  }
-  return false;
+  return FlagModeAction(c, sgExploreFlagPlaced, ExploreFlagPress);
 }
