@@ -55,6 +55,7 @@ void Fail(const char* what) {
 void AddType(uint32_t id, int32_t subType, const ZVLRect& world, const ZVLRect& grid) {
   auto* desc = new GameDescData(id, subType, "unit");
   auto* engine = new UnitDesc_Engine;
+  engine->mEngineFlags = CommonUnitDesc_Engine::kBlockGroundUnits;
   engine->SetFootprint(world, grid);
   desc->SetEnginePart(engine);
   gpUnitTypeList->Add(desc);
