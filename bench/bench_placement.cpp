@@ -41,7 +41,8 @@ namespace {
 
 constexpr int32_t kCells = 128, kUnits = 2000;
 constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr int32_t kMouseX = kWidth / 2, kMouseY = kHeight / 2;
+// Near the middle, clear of the lines where the view finds no map cell.
+constexpr int32_t kMouseX = kWidth / 2 - 5, kMouseY = kHeight / 2 - 5;
 const uint32_t kSite = ZVMakeID("ABs8");   // 8 x 8 map cells (7 cells wide plus the cell of each edge)
 const uint32_t kBlock = ZVMakeID("AVk8");  // one map cell
 // The free site the timing runs on: no unit within 16 map cells.
@@ -55,6 +56,7 @@ void Fail(const char* what) {
 void AddType(uint32_t id, int32_t subType, const ZVLRect& world, const ZVLRect& grid) {
   auto* desc = new GameDescData(id, subType, "unit");
   auto* engine = new UnitDesc_Engine;
+  engine->mEngineFlags = CommonUnitDesc_Engine::kBlockGroundUnits;
   engine->SetFootprint(world, grid);
   desc->SetEnginePart(engine);
   gpUnitTypeList->Add(desc);
@@ -171,6 +173,8 @@ void CheckAgree() {
   if (free == 0 || taken == 0) Fail("the sites are all alike");
   CentreOn(w, kFreeSite);
   CheckConstructionSite(w.view.get(), w.level, kMouseX, kMouseY, false);
+  const ZVPoint at = w.level->GetDragUnit()->GetPos2D();
+  if (std::abs(at.x - kFreeSite.x) > 64 || std::abs(at.y - kFreeSite.y) > 64) Fail("the mouse is not over the site");
   if (sgConstructBlockedReason != 0) Fail("the timed site is not free");
 }
 

@@ -92,9 +92,13 @@ class ConstructionTest : public GameViewsTest {
     game = GameController::Instance();
     for (int32_t p : {0, 1}) static_cast<GS_Player*>(level->GetPlayer(p))->Earn(ATTRIB_TotalGold, kStartGold);
     for (int32_t s = 63; s <= 70; ++s) game->mStrings[s] = ZVString(("string " + std::to_string(s)).c_str());
-    AddTestUnitDesc(kHouse, "Building").SetFootprint(ZVLRect{-64, -16, 64, 16}, ZVLRect{-4, -1, 4, 1});
-    AddTestUnitDesc(kTemple, "Building").SetFootprint(ZVLRect{-16, -16, 16, 16}, ZVLRect{-1, -1, 1, 1});
-    AddTestUnitDesc(kCamp, "Building").SetFootprint(ZVLRect{-16, -16, 16, 16}, ZVLRect{-1, -1, 1, 1});
+    // All of them stand on the ground and block it.
+    const uint32_t ground = CommonUnitDesc_Engine::kBlockGroundUnits;
+    AddTestUnitDesc(kHouse, "Building", GEDESC_UNIT, ground)
+        .SetFootprint(ZVLRect{-64, -16, 64, 16}, ZVLRect{-4, -1, 4, 1});
+    for (uint32_t type : {kTemple, kCamp})
+      AddTestUnitDesc(type, "Building", GEDESC_UNIT, ground)
+          .SetFootprint(ZVLRect{-16, -16, 16, 16}, ZVLRect{-1, -1, 1, 1});
     for (uint32_t type : {kHouse, kTemple, kCamp}) {
       auto* part = new BuildingDesc;
       part->cost = kHousePrice;
@@ -177,7 +181,9 @@ class ConstructionTest : public GameViewsTest {
     for (int i = 0; i < count; ++i) RunGameFrame(*manager, frame++);
   }
 
-  static constexpr int32_t kX = 120, kY = 80;  // the middle of the main view
+  // Near the middle of the main view, clear of the lines where the view's
+  // triangle search finds no cell: (320, 320) on the map.
+  static constexpr int32_t kX = 115, kY = 75;
   GameController* game = nullptr;
   GS_Cursor* cursor = nullptr;
   GSMessageManager* manager = nullptr;
