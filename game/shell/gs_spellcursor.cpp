@@ -139,14 +139,8 @@ ZVPoint DisplayPointToWorld(GameView* view, int32_t x, int32_t y) {
 // Each coordinate into 0 .. world size - 1 of the level's map.
 ZVPoint ClampIntoMap(ZVPoint point) {
   GE_Level* level = GS_ClientLevel();
-  Map* map = level != nullptr ? level->GetMap() : nullptr;
-  if (map == nullptr) return point;
-  const int64_t width = int64_t{map->CellXCount()} * kCellSize;
-  const int64_t height = int64_t{map->CellYCount()} * kCellSize;
-  auto clamp = [](int32_t v, int64_t size) {
-    return static_cast<int32_t>(v < 0 ? 0 : (v >= size ? size - 1 : v));
-  };
-  return ZVPoint{clamp(point.x, width), clamp(point.y, height)};
+  if (Map* map = level != nullptr ? level->GetMap() : nullptr) map->ClipToWorld2D(&point);
+  return point;
 }
 
 void Tell(int32_t string) {

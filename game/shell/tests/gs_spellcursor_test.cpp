@@ -30,7 +30,10 @@ class SpellCursorTest : public GameViewsTest {
   void SetUp() override {
     GameViewsTest::SetUp();
     ASSERT_NE(MakeViews(), nullptr);
+    // A controller of the test's own, taken to the playing state.
+    GameController::SetInstance(new GameController);
     gc = GameController::Instance();
+    gc->SetLocalPlayer(0);
     for (auto s : {GameController::STATE_SETUP_MENUS, GameController::STATE_STARTING, GameController::STATE_PLAYING}) {
       gc->SetGameState(s);
       gc->EnterPendingState();
@@ -51,14 +54,17 @@ class SpellCursorTest : public GameViewsTest {
     ZVInput_SetTestState(nullptr);
     MSFlush();
     GameViewsTest::TearDown();
+    GameController::DeleteInstance();
   }
 
-  // The main view aims the spell, its price on the cursor.
-  void Aim(const char* spell, int32_t cost) {
-    main->SetCursorType(Id(spell));
+  // The view aims the spell (the main view unless told), its price on the
+  // cursor.
+  void Aim(const char* spell, int32_t cost, GSGameView* view = nullptr) {
+    if (view == nullptr) view = main;
+    view->SetCursorType(Id(spell));
     cursor->SetCost(cost);
     cursor->SetToTemplate(Id(spell), false);
-    cursor->Poll(main);
+    cursor->Poll(view);
   }
   GSUnit* Vehicle(ZVPoint at = {96, 96}) {
     GSUnit* unit = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 0, at);
@@ -66,16 +72,22 @@ class SpellCursorTest : public GameViewsTest {
     unit->Attributes().Insert(ATTRIB_HP, 5);
     return unit;
   }
-  // A display point of the main view and the world point it shows.
+  // A standing building (one without a script agent is a ruin).
+  GSUnit* Building() {
+    GSUnit* unit = Alloc(GEUNIT_KIND_BUILDING, kBuilding, 0);
+    unit->Attributes().Insert(ATTRIB_AgentID, 1);
+    return unit;
+  }
+  // A display point of a view and the world point it shows.
   struct Spot {
     int32_t x, y;
     ZVPoint world;
   };
   // The first display point, scanning the view's rows, whose world point
-  // passes the test.
+  // passes the test; the main view unless told.
   template <typename Test>
-  Spot FindSpot(Test test) {
-    GameView* view = main->GetGameView();
+  Spot FindSpot(Test test, GSGameView* in = nullptr) {
+    GameView* view = (in != nullptr ? in : main)->GetGameView();
     const ZVLRect& r = view->ViewArea();
     for (int32_t y = r.top + 2; y < r.bottom - 2; y += 2)
       for (int32_t x = r.left + 2; x < r.right - 2; x += 2) {
@@ -83,7 +95,7 @@ class SpellCursorTest : public GameViewsTest {
         const ZVPoint w = view->ViewToWorld2D(v.x, v.y);
         if (test(w)) return {x, y, w};
       }
-    ADD_FAILURE() << "no such point in the main view";
+    ADD_FAILURE() << "no such point in the view";
     return {-1, -1, {}};
   }
   void RevealCellOf(ZVPoint w, bool on) {
@@ -122,7 +134,7 @@ TEST_F(SpellCursorTest, UnitRulesOfEverySpell) {
   GSUnit* dead = Vehicle();
   dead->Object().mFlags |= GEUNIT_DEAD;
   GSUnit* far = Vehicle({480, 96});
-  GSUnit* building = Alloc(GEUNIT_KIND_BUILDING, kBuilding, 0);
+  GSUnit* building = Building();
   GSUnit* child = Vehicle();
   child->SetParentID(building->GetID());
   GSUnit* barred = Vehicle();
@@ -131,7 +143,7 @@ TEST_F(SpellCursorTest, UnitRulesOfEverySpell) {
   invisible->Attributes().Insert(ATTRIB_HasEffectInvisibility, 1);
   GSUnit* blessed = Vehicle();
   blessed->Attributes().Insert(ATTRIB_HasEffectBlessing, 1);
-  GSUnit* warded = Alloc(GEUNIT_KIND_BUILDING, kBuilding, 0);
+  GSUnit* warded = Building();
   warded->Attributes().Insert(ATTRIB_HasEffectAntiMagic, 1);
   GSUnit* flag = Alloc(4, kFlag, 0);
   GSUnit* unseen = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 1, {480, 480});
@@ -200,18 +212,28 @@ TEST_F(SpellCursorTest, PointRulesFollowRevealAndRange) {
 // whatever the map holds, and never read from the map.
 TEST_F(SpellCursorTest, APointOffTheMapIsNotRevealed) {
   level->GetMap()->RevealRectCells(nullptr, 0xFF, true);
-  const Spot off = FindSpot([](ZVPoint w) { return w.x < 0 || w.y < 0 || w.x >= 640 || w.y >= 640; });
   Aim("Sp29", 0);
-  EXPECT_FALSE(IsViewPointRevealed(main->GetGameView(), off.x, off.y));
-  EXPECT_FALSE(CheckSpellTargetAtPoint(off.x, off.y, *cursor, nullptr));
   const Spot on = FindSpot([](ZVPoint w) { return w.x >= 0 && w.y >= 0 && w.x < 640 && w.y < 640; });
   EXPECT_TRUE(IsViewPointRevealed(main->GetGameView(), on.x, on.y));
+  // Past each edge of the map.
+  const LongPoint beyond[] = {{-4000, -4000}, {4000, 4000}, {-4000, 4000}, {4000, -4000}};
+  for (const LongPoint& at : beyond) {
+    SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+    main->GetGameView()->ForceViewPos(at.x, at.y);
+    const Spot off = FindSpot([](ZVPoint w) { return w.x < 0 || w.y < 0 || w.x >= 640 || w.y >= 640; });
+    EXPECT_FALSE(IsViewPointRevealed(main->GetGameView(), off.x, off.y));
+    EXPECT_FALSE(CheckSpellTargetAtPoint(off.x, off.y, *cursor, nullptr));
+  }
 }
 
 // A left press casts at the point and the mode stays; presses that are
 // refused send nothing and explain only what the player can change.
 TEST_F(SpellCursorTest, PressCastsOrRefuses) {
-  const Spot spot = FindSpot([](ZVPoint w) { return w.x >= 64 && w.y >= 64 && w.x < kRangeEdge && w.y < 576; });
+  // The mini-map converts every point of it; the main view of this level
+  // has no landscape to pick.
+  GSGameView* view = gGameviewControllerInstance->FindID(2);
+  const Spot spot =
+      FindSpot([](ZVPoint w) { return w.x >= 64 && w.y >= 64 && w.x < kRangeEdge && w.y < 576; }, view);
   RevealCellOf(spot.world, true);
   struct Case {
     const char* spell;
@@ -231,7 +253,7 @@ TEST_F(SpellCursorTest, PressCastsOrRefuses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.spell) + " cost " + std::to_string(c.cost) + (c.inRange ? " in range" : ""));
-    Aim(c.spell, c.cost);
+    Aim(c.spell, c.cost, view);
     gRangeOn = c.inRange;
     const size_t before = Casts().size();
     GS_ClearSeamCallLog();
@@ -241,13 +263,15 @@ TEST_F(SpellCursorTest, PressCastsOrRefuses) {
     EXPECT_EQ(Told(), c.told);
     const std::vector<ZVPoint> casts = Casts();
     ASSERT_EQ(casts.size(), before + (c.casts ? 1 : 0));
-    if (c.casts) EXPECT_EQ(casts.back(), spot.world);
+    if (c.casts) {
+      EXPECT_EQ(casts.back(), spot.world);
+    }
     EXPECT_EQ(cursor->GetCurrentTemplateID(), Id(c.spell));
   }
   // Nothing pending, or a press outside the view: nothing happens and the
   // press stays for the view it belongs to.
   EXPECT_FALSE(SpellCursorAction(*cursor, false));
-  Press(kZVMouseLeftPress, kMainRect.right + 5, 10);
+  Press(kZVMouseLeftPress, kMapRect.left - 5, kMapRect.top + 5);
   EXPECT_FALSE(SpellCursorAction(*cursor, false));
   EXPECT_EQ(ZVMouse_QueuedCount(), 1);
   MSFlush();
@@ -324,7 +348,9 @@ TEST_F(SpellCursorTest, PanelCastUsesTheUnitsPosition) {
     EXPECT_EQ(Told(), c.told);
     const std::vector<ZVPoint> casts = Casts();
     ASSERT_EQ(casts.size(), before + (c.casts ? 1 : 0));
-    if (c.casts) EXPECT_EQ(casts.back(), c.unit->GetPos2D());
+    if (c.casts) {
+      EXPECT_EQ(casts.back(), c.unit->GetPos2D());
+    }
     EXPECT_EQ(cursor->GetCurrentTemplateID(), Id(c.spell));
   }
 }
