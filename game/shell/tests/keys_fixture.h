@@ -123,7 +123,9 @@ class KeysTest : public GameViewsTest {
     MoveMainAway();
     return centred;
   }
-  static void MoveMainAway() { gGameviewControllerInstance->Center(ZVPoint{64, 64}, GameviewController::GAMEVIEW_MAIN); }
+  static void MoveMainAway() {
+    gGameviewControllerInstance->Center(ZVPoint{64, 64}, GameviewController::GAMEVIEW_MAIN);
+  }
 
   KeysSoundRecorder* sounds = nullptr;  // owned by the sound manager slot
   GSMessageManager* manager = nullptr;
