@@ -72,8 +72,8 @@ GameView* PlayingView(GS_Cursor& cursor) {
 
 char TypeChar(GenUnit* unit, int index) { return static_cast<char>((unit->GetDescID() >> (8 * index)) & 0xFF); }
 
-// Peasants, porters and the like ("R", "P", "L" second) are not the
-// player's to pick.
+// Mobile units whose type has "R", "P" or "L" second are never the
+// player's to pick, select or flag.
 bool IsServantType(GenUnit* unit) {
   const char second = TypeChar(unit, 1);
   return second == 'R' || second == 'P' || second == 'L';

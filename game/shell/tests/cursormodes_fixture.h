@@ -4,7 +4,7 @@
 // 1 with kStartGold, the whole map revealed to player 0, and the game
 // cursor. Units made by Unit show a solid sprite, so the views' unit
 // search finds them under the pointer; At gives a display point on a unit
-// in the main view. Press and Release queue a mouse event at a display
+// in the main view, Beside one just off its sprite. Press and Release queue a mouse event at a display
 // point and put the pointer there; Hold says which buttons are held; Pass
 // polls the views as one interface pass does; DoubleClick queues the four
 // events of a double-click with a pass after each. Sent lists the
@@ -113,6 +113,14 @@ class CursorModesTest : public GameViewsTest {
     auto* iso = static_cast<IsoGenUnit*>(unit);
     const ZVLRect& r = iso->GetEnclosingRect();
     const LongPoint p = Iso(0)->ViewToDisplay((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return ZVPoint{p.x, p.y};
+  }
+  // A display point two pixels left of the unit's sprite in the main view:
+  // inside the unit searches' margin, off its pixels.
+  ZVPoint Beside(GenUnit* unit) {
+    views->Center(unit->GetPos2D(), GameviewController::GAMEVIEW_MAIN);
+    const ZVLRect& r = static_cast<IsoGenUnit*>(unit)->GetEnclosingRect();
+    const LongPoint p = Iso(0)->ViewToDisplay(r.left - 2, (r.top + r.bottom) / 2);
     return ZVPoint{p.x, p.y};
   }
   // A display point of view 0, 1 or 2, (dx, dy) from its top-left corner.

@@ -331,7 +331,33 @@ TEST_F(CursorSelectTest, SelectionPressSelectsAndHoldsTheMouseUntilRelease) {
   EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(CursorSelectTest, ServantsAndUnseenUnitsAreNotPicked) {
+// Beside its pixels (within the search margin) a unit counts only when
+// its description is picked by the rectangle: the mobile units'.
+TEST_F(CursorSelectTest, BesideItsSpriteOnlyAMobileUnitIsPicked) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    uint32_t type;
+    int32_t stateBeside;
+  };
+  const Case cases[] = {
+      {"hero", GEUNIT_KIND_VEHICLE, kHero, 2},
+      {"building", GEUNIT_KIND_BUILDING, kCastle, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GSUnit* unit = Make(c.kind, c.type, 0, ZVPoint{160 + 240 * static_cast<int32_t>(&c - cases), 320});
+    MoveTo(At(unit));
+    Pass();
+    EXPECT_EQ(cursor->GetCursorState(), 2);
+    MoveTo(Beside(unit));
+    Pass();
+    EXPECT_EQ(cursor->GetOverUnit(), unit) << "found by its rectangle";
+    EXPECT_EQ(cursor->GetCursorState(), c.stateBeside);
+  }
+}
+
+TEST_F(CursorSelectTest, ServantsAreNotPicked) {
   GSUnit* servant = Make(GEUNIT_KIND_VEHICLE, kServant, 0);
   Press(At(servant));
   Pass();
