@@ -25,6 +25,7 @@
 #include "gs_seamlog.h"
 #include "gs_shellservices.h"
 #include "gs_unitkinds.h"
+#include "log_capture.h"
 #include "map_support.h"
 #include "projectfunctions.h"
 #include "zvevents.h"
@@ -113,6 +114,7 @@ class ConstructionTest : public GameViewsTest {
     manager = GSMessageManager::Instance();
     manager->SetLevel(level.get());
     manager->InitMessageManager();
+    InitMessageManagerInstance(manager);  // as a game start does
     MakeViews();
     cursor = GS_Cursor::Instance();
     gGameviewControllerInstance->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MAIN);
@@ -127,6 +129,7 @@ class ConstructionTest : public GameViewsTest {
     GetGplAI_Imp()->SetAIStringTable(nullptr);
     manager->CleanUpMessageManager();
     manager->SetLevel(nullptr);
+    gpMessageManagerInstance = nullptr;
     GE_SoundManager::Delete();
     BuildDependencies_DeleteTable();
     GameViewsTest::TearDown();
@@ -463,6 +466,8 @@ TEST_F(ConstructionTest, EveryWayOutOfAPlacementLosesNoGold) {
     Pass(kX, kY);
     game->mChanges.clear();
     GS_ClearSeamCallLog();
+    // A refund would come to its frame and be refused there: the log tells.
+    LogCapture log;
     if (c.how == 0) {
       Press(kZVMouseRightPress, kX, kY);
       Pass(kX, kY);
@@ -475,7 +480,8 @@ TEST_F(ConstructionTest, EveryWayOutOfAPlacementLosesNoGold) {
     EXPECT_EQ(Main()->GetCursorType(), kSele);
     EXPECT_EQ(cursor->GetCost(), 0);
     EXPECT_EQ(Gold(), kStartGold);
-    EXPECT_EQ(FeedCount(), 0) << "no refund message";
+    EXPECT_EQ(FeedCount(), 0);
+    EXPECT_EQ(LogCapture::Text().find("earn of"), std::string::npos) << "a refund was sent";
     const bool told = std::any_of(game->mChanges.begin(), game->mChanges.end(), [&](const GSObjectChange& n) {
       return camp != nullptr && n.id == camp->GetID() && n.code == ATTRIB_SC_COMPLETED_CAMP_MOVE;
     });
