@@ -1,7 +1,8 @@
 #pragma once
 // The game built-ins on a game level: the command level (players 0, local,
-// and 1 with gold, the controller playing) with the game's set registered
-// and data sets whose units the scripts search:
+// and 1 with gold, the controller playing) with both sets registered
+// and data sets whose units the scripts search; the run-time data's
+// server level is the test's level:
 //   Guard   type "Guard", title "Sir", subtype "knight"
 //   Serf    type "Serf"
 //   Pennant type "RewardFlag"
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "builtins_fixture.h"
+#include "game_misc_globals.h"
 #include "gplcoord.h"
 #include "gplinterpreterutility.h"
 #include "gpllist.h"
@@ -54,23 +56,35 @@ class GameBuiltinsTest : public CommandLevelTest {
   static constexpr uint32_t kMute = ZVMakeID("TMu1");
 
  protected:
-  std::string Scripts() const override { return std::string(kBuiltinsLevelSource) + MoreScripts(); }
+  std::string Scripts() const override {
+    // Both sets before the scripts are built, as SetupGpl registers them.
+    RegisterEngineFunctions();
+    RegisterGSFunctions();
+    return std::string(kBuiltinsLevelSource) + MoreScripts();
+  }
   // Further script text of a test.
   virtual std::string MoreScripts() const { return ""; }
   void SetUp() override {
     CommandLevelTest::SetUp();
-    RegisterGSFunctions();
+    // Scripts act on the server level; here it is the one level.
+    gpRuntimeData->SetServerLevel(level.get());
+    // The script fixture starts with an empty attribute dictionary; the
+    // game's names are there from program start in the game.
+    GS_RegisterAttributeNames();
     AddTestUnitDesc(kGuard, "Guard");
     AddTestUnitDesc(kSerf, "Serf");
     AddTestUnitDesc(kPennant, "Pennant");
     AddTestUnitDesc(kMute, "Mute");
   }
+  void TearDown() override {
+    gpRuntimeData->SetServerLevel(nullptr);
+    CommandLevelTest::TearDown();
+  }
 
   // A unit of the type with its agent.
   GSUnit* Make(uint32_t type, int32_t player, ZVPoint at, int32_t kind = GEUNIT_KIND_VEHICLE) {
     GSUnit* unit = Alloc(kind, type, player, at);
-    EXPECT_NE(unit, nullptr);
-    if (unit) EXPECT_GT(unit->GetAgentID(), 0);
+    EXPECT_TRUE(unit != nullptr && unit->GetAgentID() > 0);
     return unit;
   }
   // The map seen by the players of the mask, every unit told so, and the

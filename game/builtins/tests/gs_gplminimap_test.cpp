@@ -1,6 +1,7 @@
 // The alert animation, the victory condition and the gutter counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,9 @@ TEST_F(MiniMapBuiltinsTest, AnimationMisuseMakesNoUnit) {
     auto call = Call("MiniMapAnimation", {c.where, Str(c.type)});
     EXPECT_EQ(call->raised, !c.error.empty());
     EXPECT_EQ(call->error, c.error);
-    if (call->raised) EXPECT_EQ(call->line, c.currentLine ? GplInterpreterUtility::classLineNumber : -1);
+    if (call->raised) {
+      EXPECT_EQ(call->line, c.currentLine ? GplInterpreterUtility::classLineNumber : -1);
+    }
     EXPECT_TRUE(MadeSince(before).empty());
   }
 }
