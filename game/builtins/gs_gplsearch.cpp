@@ -29,6 +29,20 @@ namespace {
 
 constexpr const char* kName = "ListObjects";
 constexpr int32_t kMaxConditions = 5;
+// The script attributes the search reads (made on first use: strings take
+// their text from the memory pool).
+const ZVString& TypeAttribute() {
+  static const ZVString name("type");
+  return name;
+}
+const ZVString& TitleAttribute() {
+  static const ZVString name("title");
+  return name;
+}
+const ZVString& SubtypeAttribute() {
+  static const ZVString name("subtype");
+  return name;
+}
 
 // Search modifiers 0 to 9; any other integer names a unit attribute.
 enum : int32_t {
@@ -59,7 +73,7 @@ struct Search {
   int32_t playerRelation = 0;  // +1 same only, -1 others only
   int32_t teamRelation = 0;
   bool inside = false;
-  const char* matchAttribute = nullptr;
+  const ZVString* matchAttribute = nullptr;  // "title", "subtype" or none
   bool hasMatchText = false;
   ZVString matchText;
   bool firstOnly = false;
@@ -116,11 +130,10 @@ int32_t Test(const Search& s, GenUnit* unit, GplAgent*& agentOut) {
   if (agentID == 0) return -1;
   GplAgent* agent = GetGplAI_Imp()->AccessAgentCatalog()->RetrieveAgent(agentID);
   if (agent == nullptr || agent->IsDeleted()) return -1;
-  static const ZVString kType("type");
-  if (!AttributeTextIs(*agent, kType, s.typeName)) return -1;
+  if (!AttributeTextIs(*agent, TypeAttribute(), s.typeName)) return -1;
   // Without a text, a match attribute adds no condition.
   if (s.matchAttribute != nullptr && s.hasMatchText &&
-      !AttributeTextIs(*agent, ZVString(s.matchAttribute), s.matchText))
+      !AttributeTextIs(*agent, *s.matchAttribute, s.matchText))
     return -1;
   for (int32_t i = 0; i < s.conditionCount; ++i)
     if (unit->GetAttribDef(s.conditions[i].attribute, 0) != s.conditions[i].value) return -1;
@@ -148,8 +161,8 @@ void ReadModifiers(GTMArgumentReference& cells, Search& s) {
             s.typeName = "RewardFlag";
             s.inside = true;
             break;
-          case kMatchTitle: s.matchAttribute = "title"; break;
-          case kMatchSubtype: s.matchAttribute = "subtype"; break;
+          case kMatchTitle: s.matchAttribute = &TitleAttribute(); break;
+          case kMatchSubtype: s.matchAttribute = &SubtypeAttribute(); break;
           case kFirstOnly: s.firstOnly = true; break;
           default: {
             const uint32_t attribute = static_cast<uint32_t>(n);

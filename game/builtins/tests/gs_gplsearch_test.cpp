@@ -128,10 +128,10 @@ TEST_F(ListObjectsTest, InsideUnitsRewardFlagsAndMatchAttributes) {
   EXPECT_EQ(Found(*Search("guard", -1, {Int(0), Int(7), Str("x"), Str("SIR")})), AgentsOf({guard}));
   EXPECT_EQ(Found(*Search("guard", -1, {Int(0), Int(7), Str("Si")})), std::vector<int32_t>{});
   EXPECT_EQ(Found(*Search("guard", -1, {Int(0), Int(8), Str("Knight")})), AgentsOf({guard}));
-  // Serfs have no title: empty text is no match for a missing one either.
+  // A serf's title is empty, and so matches the empty text.
   EXPECT_EQ(Found(*Search("Serf", -1, {Int(0), Int(7), Str("")})), AgentsOf({serf}));
   // 7 or 8 without any text adds no condition.
-  EXPECT_EQ(Found(*Search("Serf", -1, {Int(0), Int(8)})), AgentsOf({serf}));
+  EXPECT_EQ(Found(*Search("Guard", -1, {Int(0), Int(8)})), AgentsOf({guard}));
 }
 
 TEST_F(ListObjectsTest, AttributeConditionsAndAZeroValueMatchesAMissingAttribute) {
