@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "builtins_world.h"
 #include "gamesynctick.h"
@@ -123,9 +122,6 @@ class BuiltinsTest : public GplRunTest {
   // given argument values, which the call takes. Script errors are caught
   // into the call.
   static std::unique_ptr<BuiltinCall> CallBuiltin(const char* name, std::initializer_list<GplType*> arguments = {}) {
-    return CallBuiltin(name, std::vector<GplType*>(arguments));
-  }
-  static std::unique_ptr<BuiltinCall> CallBuiltin(const char* name, const std::vector<GplType*>& arguments) {
     auto owned = std::make_unique<BuiltinCall>();
     BuiltinCall& call = *owned;
     GplScript* script = Functions().GetScript(ZVString(name));
