@@ -116,7 +116,7 @@ void SpawnUnit(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
         } else if (GE_KeywordIs(keyword, "maxhp")) {
           maxHP = true;
         } else if (GE_KeywordIs(keyword, "clear")) {
-          flags += kSpawnClear;
+          flags |= kSpawnClear;
         }
         break;
       }
@@ -208,7 +208,7 @@ void SpawnGraveyard(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*)
                        typeName.data());
 
   GS_Level* level = GS_ScriptGameLevel(kName);
-  const int32_t player = GS_CheckPlayerRange(spawner->GetPlayer(), "player", kName);
+  const int32_t player = spawner->GetPlayer();
   auto* owner = dynamic_cast<GS_Player*>(level->GetPlayer(player));
   if (owner == nullptr) GE_RaiseLine1("SpawnGraveyard() found no player %d on the level", player);
   const int32_t graves = level->GetGraves()->TransferList(owner->GetMorgue().GetBodys());
