@@ -13,3 +13,8 @@ int32_t GS_ArgPlayer(GTMArgumentReference& cells, int32_t index, const char* bui
 // The same check for a number that came from elsewhere (a unit's player,
 // a team), named by what it is ("player", "team").
 int32_t GS_CheckPlayerRange(int32_t value, const char* what, const char* builtin);
+
+// The level scripts act on as the game's level; without one raises
+// "<builtin>() found no game level".
+class GS_Level;
+GS_Level* GS_ScriptGameLevel(const char* builtin);
