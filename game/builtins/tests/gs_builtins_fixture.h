@@ -47,7 +47,9 @@ class GSBuiltinsTest : public GSLevelTest {
   GSUnit* Scripted(int32_t kind, int32_t player, ZVPoint at) {
     GSUnit* unit = Alloc(kind, kScripted, player, at);
     EXPECT_NE(unit, nullptr);
-    if (unit != nullptr) EXPECT_GT(unit->GetAgentID(), 0);
+    if (unit != nullptr) {
+      EXPECT_GT(unit->GetAgentID(), 0);
+    }
     return unit;
   }
   static GplType* Ref(const GenUnit* unit) {
