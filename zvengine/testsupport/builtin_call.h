@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gplagentref.h"
 #include "gplexception.h"
@@ -35,8 +36,7 @@ struct BuiltinCall {
 // Calls the built-in of that name (which must be registered) with the
 // given argument values, which the call takes. Script errors are caught
 // into the call.
-inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name,
-                                                          std::initializer_list<GplType*> arguments) {
+inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name, const std::vector<GplType*>& arguments) {
   auto owned = std::make_unique<BuiltinCall>();
   BuiltinCall& call = *owned;
   GplScript* script = GplMachineTest::Functions().GetScript(ZVString(name));
@@ -57,6 +57,11 @@ inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name,
     call.line = e.GetLine();
   }
   return owned;
+}
+
+inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name,
+                                                          std::initializer_list<GplType*> arguments) {
+  return CallRegisteredBuiltin(name, std::vector<GplType*>(arguments));
 }
 
 // A fresh reference value to an agent identifier.

@@ -1,15 +1,14 @@
 #pragma once
-// The game built-ins on a game level: the command level (players 0, local,
-// and 1 with gold, the controller playing) with both sets registered
-// and data sets whose units the scripts search; the run-time data's
-// server level is the test's level:
+// The game built-ins' level (gs_builtins_fixture.h) as the object search
+// and the statistics see it: the level is also the run-time data's server
+// level, the game's attribute names are registered, and data sets give
+// units the script attributes the search reads:
 //   Guard   type "Guard", title "Sir", subtype "knight"
 //   Serf    type "Serf"
 //   Pennant type "RewardFlag"
 //   Mute    no type at all
 // Each has a unit description of the same short name (kGuard, kSerf,
 // kPennant, kMute), so a unit of it gets an agent of that data set.
-// Built-ins are called through the registry with BuiltinsTest::CallBuiltin.
 
 #include <gtest/gtest.h>
 
@@ -18,14 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "builtins_fixture.h"
 #include "game_misc_globals.h"
 #include "gplcoord.h"
 #include "gplinterpreterutility.h"
 #include "gpllist.h"
-#include "gs_builtins.h"
-#include "gs_commandlevel_fixture.h"
+#include "gs_builtins_fixture.h"
 #include "map_support.h"
+#include "unitdesc_builder.h"
 
 inline const char* const kBuiltinsLevelSource =
     "prototype Searchable\n"
@@ -48,28 +46,22 @@ inline const char* const kBuiltinsLevelSource =
     "  Gold = \"3\"\n"
     "end\n";
 
-class GameBuiltinsTest : public CommandLevelTest {
+class GameBuiltinsTest : public GSBuiltinsTest {
  public:
-  static constexpr uint32_t kGuard = ZVMakeID("TGu1");
-  static constexpr uint32_t kSerf = ZVMakeID("TSe1");
-  static constexpr uint32_t kPennant = ZVMakeID("TPe1");
-  static constexpr uint32_t kMute = ZVMakeID("TMu1");
+  static constexpr uint32_t kGuard = ZVMakeID("TVg1");
+  static constexpr uint32_t kSerf = ZVMakeID("TVs1");
+  static constexpr uint32_t kPennant = ZVMakeID("TVp1");
+  static constexpr uint32_t kMute = ZVMakeID("TVm1");
 
  protected:
-  std::string Scripts() const override {
-    // Both sets before the scripts are built, as SetupGpl registers them.
-    RegisterEngineFunctions();
-    RegisterGSFunctions();
-    return std::string(kBuiltinsLevelSource) + MoreScripts();
-  }
+  std::string Scripts() const override { return std::string(kBuiltinsLevelSource) + MoreScripts(); }
   // Further script text of a test.
   virtual std::string MoreScripts() const { return ""; }
   void SetUp() override {
-    CommandLevelTest::SetUp();
-    // Scripts act on the server level; here it is the one level.
+    GSBuiltinsTest::SetUp();
     gpRuntimeData->SetServerLevel(level.get());
-    // The script fixture starts with an empty attribute dictionary; the
-    // game's names are there from program start in the game.
+    // The script fixture starts with an empty attribute dictionary; in the
+    // game the names are there from program start.
     GS_RegisterAttributeNames();
     AddTestUnitDesc(kGuard, "Guard");
     AddTestUnitDesc(kSerf, "Serf");
@@ -78,7 +70,7 @@ class GameBuiltinsTest : public CommandLevelTest {
   }
   void TearDown() override {
     gpRuntimeData->SetServerLevel(nullptr);
-    CommandLevelTest::TearDown();
+    GSBuiltinsTest::TearDown();
   }
 
   // A unit of the type with its agent.
@@ -87,16 +79,23 @@ class GameBuiltinsTest : public CommandLevelTest {
     EXPECT_TRUE(unit != nullptr && unit->GetAgentID() > 0);
     return unit;
   }
+  // The units of a list, in order.
+  std::vector<GenUnit*> Units(uint32_t list) {
+    std::vector<GenUnit*> units;
+    for (uint32_t id : Members(list)) units.push_back(level->FindUnitID(id));
+    return units;
+  }
   // The map seen by the players of the mask, every unit told so, and the
   // per-player lists built again as the engine does.
   void SeenBy(uint8_t mask) {
     Map* map = level->GetMap();
     for (int32_t i = 0; i < map->TotalVertices(); ++i) map->Vertex(0, 0)[i].visibility = mask;
     map->SetVisibilityDirty();
-    for (GenUnit* unit : Units(GS_LIST_ALLUNITS)) unit->UpdateState();
+    const std::vector<GenUnit*> all = Units(GS_LIST_ALLUNITS);
+    for (GenUnit* unit : all) unit->UpdateState();
     for (uint32_t p = 0; p < 8; ++p) {
       GEUnitList* list = level->UnitList(GS_LIST_VISIBLE0 + p);
-      for (GenUnit* unit : Units(GS_LIST_ALLUNITS)) {
+      for (GenUnit* unit : all) {
         list->Remove(unit->GetID());
         list->Add(unit->GetID(), unit);
       }
@@ -104,7 +103,6 @@ class GameBuiltinsTest : public CommandLevelTest {
   }
 
   // Script values, owned by the call they are given to.
-  static GplType* Ref(const GenUnit* unit) { return BuiltinsTest::Ref(unit); }
   static GplType* Int(int32_t v) {
     GplType* value = Cache().NewGplType(INTEGER);
     value->asINT() = v;
@@ -121,8 +119,9 @@ class GameBuiltinsTest : public CommandLevelTest {
     return value;
   }
   static GplType* List() { return Cache().NewGplType(LIST); }
-  static std::unique_ptr<BuiltinCall> Call(const char* name, const std::vector<GplType*>& arguments = {}) {
-    return BuiltinsTest::CallBuiltin(name, arguments);
+  using GSBuiltinsTest::Call;
+  static std::unique_ptr<BuiltinCall> Call(const char* name, const std::vector<GplType*>& arguments) {
+    return CallRegisteredBuiltin(name, arguments);
   }
   // The agent identifiers of the list in argument cell index.
   static std::vector<int32_t> AgentsIn(BuiltinCall& call, size_t index) {

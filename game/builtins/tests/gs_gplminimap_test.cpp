@@ -67,7 +67,7 @@ TEST_F(MiniMapBuiltinsTest, AnimationMisuseMakesNoUnit) {
       {"off the map", Coord(-1, 288), "Alert", "MiniMapAnimation() was given the point (-1, 288), off the map", false},
       {"far off", Coord(INT32_MAX, INT32_MIN), "Alert",
        "MiniMapAnimation() was given the point (2147483647, -2147483648), off the map", false},
-      {"agent without unit", BuiltinsTest::UnitlessRef(), "Alert", "", false},
+      {"agent without unit", UnitlessRef(), "Alert", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
