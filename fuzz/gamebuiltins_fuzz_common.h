@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "enginebuiltins_fuzz_common.h"
+#include "actiondesc.h"
 #include "game_misc_globals.h"
+#include "gs_descparts.h"
 #include "gs_builtins.h"
 #include "gs_seamlog.h"
 #include "gscommands_fuzz_common.h"
@@ -24,11 +26,29 @@ namespace gamebuiltinsfuzz {
 
 constexpr int32_t kGameCount = 77;
 inline constexpr uint32_t kAlert = ZVMakeID("AFa1");
+inline constexpr uint32_t kSpell = ZVMakeID("Sp00");
+
+// A spell the heroes may learn and cast: "Zap", rank 2.
+inline void AddSpell() {
+  if (gpActionTypeList == nullptr) GE_ActionDescManager_Init();
+  if (gpActionTypeList->Find(kSpell) != nullptr) return;
+  GameDescData* desc = gpActionTypeList->AllocData(1);
+  desc->SetShortName("Zap");
+  auto* numbers = new Game_ActionDesc;
+  numbers->spellRank = 2;
+  numbers->characterLevel = 1;
+  numbers->timeoutDuration = 10;
+  numbers->effectorDuration = 7;
+  desc->SetGamePart(numbers);
+  gpActionTypeList->Add(kSpell, desc, true);
+}
 
 // Keywords and names the game built-ins read, and a few near misses.
 inline const char* const kTexts[] = {
-    "GOLD", "gold ", "palace", "override", "INV", "MAXHPX", "gutter", "RewardFlag", "Hero", "Building", "Flag",
-    "Alert", "RED", "SPELL_RANK", "title", "subtype", "", "Sir", "ATTRIB_TotalGold", "NOTHING",
+    "GOLD",      "gold ",    "palace",       "override",        "INV",          "MAXHPX",           "gutter",
+    "RewardFlag", "Hero",    "Building",     "Flag",            "Alert",        "RED",              "SPELL_RANK",
+    "title",     "subtype",  "",             "Sir",             "Zap",          "character_level",  "maxhp",
+    "clear",     "green",    "gray",         "timeout_duration", "effector_duration", "NOTHING",   "ATTRIB_TotalGold",
 };
 constexpr int32_t kTextCount = sizeof(kTexts) / sizeof(kTexts[0]);
 
@@ -80,8 +100,9 @@ struct World {
     static const std::vector<uint8_t> record = GplAssemble(Source(), "gamebuiltins.gpla");
     if (!GplLoadAssembled(record, "gamebuiltins.gpl")) std::abort();
     GE_GplHost_Install();
-    AddTestUnitDesc(kAlert, "Alert");
     world = GSFuzzMakeWorld();
+    if (gpUnitTypeList->Find(kAlert) == nullptr) AddTestUnitDesc(kAlert, "Alert");
+    AddSpell();
     GE_GplHost::SetServerLevel(world.level.get());
     for (uint32_t id : {world.building[0], world.hero[0], world.building[1], world.hero[1], world.flag}) {
       GenUnit* unit = world.level->FindUnitID(id);
