@@ -85,10 +85,9 @@ void AddType(uint32_t id, const char* name) {
   gpUnitTypeList->Add(desc);
 }
 
-World& TheWorld() {
-  static World* world = nullptr;
-  if (world != nullptr) return *world;
-  world = new World;
+// Made once, on first use, and kept to the end of the run.
+World* MakeWorld() {
+  auto* world = new World;
   world->home = std::make_unique<BenchHome>("listobjects");
   GS_RegisterAttributeNames();
   GplAI::classState |= GplAI::AI_ACTIVE;
@@ -122,6 +121,11 @@ World& TheWorld() {
       world->plain.push_back({unit, catalog.RetrieveAgent(unit->GetAgentID())});
     }
   }
+  return world;
+}
+
+World& TheWorld() {
+  static World* world = MakeWorld();
   return *world;
 }
 
