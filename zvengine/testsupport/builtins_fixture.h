@@ -10,10 +10,7 @@
 // The level's script pass runs the agents' threads (Tick), as the game's
 // DoGpls does.
 //
-// CallBuiltin calls one built-in through the registry with given cells: a
-// result value of the name's registered type, cleared, then the arguments
-// in order. The call owns every value and gives them back. Errors the
-// built-in raises come back as a BuiltinCall's error text and line.
+// CallBuiltin calls one built-in through the registry (builtin_call.h).
 
 #include <gtest/gtest.h>
 
@@ -22,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "builtin_call.h"
 #include "builtins_world.h"
 #include "gamesynctick.h"
 #include "ge_level.h"
@@ -31,22 +29,6 @@
 #include "gplparameters.h"
 #include "projectfunctions.h"
 #include "unit_fixture.h"
-
-// One call of a built-in with cells the call owns (not copied: the cells
-// point into the values).
-struct BuiltinCall {
-  BuiltinCall() = default;
-  BuiltinCall(const BuiltinCall&) = delete;
-  BuiltinCall& operator=(const BuiltinCall&) = delete;
-
-  GTMArgumentVector values;  // result first, then the arguments
-  GTMArgumentReference cells;
-  bool raised = false;
-  std::string error;  // the script error's message
-  int32_t line = 0;   // and its line
-
-  GplType* Result() { return *cells.std()[0]; }
-};
 
 class BuiltinsTest : public GplRunTest {
  protected:
@@ -122,26 +104,7 @@ class BuiltinsTest : public GplRunTest {
   // given argument values, which the call takes. Script errors are caught
   // into the call.
   static std::unique_ptr<BuiltinCall> CallBuiltin(const char* name, std::initializer_list<GplType*> arguments = {}) {
-    auto owned = std::make_unique<BuiltinCall>();
-    BuiltinCall& call = *owned;
-    GplScript* script = Functions().GetScript(ZVString(name));
-    const GplTypeID type = Functions().GetScriptReturnType(ZVString(name));
-    GplType* result = Cache().NewGplType(type == UNKNOWTYPE ? NULLTYPE : type);
-    call.values.append(result);
-    for (GplType* a : arguments) call.values.append(a);
-    call.cells.Assign(call.values);
-    if (script == nullptr) {
-      ADD_FAILURE() << "no built-in " << name;
-      return owned;
-    }
-    try {
-      script->Run(call.cells);
-    } catch (const GplException& e) {
-      call.raised = true;
-      call.error = Utf8(e.GetMessage());
-      call.line = e.GetLine();
-    }
-    return owned;
+    return CallRegisteredBuiltin(name, arguments);
   }
 
   TestUnit* peasant = nullptr;
