@@ -97,7 +97,7 @@ void UpgradeAgentAttributes(GTMArgumentReference& cells, GplTapeMachine*, GplTap
   GplTypeCache& cache = *engine.AccessGplTypeCache();
   for (const auto& [name, entry] : *prototype) {
     const ZVString text = set->Find(name);
-    GplType* value = agent->GetAttributePtr(name);
+    GplType* value = agent->HasAttribute(name) ? agent->GetAttributePtr(name) : nullptr;
     if (value == nullptr) {
       value = entry.first == NULLTYPE ? nullptr : cache.NewGplType(entry.first);
       if (value == nullptr)

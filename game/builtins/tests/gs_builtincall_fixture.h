@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builtin_call.h"
+#include "ge_globaldata.h"
 #include "gplagentref.h"
 #include "gs_builtins.h"
 #include "gslevel_fixture.h"
@@ -19,6 +20,19 @@ class GSBuiltinCallTest : public GSLevelTest {
     RegisterEngineFunctions();
     RegisterGSFunctions();
     for (uint32_t id : {kHero, kGuild, kTower, kPalace, kRewardFlag}) AddTestUnitDesc(id, "Nothing");
+    // The level serves as both the server's and the client's, with two
+    // players.
+    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    gpRuntimeData->SetServerLevel(level.get());
+    gpRuntimeData->SetClientLevel(level.get());
+    for (int32_t p : {0, 1}) level->CreatePlayer(p);
+    GameController::Instance()->SetLocalPlayer(0);
+  }
+  void TearDown() override {
+    gpRuntimeData->SetServerLevel(nullptr);
+    gpRuntimeData->SetClientLevel(nullptr);
+    GE_RuntimeData::DeleteInstance();
+    GSLevelTest::TearDown();
   }
 
  public:

@@ -117,11 +117,11 @@ TEST_F(GplAttributesTest, UpgradeAgentAttributesFillsFromTheUnitTypesData) {
   GSUnit* hero = Agented(GEUNIT_KIND_VEHICLE, heroType);
   GplAgent* agent = GetGplAI_Imp()->LookupAgent(hero->GetAgentID());
   ASSERT_NE(agent, nullptr);
-  ASSERT_EQ(agent->GetAttributePtr(ZVString("Gold")), nullptr);
+  ASSERT_FALSE(agent->HasAttribute(ZVString("Gold")));
   ASSERT_TRUE(hero->AttachDesc(kHero));
   auto call = Call("UpgradeAgentAttributes", {Ref(hero)});
   EXPECT_FALSE(call->raised) << call->error;
-  ASSERT_NE(agent->GetAttributePtr(ZVString("Gold")), nullptr);
+  ASSERT_TRUE(agent->HasAttribute(ZVString("Gold")));
   EXPECT_EQ(agent->GetAttributePtr(ZVString("Gold"))->asINT(), 1);
   EXPECT_EQ(Utf8(agent->GetAttributePtr(ZVString("subtype"))->asSTRING()), "Hero");
 

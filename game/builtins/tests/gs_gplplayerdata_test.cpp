@@ -2,6 +2,7 @@
 // message feed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,6 @@ namespace {
 
 class GplPlayerDataTest : public GSBuiltinCallTest {
  protected:
-  void SetUp() override {
-    GSBuiltinCallTest::SetUp();
-    for (int32_t p = 0; p < 2; ++p)
-      if (level->GetPlayer(p) == nullptr) level->CreatePlayer(p);
-  }
   void TearDown() override {
     if (texts != nullptr) {
       GetGplAI_Imp()->SetAIStringTable(nullptr);
@@ -51,6 +47,7 @@ class GplPlayerDataTest : public GSBuiltinCallTest {
 };
 
 TEST_F(GplPlayerDataTest, GoldAndPalaceFields) {
+  AddTestUnitDesc(ZVMakeID("ABJ2"), "Nothing");
   GSUnit* hero = Agented(GEUNIT_KIND_VEHICLE, kHero, 1);
   SetGold(1, 750);
   auto gold = Call("GetPlayerData", {Ref(hero), Str("GOLD")});
@@ -93,6 +90,7 @@ TEST_F(GplPlayerDataTest, AdjustingGoldKeepsTheCeiling) {
 
 TEST_F(GplPlayerDataTest, ListPalacesListsEveryPlayersPalaceWithAnAgent) {
   EXPECT_EQ(Call("ListPalaces")->Result()->asLIST().entries(), 0u);
+  AddTestUnitDesc(ZVMakeID("ABJ3"), "unit");
   GSUnit* a = Agented(GEUNIT_KIND_BUILDING, kPalace, 0, {200, 200});
   Agented(GEUNIT_KIND_BUILDING, kGuild, 0, {300, 200});
   GSUnit* b = Agented(GEUNIT_KIND_BUILDING, kPalace, 1, {400, 400});
@@ -121,6 +119,8 @@ TEST_F(GplPlayerDataTest, LocalPlayersChecks) {
 
 TEST_F(GplPlayerDataTest, LocalChatMessageNamesTheUnitAndKeepsRefusedFormatsAsText) {
   Texts({"%s has arrived", "%d%n gold"});
+  AddTestUnitDesc(kHero, "Nothing");
+  gpUnitTypeList->Find(kHero)->mpLongName = std::make_unique<ZVString>("Knight");
   GSUnit* hero = Agented(GEUNIT_KIND_VEHICLE, kHero, 1);
   hero->SetOverideName(ZVString("Brand"));
   GSUnit* plain = Agented(GEUNIT_KIND_VEHICLE, kHero, 1);
@@ -129,10 +129,9 @@ TEST_F(GplPlayerDataTest, LocalChatMessageNamesTheUnitAndKeepsRefusedFormatsAsTe
   Call("LocalChatMessage", {Int(-1), Int(0), Ref(plain)});  // own name is the type's: once
   Call("LocalChatMessage", {Int(2), Int(0), Int(5)});        // no agent: no name
   Call("LocalChatMessage", {Int(1), Int(1)});                // refused: shown as it stands
-  const std::string typeName = Utf8(GS_Unit_GetName(plain, 5));
   const std::string colour = "FeedColorChange 1 0x8000FF00 0xFF";
-  EXPECT_EQ(Feed(), (std::vector<std::string>{colour, "GS_FeedText 1 Brand (" + typeName + ") has arrived 1", colour,
-                                              "GS_FeedText -1 " + typeName + " has arrived 1", colour,
+  EXPECT_EQ(Feed(), (std::vector<std::string>{colour, "GS_FeedText 1 Brand (Knight) has arrived 1", colour,
+                                              "GS_FeedText -1 Knight has arrived 1", colour,
                                               "GS_FeedText 2  has arrived 1", colour, "GS_FeedText 1 %d%n gold 1"}));
   auto missing = Call("LocalChatMessage", {Int(1), Int(2)});
   EXPECT_EQ(missing->line, -1);
