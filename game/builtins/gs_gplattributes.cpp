@@ -29,7 +29,9 @@ constexpr int32_t kRewardFlagKind = 4;
 constexpr uint32_t kMagicalTwinStep = 100u << 24;
 
 // Sums wrap as the 32-bit attribute words do; no overflow in between.
-int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 
 void AdjustBy(GSUnit* unit, uint32_t id, int32_t delta) {
   unit->AlterAttribute(id, WrapAdd(unit->GetAttribDef(id, 0), delta));

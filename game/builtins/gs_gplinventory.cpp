@@ -60,7 +60,8 @@ void AgentHasInventoryItem(GTMArgumentReference& cells, GplTapeMachine*, GplTape
 
 void FindInventoryItem(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   const uint32_t item = ItemOf(GE_ArgInt(cells, 1, "FindInventoryItem"));
-  if (GenUnit* holder = Inventory("FindInventoryItem").LocateItem(item, 0)) GE_SetResultAgent(cells, holder->GetAgentID());
+  if (GenUnit* holder = Inventory("FindInventoryItem").LocateItem(item, 0))
+    GE_SetResultAgent(cells, holder->GetAgentID());
 }
 
 void CountInventoryItem(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {

@@ -87,7 +87,8 @@ TEST_F(GplAttributesTest, SetParentReplacesOnlyTheParentOfTheSameClass) {
   const size_t before = GameController::Instance()->mChanges.size();
   Call("SetParent", {Ref(hero), Ref(guild2)});
   EXPECT_EQ(ParentsOf(hero), (std::vector<GenUnit*>{flag2, guild2}));
-  EXPECT_EQ(NoticesOf(guild2, before), (std::vector<std::pair<uint32_t, uint32_t>>{{ATTRIB_SC_CHILD_CREATED, hero->GetID()}}));
+  EXPECT_EQ(NoticesOf(guild2, before),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{ATTRIB_SC_CHILD_CREATED, hero->GetID()}}));
   // And the reverse links went with them.
   EXPECT_EQ(guild->UnitContainers().Find(hero, 100), nullptr);
   EXPECT_EQ(guild2->UnitContainers().Find(hero, 100), hero);
@@ -162,7 +163,8 @@ TEST_F(GplAttributesTest, HidingAndOwners) {
   EXPECT_EQ(unhide->error, "Function $ExitBuilding( agent#4242 ) failed: unit no longer exists");
   EXPECT_NE(unhide->line, -1);
   auto hide = Call("Hide", {Ref(hero), RefID(4243)});
-  EXPECT_EQ(hide->error, "Unit (agent#" + std::to_string(hero->GetAgentID()) + ") could not enter building (agent#4243)");
+  EXPECT_EQ(hide->error,
+            "Unit (agent#" + std::to_string(hero->GetAgentID()) + ") could not enter building (agent#4243)");
 
   EXPECT_TRUE(Call("UnitsAreSamePlayer", {Ref(inside), Ref(guild)})->Result()->asBOOL());
   EXPECT_TRUE(Call("UnitsAreSamePlayer", {Ref(hero), Ref(hero)})->Result()->asBOOL());
