@@ -108,7 +108,7 @@ TEST_F(GplSetupTest, RegistersBothSetsWithTheirTypesAndMarksLoading) {
 // A game built-in not built yet stops its script with an error naming it.
 TEST_F(GplSetupTest, GameStandInsRaiseNamingThemselves) {
   SetupGpl();
-  GplScript* script = Functions().GetScript(ZVString("Hide"));
+  GplScript* script = Functions().GetScript(ZVString("MiniMapAnimation"));
   ASSERT_NE(script, nullptr);
   GTMArgumentVector values;
   values.append(Cache().NewGplType(NULLTYPE));
@@ -119,7 +119,7 @@ TEST_F(GplSetupTest, GameStandInsRaiseNamingThemselves) {
     ADD_FAILURE() << "no error";
   } catch (const GplException& e) {
     EXPECT_EQ(e.GetLine(), -1);
-    EXPECT_NE(Utf8(e.GetMessage()).find("EnterBuilding()"), std::string::npos) << Utf8(e.GetMessage());
+    EXPECT_NE(Utf8(e.GetMessage()).find("MiniMapAnimation()"), std::string::npos) << Utf8(e.GetMessage());
   }
 }
 
