@@ -19,7 +19,7 @@ GSUnit* GS_ArgGSUnit(GTMArgumentReference& cells, int32_t index, const char* bui
 }
 
 GS_Level* GS_ScriptGameLevel(const char* builtin) {
-  auto* level = dynamic_cast<GS_Level*>(GE_ScriptLevel());
+  auto* level = dynamic_cast<GS_Level*>(GS_ServerLevel());
   if (level == nullptr) GE_RaiseLine1("%s() found no game level", builtin);
   return level;
 }

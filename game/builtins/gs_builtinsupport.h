@@ -19,6 +19,6 @@ class GS_Level;
 // The game unit of the agent in cell index; a reference without one raises
 // "<builtin>() was given an agent without a unit" (line -1).
 GSUnit* GS_ArgGSUnit(GTMArgumentReference& cells, int32_t index, const char* builtin);
-// The script level as a game level; without one raises
+// The level being played (GS_ServerLevel) as a game level; without one raises
 // "<builtin>() found no game level" (line -1).
 GS_Level* GS_ScriptGameLevel(const char* builtin);

@@ -88,6 +88,7 @@ TEST_F(GameBuiltinsEndToEndTest, AScriptSpawnsSetsATeamSearchesAndDeclaresVictor
   EXPECT_TRUE(OfType(kKeep).empty()) << "the thread ran early";
   gGameSyncTick += 1;
   level->Process();
+  ASSERT_EQ(Log().find("GplError"), std::string::npos) << Log();
 
   // A keep for the lord's player, a fresh site.
   const std::vector<GenUnit*> keeps = OfType(kKeep);

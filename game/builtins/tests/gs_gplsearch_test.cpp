@@ -38,9 +38,9 @@ class ListObjectsTest : public GameBuiltinsTest {
 };
 
 TEST_F(ListObjectsTest, RangeLimitsTheSquaredPathCellDistanceAndTheSearcherIsNeverListed) {
-  GSUnit* touching = Make(kGuard, 1, {112, 96});
-  GSUnit* six = Make(kGuard, 1, {208, 96});
-  GSUnit* seven = Make(kGuard, 1, {224, 96});
+  GSUnit* touching = Make(kGuard, 1, {100, 100});
+  GSUnit* six = Make(kGuard, 1, {192, 96});
+  GSUnit* seven = Make(kGuard, 1, {208, 96});
   GSUnit* far = Make(kGuard, 1, {600, 600});
   ASSERT_EQ(searcher->Get2DSqrDistanceToUnit(touching), 0);
   ASSERT_EQ(searcher->Get2DSqrDistanceToUnit(six), 36);
