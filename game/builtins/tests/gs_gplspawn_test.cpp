@@ -3,11 +3,11 @@
 // call leaves behind.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "gplai_imp.h"
 #include "gs_builtins_level_fixture.h"
 #include "gs_descparts.h"
 #include "rgslairdata.h"
@@ -143,6 +143,11 @@ TEST_F(SpawnTest, SpawnUnitRefusals) {
   EXPECT_TRUE(OfType(kTower).empty());
   // An empty list is no error.
   EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str("Tower"), List({})}), "");
+  // Script points off the map reach the placement, which finds its own.
+  for (const char* type : {"Tower", "Goblin"})
+    for (auto [x, y] : {std::pair{-5000, 100}, std::pair{INT_MAX, INT_MIN}})
+      EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str(type), Coord(x, y)}), "") << type << " " << x;
+  EXPECT_EQ(Spawn("SpawnGraveyard", {Me(), Str("Tower"), Coord(INT_MIN, INT_MAX)}), "");
 }
 
 // A lair with monsters chooses the type whatever the name, unless
