@@ -3,13 +3,12 @@
 // call leaves behind.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "../../commands/tests/gs_commandlevel_fixture.h"
-#include "builtins_fixture.h"
-#include "gplai_imp.h"
-#include "gs_builtins.h"
+#include "gs_builtins_level_fixture.h"
 #include "gs_descparts.h"
 #include "rgslairdata.h"
 #include "rgsrnd.h"
@@ -24,8 +23,9 @@ constexpr uint32_t kGhost = ZVMakeID("AVz9");  // no description
 constexpr uint32_t kItem = ZVMakeID("INVa");
 constexpr int32_t kTowerHP = 200;
 constexpr int32_t kGoblinHP = 30;
+constexpr uint32_t kGuildMembers = 100;  // the parent's list of the units it made
 
-class SpawnTest : public CommandLevelTest {
+class SpawnTest : public GameBuiltinsTest {
  protected:
   std::string Scripts() const override {
     return "dataset Tower : Kind\n  type = \"building\"\nend\n"
@@ -35,8 +35,7 @@ class SpawnTest : public CommandLevelTest {
            "dataset Squire : Titled\nend\n";
   }
   void SetUp() override {
-    CommandLevelTest::SetUp();
-    RegisterGSFunctions();
+    GameBuiltinsTest::SetUp();
     RGSLairData::ClearLairs();
     RGSRnd_ResetTestHook();
     AddTestUnitDesc(kTower, "Tower", GEDESC_UNIT);
@@ -56,16 +55,14 @@ class SpawnTest : public CommandLevelTest {
   void TearDown() override {
     RGSLairData::ClearLairs();
     RGSRnd_ResetTestHook();
-    CommandLevelTest::TearDown();
+    GameBuiltinsTest::TearDown();
   }
 
-  // The call's error: "" when none, " @-1" marks the line -1 form.
-  std::string Spawn(const char* builtin, std::initializer_list<GplType*> arguments) {
+  // Run's outcome; both spawners leave the result as the interpreter gave it.
+  static std::string Spawn(const char* builtin, std::initializer_list<GplType*> arguments) {
     auto call = BuiltinsTest::CallBuiltin(builtin, arguments);
-    // Both leave the result as the interpreter gave it.
     EXPECT_EQ(call->Result()->asGplAgentRef().GetID(), GplAgentRef::kNullAgentID);
-    if (!call->raised) return "";
-    return call->line == -1 ? call->error + " @-1" : call->error;
+    return Outcome(*call);
   }
   GplType* Me() const { return BuiltinsTest::Ref(spawner); }
   // The units of the type on the level, in list order.
@@ -74,6 +71,10 @@ class SpawnTest : public CommandLevelTest {
     for (GenUnit* u : Units(GS_LIST_ALLUNITS))
       if (u->GetDescID() == type) out.push_back(u);
     return out;
+  }
+  // Placed on the free place nearest the point.
+  static bool Near(GenUnit* unit, ZVPoint p) {
+    return std::abs(unit->GetPos2D().x - p.x) + std::abs(unit->GetPos2D().y - p.y) <= 32;
   }
   ZVPoint Exit() const {
     ZVPoint p = spawner->GetPos2D();
@@ -94,18 +95,16 @@ TEST_F(SpawnTest, SpawnUnitWithoutLairDataUsesTheName) {
     int32_t hp;
     int32_t stage;  // -1: absent
   } cases[] = {
-      {"", 1, -1}, {"MaxHP", kTowerHP, 1}, {"maxhpx", 1, -1}, {"max", 1, -1}, {"cLeAr", 1, -1},
+      {"", 1, -1}, {"MaxHP", kTowerHP, 1}, {"MAXHPX", 1, -1}, {"max", 1, -1}, {"cLeAr", 1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keyword);
     for (GenUnit* old : OfType(kTower)) old->Dealloc();
-    const int32_t before = RGSRnd_DrawCount();
     EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str("tower"), Str(c.keyword), List({Int(ATTRIB_HP), Int(77)})}), "");
-    EXPECT_EQ(RGSRnd_DrawCount(), before);  // an empty lair draws nothing
     const std::vector<GenUnit*> made = OfType(kTower);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->GetPlayer(), 0);
-    EXPECT_EQ(made[0]->GetPos2D(), Exit());
+    EXPECT_TRUE(Near(made[0], Exit()));
     EXPECT_EQ(made[0]->GetAttribDef(ATTRIB_HP, 0), c.hp);
     EXPECT_EQ(made[0]->GetAttribDef(ATTRIB_CurrentStageBuilt, -1), c.stage);
   }
@@ -117,13 +116,13 @@ TEST_F(SpawnTest, SpawnUnitWithoutLairDataUsesTheName) {
   ASSERT_EQ(OfType(kGoblin).size(), 1u);
   GenUnit* goblin = OfType(kGoblin)[0];
   EXPECT_EQ(goblin->GetPlayer(), 1);
-  EXPECT_EQ(goblin->GetPos2D(), (ZVPoint{320, 96}));
+  EXPECT_TRUE(Near(goblin, {320, 96}));
   EXPECT_EQ(goblin->GetAttribDef(ATTRIB_HP, 0), 7);
-  EXPECT_EQ(goblin->GetParentID(), 0u);
+  EXPECT_EQ(spawner->UnitContainers().Find(goblin, kGuildMembers), nullptr);
   // The spawner's own player: the spawner is the parent.
   EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str("Goblin"), Int(1), Int(0), Str("MAXHP")}), "");
   ASSERT_EQ(OfType(kGoblin).size(), 2u);
-  EXPECT_EQ(OfType(kGoblin)[1]->GetParentID(), spawner->GetID());
+  EXPECT_EQ(spawner->UnitContainers().Find(OfType(kGoblin)[1], kGuildMembers), OfType(kGoblin)[1]);
   EXPECT_EQ(OfType(kGoblin)[1]->GetAttribDef(ATTRIB_HP, 0), kGoblinHP);
 }
 
@@ -144,22 +143,32 @@ TEST_F(SpawnTest, SpawnUnitRefusals) {
   EXPECT_TRUE(OfType(kTower).empty());
   // An empty list is no error.
   EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str("Tower"), List({})}), "");
+  // Script points off the map reach the placement, which finds its own.
+  for (const char* type : {"Tower", "Goblin"})
+    for (auto [x, y] : {std::pair{-5000, 100}, std::pair{INT_MAX, INT_MIN}})
+      EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str(type), Coord(x, y)}), "") << type << " " << x;
+  EXPECT_EQ(Spawn("SpawnGraveyard", {Me(), Str("Tower"), Coord(INT_MIN, INT_MAX)}), "");
 }
 
 // A lair with monsters chooses the type whatever the name, unless
-// "override" names it; the draw is made either way.
+// "override" names it; the draw is made either way (one draw more than the
+// same spawn by a unit without lair data).
 TEST_F(SpawnTest, LairDataChoosesUnlessOverridden) {
+  GSUnit* plain = Alloc(GEUNIT_KIND_VEHICLE, kScripted, 0, {400, 400});
+  EXPECT_EQ(Spawn("SpawnUnit", {BuiltinsTest::Ref(plain), Str("Goblin")}), "");
+  const int32_t unitDraws = RGSRnd_DrawCount();
+  for (GenUnit* old : OfType(kGoblin)) old->Dealloc();
+
   RGSLairData lair;
   lair.AddMonster(kOrc, 1);
-  RGSLairData::SetLair(spawner->GetID(), lair);
-
+  RGSLairData::GetLair(spawner->GetID()) = lair;
   EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str("Goblin")}), "");
-  EXPECT_EQ(RGSRnd_DrawCount(), 1);
   EXPECT_EQ(OfType(kOrc).size(), 1u);
   EXPECT_TRUE(OfType(kGoblin).empty());
 
+  RGSRnd_ResetTestHook();
   EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str("Goblin"), Str("Override")}), "");
-  EXPECT_EQ(RGSRnd_DrawCount(), 2);
+  EXPECT_EQ(RGSRnd_DrawCount(), unitDraws + 1);
   EXPECT_EQ(OfType(kGoblin).size(), 1u);
   EXPECT_EQ(OfType(kOrc).size(), 1u);
 
@@ -168,28 +177,42 @@ TEST_F(SpawnTest, LairDataChoosesUnlessOverridden) {
   ghosts.AddMonster(kGhost, 1);
   spawner->Dealloc();
   spawner = Alloc(GEUNIT_KIND_VEHICLE, kScripted, 0, {200, 200});
-  RGSLairData::SetLair(spawner->GetID(), ghosts);
+  RGSLairData::GetLair(spawner->GetID()) = ghosts;
   EXPECT_EQ(Spawn("SpawnUnit", {Me(), Str("Goblin")}),
             "SpawnUnit() could not make unit of type Goblin (could not find description) ");
 }
 
-// Off-map lairs spawn on the map edge they face, only what their data chose.
+// Off-map lairs spawn on the map edge they face (the placement then takes
+// the free place nearest it), only what their data chose, whatever
+// coordinate is given.
 TEST_F(SpawnTest, OffMapLairSpawnsOnItsEdge) {
-  GSUnit* lair = Alloc(GEUNIT_KIND_VEHICLE, kScripted, 0, {-1002, 300});
-  ASSERT_EQ(lair->GetPos2D().x, -1002);
-  EXPECT_EQ(Spawn("SpawnUnit", {BuiltinsTest::Ref(lair), Str("Goblin"), Coord(100, 100)}),
+  GSUnit* south = Alloc(GEUNIT_KIND_VEHICLE, kScripted, 0, {-1002, 300});
+  ASSERT_EQ(south->GetPos2D().x, -1002);
+  EXPECT_EQ(Spawn("SpawnUnit", {BuiltinsTest::Ref(south), Str("Goblin"), Coord(100, 100)}),
             "SpawnUnit() could not find lair data for Nothing");
   EXPECT_TRUE(OfType(kGoblin).empty());
 
   RGSLairData data;
   data.AddMonster(kGoblin, 1);
-  RGSLairData::SetLair(lair->GetID(), data);
-  EXPECT_EQ(Spawn("SpawnUnit", {BuiltinsTest::Ref(lair), Str("ignored"), Coord(100, 100)}), "");
-  ASSERT_EQ(OfType(kGoblin).size(), 1u);
-  const ZVPoint at = OfType(kGoblin)[0]->GetPos2D();
-  EXPECT_EQ(at.y, 639);
-  EXPECT_GE(at.x, 0);
-  EXPECT_LT(at.x, 639);
+  // Which half of the 640 x 640 map each edge lies in.
+  const struct {
+    int32_t x;
+    bool (*onEdge)(ZVPoint);
+  } edges[] = {
+      {-1000, [](ZVPoint p) { return p.y < 160; }},
+      {-1001, [](ZVPoint p) { return p.x >= 480; }},
+      {-1002, [](ZVPoint p) { return p.y >= 480; }},
+      {-1003, [](ZVPoint p) { return p.x < 160; }},
+  };
+  for (const auto& edge : edges) {
+    for (GenUnit* old : OfType(kGoblin)) old->Dealloc();
+    GSUnit* lair = Alloc(GEUNIT_KIND_VEHICLE, kScripted, 0, {edge.x, 300});
+    RGSLairData::GetLair(lair->GetID()) = data;
+    EXPECT_EQ(Spawn("SpawnUnit", {BuiltinsTest::Ref(lair), Str("ignored"), Coord(320, 320)}), "");
+    ASSERT_EQ(OfType(kGoblin).size(), 1u);
+    const ZVPoint at = OfType(kGoblin)[0]->GetPos2D();
+    EXPECT_TRUE(edge.onEdge(at)) << edge.x << ": " << at.x << "," << at.y;
+  }
 }
 
 // "INV" pairs give the new unit the quest item, indexed even though the

@@ -5,10 +5,9 @@
 #include <climits>
 #include <string>
 
-#include "../../commands/tests/gs_commandlevel_fixture.h"
-#include "builtins_fixture.h"
-#include "gs_builtins.h"
+#include "gs_builtins_level_fixture.h"
 #include "gs_descparts.h"
+#include "gs_unitkinds.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr uint32_t kBear = ZVMakeID("AVb1");
 constexpr uint32_t kBoar = ZVMakeID("AVq1");
 constexpr uint32_t kStone = ZVMakeID("AGs1");
 
-class UnitTypeTest : public CommandLevelTest {
+class UnitTypeTest : public GameBuiltinsTest {
  protected:
   std::string Scripts() const override {
     return "dataset Wolf : Kind\nend\n"
@@ -25,8 +24,7 @@ class UnitTypeTest : public CommandLevelTest {
            "dataset Stone : Kind\nend\n";
   }
   void SetUp() override {
-    CommandLevelTest::SetUp();
-    RegisterGSFunctions();
+    GameBuiltinsTest::SetUp();
     // Each type's panel and name table tell which description they came from.
     for (auto [id, name, tag] : {std::tuple{kWolf, "Wolf", 1u}, std::tuple{kBear, "Bear", 2u},
                                  std::tuple{kBoar, "Boar", 3u}}) {
@@ -37,17 +35,11 @@ class UnitTypeTest : public CommandLevelTest {
       gpUnitTypeList->Find(id)->SetGamePart(part);
     }
     AddTestUnitDesc(kStone, "Stone", GEDESC_UNIT);
+    AddTestUnitDesc(kMessageFlagType, "flag");
     wolf = Alloc(GEUNIT_KIND_VEHICLE, kWolf, 0, {160, 160});
     ASSERT_GT(wolf->GetAgentID(), 0);
   }
 
-  // "" when the call raised nothing, else its message; " @-1" marks the
-  // line -1 form.
-  static std::string Run(const char* builtin, std::initializer_list<GplType*> arguments) {
-    auto call = BuiltinsTest::CallBuiltin(builtin, arguments);
-    if (!call->raised) return "";
-    return call->line == -1 ? call->error + " @-1" : call->error;
-  }
   static bool FlagPresent(int32_t text) {
     auto call = BuiltinsTest::CallBuiltin("IsMessageFlagPresent", {Int(text)});
     EXPECT_FALSE(call->raised) << call->error;
