@@ -11,7 +11,7 @@
 // DoGpls does.
 //
 // CallBuiltin calls one built-in through the registry with given cells
-// (builtin_call.h).
+// (builtin_callcells.h).
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-#include "builtin_call.h"
+#include "builtin_callcells.h"
 #include "builtins_world.h"
 #include "gamesynctick.h"
 #include "ge_level.h"
@@ -97,7 +97,7 @@ class BuiltinsTest : public GplRunTest {
     return RefID(agent ? agent->GetID() : GplAgentRef::kNullAgentID);
   }
 
-  // Calls the built-in of that name (builtin_call.h).
+  // Calls the built-in of that name (builtin_callcells.h).
   static std::unique_ptr<BuiltinCall> CallBuiltin(const char* name, std::initializer_list<GplType*> arguments = {}) {
     return CallRegisteredBuiltin(name, arguments);
   }

@@ -3,7 +3,7 @@
 // registers them (before the scripts are built, so scripts may call them),
 // the level as the server and client level with players 0 to 7, player 0 local.
 // Units of kScripted get script agents; Ref gives a reference to a unit's
-// agent, Call calls a built-in with argument values (builtin_call.h).
+// agent, Call calls a built-in with argument values (builtin_callcells.h).
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "builtin_call.h"
+#include "builtin_callcells.h"
 #include "ge_globaldata.h"
 #include "gs_builtins.h"
 #include "gs_player.h"
