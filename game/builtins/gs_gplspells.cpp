@@ -37,16 +37,12 @@ struct Spell {
   GameDescData* desc = nullptr;
   Game_ActionDesc* numbers = nullptr;
 };
-Spell FindSpell(const ZVString& name) {
-  GameDescData* desc = gpActionTypeList ? gpActionTypeList->FindName(name) : nullptr;
+Spell SpellOf(GameDescData* desc) {
   auto* numbers = desc ? dynamic_cast<Game_ActionDesc*>(desc->GetGamePart()) : nullptr;
   return numbers ? Spell{desc, numbers} : Spell{};
 }
-Spell FindSpell(uint32_t id) {
-  GameDescData* desc = gpActionTypeList ? gpActionTypeList->Find(id) : nullptr;
-  auto* numbers = desc ? dynamic_cast<Game_ActionDesc*>(desc->GetGamePart()) : nullptr;
-  return numbers ? Spell{desc, numbers} : Spell{};
-}
+Spell FindSpell(const ZVString& name) { return SpellOf(gpActionTypeList ? gpActionTypeList->FindName(name) : nullptr); }
+Spell FindSpell(uint32_t id) { return SpellOf(gpActionTypeList ? gpActionTypeList->Find(id) : nullptr); }
 
 // The known spells of the mobile unit in cell index; a reference without
 // unit, or a unit that knows no spells, is a line -1 error.

@@ -1,7 +1,7 @@
 #pragma once
 // The game built-ins on a game level: both sets registered as SetupGpl
 // registers them (before the scripts are built, so scripts may call them),
-// the level as the client level with players 0 to 7, player 0 local.
+// the level as the server and client level with players 0 to 7, player 0 local.
 // Units of kScripted get script agents; Ref gives a reference to a unit's
 // agent, Call calls a built-in with argument values (builtin_call.h).
 
@@ -30,12 +30,14 @@ class GSBuiltinsTest : public GSLevelTest {
   void SetUp() override {
     GSLevelTest::SetUp();
     GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    gpRuntimeData->SetServerLevel(level.get());
     gpRuntimeData->SetClientLevel(level.get());
     for (int32_t p = 0; p < 8; ++p) players[p] = static_cast<GS_Player*>(level->CreatePlayer(p));
     GameController::Instance()->SetLocalPlayer(0);
     GS_ClearSeamCallLog();
   }
   void TearDown() override {
+    gpRuntimeData->SetServerLevel(nullptr);
     gpRuntimeData->SetClientLevel(nullptr);
     GE_RuntimeData::DeleteInstance();
     GSLevelTest::TearDown();

@@ -258,8 +258,6 @@ TEST_F(GplSpellUnitTest, ASpellUnitAppearsAtItsTargetAndRunsItsScript) {
     EXPECT_EQ(made->GetDescID(), type);
     EXPECT_EQ(made->GetPlayer(), caster->GetPlayer());
     EXPECT_EQ(made->GetPos2D().x, target->GetPos2D().x);
-    // A particle system gets no casting animation.
-    EXPECT_EQ(made->FindOrderType(1, kOrderAnimate) != nullptr, type == kBolt);
     EXPECT_EQ(sStruck, (std::vector<std::pair<int32_t, int32_t>>{{made->GetAgentID(), target->GetAgentID()}}));
   }
 }

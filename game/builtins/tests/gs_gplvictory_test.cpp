@@ -79,7 +79,9 @@ TEST_F(GplVictoryTest, TeamsTakeOnlyNumbersFromZeroToSeven) {
   TeamAssignments& teams = *level->GetTeamAssignments();
   GSUnit* hero = Scripted(GEUNIT_KIND_VEHICLE, 2, {96, 96});
   EXPECT_EQ(Call("NeutralTeamNumber")->Result()->asINT(), 0);
-  EXPECT_EQ(Call("NewTeamNumber")->Result()->asINT(), 2);  // 0 and 1 are taken
+  auto fresh = Call("NewTeamNumber");
+  ASSERT_FALSE(fresh->raised) << fresh->error;
+  EXPECT_EQ(fresh->Result()->asINT(), 2);  // 0 and 1 are taken
 
   ASSERT_FALSE(Call("SetPlayerTeamNumber", {Ref(hero), Int(5)})->raised);
   EXPECT_EQ(Call("GetPlayerTeamNumber", {Ref(hero)})->Result()->asINT(), 5);
