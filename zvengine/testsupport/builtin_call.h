@@ -1,25 +1,24 @@
 #pragma once
 // One call of a registered built-in with cells the call owns, for the
-// built-in tests of the engine and the game alike: a result value of the
-// name's registered type, cleared, then the arguments in order. The call
-// owns every value and gives them back. Errors the built-in raises come
-// back as the call's error text and line.
+// tests of both sets of built-ins: a result value of the name's registered
+// type, cleared, then the arguments in order. The call owns every value
+// and gives them back. Errors the built-in raises come back as the call's
+// error text and line.
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gplai_imp.h"
+#include "gplagentref.h"
 #include "gplexception.h"
 #include "gplfile_fixture.h"
-#include "gplfunctionset.h"
+#include "gplmachine_fixture.h"
 #include "gplparameters.h"
-#include "gplscript.h"
-#include "gpltypecache.h"
 
-// Not copied: the cells point into the values.
+// The cells point into the values (not copied).
 struct BuiltinCall {
   BuiltinCall() = default;
   BuiltinCall(const BuiltinCall&) = delete;
@@ -40,10 +39,9 @@ struct BuiltinCall {
 inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name, const std::vector<GplType*>& arguments) {
   auto owned = std::make_unique<BuiltinCall>();
   BuiltinCall& call = *owned;
-  GplFunctionSet& functions = *GetGplAI_Imp()->AccessProjectFunctionSet();
-  GplScript* script = functions.GetScript(ZVString(name));
-  const GplTypeID type = functions.GetScriptReturnType(ZVString(name));
-  GplType* result = GetGplAI_Imp()->AccessGplTypeCache()->NewGplType(type == UNKNOWTYPE ? NULLTYPE : type);
+  GplScript* script = GplMachineTest::Functions().GetScript(ZVString(name));
+  const GplTypeID type = GplMachineTest::Functions().GetScriptReturnType(ZVString(name));
+  GplType* result = GplMachineTest::Cache().NewGplType(type == UNKNOWTYPE ? NULLTYPE : type);
   call.values.append(result);
   for (GplType* a : arguments) call.values.append(a);
   call.cells.Assign(call.values);
@@ -59,4 +57,16 @@ inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name, cons
     call.line = e.GetLine();
   }
   return owned;
+}
+
+inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name,
+                                                          std::initializer_list<GplType*> arguments) {
+  return CallRegisteredBuiltin(name, std::vector<GplType*>(arguments));
+}
+
+// A fresh reference value to an agent identifier.
+inline GplType* AgentRefValue(int32_t agentID) {
+  GplType* v = GplMachineTest::Cache().NewGplType(AGENTREF);
+  *v = GplAgentRef(agentID);
+  return v;
 }

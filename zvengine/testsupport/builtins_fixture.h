@@ -10,7 +10,8 @@
 // The level's script pass runs the agents' threads (Tick), as the game's
 // DoGpls does.
 //
-// CallBuiltin calls one built-in through the registry (builtin_call.h).
+// CallBuiltin calls one built-in through the registry with given cells
+// (builtin_call.h).
 
 #include <gtest/gtest.h>
 
@@ -80,11 +81,7 @@ class BuiltinsTest : public GplRunTest {
   // A fresh reference to the unit's agent (the null reference for null);
   // to an agent identifier.
   static GplType* Ref(const GenUnit* unit) { return RefID(unit ? unit->GetAgentID() : GplAgentRef::kNullAgentID); }
-  static GplType* RefID(int32_t agentID) {
-    GplType* v = Cache().NewGplType(AGENTREF);
-    *v = GplAgentRef(agentID);
-    return v;
-  }
+  static GplType* RefID(int32_t agentID) { return AgentRefValue(agentID); }
   // A reference to an agent that existed and is gone: a unit's whose unit
   // was deleted (its agent goes with it).
   GplType* GoneRef() {
@@ -100,9 +97,7 @@ class BuiltinsTest : public GplRunTest {
     return RefID(agent ? agent->GetID() : GplAgentRef::kNullAgentID);
   }
 
-  // Calls the built-in of that name (which must be registered) with the
-  // given argument values, which the call takes. Script errors are caught
-  // into the call.
+  // Calls the built-in of that name (builtin_call.h).
   static std::unique_ptr<BuiltinCall> CallBuiltin(const char* name, std::initializer_list<GplType*> arguments = {}) {
     return CallRegisteredBuiltin(name, arguments);
   }
