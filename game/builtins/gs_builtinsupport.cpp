@@ -18,7 +18,7 @@ GSUnit* GS_ArgGSUnit(GTMArgumentReference& cells, int32_t index, const char* bui
   return unit;
 }
 
-GS_Level* GS_ScriptGSLevel(const char* builtin) {
+GS_Level* GS_ScriptGameLevel(const char* builtin) {
   auto* level = dynamic_cast<GS_Level*>(GE_ScriptLevel());
   if (level == nullptr) GE_RaiseLine1("%s() found no game level", builtin);
   return level;

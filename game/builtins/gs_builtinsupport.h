@@ -21,4 +21,4 @@ class GS_Level;
 GSUnit* GS_ArgGSUnit(GTMArgumentReference& cells, int32_t index, const char* builtin);
 // The script level as a game level; without one raises
 // "<builtin>() found no game level" (line -1).
-GS_Level* GS_ScriptGSLevel(const char* builtin);
+GS_Level* GS_ScriptGameLevel(const char* builtin);

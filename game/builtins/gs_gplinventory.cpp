@@ -16,7 +16,7 @@ namespace {
 // Numbers are taken modulo 256 by the top byte.
 uint32_t ItemOf(int32_t index) { return (static_cast<uint32_t>(index) << 24) + INVENTORY_ITEM_SPECIFIER; }
 
-QuestItemInventory& Inventory(const char* builtin) { return *GS_ScriptGSLevel(builtin)->GetQuestItemInventory(); }
+QuestItemInventory& Inventory(const char* builtin) { return *GS_ScriptGameLevel(builtin)->GetQuestItemInventory(); }
 
 }  // namespace
 
