@@ -1,9 +1,9 @@
 #pragma once
 // One call of a registered built-in with cells the call owns, for the
-// tests of both sets of built-ins: a result value of the name's registered
-// type, cleared, then the arguments in order. The call owns every value
-// and gives them back. Errors the built-in raises come back as the call's
-// error text and line.
+// built-in tests of the engine and the game alike: a result value of the
+// name's registered type, cleared, then the arguments in order. The call
+// owns every value and gives them back. Errors the built-in raises come
+// back as the call's error text and line.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "gplagentref.h"
+#include "gplai_imp.h"
 #include "gplexception.h"
 #include "gplfile_fixture.h"
-#include "gplmachine_fixture.h"
+#include "gplfunctionset.h"
 #include "gplparameters.h"
+#include "gplscript.h"
+#include "gpltypecache.h"
 
-// The cells point into the values (not copied).
+// Not copied: the cells point into the values.
 struct BuiltinCall {
   BuiltinCall() = default;
   BuiltinCall(const BuiltinCall&) = delete;
@@ -39,9 +42,10 @@ struct BuiltinCall {
 inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name, const std::vector<GplType*>& arguments) {
   auto owned = std::make_unique<BuiltinCall>();
   BuiltinCall& call = *owned;
-  GplScript* script = GplMachineTest::Functions().GetScript(ZVString(name));
-  const GplTypeID type = GplMachineTest::Functions().GetScriptReturnType(ZVString(name));
-  GplType* result = GplMachineTest::Cache().NewGplType(type == UNKNOWTYPE ? NULLTYPE : type);
+  GplFunctionSet& functions = *GetGplAI_Imp()->AccessProjectFunctionSet();
+  GplScript* script = functions.GetScript(ZVString(name));
+  const GplTypeID type = functions.GetScriptReturnType(ZVString(name));
+  GplType* result = GetGplAI_Imp()->AccessGplTypeCache()->NewGplType(type == UNKNOWTYPE ? NULLTYPE : type);
   call.values.append(result);
   for (GplType* a : arguments) call.values.append(a);
   call.cells.Assign(call.values);
@@ -66,7 +70,7 @@ inline std::unique_ptr<BuiltinCall> CallRegisteredBuiltin(const char* name,
 
 // A fresh reference value to an agent identifier.
 inline GplType* AgentRefValue(int32_t agentID) {
-  GplType* v = GplMachineTest::Cache().NewGplType(AGENTREF);
+  GplType* v = GetGplAI_Imp()->AccessGplTypeCache()->NewGplType(AGENTREF);
   *v = GplAgentRef(agentID);
   return v;
 }

@@ -10,8 +10,7 @@
 // The level's script pass runs the agents' threads (Tick), as the game's
 // DoGpls does.
 //
-// CallBuiltin calls one built-in through the registry with given cells
-// (builtin_call.h).
+// CallBuiltin calls one built-in through the registry (builtin_call.h).
 
 #include <gtest/gtest.h>
 
