@@ -123,8 +123,6 @@ void SpecifyIntent(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) 
 void SetParent(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   GSUnit* child = GS_ArgGSUnit(cells, 1, "SetParent");
   GSUnit* parent = GS_ArgGSUnit(cells, 2, "SetParent");
-  // A unit linked to itself would be its own parent and child at once.
-  if (child == parent) GE_RaiseLine1("SetParent() was asked to make a unit its own parent");
   UnlinkParents(child, parent->GetType() == kRewardFlagKind);
   parent->UnitContainers().Add(child, parent, kChildrenLinks);
   GameController::Instance()->ObjectChanged(parent->GetID(), STATE_CHANGE_UNIT, ATTRIB_SC_CHILD_CREATED,

@@ -1,38 +1,22 @@
 #pragma once
-// The game level of the level tests with both sets of built-ins registered,
-// so a test calls a game built-in by name on real game units. Units of the
-// types below are named after the data set "Nothing" and get agents.
+// The game built-ins level with units whose types are named after the data
+// set "Nothing", so they get agents, and the level also as the server's, whose
+// units the quest item inventory keeps.
 
-#include <memory>
 #include <vector>
 
-#include "builtin_call.h"
-#include "ge_globaldata.h"
-#include "gplagentref.h"
-#include "gs_builtins.h"
-#include "gslevel_fixture.h"
-#include "projectfunctions.h"
+#include "gs_builtins_fixture.h"
 
-class GSBuiltinCallTest : public GSLevelTest {
+class GSBuiltinCallTest : public GSBuiltinsTest {
  protected:
   void SetUp() override {
-    GSLevelTest::SetUp();
-    RegisterEngineFunctions();
-    RegisterGSFunctions();
-    for (uint32_t id : {kHero, kGuild, kTower, kPalace, kRewardFlag}) AddTestUnitDesc(id, "Nothing");
-    // The level serves as both the server's and the client's, with two
-    // players.
-    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    GSBuiltinsTest::SetUp();
     gpRuntimeData->SetServerLevel(level.get());
-    gpRuntimeData->SetClientLevel(level.get());
-    for (int32_t p : {0, 1}) level->CreatePlayer(p);
-    GameController::Instance()->SetLocalPlayer(0);
+    for (uint32_t id : {kHero, kGuild, kTower, kPalace, kRewardFlag}) AddTestUnitDesc(id, "Nothing");
   }
   void TearDown() override {
     gpRuntimeData->SetServerLevel(nullptr);
-    gpRuntimeData->SetClientLevel(nullptr);
-    GE_RuntimeData::DeleteInstance();
-    GSLevelTest::TearDown();
+    GSBuiltinsTest::TearDown();
   }
 
  public:
@@ -49,14 +33,7 @@ class GSBuiltinCallTest : public GSLevelTest {
     EXPECT_GT(unit ? unit->GetAgentID() : 0, 0);
     return unit;
   }
-  static GplType* RefID(int32_t agentID) {
-    GplType* v = Cache().NewGplType(AGENTREF);
-    *v = GplAgentRef(agentID);
-    return v;
-  }
-  static GplType* Ref(const GenUnit* unit) { return RefID(unit ? unit->GetAgentID() : GplAgentRef::kNullAgentID); }
-  // An agent that lives without a unit.
-  static GplType* UnitlessRef() { return RefID(Agent("Nothing").GetID()); }
+  static GplType* RefID(int32_t agentID) { return AgentRefValue(agentID); }
   static std::unique_ptr<BuiltinCall> Call(const char* name, const std::vector<GplType*>& arguments = {}) {
     return CallRegisteredBuiltin(name, arguments);
   }

@@ -1,8 +1,7 @@
 #pragma once
 // The game built-ins' level (gs_builtins_fixture.h) as the object search
-// and the statistics see it: the level is also the run-time data's server
-// level, the game's attribute names are registered, and data sets give
-// units the script attributes the search reads:
+// and the statistics see it: the game's attribute names are registered,
+// and data sets give units the script attributes the search reads:
 //   Guard   type "Guard", title "Sir", subtype "knight"
 //   Serf    type "Serf"
 //   Pennant type "RewardFlag"
@@ -59,7 +58,6 @@ class GameBuiltinsTest : public GSBuiltinsTest {
   virtual std::string MoreScripts() const { return ""; }
   void SetUp() override {
     GSBuiltinsTest::SetUp();
-    gpRuntimeData->SetServerLevel(level.get());
     // The script fixture starts with an empty attribute dictionary; in the
     // game the names are there from program start.
     GS_RegisterAttributeNames();
@@ -67,10 +65,6 @@ class GameBuiltinsTest : public GSBuiltinsTest {
     AddTestUnitDesc(kSerf, "Serf");
     AddTestUnitDesc(kPennant, "Pennant");
     AddTestUnitDesc(kMute, "Mute");
-  }
-  void TearDown() override {
-    gpRuntimeData->SetServerLevel(nullptr);
-    GSBuiltinsTest::TearDown();
   }
 
   // A unit of the type with its agent.

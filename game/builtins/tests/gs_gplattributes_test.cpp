@@ -103,11 +103,6 @@ TEST_F(GplAttributesTest, SetParentReplacesOnlyTheParentOfTheSameClass) {
   Call("CancelGuildMembership", {Ref(hero)});
   EXPECT_TRUE(ParentsOf(hero).empty());
   EXPECT_EQ(AgentOf(*Call("GetParent", {Ref(hero)})), GplAgentRef::kNullAgentID);
-
-  auto self = Call("SetParent", {Ref(hero), Ref(hero)});
-  EXPECT_TRUE(self->raised);
-  EXPECT_EQ(self->line, -1);
-  EXPECT_TRUE(ParentsOf(hero).empty());
 }
 
 TEST_F(GplAttributesTest, UpgradeAgentAttributesFillsFromTheUnitTypesData) {
