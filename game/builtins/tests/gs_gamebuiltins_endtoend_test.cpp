@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gs_builtinslevel_fixture.h"
+#include "gs_searchlevel_fixture.h"
 #include "gs_descparts.h"
 #include "gs_gplsetup.h"
 
@@ -20,7 +20,7 @@ constexpr uint32_t kKeep = ZVMakeID("TBk1");
 constexpr int32_t kKeepHP = 300;
 constexpr int32_t kGuardHP = 40;
 
-class GameBuiltinsEndToEndTest : public GameBuiltinsTest {
+class GameEndToEndTest : public SearchLevelTest {
  protected:
   std::string MoreScripts() const override {
     return "prototype Ruler\n"
@@ -50,7 +50,7 @@ class GameBuiltinsEndToEndTest : public GameBuiltinsTest {
            "end\n";
   }
   void SetUp() override {
-    GameBuiltinsTest::SetUp();
+    SearchLevelTest::SetUp();
     AddTestUnitDesc(kLord, "Lord", GEDESC_UNIT_ALT);
     AddTestUnitDesc(kKeep, "Keep", GEDESC_UNIT);
     auto* keep = new BuildingDesc;
@@ -62,7 +62,7 @@ class GameBuiltinsEndToEndTest : public GameBuiltinsTest {
   }
   void TearDown() override {
     GE_SetDoGplsProc(nullptr);
-    GameBuiltinsTest::TearDown();
+    SearchLevelTest::TearDown();
   }
   std::vector<GenUnit*> OfType(uint32_t type) {
     std::vector<GenUnit*> out;
@@ -72,7 +72,7 @@ class GameBuiltinsEndToEndTest : public GameBuiltinsTest {
   }
 };
 
-TEST_F(GameBuiltinsEndToEndTest, AScriptSpawnsSetsATeamSearchesAndDeclaresVictory) {
+TEST_F(GameEndToEndTest, AScriptSpawnsSetsATeamSearchesAndDeclaresVictory) {
   SetupGpl();  // the game's script pass for the level's ticks
   GplAI::classState &= ~GplAI::AI_LOADING;  // as the load that follows it would
   GSUnit* lord = Make(kLord, 0, {160, 160});

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "gs_builtinslevel_fixture.h"
+#include "gs_searchlevel_fixture.h"
 
 namespace {
 
-class MiniMapBuiltinsTest : public GameBuiltinsTest {
+class MiniMapBuiltinsTest : public SearchLevelTest {
  protected:
   static constexpr uint32_t kAlert = ZVMakeID("TAl1");
   void SetUp() override {
-    GameBuiltinsTest::SetUp();
+    SearchLevelTest::SetUp();
     AddTestUnitDesc(kAlert, "Alert");
   }
   // The mobile units made since the list looked like before.

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "gs_builtinslevel_fixture.h"
+#include "gs_searchlevel_fixture.h"
 
 namespace {
 
 constexpr ZVPoint kHere{96, 96};  // the searcher's point, path cell (6, 6)
 
-class ListObjectsTest : public GameBuiltinsTest {
+class ListObjectsTest : public SearchLevelTest {
  protected:
   void SetUp() override {
-    GameBuiltinsTest::SetUp();
+    SearchLevelTest::SetUp();
     searcher = Make(kGuard, 0, kHere);
   }
   // ListObjects(searcher, type, range, list, modifiers...).

@@ -24,7 +24,7 @@
 #include "map_support.h"
 #include "unitdesc_builder.h"
 
-inline const char* const kBuiltinsLevelSource =
+inline const char* const kSearchLevelSource =
     "prototype Searchable\n"
     "  attr type string\n"
     "  attr title string\n"
@@ -45,7 +45,7 @@ inline const char* const kBuiltinsLevelSource =
     "  Gold = \"3\"\n"
     "end\n";
 
-class GameBuiltinsTest : public GSBuiltinsTest {
+class SearchLevelTest : public GSBuiltinsTest {
  public:
   static constexpr uint32_t kGuard = ZVMakeID("TVg1");
   static constexpr uint32_t kSerf = ZVMakeID("TVs1");
@@ -53,7 +53,7 @@ class GameBuiltinsTest : public GSBuiltinsTest {
   static constexpr uint32_t kMute = ZVMakeID("TVm1");
 
  protected:
-  std::string Scripts() const override { return std::string(kBuiltinsLevelSource) + MoreScripts(); }
+  std::string Scripts() const override { return std::string(kSearchLevelSource) + MoreScripts(); }
   // Further script text of a test.
   virtual std::string MoreScripts() const { return ""; }
   void SetUp() override {
