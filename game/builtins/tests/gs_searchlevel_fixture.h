@@ -6,7 +6,8 @@
 //   Serf    type "Serf"
 //   Pennant type "RewardFlag"
 //   Mute    no type at all
-// Each has a unit description of the same short name (kGuard, kSerf,
+// Each has a unit description of the same short name (kGuard, a mobile
+// type, kSerf,
 // kPennant, kMute), so a unit of it gets an agent of that data set.
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ class SearchLevelTest : public GSBuiltinsTest {
     // The script fixture starts with an empty attribute dictionary; in the
     // game the names are there from program start.
     GS_RegisterAttributeNames();
-    AddTestUnitDesc(kGuard, "Guard");
+    AddTestUnitDesc(kGuard, "Guard", GEDESC_UNIT_ALT);
     AddTestUnitDesc(kSerf, "Serf");
     AddTestUnitDesc(kPennant, "Pennant");
     AddTestUnitDesc(kMute, "Mute");
