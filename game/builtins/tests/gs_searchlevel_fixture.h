@@ -7,8 +7,8 @@
 //   Pennant type "RewardFlag"
 //   Mute    no type at all
 // Each has a unit description of the same short name (kGuard, a mobile
-// type, kSerf,
-// kPennant, kMute), so a unit of it gets an agent of that data set.
+// type, kSerf, kPennant, kMute), so a unit of it gets an agent of that
+// data set.
 
 #include <gtest/gtest.h>
 
