@@ -17,7 +17,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,12 +99,18 @@ inline std::vector<ZVString> EngineNames() {
   return names;
 }
 
+// The script engine's state as a new game starts it: scripts active, tick
+// 0, the default instruction budget.
+inline void ResetScriptState() {
+  GplAI::classState = GplAI::AI_ACTIVE;
+  gGameSyncTick = 0;
+  g_CurrentGplInstructionsPerFrame = 1000;
+}
+
 // One world per input: the script engine, the level and its two units.
 struct World {
   World() {
-    GplAI::classState = GplAI::AI_ACTIVE;
-    gGameSyncTick = 0;
-    g_CurrentGplInstructionsPerFrame = 1000;
+    ResetScriptState();
     GplAI::Implementation& engine = *GetGplAI_Imp();
     RegisterEngineFunctions();
     static const std::vector<uint8_t> record = GplAssemble(Source(), "builtins.gpla");
@@ -254,6 +262,30 @@ inline void RunCalls(Reader& in, const std::vector<ZVString>& names, GE_Level& l
       level.Process();
     }
   }
+}
+
+// The seed writers' main: for each of the built-ins one input calling it
+// with every shape (a tick after each), and one input calling them all in
+// turn, into the folder of argv[1].
+inline int WriteSeeds(int argc, char** argv, int32_t builtins, const std::vector<std::vector<Writer::Arg>>& shapes) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+    return 1;
+  }
+  const std::string folder = argv[1];
+  auto save = [](const std::string& path, const Writer& w) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()));
+  };
+  Writer all;
+  for (int32_t builtin = 0; builtin < builtins; ++builtin) {
+    Writer one;
+    for (const auto& shape : shapes) one.Call(builtin, shape, 1);
+    save(folder + "/builtin" + std::to_string(builtin) + ".bin", one);
+    all.Call(builtin, shapes[static_cast<size_t>(builtin) % shapes.size()], 1);
+  }
+  save(folder + "/all.bin", all);
+  return 0;
 }
 
 }  // namespace builtinsfuzz

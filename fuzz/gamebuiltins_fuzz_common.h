@@ -85,9 +85,7 @@ inline std::vector<ZVString> GameNames(const std::vector<ZVString>& engineNames)
 // One world per input.
 struct World {
   World() {
-    GplAI::classState = GplAI::AI_ACTIVE;
-    gGameSyncTick = 0;
-    g_CurrentGplInstructionsPerFrame = 1000;
+    builtinsfuzz::ResetScriptState();
     static const bool named = [] {
       GS_RegisterAttributeNames();
       return true;
