@@ -2,9 +2,10 @@
 // agents (four players; half "Guard", half "Serf", spread over the map),
 // searched by one guard for guards across the whole lists, with range -1
 // (every guard) and 100 (6 path cells). One iteration is 100 calls through
-// the registry. The peer does the same work on a std::vector kept beside
-// the level: the same tests (not the searcher, not inside, distance limit,
-// the agent's "type" without case), the same distance function, then
+// the registry. The peer does the same work on a std::vector of the units
+// kept beside the level: the same tests (not the searcher, not inside,
+// distance limit, the unit's agent found by its identifier, the agent's
+// "type", when it has one, without case), the same distance function, then
 // std::stable_sort on the distance and a fresh result list of agent
 // references. Both must give the same agents in the same order before
 // anything is timed. Goal: at least half the peer's speed.
@@ -65,18 +66,12 @@ void Fail(const char* what) {
   std::abort();
 }
 
-// One unit as the peer keeps it.
-struct Plain {
-  GenUnit* unit;
-  GplAgent* agent;
-};
-
 struct World {
   std::unique_ptr<BenchHome> home;
   std::unique_ptr<IsoCamera> camera;
   std::unique_ptr<GE_Level> level;
   GenUnit* searcher = nullptr;
-  std::vector<Plain> plain;  // in the order of the whole lists: buildings, mobile units, flags
+  std::vector<GenUnit*> plain;  // in the order of the whole lists: buildings, mobile units, flags
 };
 
 void AddType(uint32_t id, const char* name) {
@@ -113,12 +108,10 @@ World* MakeWorld() {
     GenUnit* unit = world->level->AllocUnit(1, i % 2 ? kSerf : kGuard, 0, 8, at, i % kPlayers, 0);
     if (unit == nullptr || unit->GetAgentID() <= 0) Fail("no unit with an agent");
   }
-  GplAgentCatalog& catalog = *GetGplAI_Imp()->AccessAgentCatalog();
   for (uint32_t list : {GS_LIST_BUILDINGS, GS_LIST_VEHICLES, GS_LIST_REWARDFLAGS}) {
     GEUnitList* units = world->level->UnitList(list);
     for (auto it = units->Begin(); it != units->End(); ++it) {
-      auto* unit = static_cast<GenUnit*>((*it).object);
-      world->plain.push_back({unit, catalog.RetrieveAgent(unit->GetAgentID())});
+      world->plain.push_back(static_cast<GenUnit*>((*it).object));
     }
   }
   return world;
@@ -164,13 +157,17 @@ void PlainSearch(const World& w, int32_t range, GplList& result) {
   const bool limited = range >= 0;
   const int64_t limit = int64_t{range / 16} * (range / 16);
   std::vector<std::pair<int32_t, int32_t>> hits;
-  for (const Plain& p : w.plain) {
-    if (p.unit == w.searcher || p.unit->GetParentID() != 0) continue;
-    const int32_t d = w.searcher->Get2DSqrDistanceToUnit(p.unit);
+  const GplAgentCatalog& catalog = *GetGplAI_Imp()->AccessAgentCatalog();
+  for (GenUnit* unit : w.plain) {
+    if (unit == w.searcher || unit->GetParentID() != 0) continue;
+    const int32_t d = w.searcher->Get2DSqrDistanceToUnit(unit);
     if (limited && d > limit) continue;
-    const GplType* type = p.agent->GetAttributePtr(kType);
+    // The unit keeps only its agent's identifier; an agent may lack a type.
+    const GplAgent* agent = catalog.RetrieveAgent(unit->GetAgentID());
+    if (agent == nullptr || !agent->HasAttribute(kType)) continue;
+    const GplType* type = agent->GetAttributePtr(kType);
     if (type->isA() != STRING || !SameTextNoCase(const_cast<GplType*>(type)->asSTRING(), "guard")) continue;
-    hits.emplace_back(d, p.agent->GetID());
+    hits.emplace_back(d, agent->GetID());
   }
   std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   result.clear();
