@@ -233,7 +233,8 @@ void ListObjects(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   for (int32_t l = 0; l < listCount; ++l) {
     GEUnitList* list = level ? level->UnitList(lists[l]) : nullptr;
     if (list == nullptr) continue;
-    for (auto it = list->Begin(); it != list->End(); ++it) {
+    const auto end = list->End();
+    for (auto it = list->Begin(); it != end; ++it) {
       auto* unit = static_cast<GenUnit*>((*it).object);
       if (unit == nullptr) continue;
       GplAgent* agent = nullptr;
