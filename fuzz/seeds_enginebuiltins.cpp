@@ -2,9 +2,6 @@
 // with the arguments its scripts give it (a live unit's reference, points
 // on the map, keywords, numbers), followed by ticks; and one input calling
 // them all in turn.
-#include <cstdio>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "enginebuiltins_fuzz_common.h"
@@ -33,27 +30,6 @@ std::vector<std::vector<A>> Shapes() {
   };
 }
 
-void Save(const std::string& path, const Writer& w) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()));
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s folder\n", argv[0]);
-    return 1;
-  }
-  const std::string folder = argv[1];
-  const auto shapes = Shapes();
-  Writer all;
-  for (int32_t builtin = 0; builtin < kEngineCount; ++builtin) {
-    Writer one;
-    for (const auto& shape : shapes) one.Call(builtin, shape, 1);
-    Save(folder + "/builtin" + std::to_string(builtin) + ".bin", one);
-    all.Call(builtin, shapes[static_cast<size_t>(builtin) % shapes.size()], 1);
-  }
-  Save(folder + "/all.bin", all);
-  return 0;
-}
+int main(int argc, char** argv) { return builtinsfuzz::WriteSeeds(argc, argv, kEngineCount, Shapes()); }

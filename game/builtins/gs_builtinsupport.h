@@ -13,3 +13,12 @@ int32_t GS_ArgPlayer(GTMArgumentReference& cells, int32_t index, const char* bui
 // The same check for a number that came from elsewhere (a unit's player,
 // a team), named by what it is ("player", "team").
 int32_t GS_CheckPlayerRange(int32_t value, const char* what, const char* builtin);
+
+class GSUnit;
+class GS_Level;
+// The game unit of the agent in cell index; a reference without one raises
+// "<builtin>() was given an agent without a unit" (line -1).
+GSUnit* GS_ArgGSUnit(GTMArgumentReference& cells, int32_t index, const char* builtin);
+// The level being played (GS_ServerLevel) as a game level; without one raises
+// "<builtin>() found no game level" (line -1).
+GS_Level* GS_ScriptGameLevel(const char* builtin);

@@ -10,10 +10,8 @@
 // The level's script pass runs the agents' threads (Tick), as the game's
 // DoGpls does.
 //
-// CallBuiltin calls one built-in through the registry with given cells: a
-// result value of the name's registered type, cleared, then the arguments
-// in order. The call owns every value and gives them back. Errors the
-// built-in raises come back as a BuiltinCall's error text and line.
+// CallBuiltin calls one built-in through the registry with given cells
+// (builtin_call.h).
 
 #include <gtest/gtest.h>
 
@@ -22,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "builtin_call.h"
 #include "builtins_world.h"
 #include "gamesynctick.h"
 #include "ge_level.h"
@@ -31,22 +30,6 @@
 #include "gplparameters.h"
 #include "projectfunctions.h"
 #include "unit_fixture.h"
-
-// One call of a built-in with cells the call owns (not copied: the cells
-// point into the values).
-struct BuiltinCall {
-  BuiltinCall() = default;
-  BuiltinCall(const BuiltinCall&) = delete;
-  BuiltinCall& operator=(const BuiltinCall&) = delete;
-
-  GTMArgumentVector values;  // result first, then the arguments
-  GTMArgumentReference cells;
-  bool raised = false;
-  std::string error;  // the script error's message
-  int32_t line = 0;   // and its line
-
-  GplType* Result() { return *cells.std()[0]; }
-};
 
 class BuiltinsTest : public GplRunTest {
  protected:
@@ -98,11 +81,7 @@ class BuiltinsTest : public GplRunTest {
   // A fresh reference to the unit's agent (the null reference for null);
   // to an agent identifier.
   static GplType* Ref(const GenUnit* unit) { return RefID(unit ? unit->GetAgentID() : GplAgentRef::kNullAgentID); }
-  static GplType* RefID(int32_t agentID) {
-    GplType* v = Cache().NewGplType(AGENTREF);
-    *v = GplAgentRef(agentID);
-    return v;
-  }
+  static GplType* RefID(int32_t agentID) { return AgentRefValue(agentID); }
   // A reference to an agent that existed and is gone: a unit's whose unit
   // was deleted (its agent goes with it).
   GplType* GoneRef() {
@@ -118,30 +97,9 @@ class BuiltinsTest : public GplRunTest {
     return RefID(agent ? agent->GetID() : GplAgentRef::kNullAgentID);
   }
 
-  // Calls the built-in of that name (which must be registered) with the
-  // given argument values, which the call takes. Script errors are caught
-  // into the call.
+  // Calls the built-in of that name (builtin_call.h).
   static std::unique_ptr<BuiltinCall> CallBuiltin(const char* name, std::initializer_list<GplType*> arguments = {}) {
-    auto owned = std::make_unique<BuiltinCall>();
-    BuiltinCall& call = *owned;
-    GplScript* script = Functions().GetScript(ZVString(name));
-    const GplTypeID type = Functions().GetScriptReturnType(ZVString(name));
-    GplType* result = Cache().NewGplType(type == UNKNOWTYPE ? NULLTYPE : type);
-    call.values.append(result);
-    for (GplType* a : arguments) call.values.append(a);
-    call.cells.Assign(call.values);
-    if (script == nullptr) {
-      ADD_FAILURE() << "no built-in " << name;
-      return owned;
-    }
-    try {
-      script->Run(call.cells);
-    } catch (const GplException& e) {
-      call.raised = true;
-      call.error = Utf8(e.GetMessage());
-      call.line = e.GetLine();
-    }
-    return owned;
+    return CallRegisteredBuiltin(name, arguments);
   }
 
   TestUnit* peasant = nullptr;

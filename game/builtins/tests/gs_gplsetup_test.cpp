@@ -105,24 +105,6 @@ TEST_F(GplSetupTest, RegistersBothSetsWithTheirTypesAndMarksLoading) {
   EXPECT_EQ(NativeOf("Move"), static_cast<GplNativeFunction>(&Move));
 }
 
-// A game built-in not built yet stops its script with an error naming it.
-TEST_F(GplSetupTest, GameStandInsRaiseNamingThemselves) {
-  SetupGpl();
-  GplScript* script = Functions().GetScript(ZVString("Hide"));
-  ASSERT_NE(script, nullptr);
-  GTMArgumentVector values;
-  values.append(Cache().NewGplType(NULLTYPE));
-  GTMArgumentReference cells;
-  cells.Assign(values);
-  try {
-    script->Run(cells);
-    ADD_FAILURE() << "no error";
-  } catch (const GplException& e) {
-    EXPECT_EQ(e.GetLine(), -1);
-    EXPECT_NE(Utf8(e.GetMessage()).find("EnterBuilding()"), std::string::npos) << Utf8(e.GetMessage());
-  }
-}
-
 // The world of BuiltinsTest with the game's set as SetupGpl registers it,
 // a counting built-in and a script that counts, and a compiled script
 // named like a built-in.
