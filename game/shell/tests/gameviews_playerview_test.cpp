@@ -12,21 +12,34 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "builddependencies.h"
 #include "gamecontroller.h"
 #include "gameviewcontroller.h"
 #include "ge_globaldata.h"
+#include "gedraweffect.h"
+#include "gs_cursor.h"
+#include "gs_cursormodes.h"
+#include "gs_descparts.h"
 #include "gs_overheadgameview.h"
+#include "gs_shellservices.h"
+#include "isogenunit.h"
 #include "mainframe_views.h"
+#include "resource_env.h"
 #include "rgsmapgen_world.h"
 #include "rgsmissiontemplate.h"
 #include "rgsrnd.h"
+#include "tile_writer.h"
+#include "unitdesc_builder.h"
 #include "urectlist.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvcolor.h"
+#include "zvevents.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
+#include "zvpalette.h"
 #include "zvpictbmp.h"
 #include "zvrenderdevice.h"
 #include "zvshader.h"
@@ -116,6 +129,18 @@ class PlayerViewTest : public ::testing::Test {
     EXPECT_LT(jumps * 100, pixels) << "neighbouring pixels jump";
   }
 
+  // Writes the screen as a BMP in the temporary home; with WKP_KEEP_SHOTS
+  // naming a folder, a copy stays there.
+  void WriteShot(ZVOffport& screen, const char* file) {
+    const std::string shot = world->Home() + file;
+    const ZVString name(shot.c_str());
+    ASSERT_EQ(ZVPict_BMP_Write(&name, &screen), 0);
+    ASSERT_GT(std::filesystem::file_size(shot), static_cast<uintmax_t>(kScreenW * kScreenH * 3));
+    if (const char* keep = std::getenv("WKP_KEEP_SHOTS"); keep != nullptr && *keep != '\0')
+      std::filesystem::copy_file(shot, std::filesystem::path(keep) / file,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+
   int32_t savedFormat = 0, savedDepth = 0;
   ZVSoftwareRenderDevice device{nullptr, nullptr, nullptr};
   ZVRenderDevice* savedDevice = nullptr;
@@ -141,12 +166,7 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
   URectList drawn(0, 0, kScreenW, kScreenH);
   views->Update(&screen, &drawn);
 
-  const std::string shot = world->Home() + "playerview.bmp";
-  const ZVString name(shot.c_str());
-  ASSERT_EQ(ZVPict_BMP_Write(&name, &screen), 0);
-  ASSERT_GT(std::filesystem::file_size(shot), static_cast<uintmax_t>(kScreenW * kScreenH * 3));
-  if (const char* keep = std::getenv("WKP_KEEP_SHOT"); keep != nullptr && *keep != '\0')
-    std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+  WriteShot(screen, "playerview.bmp");
 
   for (const auto& [what, area] : {std::pair{"main view", kShotMain}, std::pair{"mini view", kShotMini}}) {
     SCOPED_TRACE(what);
@@ -194,6 +214,167 @@ TEST_F(PlayerViewTest, TheMiniMapFramesWhereTheViewsLook) {
   // The two views look at different places, so the frames are apart.
   const ZVLRect a = FrameOf(main, map), b = FrameOf(mini, map);
   EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top);
+}
+
+// A building being placed, over the same level: a type of 2 x 2 cells
+// whose image is one 8-bit sprite (a roof, a wall and a door), and the red
+// remap palette the game's static data makes draw-effect palette 1.
+class PlacementViewTest : public PlayerViewTest {
+ protected:
+  static constexpr uint32_t kGhostType = ZVMakeID("ABg1");
+  static constexpr uint32_t kGhostImage = 0x7200, kGhostTile = 0x7201;
+  static constexpr int16_t kSpriteW = 48, kSpriteH = 40;
+  // The sprite's palette indices and their colours.
+  static constexpr uint8_t kRoof = 1, kWall = 2, kDoor = 3;
+  static constexpr uint32_t kColours[4] = {0, 0x80A04628u, 0x80D2C8AAu, 0x805A3C1Eu};
+
+  void SetUp() override {
+    PlayerViewTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    EngineTestLibrary library;
+    library.Image(kGhostImage).Set(80).Subset().Frame({ZVImageBuilder::Sprite(kGhostTile)});
+    library.Add(ZVMakeID("TILE"), kGhostTile, SpriteBytes());
+    ASSERT_NE(library.Open((world->Home() + "ghost.vrk").c_str()), nullptr);
+    AddTestUnitDesc(kGhostType, "House", GEDESC_UNIT, CommonUnitDesc_Engine::kBlockGroundUnits, kGhostImage)
+        .SetFootprint(ZVLRect{-32, -32, 32, 32}, ZVLRect{-1, -1, 1, 1});
+    auto* part = new BuildingDesc;
+    part->cost = 50;
+    part->costFactor = 1.0f;
+    gpUnitTypeList->Find(kGhostType)->SetGamePart(part);
+    auto* red = new ZVPalette(16);
+    for (int32_t i = 0; i < 16; ++i) red->SetRGB(i, static_cast<uint8_t>(16 * i + 15), 0, 0);
+    ASSERT_TRUE(GEDrawEffect::AddPalette(red, 1));
+  }
+  void TearDown() override {
+    CancelConstructDrag(level.get());
+    ZVInput_SetTestState(nullptr);
+    MSFlush();
+    GEDrawEffect::RemovePalette(1);
+    BuildDependencies_DeleteTable();
+    PlayerViewTest::TearDown();
+  }
+
+  // The sprite's palette index at a pixel: a roof over a wall with a door.
+  static uint8_t IndexAt(int32_t x, int32_t y) {
+    if (y < 16) return kRoof;
+    return y >= kSpriteH - 14 && x >= kSpriteW / 2 - 5 && x < kSpriteW / 2 + 5 ? kDoor : kWall;
+  }
+  static std::string SpriteBytes() {
+    ZVTestTileFields f;
+    f.kind = ZVPixSprite::kSolid;
+    f.width = kSpriteW, f.height = kSpriteH, f.rowBytes = kSpriteW;
+    f.hotSpotX = kSpriteW / 2, f.hotSpotY = kSpriteH - 8;
+    f.palettes = 1;
+    for (int32_t y = 0; y < kSpriteH; ++y)
+      for (int32_t x = 0; x < kSpriteW; ++x) f.block.push_back(IndexAt(x, y));
+    std::unique_ptr<ZVPixSprite> sprite(ZVTestMakeSprite(f));
+    for (uint8_t i : {kRoof, kWall, kDoor})
+      sprite->GetPalette(0)->SetRGB(i, static_cast<uint8_t>(kColours[i] >> 16), static_cast<uint8_t>(kColours[i] >> 8),
+                                    static_cast<uint8_t>(kColours[i]));
+    return ZVTestTileBytes(*sprite);
+  }
+
+  // One interface pass with the pointer at the display point, then the
+  // main view drawn anew.
+  void PassAndDraw(GameviewController* views, ZVOffport& screen, ZVPoint at) {
+    input.x = at.x, input.y = at.y;
+    ZVInput_SetTestState(&input);
+    views->Poll();
+    views->FindID(0)->GetGameView()->Invalidate();
+    URectList drawn(0, 0, kScreenW, kScreenH);
+    views->Update(&screen, &drawn);
+  }
+  // The pixels of an area of the screen, row by row.
+  static std::vector<uint16_t> Pixels(const ZVOffport& port, const ZVLRect& r) {
+    std::vector<uint16_t> out;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) out.push_back(Pixel(port, x, y));
+    return out;
+  }
+
+  ZVInputTestState input;
+};
+
+// Where the mouse points on a free site the ghost shows in its own colours,
+// and only there; on a site refused (the type is disabled on the level) the
+// same ghost shows through the red refusal tint.
+TEST_F(PlacementViewTest, TheGhostShowsWhereTheMousePointsAndIsTintedWhereRefused) {
+  GameviewController* views = frame->Make();
+  ASSERT_NE(views, nullptr);
+  GameView* main = views->FindID(0)->GetGameView();
+  ZVOffport screen(kScreenW, kScreenH, glUsePixFormat);
+  screen.FillRect(0, 0, kScreenW, kScreenH, 0x80000000u);
+  gpRuntimeData->GetGameViewList()->InitAll();
+  // Off the lines between cell rows, where the view finds no cell.
+  const ZVPoint mouse{kShotMain.right / 2 + 3, kShotMain.bottom / 2 + 5};
+
+  // A free site near the middle of the map, the view centred on it.
+  ASSERT_TRUE(StartConstructionDragUnit(level.get(), kGhostType));
+  views->FindID(0)->SetCursorType(ZVMakeID("Drag"));
+  bool free = false;
+  for (int32_t step = 0; step < 64 && !free; ++step) {
+    views->Center(ZVPoint{(40 + 8 * (step % 8)) * 32, (40 + 8 * (step / 8)) * 32}, GameviewController::GAMEVIEW_MAIN);
+    PassAndDraw(views, screen, mouse);
+    free = sgConstructBlockedReason == 0;
+  }
+  ASSERT_TRUE(free) << "no free site";
+  GenUnit* ghost = level->GetDragUnit();
+  ASSERT_NE(ghost, nullptr);
+  ZVPoint pointed;
+  ASSERT_TRUE(main->DisplayToWorld2D(mouse.x, mouse.y, &pointed));
+  EXPECT_EQ(ghost->GetPos2D(), (ZVPoint{pointed.x / 16 * 16, pointed.y / 16 * 16}));
+  ZVLRect at = static_cast<IsoGenUnit*>(ghost)->GetEnclosingRect();
+  main->ViewToDisplay(&at);
+  ASSERT_EQ(at.right - at.left, kSpriteW);
+  ASSERT_EQ(at.bottom - at.top, kSpriteH);
+  ASSERT_TRUE(at.left >= kShotMain.left && at.right <= kShotMain.right && at.top >= 0 && at.bottom <= kShotMain.bottom);
+  const std::vector<uint16_t> whole = Pixels(screen, kShotMain), accepted = Pixels(screen, at);
+  WriteShot(screen, "placement-free.bmp");
+
+  // The ground alone there: the ghost hidden, as when "Drag" is left.
+  ghost->Show(false);
+  main->Invalidate();
+  URectList drawn(0, 0, kScreenW, kScreenH);
+  views->Update(&screen, &drawn);
+  const std::vector<uint16_t> ground = Pixels(screen, at);
+  ghost->Show(true);
+
+  level->DisableUnitType(kGhostType);
+  PassAndDraw(views, screen, mouse);
+  ASSERT_EQ(sgConstructBlockedReason, 6);
+  EXPECT_EQ(ghost->GetPos2D(), (ZVPoint{pointed.x / 16 * 16, pointed.y / 16 * 16}));
+  const std::vector<uint16_t> refused = Pixels(screen, at);
+  WriteShot(screen, "placement-refused.bmp");
+
+  // Only the ghost's place changed between the ground and the two frames.
+  const std::vector<uint16_t> wholeRefused = Pixels(screen, kShotMain);
+  int32_t elsewhere = 0;
+  for (int32_t y = kShotMain.top, i = 0; y < kShotMain.bottom; ++y)
+    for (int32_t x = kShotMain.left; x < kShotMain.right; ++x, ++i)
+      if (!(x >= at.left && x < at.right && y >= at.top && y < at.bottom)) elsewhere += whole[i] != wholeRefused[i];
+  EXPECT_EQ(elsewhere, 0);
+  // Free: the sprite's own colours over all of the ghost's place; refused:
+  // the same roof, wall and door, each in one red of the tint.
+  const auto pixel = [&screen](uint32_t rgb) { return static_cast<uint16_t>(RGBToPixel(screen.GetPixFormat(), rgb)); };
+  uint16_t tint[4] = {};
+  for (uint8_t i : {kRoof, kWall, kDoor}) {
+    const ZVPoint on = i == kRoof ? ZVPoint{0, 0} : i == kWall ? ZVPoint{0, kSpriteH - 1} : ZVPoint{kSpriteW / 2, kSpriteH - 1};
+    tint[i] = refused[static_cast<size_t>(on.y * kSpriteW + on.x)];
+  }
+  EXPECT_TRUE(tint[kRoof] != tint[kWall] && tint[kWall] != tint[kDoor] && tint[kDoor] != tint[kRoof]);
+  int32_t notOwn = 0, notRed = 0, sameAsGround = 0, shapeLost = 0;
+  for (size_t i = 0; i < accepted.size(); ++i) {
+    const uint8_t index = IndexAt(static_cast<int32_t>(i) % kSpriteW, static_cast<int32_t>(i) / kSpriteW);
+    notOwn += accepted[i] != pixel(kColours[index]);
+    sameAsGround += accepted[i] == ground[i];
+    const uint16_t p = refused[i];
+    notRed += !((p >> 11) > 0 && ((p >> 5) & 63) == 0 && (p & 31) == 0);
+    shapeLost += p != tint[index];
+  }
+  EXPECT_EQ(notOwn, 0);
+  EXPECT_EQ(sameAsGround, 0);
+  EXPECT_EQ(notRed, 0);
+  EXPECT_EQ(shapeLost, 0);
 }
 
 }  // namespace

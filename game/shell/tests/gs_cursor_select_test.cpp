@@ -575,6 +575,24 @@ TEST_F(CursorSelectTest, ExplorationFlagModePlacesAtTheClampedPoint) {
   EXPECT_EQ(flags[0]->GetCost(), 70);
   EXPECT_EQ(flags[0]->GetFlags(), 0);
 
+  // A press the view cannot convert to a map point (one on a line between
+  // cell rows, where no cell holds it) takes no hold of the mouse and
+  // places nothing.
+  FlagMode(kFl01, 70);
+  ZVPoint off{}, unused;
+  bool found = false;
+  for (int32_t dy = 2; dy < 40 && !found; ++dy) {
+    off = InView(0, 20, dy);
+    found = !Iso(0)->DisplayToWorld2D(off.x, off.y, &unused);
+  }
+  ASSERT_TRUE(found);
+  Press(off);
+  Pass();
+  EXPECT_EQ(ZVMouse_QueuedCount(), 0) << "the press is taken";
+  EXPECT_EQ(cursor->GetTrackingState(), 0);
+  EXPECT_EQ(MainMode(), kFl01);
+  EXPECT_EQ(SentOf<CreateRewardFlagMessage>().size(), 1u);
+
   FlagMode(kFl01, kStartGold + 1);
   MoveTo(ground);
   Pass();

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cursormodes_fixture.h"
 #include "gameviews_fixture.h"
+#include "gs_commandmessages.h"
 #include "gs_cursor.h"
 #include "gs_cursormodes.h"
 #include "gs_interfaceservices.h"
@@ -367,6 +369,62 @@ TEST_F(SpellCursorTest, WizardSpellsShowTheRangesWhileAimed) {
     SCOPED_TRACE(mode);
     cursor->SetToTemplate(Id(mode), false);
     EXPECT_EQ(map->ShowWizardSpellRanges(), shown);
+  }
+}
+
+// Aimed through the main view as the player aims: the unit the view's own
+// search finds under the pointer (any hit, even beside the sprite) is
+// judged by the spell's unit rule, and a left press sends the spell at it.
+class SpellAimTest : public CursorModesTest {};
+
+TEST_F(SpellAimTest, AUnitSpellTakesTheUnitTheViewFindsUnderThePointer) {
+  constexpr uint32_t kEnemyHero = ZVMakeID("AVh1");
+  constexpr uint32_t kEnemyTower = ZVMakeID("ABt1");
+  GSUnit* living = Unit(GEUNIT_KIND_VEHICLE, kEnemyHero, 1, {160, 320});
+  GSUnit* dead = Unit(GEUNIT_KIND_VEHICLE, kEnemyHero, 1, {320, 320});
+  dead->Object().mFlags |= GEUNIT_DEAD;
+  GSUnit* tower = Unit(GEUNIT_KIND_BUILDING, kEnemyTower, 1, {480, 320});
+  tower->Attributes().Insert(ATTRIB_AgentID, 7001);  // standing
+  struct Case {
+    const char* spell;
+    GenUnit* unit;
+    bool beside;  // within the search margin, off the sprite
+    int state;
+  };
+  const Case cases[] = {
+      {"Sp11", living, false, 0}, {"Sp11", dead, false, 1},  {"Sp18", living, false, 1},
+      {"Sp18", dead, false, 0},   {"Sp12", tower, true, 0}, {"Sp11", tower, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.spell) + " on unit " + std::to_string(c.unit->GetID()) + (c.beside ? " beside" : ""));
+    views->SetRegularViewsCursorType(Id(c.spell), 30);
+    cursor->SetCost(30);
+    // A little off the middle: the press must also convert to a map point,
+    // which no point on an edge of a cell's triangles does, and the middle
+    // of a unit standing on a corner of cells lies on one.
+    ZVPoint p = c.beside ? Beside(c.unit) : At(c.unit);
+    p.x += c.beside ? 0 : 3;
+    p.y += 3;
+    ZVPoint at;
+    ASSERT_TRUE(Iso(0)->DisplayToWorld2D(p.x, p.y, &at));
+    level->GetMap()->ClipToWorld2D(&at);
+    MoveTo(p);
+    Pass();
+    EXPECT_EQ(cursor->GetCurrentTemplateID(), Id(c.spell));
+    EXPECT_EQ(cursor->GetCursorState(), c.state);
+    const size_t before = SentOf<PlayerSpellMessage>().size();
+    Press(p);
+    Pass();
+    EXPECT_EQ(ZVMouse_QueuedCount(), 0);
+    const std::vector<PlayerSpellMessage*> spells = SentOf<PlayerSpellMessage>();
+    ASSERT_EQ(spells.size(), before + (c.state == 0 ? 1 : 0));
+    EXPECT_EQ(views->FindID(0)->GetCursorType(), Id(c.spell)) << "the mode stays";
+    if (c.state != 0) continue;
+    EXPECT_EQ(spells.back()->GetID(), Id(c.spell));
+    EXPECT_EQ(spells.back()->GetTargetID(), c.unit->GetID());
+    EXPECT_EQ(spells.back()->GetPlayerID(), 0);
+    EXPECT_EQ((ZVPoint{spells.back()->GetX(), spells.back()->GetY()}), at);
+    EXPECT_EQ(spells.back()->GetCost(), 30);
   }
 }
 
