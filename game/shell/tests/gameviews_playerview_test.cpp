@@ -3,7 +3,8 @@
 // written as a BMP. The two isometric views show the level's ground, drawn
 // by the software render device as in the game; the mini-map frames the
 // areas of the main view and of the mini view in their two colours, where
-// those views look.
+// those views look. A building being placed shows where the mouse points,
+// through the refusal tint on a site it may not take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,7 +347,7 @@ TEST_F(PlacementViewTest, TheGhostShowsWhereTheMousePointsAndIsTintedWhereRefuse
   const std::vector<uint16_t> refused = Pixels(screen, at);
   WriteShot(screen, "placement-refused.bmp");
 
-  // Only the ghost's place changed between the ground and the two frames.
+  // Between the two frames only the ghost's place changed.
   const std::vector<uint16_t> wholeRefused = Pixels(screen, kShotMain);
   int32_t elsewhere = 0;
   for (int32_t y = kShotMain.top, i = 0; y < kShotMain.bottom; ++y)
@@ -354,14 +355,10 @@ TEST_F(PlacementViewTest, TheGhostShowsWhereTheMousePointsAndIsTintedWhereRefuse
       if (!(x >= at.left && x < at.right && y >= at.top && y < at.bottom)) elsewhere += whole[i] != wholeRefused[i];
   EXPECT_EQ(elsewhere, 0);
   // Free: the sprite's own colours over all of the ghost's place; refused:
-  // the same roof, wall and door, each in one red of the tint.
+  // the same roof, wall and door, each in a red of its own.
   const auto pixel = [&screen](uint32_t rgb) { return static_cast<uint16_t>(RGBToPixel(screen.GetPixFormat(), rgb)); };
   uint16_t tint[4] = {};
-  for (uint8_t i : {kRoof, kWall, kDoor}) {
-    const ZVPoint on = i == kRoof ? ZVPoint{0, 0} : i == kWall ? ZVPoint{0, kSpriteH - 1} : ZVPoint{kSpriteW / 2, kSpriteH - 1};
-    tint[i] = refused[static_cast<size_t>(on.y * kSpriteW + on.x)];
-  }
-  EXPECT_TRUE(tint[kRoof] != tint[kWall] && tint[kWall] != tint[kDoor] && tint[kDoor] != tint[kRoof]);
+  bool seen[4] = {};
   int32_t notOwn = 0, notRed = 0, sameAsGround = 0, shapeLost = 0;
   for (size_t i = 0; i < accepted.size(); ++i) {
     const uint8_t index = IndexAt(static_cast<int32_t>(i) % kSpriteW, static_cast<int32_t>(i) / kSpriteW);
@@ -369,8 +366,10 @@ TEST_F(PlacementViewTest, TheGhostShowsWhereTheMousePointsAndIsTintedWhereRefuse
     sameAsGround += accepted[i] == ground[i];
     const uint16_t p = refused[i];
     notRed += !((p >> 11) > 0 && ((p >> 5) & 63) == 0 && (p & 31) == 0);
+    if (!seen[index]) tint[index] = p, seen[index] = true;
     shapeLost += p != tint[index];
   }
+  EXPECT_TRUE(tint[kRoof] != tint[kWall] && tint[kWall] != tint[kDoor] && tint[kDoor] != tint[kRoof]);
   EXPECT_EQ(notOwn, 0);
   EXPECT_EQ(sameAsGround, 0);
   EXPECT_EQ(notRed, 0);
