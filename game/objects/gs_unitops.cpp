@@ -410,7 +410,8 @@ void GSUnit::CreateClones(int32_t count, int32_t speed) {
   for (int32_t i = 0; i < count; ++i) {
     GenUnit* clone = level->AllocUnit(GEUNIT_KIND_VEHICLE, GetDescID(), 0, 0, GetPos2D(), GetPlayer(), kCloneFlags);
     if (clone == nullptr) return;
-    UnitContainers().Add(clone, this, kChildren);
+    // Held by the one in front: removing the head takes the rest of the chain with it.
+    leader->UnitContainers().Add(clone, leader, kChildren);
     clone->SetPos(GetPos());
     if (auto* gsClone = dynamic_cast<GSUnit*>(clone)) gsClone->SetCloneDrawEffect(this, count, i);
     clone->Show(0);

@@ -283,13 +283,24 @@ TEST_F(GplSpellUnitTest, ASpellUnitNeedsATargetThenAKnownVehicleType) {
 }
 
 TEST_F(GplSpellUnitTest, ASpeedTrailComesAndGoes) {
-  auto on = Call("TurnOnSpeedTrail", {Ref(target), Int(2)});
+  auto clones = [&] {
+    size_t n = 0;
+    for (uint32_t id : Members(1))
+      n += level->FindUnitID(id)->GetAttribDef(ATTRIB_CloneParentID, 0) == static_cast<int32_t>(target->GetID());
+    return n;
+  };
+  auto on = Call("TurnOnSpeedTrail", {Ref(target), Int(3)});
   ASSERT_FALSE(on->raised) << on->error;
-  EXPECT_EQ(target->GetAttribDef(ATTRIB_NumClones, 0), 2);
+  EXPECT_EQ(target->GetAttribDef(ATTRIB_NumClones, 0), 3);
+  EXPECT_EQ(clones(), 3u);
   auto has = Call("HasSpeedTrail", {Ref(target)});
   EXPECT_TRUE(has->Result()->asBOOL());
   EXPECT_FALSE(Call("HasSpeedTrail", {Ref(caster)})->Result()->asBOOL());
   ASSERT_FALSE(Call("TurnOffSpeedTrail", {Ref(target)})->raised);
+  // The whole trail goes at the end of the tick, not just its first clone.
+  level->DeallocRemoveList();
+  EXPECT_EQ(clones(), 0u);
+  EXPECT_FALSE(Call("HasSpeedTrail", {Ref(target)})->Result()->asBOOL());
 
   for (const char* builtin : {"TurnOnSpeedTrail", "TurnOffSpeedTrail", "HasSpeedTrail"}) {
     auto call = std::string(builtin) == "TurnOnSpeedTrail" ? Call(builtin, {UnitlessRef(), Int(1)})

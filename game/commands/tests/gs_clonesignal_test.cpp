@@ -63,10 +63,10 @@ TEST_F(CloneSignalTest, ClonesShowTheLastStepsOfTheirUnit) {
   GSUnit* unit = Alloc(GEUNIT_KIND_VEHICLE, kVehicle);
   unit->SetPos(Cell(2, 2));
   unit->CreateClones(3, kStep);
+  // Each clone is held by the one in front of it.
   std::vector<GenUnit*> chain = {unit};
-  UnitContainer* children = unit->UnitContainers().FindListPtr(1);
-  ASSERT_NE(children, nullptr);
-  for (UnitContainerEntry* e = children->Begin(); e != children->End(); ++e) chain.push_back(e->GetUnit());
+  for (GenUnit* u = unit; chain.size() < 5 && (u = u->UnitContainers().FindObjType(kVehicle, 1)) != nullptr;)
+    chain.push_back(u);
   ASSERT_EQ(chain.size(), 4u);
   for (size_t i = 1; i < chain.size(); ++i) {
     OrderFollowClone* order = CloneOrder(chain[i]);

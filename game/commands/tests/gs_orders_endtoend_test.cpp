@@ -171,10 +171,9 @@ TEST_F(OrdersEndToEndTest, ReadBackLevelRunsOnLikeTheOriginal) {
   GSUnit* leader = Alloc(GEUNIT_KIND_VEHICLE, kVehicle);
   leader->SetPos(LeaderAt(0));
   leader->CreateClones(3, kE2eStep);
-  std::vector<uint32_t> clones;  // nearest to the leader first
-  UnitContainer* trail = leader->UnitContainers().FindListPtr(1);
-  ASSERT_NE(trail, nullptr);
-  for (UnitContainerEntry* e = trail->Begin(); e != trail->End(); ++e) clones.push_back(e->GetUnit()->GetID());
+  std::vector<uint32_t> clones;  // nearest to the leader first, each held by the one in front
+  for (GenUnit* u = leader; clones.size() < 4 && (u = u->UnitContainers().FindObjType(kVehicle, 1)) != nullptr;)
+    clones.push_back(u->GetID());
   ASSERT_EQ(clones.size(), 3u);
   const size_t before = Units(*level).size();
 

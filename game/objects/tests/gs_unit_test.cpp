@@ -314,23 +314,28 @@ TEST_F(GSUnitTest, ClonesFollowInAChainAndLeaveByTheirHead) {
   Reset();
   unit->CreateClones(3, 7);
   EXPECT_EQ(unit->GetAttribDef(ATTRIB_NumClones, 0), 3);
-  UnitContainer* children = unit->UnitContainers().FindListPtr(1);
-  ASSERT_NE(children, nullptr);
-  ASSERT_EQ(children->Count(), 3);
+  // Each clone hangs off the one in front of it: the unit holds only the first.
   std::vector<GenUnit*> clones;
-  for (UnitContainerEntry* e = children->Begin(); e != children->End(); ++e) clones.push_back(e->GetUnit());
+  for (GenUnit* front = unit; clones.size() < 4;) {
+    UnitContainer* children = front->UnitContainers().FindListPtr(1);
+    if (children == nullptr) break;
+    ASSERT_EQ(children->Count(), 1);
+    front = children->Begin()->GetUnit();
+    clones.push_back(front);
+  }
+  ASSERT_EQ(clones.size(), 3u);
   std::vector<uint32_t> follows, expected;
   for (int32_t i = 0; i < 3; ++i) {
+    const GenUnit* leader = i == 0 ? unit : clones[i - 1];
     EXPECT_EQ(clones[i]->GetFlags() & 0xE0u, 0xE0u);
     EXPECT_EQ(clones[i]->GetAttribDef(ATTRIB_WhichClone, -1), i);
     EXPECT_EQ(clones[i]->GetAttribDef(ATTRIB_CloneParentID, 0), static_cast<int32_t>(unit->GetID()));
-    EXPECT_EQ(clones[i]->GetParentID(), unit->GetID());
+    EXPECT_EQ(clones[i]->GetParentID(), leader->GetID());
     EXPECT_FALSE(clones[i]->IsVisible());
     GEDrawEffect fade;
     clones[i]->GetDrawEffectOverride(&fade);
     EXPECT_EQ(fade.GetKind(), 5u);
     EXPECT_EQ(fade.GetLevel(), static_cast<uint32_t>(10 * i / 3));  // the parent has no fade
-    const GenUnit* leader = i == 0 ? unit : clones[i - 1];
     auto* follow = dynamic_cast<OrderFollowClone*>(clones[i]->FindOrderType(1, kOrderFollowClone));
     ASSERT_NE(follow, nullptr);
     EXPECT_EQ(follow->GetRate(), 7u);
@@ -339,10 +344,16 @@ TEST_F(GSUnitTest, ClonesFollowInAChainAndLeaveByTheirHead) {
   }
   EXPECT_EQ(follows, expected);
   EXPECT_TRUE(unit->HasClones());
+  std::vector<uint32_t> ids;
+  for (GenUnit* clone : clones) ids.push_back(clone->GetID());
   unit->DeleteClones();
   EXPECT_TRUE(clones[0]->IsRemoved());
-  EXPECT_FALSE(clones[1]->IsRemoved());
-  EXPECT_FALSE(clones[2]->IsRemoved());
+  EXPECT_FALSE(clones[1]->IsRemoved());  // only the head is marked
+  // The removal pass takes the whole chain with its head.
+  level->DeallocRemoveList();
+  for (uint32_t id : ids) EXPECT_EQ(level->FindUnitID(id), nullptr) << id;
+  EXPECT_FALSE(unit->HasClones());
+  EXPECT_FALSE(unit->IsRemoved());
 }
 
 // Offsets in eighths of a cell of each overlay from the first one.
