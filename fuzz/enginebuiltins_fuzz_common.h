@@ -10,7 +10,8 @@
 //   per argument: byte type identifier (mod 9), int32 a, int32 b (little-endian)
 //   byte  ticks to run after the call (mod 4)
 // An argument's value by type: integer a; float a as its 22.10 word; string
-// a keyword of kTexts by a (b odd: the keyword in lower case); list of
+// a keyword of kTexts by a (b odd: the keyword in lower case; b & 2: held
+// as 16-bit, as a script's text with a character above 255 is); list of
 // (a mod 3) elements, integers and references; agent reference by a mod 6
 // (peasant, knight, null, gone, without unit, identifier b); boolean a odd;
 // coordinate (a, b); function by a mod 3 (null, "Counter", "Pair").
@@ -178,6 +179,7 @@ inline GplType* Value(GplTypeCache& cache, const std::vector<int32_t>& agents, c
     case STRING: {
       ZVString text(texts[static_cast<uint32_t>(a) % static_cast<uint32_t>(textCount)]);
       if (b & 1) text.toLower();
+      if (b & 2) text.setType(ZVCHAR_16BIT);
       v->asSTRING() = text;
       break;
     }

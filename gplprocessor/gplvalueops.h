@@ -1,7 +1,6 @@
 #pragma once
 // What the value kinds share to carry out their operators: the operands of
-// a frame, the 22.10 arithmetic of the language, and script texts as UTF-8
-// for messages. Private to the runtime.
+// a frame and the 22.10 arithmetic of the language. Private to the runtime.
 
 #include <cstdint>
 #include <string>
@@ -73,8 +72,6 @@ struct GplReadDepthGuard {
   GplReadDepthGuard& operator=(const GplReadDepthGuard&) = delete;
 };
 
-// A text as UTF-8 bytes (texts held as UTF-16 are converted).
-std::string GplUtf8(const ZVString& text);
 // As strtol reads a decimal number (blanks, a sign, digits), saturated to
 // 32 bits; 0 when there is no number. Works on either kind of text.
 int32_t GplReadDecimal(const ZVString& text);

@@ -103,7 +103,7 @@ void UpgradeAgentAttributes(GTMArgumentReference& cells, GplTapeMachine*, GplTap
     if (value == nullptr) {
       value = entry.first == NULLTYPE ? nullptr : cache.NewGplType(entry.first);
       if (value == nullptr)
-        GE_RaiseLine1("UpgradeAgentAttributes() found attribute \"%s\" of unknown type", name.data());
+        GE_RaiseLine1("UpgradeAgentAttributes() found attribute \"%s\" of unknown type", GplUtf8(name).c_str());
       if (!agent->AttachAttribute(name, value)) {
         cache.DeleteGplType(value);
         continue;

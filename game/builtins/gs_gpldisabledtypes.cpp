@@ -17,7 +17,7 @@ namespace {
 void SetTypeDisabled(GTMArgumentReference& cells, const char* builtin, bool disabled) {
   const ZVString name = GE_ArgString(cells, 1, builtin);
   GameDescData* desc = gpUnitTypeList ? gpUnitTypeList->FindName(name) : nullptr;
-  if (desc == nullptr) throw GplException("%s( %s ) failed.", builtin, name._trueDataPtr());
+  if (desc == nullptr) throw GplException("%s( %s ) failed.", builtin, GplUtf8(name).c_str());
   GS_Level* level = GS_ScriptGameLevel(builtin);
   if (disabled)
     level->DisableUnitType(desc->GetID());

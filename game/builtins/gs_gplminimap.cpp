@@ -43,7 +43,7 @@ void MiniMapAnimation(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore
   GameDescData* desc = gpUnitTypeList ? gpUnitTypeList->FindName(name) : nullptr;
   if (desc == nullptr)
     throw GplException("MiniMapAnimation( %s ) could not make unit (could not find description) ",
-                       name._trueDataPtr());
+                       GplUtf8(name).c_str());
   GE_Level* level = GE_ScriptLevel();
   if (level == nullptr) return;
   // Out of script control: the unit gets no agent.

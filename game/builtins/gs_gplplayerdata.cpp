@@ -65,14 +65,15 @@ void GetPlayerData(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) 
     });
     GE_ReplaceResult(cells, AGENTREF) = GplAgentRef(agent);
   } else {
-    throw GplException("$GetPlayerData() could not get field \"%s\"", field.data());
+    throw GplException("$GetPlayerData() could not get field \"%s\"", GplUtf8(field).c_str());
   }
 }
 
 void AdjustPlayerData(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   GE_Player* player = PlayerOf(GS_ArgGSUnit(cells, 1, "AdjustPlayerData"), "AdjustPlayerData");
   const ZVString field = GE_ArgString(cells, 2, "AdjustPlayerData");
-  if (!GE_KeywordIs(field, "gold")) throw GplException("$AdjustPlayerData() could not set field \"%s\"", field.data());
+  if (!GE_KeywordIs(field, "gold"))
+    throw GplException("$AdjustPlayerData() could not set field \"%s\"", GplUtf8(field).c_str());
   const int64_t delta = GE_ArgInt(cells, 3, "AdjustPlayerData");
   const int64_t balance = player->Balance(ATTRIB_TotalGold);
   if (balance > kTreasuryCeiling) {

@@ -138,7 +138,8 @@ void SpawnUnit(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
     position = OffMapLairPoint(spawner->GetPos2D().x);
   }
   if (desc == nullptr)
-    throw GplException("SpawnUnit() could not make unit of type %s (could not find description) ", typeName.data());
+    throw GplException("SpawnUnit() could not make unit of type %s (could not find description) ",
+                       GplUtf8(typeName).c_str());
 
   // Read before anything is created: the creation runs unit scripts.
   std::vector<std::pair<uint32_t, int32_t>> pairList;
@@ -174,7 +175,8 @@ void SpawnUnit(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
                            player == spawner->GetPlayer() ? spawner->GetID() : 0);
       break;
     default:
-      throw GplException("SpawnUnit() could not make unit of type %s (not a building or vehicle) ", typeName.data());
+      throw GplException("SpawnUnit() could not make unit of type %s (not a building or vehicle) ",
+                         GplUtf8(typeName).c_str());
   }
   // A refusal (a full guild, no place) is no script error.
   if (unit == nullptr) return;
@@ -198,14 +200,14 @@ void SpawnGraveyard(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*)
   }
   if (desc == nullptr)
     throw GplException("SpawnGraveyard() could not make unit of type %s (could not find description) ",
-                       typeName.data());
+                       GplUtf8(typeName).c_str());
   // The kind is known before the dead heroes move, so a refused call
   // leaves them waiting in the morgue.
   const char kind = KindLetter(desc);
   if (kind == 'V') throw GplException("SpawnGraveyard() called on a vehicle ");
   if (kind != 'B')
     throw GplException("SpawnGraveyard() could not make unit of type %s (not a building or vehicle) ",
-                       typeName.data());
+                       GplUtf8(typeName).c_str());
 
   GS_Level* level = GS_ScriptGameLevel(kName);
   const int32_t player = spawner->GetPlayer();
@@ -226,7 +228,7 @@ void ListTitles(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   const ZVString title = GE_ArgString(cells, 2, "ListTitles");
   GplValueList& result = GE_Result(cells).asLIST();
   for (GplType* agent : agents)
-    if (GE_KeywordIs(TitleOf(agent), title.data())) GE_AppendCopy(result, *agent);
+    if (TitleOf(agent).compareTo(title, ZVString::ignoreCase) == 0) GE_AppendCopy(result, *agent);
 }
 
 void RemoveTitles(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
@@ -237,7 +239,7 @@ void RemoveTitles(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   // both lists whole.
   const size_t count = agents.entries();
   std::vector<bool> matches;
-  for (GplType* agent : agents) matches.push_back(GE_KeywordIs(TitleOf(agent), title.data()));
+  for (GplType* agent : agents) matches.push_back(TitleOf(agent).compareTo(title, ZVString::ignoreCase) == 0);
   for (size_t i = 0; i < count; ++i) {
     GplType* element = agents.removeFirst();
     if (matches[i]) result.append(element);

@@ -92,7 +92,7 @@ GSUnit& TrailUnit(GTMArgumentReference& cells, int32_t index, const char* builti
 void LearnSpell(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   const ZVString name = GE_ArgString(cells, 2, "LearnSpell");
   const Spell spell = FindSpell(name);
-  if (spell.desc == nullptr) throw GplException("Couldn't find spell %s to learn", name.data());
+  if (spell.desc == nullptr) throw GplException("Couldn't find spell %s to learn", GplUtf8(name).c_str());
   VehicleRec& unit = Caster(cells, 1, "LearnSpell");
   if (FindKnown(unit, spell.desc->GetID()) != nullptr) return;
   unit.GetKnownSpells().push_back({spell.desc->GetID(), static_cast<int32_t>(gGameSyncTick), 0});
@@ -101,7 +101,7 @@ void LearnSpell(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
 void ForgetSpell(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   const ZVString name = GE_ArgString(cells, 2, "ForgetSpell");
   const Spell spell = FindSpell(name);
-  if (spell.desc == nullptr) throw GplException("Couldn't find spell %s to forget", name.data());
+  if (spell.desc == nullptr) throw GplException("Couldn't find spell %s to forget", GplUtf8(name).c_str());
   const uint32_t id = spell.desc->GetID();
   Caster(cells, 1, "ForgetSpell").GetKnownSpells().remove_if([id](const KnownSpellType& k) {
     return k.spellType == id;
@@ -112,7 +112,7 @@ void IsSpellAvailable(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore
   const ZVString name = GE_ArgString(cells, 2, "IsSpellAvailable");
   const bool anyTime = GE_ArgCount(cells) >= 3 && GE_ArgInt(cells, 3, "IsSpellAvailable") != 0;
   const Spell spell = FindSpell(name);
-  if (spell.desc == nullptr) throw GplException("IsSpellAvailable() couldn't find spell %s", name.data());
+  if (spell.desc == nullptr) throw GplException("IsSpellAvailable() couldn't find spell %s", GplUtf8(name).c_str());
   VehicleRec& unit = Caster(cells, 1, "IsSpellAvailable");
   const KnownSpellType* known = FindKnown(unit, spell.desc->GetID());
   GE_SetResultBool(cells, known != nullptr && LevelSuffices(unit, *spell.numbers) && (anyTime || IsReady(*known)));
@@ -140,7 +140,7 @@ void GetBestSpell(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
 void CastSpell(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore* tape) {
   const ZVString name = GE_ArgString(cells, 2, "CastSpell");
   const Spell spell = FindSpell(name);
-  if (spell.desc == nullptr) throw GplException("Couldn't cast spell %s", name.data());
+  if (spell.desc == nullptr) throw GplException("Couldn't cast spell %s", GplUtf8(name).c_str());
   KnownSpellType* known = FindKnown(Caster(cells, 1, "CastSpell"), spell.desc->GetID());
   if (known == nullptr) return;
   known->flags = spell.numbers->timeoutDuration;
@@ -152,14 +152,14 @@ void GetSpellAttribute(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStor
   const ZVString name = GE_ArgString(cells, 1, "GetSpellAttribute");
   const ZVString attribute = GE_ArgString(cells, 2, "GetSpellAttribute");
   const Spell spell = FindSpell(name);
-  if (spell.desc == nullptr) throw GplException("GetSpellAttribute() couldn't find spell %s", name.data());
+  if (spell.desc == nullptr) throw GplException("GetSpellAttribute() couldn't find spell %s", GplUtf8(name).c_str());
   const Game_ActionDesc& n = *spell.numbers;
   int32_t value = 0;
   if (GE_KeywordIs(attribute, "effector_duration")) value = n.effectorDuration;
   else if (GE_KeywordIs(attribute, "timeout_duration")) value = n.timeoutDuration;
   else if (GE_KeywordIs(attribute, "character_level")) value = n.characterLevel;
   else if (GE_KeywordIs(attribute, "spell_rank")) value = n.spellRank;
-  else throw GplException("GetSpellAttribute():Descriptor value %s not found", attribute.data());
+  else throw GplException("GetSpellAttribute():Descriptor value %s not found", GplUtf8(attribute).c_str());
   GE_SetResultInt(cells, value);
 }
 
@@ -170,10 +170,11 @@ void CreateSpellUnit(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*
   GenUnit* target = GE_ArgUnitOrNull(cells, 3, "CreateSpellUnit");
   if (target == nullptr) return;
   if (desc == nullptr)
-    throw GplException("CreateSpellUnit() could not make unit of type %s (could not find description) ", type.data());
+    throw GplException("CreateSpellUnit() could not make unit of type %s (could not find description) ",
+                       GplUtf8(type).c_str());
   const int32_t subtype = desc->GetSubType();
   if (subtype != GEDESC_UNIT_ALT && subtype != GEDESC_OVERLAY && subtype != GEDESC_PARTICLE_SYSTEM)
-    throw GplException("CreateSpellUnit() could not make unit of type %s (not a vehicle) ", type.data());
+    throw GplException("CreateSpellUnit() could not make unit of type %s (not a vehicle) ", GplUtf8(type).c_str());
   // The new unit is the caster's player's.
   if (caster == nullptr) GE_RaiseLine1("CreateSpellUnit() was given a caster without a unit");
   GE_Level* level = GS_ClientLevel();

@@ -28,7 +28,7 @@ void ChangeUnitType(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*)
   GenUnit* target = GE_ArgUnit(cells, 1, kName, "ChangeUnitType() was given a non-existent game-object");
   const ZVString name = GE_ArgString(cells, 2, kName);
   const GameDescData* desc = gpUnitTypeList ? gpUnitTypeList->FindName(name) : nullptr;
-  if (desc == nullptr) throw GplException("ChangeUnitType( %s ) failed - type doesn't exist.", name.data());
+  if (desc == nullptr) throw GplException("ChangeUnitType( %s ) failed - type doesn't exist.", GplUtf8(name).c_str());
 
   auto* unit = dynamic_cast<GSUnit*>(target);
   uint32_t dialog = 0;

@@ -11,10 +11,15 @@
 // cut there.
 
 #include <cstdint>
+#include <string>
 
 #include "zvstring.h"
 
 class GplString;
+
+// A text as UTF-8 bytes (texts held as UTF-16 are converted): how a script
+// text goes into a "%s" of a message.
+std::string GplUtf8(const ZVString& text);
 
 class GplException {
  public:

@@ -184,13 +184,13 @@ void GE_RaiseLine1(const char* format, ...) {
 }
 
 bool GE_KeywordIs(const ZVString& text, const char* keyword) {
+  // Script texts come in either width.
   auto upper = [](int32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-  const char* bytes = text.data();
-  int32_t length = text.length();
+  const int32_t length = text.length();
   int32_t i = 0;
   for (; i < length; ++i) {
     if (keyword[i] == '\0') return false;
-    if (upper(static_cast<unsigned char>(bytes[i])) != upper(static_cast<unsigned char>(keyword[i]))) return false;
+    if (upper(text.charAt(i)) != upper(static_cast<unsigned char>(keyword[i]))) return false;
   }
   return keyword[i] == '\0';
 }

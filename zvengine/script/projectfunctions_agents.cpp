@@ -75,7 +75,7 @@ void CreateAgent(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   // The result stays the null reference even when an agent is made:
   // compiled scripts rely on it.
   if (GetGplAI_Imp()->MakeAgent(dataSet, agentName) == nullptr)
-    GE_RaiseLine1("CreateAgent() was not able to create agent of type %s", dataSet.data());
+    GE_RaiseLine1("CreateAgent() was not able to create agent of type %s", GplUtf8(dataSet).c_str());
 }
 
 void DeleteAgent(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {

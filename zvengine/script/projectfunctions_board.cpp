@@ -117,7 +117,7 @@ void RandomCoord(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   if (!found) {
     throw GplException(
         "RandomCoord( %s, ...) : min/max radii did not describe a non-empty area within the board extents",
-        centreValue.FormattedValue()._trueDataPtr());
+        GplUtf8(centreValue.FormattedValue()).c_str());
   }
 
   // A board of 2^31 path cells would need a map of 23000 cells a side.

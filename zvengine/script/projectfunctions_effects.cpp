@@ -34,7 +34,7 @@ EffectorTarget ReadEffectorTarget(GTMArgumentReference& cells, const char* built
   const ZVString type = GE_ArgString(cells, 2, builtin);
   if (unit == nullptr) GE_RaiseLine1("%s() tried to operate on a non-existent game-object", builtin);
   GameDescData* desc = FindUnitDesc(type);
-  if (desc == nullptr) GE_RaiseLine1("%s() couldn't find effector named %s", builtin, type.data());
+  if (desc == nullptr) GE_RaiseLine1("%s() couldn't find effector named %s", builtin, GplUtf8(type).c_str());
   return {unit, desc->GetID()};
 }
 
@@ -69,7 +69,8 @@ void CreateEffector(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*)
 
   if (unit == nullptr) return;
   if (desc == nullptr)
-    throw GplException("CreateEffector() could not make unit of type %s (could not find description) ", type.data());
+    throw GplException("CreateEffector() could not make unit of type %s (could not find description) ",
+                       GplUtf8(type).c_str());
   if (hasNumber) unit->AddEffectorWithNumber(desc->GetID(), duration, flags, 0, number, YND_DEFAULT, nullptr);
   else unit->AddEffector(desc->GetID(), duration, flags, 0, YND_DEFAULT, nullptr);
 }
@@ -90,8 +91,8 @@ void SetEffectorDirection(GTMArgumentReference& cells, GplTapeMachine*, GplTapeS
   const int32_t direction = GE_ArgInt(cells, 3, "SetEffectorDirection");
   GameDescData* desc = FindUnitDesc(type);
   if (desc == nullptr)
-    throw GplException("SetEffectorDirection( %s ): couldn't find effector named %s", cells.FormattedValue().data(),
-                       type.data());
+    throw GplException("SetEffectorDirection( %s ): couldn't find effector named %s",
+                       GplUtf8(cells.FormattedValue()).c_str(), GplUtf8(type).c_str());
   GenUnit* unit = agent.GetUnitPtr();
   if (unit == nullptr) GE_RaiseLine1("SetEffectorDirection() tried to turn an effector of a non-existent game-object");
   GenUnit* effector = unit->FindEffector(desc->GetID());
@@ -115,7 +116,8 @@ void CreateMissile(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) 
   const GplTypeID targetType = target ? target->isA() : NULLTYPE;
   GameDescData* desc = FindUnitDesc(type);
   if (desc == nullptr)
-    throw GplException("CreateMissile() could not make unit of type %s (could not find description) ", type.data());
+    throw GplException("CreateMissile() could not make unit of type %s (could not find description) ",
+                       GplUtf8(type).c_str());
   GenUnit* unit = firer.GetUnitPtr();
   if (unit == nullptr) GE_RaiseLine1("CreateMissile() was given a firer that had no unit");
   if (targetType == AGENTREF) {
@@ -133,7 +135,7 @@ void CreateMissile(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) 
 void DoPerformAction(GplAgent* actor, const ZVString& name, GplAgent* target, const ZVPoint* point) {
   GenUnit* unit = actor ? actor->GetUnitPtr() : nullptr;
   GameDescData* action = gpActionTypeList ? gpActionTypeList->FindName(name) : nullptr;
-  if (action == nullptr) throw GplException("Couldn't perform action %s", name.data());
+  if (action == nullptr) throw GplException("Couldn't perform action %s", GplUtf8(name).c_str());
   if (unit == nullptr)
     throw GplException("PerformAction() tried to operate on an agent that had no corresponding unit");
   GenUnit* aim = nullptr;

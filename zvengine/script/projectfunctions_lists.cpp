@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "gplai_imp.h"
+#include "gplexception.h"
 #include "gpllist.h"
 #include "gpltype.h"
 #include "gpltypecache.h"
@@ -41,7 +42,8 @@ void RemoveListMember(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore
   const int32_t n = GE_ArgIntOnly(cells, 2, "RemoveListMember");
   GplValueList& elements = list.asLIST();
   if (n < 1 || static_cast<size_t>(n) > elements.entries())
-    GE_RaiseLine1("RemoveListMember( %s, %d ) specified an out-of-bounds index", list.FormattedValue().data(), n);
+    GE_RaiseLine1("RemoveListMember( %s, %d ) specified an out-of-bounds index",
+                  GplUtf8(list.FormattedValue()).c_str(), n);
   GetGplAI_Imp()->AccessGplTypeCache()->DeleteGplType(elements.removeAt(static_cast<size_t>(n - 1)));
 }
 

@@ -11,6 +11,7 @@
 #include "ge_unit.h"
 #include "gplagentref.h"
 #include "gplai.h"
+#include "gplexception.h"
 #include "gplparameters.h"
 #include "projectfunctions.h"
 #include "sounddesc.h"
@@ -163,7 +164,7 @@ void DebugOut(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
     if (first == nullptr || first->isA() != INTEGER || first->asINT() != kDebugOutAlways) return;
   }
   for (int32_t i = 1; i <= GE_ArgCount(cells); ++i)
-    GplAI::Output("%s ", GE_Arg(cells, i, "DebugOut").FormattedValue().data());
+    GplAI::Output("%s ", GplUtf8(GE_Arg(cells, i, "DebugOut").FormattedValue()).c_str());
   GplAI::Output("\n");
 }
 

@@ -266,9 +266,9 @@ TEST_F(SpawnTest, SpawnGraveyardMovesTheMorgueOnlyWhenItBuilds) {
 
 class TitleTest : public SpawnTest {
  protected:
-  GplType* Titled(const char* title) {
+  GplType* Titled(const ZVString& title) {
     GplAgent& agent = Agent("Squire");
-    agent.GetAttributePtr(ZVString("title"))->asSTRING() = ZVString(title);
+    agent.GetAttributePtr(ZVString("title"))->asSTRING() = title;
     return BuiltinsTest::RefID(agent.GetID());
   }
   static std::vector<int32_t> Ids(const GplValueList& list) {
@@ -310,6 +310,40 @@ TEST_F(TitleTest, ListAndRemoveByTitleKeepOrder) {
   EXPECT_TRUE(bad->raised);
   EXPECT_EQ(mixed->asLIST().entries(), 2u);
   EXPECT_TRUE(bad->Result()->asLIST().isEmpty());
+}
+
+// Titles and searched texts of either width: a-z as A-Z, every other
+// character as it is.
+TEST_F(TitleTest, TitlesOfSixteenBitsMatchLikeAnyOther) {
+  auto wide = [](const char* utf8) {
+    ZVString text(utf8);
+    text.fromUTF8();
+    return text;
+  };
+  const ZVString titles[] = {wide("Ritter\u20ac"), ZVString("Ritter"), wide("RITTER\u20ac")};
+  std::vector<int32_t> id;
+  for (const ZVString& title : titles) id.push_back(Titled(title)->asGplAgentRef().GetID());
+  // A call owns its arguments: each gets a list of its own.
+  auto agents = [&] {
+    return List({BuiltinsTest::RefID(id[0]), BuiltinsTest::RefID(id[1]), BuiltinsTest::RefID(id[2])});
+  };
+  auto text = [](const ZVString& title) {
+    GplType* v = Str("");
+    v->asSTRING() = title;
+    return v;
+  };
+  const std::pair<ZVString, std::vector<int32_t>> cases[] = {
+      {wide("ritter\u20ac"), {id[0], id[2]}}, {ZVString("rITTER"), {id[1]}}, {wide("Ritter\u20ad"), {}}};
+  for (const auto& [title, ids] : cases) {
+    auto listed = BuiltinsTest::CallBuiltin("ListTitles", {agents(), text(title)});
+    ASSERT_FALSE(listed->raised) << listed->error;
+    EXPECT_EQ(Ids(listed->Result()->asLIST()), ids) << Utf8(title);
+  }
+  GplType* all = agents();
+  auto removed = BuiltinsTest::CallBuiltin("RemoveTitles", {all, text(wide("RiTtEr\u20ac"))});
+  ASSERT_FALSE(removed->raised) << removed->error;
+  EXPECT_EQ(Ids(removed->Result()->asLIST()), (std::vector<int32_t>{id[0], id[2]}));
+  EXPECT_EQ(Ids(all->asLIST()), (std::vector<int32_t>{id[1]}));
 }
 
 TEST_F(SpawnTest, FillSpecialLairListNamesTheKnownTypes) {

@@ -202,6 +202,12 @@ TEST_F(GplSpellsTest, UnknownSpellsAndUnitsAreScriptErrors) {
     const char* message;
     bool line1;
   };
+  // A text with a character above 255 is held as 16-bit.
+  auto wide = [](const char* utf8) {
+    GplType* v = Str(utf8);
+    v->asSTRING().fromUTF8();
+    return v;
+  };
   const Case cases[] = {
       {"LearnSpell", {Ref(caster), Str("nope")}, "Couldn't find spell nope to learn", false},
       {"ForgetSpell", {Ref(caster), Str("nope")}, "Couldn't find spell nope to forget", false},
@@ -210,6 +216,11 @@ TEST_F(GplSpellsTest, UnknownSpellsAndUnitsAreScriptErrors) {
       {"GetSpellAttribute", {Str("nope"), Str("spell_rank")}, "GetSpellAttribute() couldn't find spell nope", false},
       {"GetSpellAttribute", {Str("fire"), Str("spell_rank ")},
        "GetSpellAttribute():Descriptor value spell_rank  not found", false},
+      {"LearnSpell", {Ref(caster), wide("n\u20acpe")}, "Couldn't find spell n\u20acpe to learn", false},
+      {"GetSpellAttribute", {wide("n\u20acpe"), Str("spell_rank")}, "GetSpellAttribute() couldn't find spell n\u20acpe",
+       false},
+      {"GetSpellAttribute", {Str("fire"), wide("spell_rank\u20ac")},
+       "GetSpellAttribute():Descriptor value spell_rank\u20ac not found", false},
       {"LearnSpell", {UnitlessRef(), Str("fire")}, "LearnSpell() was given an agent without a unit", true},
       {"GetBestSpell", {Ref(building), Int(1)}, "GetBestSpell() was given a unit that cannot know spells", true},
   };

@@ -39,6 +39,14 @@ class BuiltinMisuseTest : public BuiltinsTest {
            "end\n"
            "script Counter\n"
            "  call $CountUp()\n"
+           "end\n"
+           // A character above 255 makes the constants 16-bit texts once
+           // loaded from the compiled file.
+           "script WideTexts(u: agentref)\n"
+           "  c = call $MakeCoord(400, 400)\n"
+           "  call $Move(u, c, \"loop\u20ac\", 40)\n"
+           "  call $CheckEffector(u, \"Fire\u20ac\")\n"
+           "  call $CountUp()\n"
            "end\n";
   }
   void RegisterMore() override {
@@ -57,9 +65,18 @@ class BuiltinMisuseTest : public BuiltinsTest {
     return names;
   }
 
+  // A 16-bit text: a keyword and a type name with a character above 255.
+  static GplType* WideStr() {
+    static const unsigned short kText[] = {'l', 'o', 'o', 'p', 0x20AC, 0};
+    GplType* v = Cache().NewGplType(STRING);
+    v->asSTRING() = kText;
+    return v;
+  }
+
   // The values a misused argument takes, by number.
+  static constexpr int32_t kMisfits = 17;
   GplType* Misfit(int32_t kind) {
-    switch (kind % 16) {
+    switch (kind % kMisfits) {
       case 0: return GoneRef();
       case 1: return UnitlessRef();
       case 2: return RefID(GplAgentRef::kNullAgentID);
@@ -75,6 +92,7 @@ class BuiltinMisuseTest : public BuiltinsTest {
       case 12: return Str("INFINITE");
       case 13: return List({GoneRef(), Int(0)});
       case 14: return Bool(true);
+      case 15: return WideStr();
       default: return Cache().NewGplType(FUNCTION);
     }
   }
@@ -91,7 +109,7 @@ TEST_F(BuiltinMisuseTest, EveryBuiltinTakesMisuseWithoutHarm) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     for (int32_t count = 0; count <= 6; ++count) {
-      for (int32_t kind = 0; kind < 16; ++kind) {
+      for (int32_t kind = 0; kind < kMisfits; ++kind) {
         for (bool liveFirst : {false, true}) {
           std::vector<GplType*> args;
           for (int32_t i = 0; i < count; ++i)
@@ -152,6 +170,22 @@ TEST_F(BuiltinMisuseTest, AnErrorInOneThreadLeavesTheOthersRunning) {
   EXPECT_EQ(sCount, 1);  // the knight's count; the peasant's script stopped before its own
   Tick(1);
   EXPECT_EQ(sCount, 2);
+}
+
+// Texts with a character above 255, from the compiled file, reach the
+// built-ins as 16-bit texts: a keyword that matches none, and an error
+// message that names the text as it was written.
+TEST_F(BuiltinMisuseTest, SixteenBitTextsFromAScriptAreKeywordsAndNamesLikeAnyOther) {
+  auto parameters = Args();
+  parameters->QueueArgument_u(knight);
+  try {
+    Script("WideTexts").Run(*parameters);
+  } catch (const GplException&) {
+  }
+  EXPECT_NE(Log().find("\nGplError: CheckEffector() couldn't find effector named Fire\xE2\x82\xAC, line#-1"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(sCount, 0);  // the error ended the script
 }
 
 }  // namespace
