@@ -227,15 +227,17 @@ void ListObjects(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
     lists[listCount++] = GS_LIST_VISIBLE0 + static_cast<uint32_t>(s.player);
   }
 
-  // One vector for every call: the search cannot call back into a script.
+  // Vectors kept for every call: the search cannot call back into a
+  // script. The units are walked from a snapshot of each list, one block
+  // copy, rather than by list positions.
   static std::vector<std::pair<int32_t, int32_t>> hits;  // squared distance, agent
+  static std::vector<GenUnit*> units;
   hits.clear();
   for (int32_t l = 0; l < listCount; ++l) {
     GEUnitList* list = level ? level->UnitList(lists[l]) : nullptr;
     if (list == nullptr) continue;
-    const auto end = list->End();
-    for (auto it = list->Begin(); it != end; ++it) {
-      auto* unit = static_cast<GenUnit*>((*it).object);
+    list->SnapshotUnits(units);
+    for (GenUnit* unit : units) {
       if (unit == nullptr) continue;
       GplAgent* agent = nullptr;
       const int32_t distance = Test(s, unit, agent);

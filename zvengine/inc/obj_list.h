@@ -182,6 +182,9 @@ class GEUnitList : public ObjList {
   virtual int32_t Enumerate(GEUnitListProc proc, uint32_t a, uint32_t b);
   // A new snapshot in insertion order; the caller deletes it.
   virtual RWTValOrderedVector<GenUnit*>* GetUnitListVector();
+  // The same snapshot into the caller's vector (cleared first), for walks
+  // run often enough that a fresh allocation each time shows.
+  void SnapshotUnits(std::vector<GenUnit*>& out);
   virtual void MoveSelected(int32_t dx, int32_t dy, bool redraw);
 };
 

@@ -280,6 +280,11 @@ RWTValOrderedVector<GenUnit*>* GEUnitList::GetUnitListVector() {
   return units;
 }
 
+void GEUnitList::SnapshotUnits(std::vector<GenUnit*>& out) {
+  out.clear();
+  AppendObjectsAs(out);
+}
+
 void GEUnitList::MoveSelected(int32_t dx, int32_t dy, bool redraw) {
   for (iterator it = Begin(), end = End(); it != end; ++it) {
     GenUnit* unit = AsUnit(*it);

@@ -386,6 +386,10 @@ TEST_F(UnitListTest, IndexingFindingAndSnapshots) {
   EXPECT_EQ(snapshot->std(), (std::vector<GenUnit*>{u[0], u[1], u[2]}));
   EXPECT_EQ(Members(All()), (std::vector<GenUnit*>{u[1], u[2]}));
   EXPECT_EQ(All().GetIndexed_Deref(0), u[1]);
+  // Into a kept vector: its old contents go, the removed unit leaves no hole.
+  std::vector<GenUnit*> kept{u[0], u[0], u[0], u[0]};
+  All().SnapshotUnits(kept);
+  EXPECT_EQ(kept, (std::vector<GenUnit*>{u[1], u[2]}));
 }
 
 // A change of what a filter looks at, then the unit taken out of the run
