@@ -60,6 +60,12 @@ extern int32_t gInputState;            // 0x1 keyboard started, 0x2 mouse starte
 extern int32_t glScreenshotNumber;     // next screenshot number to try
 extern int32_t gbLinuxNetworkGame;     // Ctrl+Z does not pause sound in a network game
 
+// SDL's quit event (window close, SIGTERM, SIGINT) is kept as a sticky
+// flag: set by the pump when seen, cleared only by ZVClearQuitRequest
+// (tests, and a new run of the program's steps).
+bool ZVQuitRequested();
+void ZVClearQuitRequest();
+
 // Handles every pending SDL event, delivers the stopped procedures of sounds
 // (and the music) that ended by themselves, then yields when asked to.
 void ProcessSystemEvents();

@@ -17,6 +17,13 @@
 
 int32_t glProcessSystemEvents = 1;
 int32_t gLinuxYield = 0;
+
+namespace {
+bool sQuitRequested = false;
+}
+
+bool ZVQuitRequested() { return sQuitRequested; }
+void ZVClearQuitRequest() { sQuitRequested = false; }
 int32_t gLinuxNeverYield = 1;
 int32_t gLinuxAlwaysYield = 0;
 int32_t gLinuxDelayYield = 0;
