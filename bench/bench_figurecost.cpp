@@ -15,14 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "benchgamelevel.h"
 #include "benchhome.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamedesc.h"
-#include "ge_gplhost.h"
 #include "gs_commands.h"
 #include "gs_descparts.h"
-#include "isocamera.h"
 #include "ratio.h"
 #include "zvfourcc.h"
 
@@ -39,10 +38,8 @@ uint32_t Family(int n) { return ZVMakeID('A', 'B', static_cast<char>('a' + n), '
 const uint32_t kSmithy = ZVMakeID("ABC1");
 const uint32_t kHero = ZVMakeID("AVh1");
 
-struct World {
+struct World : BenchGameLevel {
   std::unique_ptr<BenchHome> home;
-  std::unique_ptr<IsoCamera> camera;
-  std::unique_ptr<GE_Level> level;
   std::vector<GenUnit*> plain;
 };
 
@@ -67,12 +64,7 @@ World& TheWorld() {
   for (int f = 0; f < kFamilies; ++f) AddType(Family(f), GEDESC_UNIT, 100 + f);
   AddType(kSmithy, GEDESC_UNIT, 300);
   AddType(kHero, GEDESC_UNIT_ALT, 0);
-  world->camera = std::make_unique<IsoCamera>(30, 55, 1.0f);
-  gpIsoCamera = world->camera.get();
-  GE_GplHost_Install();
-  world->level.reset(GS_Level_Create(128 * 32, 128 * 32, 0, nullptr));
-  GE_GplHost::SetServerLevel(world->level.get());
-  for (int32_t p = 0; p < kPlayers; ++p) world->level->CreatePlayer(p);
+  MakeBenchGameLevel(*world, kPlayers);
   for (int i = 0; i < kUnits; ++i) {
     const int32_t player = i % kPlayers;
     const bool mobile = i % 3 == 0;

@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "benchgamelevel.h"
 #include "benchhome.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamedesc.h"
-#include "ge_gplhost.h"
 #include "gplagent.h"
 #include "gplagentref.h"
 #include "gplai.h"
@@ -35,7 +35,6 @@
 #include "gplparameters.h"
 #include "gpltypecache.h"
 #include "gs_builtins.h"
-#include "isocamera.h"
 #include "projectfunctions.h"
 #include "ratio.h"
 #include "zvfourcc.h"
@@ -66,10 +65,8 @@ void Fail(const char* what) {
   std::abort();
 }
 
-struct World {
+struct World : BenchGameLevel {
   std::unique_ptr<BenchHome> home;
-  std::unique_ptr<IsoCamera> camera;
-  std::unique_ptr<GE_Level> level;
   GenUnit* searcher = nullptr;
   std::vector<GenUnit*> plain;  // in the order of the whole lists: buildings, mobile units, flags
 };
@@ -93,12 +90,7 @@ World* MakeWorld() {
   GE_UnitDescManager_Init();
   AddType(kGuard, "Guard");
   AddType(kSerf, "Serf");
-  world->camera = std::make_unique<IsoCamera>(30, 55, 1.0f);
-  gpIsoCamera = world->camera.get();
-  GE_GplHost_Install();
-  world->level.reset(GS_Level_Create(128 * 32, 128 * 32, 0, nullptr));
-  GE_GplHost::SetServerLevel(world->level.get());
-  for (int32_t p = 0; p < kPlayers; ++p) world->level->CreatePlayer(p);
+  MakeBenchGameLevel(*world, kPlayers);
   world->searcher = world->level->AllocUnit(1, kGuard, 0, 8, ZVPoint{2048, 2048}, 0, 0);
   if (world->searcher == nullptr) Fail("no searcher");
   uint32_t seed = 12345;
