@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
   if (FuzzMakeHome("gameini")) {
     ZVLibManager_InitCommonProcessing();
+    std::atexit([] { ZVLibManager::SetInstance(nullptr); });
     EngineIniStartSettings().Save();
     GameStartSettings().Save();
   }
