@@ -15,6 +15,7 @@
 #include "dialogview.h"
 #include "gameviewcontroller.h"
 #include "ge_datapaths.h"
+#include "ge_musicmanager.h"
 #include "ge_unit.h"
 #include "gplai.h"
 #include "gs_cursor.h"
@@ -61,6 +62,7 @@ class PrefsTest : public StartupTest {
   }
   void TearDown() override {
     Unit_SetRevealMapCallback(mRevealMap);
+    GE_MusicManager::DeleteInstance();
     ZVDialogManager::SetInstance(nullptr);
     gpZVSndManager = nullptr;
     delete mSound;
