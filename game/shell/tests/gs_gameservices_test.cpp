@@ -13,6 +13,7 @@
 #include "ge_datapaths.h"
 #include "ge_musicmanager.h"
 #include "gedraweffect.h"
+#include "gs_prefs.h"
 #include "log_capture.h"
 #include "platform_folders.h"
 #include "zvfourcc.h"
@@ -22,6 +23,7 @@
 #include "zvmempool.h"
 #include "zvmixer.h"
 #include "zvpalette.h"
+#include "zvprefs.h"
 #include "zvsndmanager.h"
 
 namespace {
@@ -318,25 +320,41 @@ TEST(GameSoundFormat, PreferredValuesOrTheDefaults) {
   }
 }
 
-TEST_F(GameServicesTest, SoundManagerSilentOrOverTheDevice) {
+TEST_F(GameServicesTest, SoundManagerSilentOrOverTheDeviceWithPreferredLimits) {
   FakeMixer mixer;
   ZVMixer_Install(&mixer);
   const int32_t savedChannels = gLinuxNumChannels;
   gLinuxNumChannels = 24;
-  for (bool silent : {true, false}) {
-    SCOPED_TRACE(silent);
-    EXPECT_EQ(GS_SoundManager_Init(silent), 1);
+  ZVPrefsManager::SetInstance(new ZVGenericPrefsManager);  // over the temporary home
+  const struct {
+    bool silent;
+    int32_t audiblePref, playsPref;  // stored preferences (0: none)
+    int32_t audible, plays;
+  } cases[] = {
+      {true, 0, 0, 6500, 24},
+      {false, 0, 0, 6500, 24},
+      {false, 3000, 5, 3000, 5},
+      {true, -1, -1, 6500, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.silent << " " << c.audiblePref << " " << c.playsPref);
+    if (c.audiblePref) {
+      ASSERT_TRUE(GS_SetZVPref(kPrefAudibleVolumeLimit, c.audiblePref));
+      ASSERT_TRUE(GS_SetZVPref(kPrefMaxConcurrentSounds, c.playsPref));
+    }
+    EXPECT_EQ(GS_SoundManager_Init(c.silent), 1);
     ASSERT_NE(gpZVSndManager, nullptr);
-    EXPECT_EQ(dynamic_cast<ZVNULLSndManager*>(gpZVSndManager) != nullptr, silent);
-    EXPECT_EQ(dynamic_cast<ZVLinuxSndManager*>(gpZVSndManager) != nullptr, !silent);
+    EXPECT_EQ(dynamic_cast<ZVNULLSndManager*>(gpZVSndManager) != nullptr, c.silent);
+    EXPECT_EQ(dynamic_cast<ZVLinuxSndManager*>(gpZVSndManager) != nullptr, !c.silent);
     EXPECT_FALSE(gpZVSndManager->PlayInaudible());
     EXPECT_TRUE(gpZVSndManager->AutoUpdateSoundViews());
-    EXPECT_EQ(gpZVSndManager->AudibleVolumeLimit(0), 6500);
-    EXPECT_EQ(gpZVSndManager->AudibleVolumeLimit(11), 6500);
-    EXPECT_EQ(gpZVSndManager->GetTotalPlayLimit(), 24);
+    EXPECT_EQ(gpZVSndManager->AudibleVolumeLimit(0), c.audible);
+    EXPECT_EQ(gpZVSndManager->AudibleVolumeLimit(11), c.audible);
+    EXPECT_EQ(gpZVSndManager->GetTotalPlayLimit(), c.plays);
   }
   delete gpZVSndManager;
   gpZVSndManager = nullptr;
+  ZVPrefsManager::DeleteInstance();
   gLinuxNumChannels = savedChannels;
   ZVMixer_Install(nullptr);
 }
