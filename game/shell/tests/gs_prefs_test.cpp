@@ -193,6 +193,8 @@ TEST_F(PrefsTest, StoredChoicesWinOverDefaultsUnlessTheIniDecided) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The manager writes its databases when it goes: first it, then the file.
+    ZVPrefsManager::DeleteInstance();
     std::filesystem::remove(mHome + "tolvaneprefs");
     Restart();
     if (c.stored >= 0) {
