@@ -9,19 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogview.h"
-#include "gamecontroller.h"
-#include "gamesynctick.h"
-#include "ge_globaldata.h"
-#include "gs_globaldata.h"
-#include "gs_interfaceservices.h"
-#include "gs_messagemanager.h"
-#include "gsnetworkdata.h"
-#include "gsruntimedata.h"
-#include "interfacefactory.h"
-#include "questdata.h"
-#include "rgsmapgen_world.h"
-#include "zvfourcc.h"
+#include "mainloop_fixture.h"
 
 namespace {
 
@@ -47,55 +35,15 @@ class QuittingFrame : public MainFrameController {
   std::vector<uint32_t>* mTicks;
 };
 
-// The world installs the game's global data, which would delete the
-// world's own camera with an engine global data an earlier test left.
-struct NoEngineGlobalData {
-  NoEngineGlobalData() {
-    if (dynamic_cast<GS_GlobalData*>(gpZVEngineGlobalData) == nullptr) GE_GlobalData::DeleteInstance();
-  }
-};
-
-class MainLoopTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RGSMissionTemplate quest = rgsmapgen::QuestTemplate(64);
-    quest.SetSeed(5);
-    std::filesystem::create_directories(world.Home() + "quests");
-    ASSERT_EQ(quest.Serialize((world.Home() + "quests/vamp.q").c_str()), 1);
-    gGameSyncTick = 0;
-  }
-  void TearDown() override {
-    SetStartupMenusStandIn(nullptr);
-    InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
-    GE_RuntimeData::DeleteInstance();
-    GSMessageManager::DeleteInstance();
-    gpMessageManagerInstance = nullptr;
-    GC::DeleteInstance();
-    DialogViewManager::DeleteInstance();
-    GSNetworkData::ResetInstance();
-    gGameSyncTick = 0;
-  }
-  NoEngineGlobalData noEngineGlobalData;
-  rgsmapgen::World world;
-};
-
 TEST_F(MainLoopTest, FromTheMenusThroughAGeneratedLevelToQuitting) {
   std::vector<std::string> menus;
-  GE_Level* generated = nullptr;
   // The quest menu: the quest list read, the level generated and handed
   // over; the main menu would come next.
   SetStartupMenusStandIn([&](uint32_t& menu) {
     char text[5] = {};
     for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(menu >> (8 * i));
     menus.push_back(text);
-    QuestData* quests = GetQuestData();
-    ASSERT_EQ(quests->FillQuestList(ZVString("quests")), 1);
-    quests->SetCurrentQuest(rgsmapgen::kQuestID);
-    RGSMissionTemplate* quest = quests->GetTemplate(rgsmapgen::kQuestID);
-    generated = quest->GenerateRandomMap();
-    ASSERT_NE(generated, nullptr);
-    quest->SetLevel(nullptr);  // the run-time data owns it from here
-    GC::Instance()->ChangeLevel(generated, GC::CHANGE_LEVEL_0);
+    StartTheQuest();
     menu = ZVMakeID("KQ29");
   });
   std::vector<uint32_t> ticks;
