@@ -95,7 +95,9 @@ TEST_F(KitTreeTest, HoldsTheStartUpFiles) {
   for (const char* path : {"data/titlepage.bmp", "data/promo01.bmp", "data/promo02.bmp", "data/promo03.bmp",
                            "data/promo04.bmp", "data/musictracks.txt"}) {
     EXPECT_NE(list.find(std::string("\n") + path + " "), std::string::npos) << path;
-    if (std::string(path).find(".bmp") != std::string::npos) EXPECT_EQ(GetFile(TreePath(path)).substr(0, 2), "BM");
+    if (std::string(path).find(".bmp") != std::string::npos) {
+      EXPECT_EQ(GetFile(TreePath(path)).substr(0, 2), "BM") << path;
+    }
   }
   std::vector<KitLine> tracks;
   KitDiag diag;
