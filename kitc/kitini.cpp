@@ -17,6 +17,7 @@
 #include "gsinifile.h"
 #include "kitdriver.h"
 #include "kitlines.h"
+#include "zvfilesystem.h"
 #include "zvfourcc.h"
 
 namespace {
@@ -120,6 +121,9 @@ class WatchingReader : public GSINIFile {
 // Runs the game's reader over the zero-ended text; false with the first
 // fault's line (from 1) and reason.
 bool ReadWithGameReader(const std::string& bytes, int32_t& line, std::string& what) {
+  // Keys convert their paths through the platform file system, which the
+  // game has installed by the time it reads INI texts; it reads nothing.
+  ZVLinuxFileSystem::Instance();
   WatchingReader reader(bytes.c_str());
   reader.Parse_Buffer(bytes.c_str());
   if (reader.Failed()) {
