@@ -3,6 +3,7 @@
 // ask for; the executors, which the spawning built-ins also call, decide
 // the price on the command's frame.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "actiondesc.h"
@@ -15,6 +16,7 @@
 #include "gs_commandmessages.h"
 #include "gs_commands.h"
 #include "gs_descparts.h"
+#include "gs_figurecost.h"
 #include "gs_interfaceservices.h"
 #include "gs_messagefeed.h"
 #include "gs_messagemanager.h"
@@ -158,8 +160,10 @@ void DestroyBuilding(GE_Level* level, GenUnit* building) {
   const int32_t owner = building->GetPlayer();
   int32_t price = 0;
   FigureCost(owner, static_cast<int32_t>(building->GetDescID()), &price, 1, false);
-  // An eighth of the price, rounded down, for any price.
-  const int32_t refund = price > 0 ? price / 8 : 0;
+  // The refund share of the price, rounded down (an eighth by default); the
+  // product in 64 bits, since a price as 16.16 need not fit 32.
+  const int64_t share = price > 0 ? (static_cast<int64_t>(buildingRefund.v) * price) >> 16 : 0;
+  const int32_t refund = static_cast<int32_t>(std::clamp<int64_t>(share, 0, INT32_MAX));
   if (refund > 0) {
     if (GS_Player* player = PlayerOf(level, owner)) player->Earn(ATTRIB_TotalGold, refund);
   }

@@ -18,6 +18,9 @@
 #include "zvfixedlp.h"
 #include "zvfourcc.h"
 
+zvFixed blacksmithBonus = zvFixed::FromRaw(Str2Fixed(ZVString("0.05")));
+zvFixed buildingRefund = zvFixed::FromRaw(Str2Fixed(ZVString("0.125")));
+
 namespace {
 
 constexpr int32_t kRecruitSubType = GEDESC_UNIT_ALT;
@@ -25,12 +28,6 @@ constexpr int32_t kRepeatGoal = 3;
 constexpr uint32_t kFamilyMask = 0x00FFFFFFu;  // the first three characters
 constexpr uint32_t kBlacksmithFamily = ZVMakeID("ABC") & kFamilyMask;
 constexpr int32_t kLastLivingHealthState = 2;
-
-// The discount of a finished blacksmith, 16.16 as set from its text.
-int32_t BlacksmithBonus() {
-  static const int32_t bonus = Str2Fixed(ZVString("0.05"));
-  return bonus;
-}
 
 struct RepeatMultiplier {
   uint32_t family;
@@ -107,7 +104,7 @@ void FigureCost(int32_t player, int32_t unitType, int32_t* result, int freeCount
   const int64_t multiplier = RepeatMultiplierOf(type, building->costFactor, goal);
   // The bonus in 22.10; cost * 1024 - FixedLPMul(bonus, cost * 1024) is
   // cost * (1024 - bonus) exactly.
-  const int64_t keep = 1024 - (BlacksmithBonus() >> 6);
+  const int64_t keep = 1024 - (blacksmithBonus.v >> 6);
 
   GEUnitList* list = level != nullptr ? level->UnitList(GS_LIST_ALLUNITS) : nullptr;
   if (list != nullptr) {

@@ -17,10 +17,20 @@ class GSINIFile : public GEINIFile {
   int32_t Parse(const char* word) override;
 };
 
-// The game's keyword table (ended by a null name).
+// The game's keyword table (ended by a null name), matched ignoring case
+// before the engine's gGEINIKeywords.
 extern const INITagList gGSINIKeywords[];
 
-// The GOPT text of the library; 1 with no library or no GOPT.
+// The difficulty limits the INI text may set; nothing reads them.
+extern int32_t gDiffLimitBeginnerLow;    // [0]
+extern int32_t gDiffLimitBeginnerHigh;   // [39]
+extern int32_t gDiffLimitAdvancedLow;    // [40]
+extern int32_t gDiffLimitAdvancedHigh;   // [79]
+extern int32_t gDiffLimitExpertLow;      // [80]
+extern int32_t gDiffLimitExpertHigh;     // [100]
+
+// The GOPT text of the library; 1 with no library or no GOPT. A value of
+// the wrong kind or out of range is logged and its setting kept.
 int32_t ReadGSINIFile(ZVLibHeader* library);
 // The named file; 1 for an empty name.
 int32_t ReadGSINIFile(const ZVString& name);

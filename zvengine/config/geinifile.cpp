@@ -81,7 +81,9 @@ enum Keyword : int32_t {
   KEY_DEFERRED_SPRITE_LOADING = 38,
 };
 
-const INITagList kEngineKeywords[] = {
+}  // namespace
+
+const INITagList gGEINIKeywords[] = {
     {"CDPATH", KEY_CDPATH},
     {"LOCALPATH", KEY_LOCALPATH},
     {"LOADVRK", KEY_LOADVRK},
@@ -123,6 +125,8 @@ const INITagList kEngineKeywords[] = {
     {"DeferredSpriteLoading", KEY_DEFERRED_SPRITE_LOADING},
     {nullptr, 0},
 };
+
+namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -313,7 +317,7 @@ bool GEINIFile::ReadValue(const char** cursor, const INITagList* table, INIValue
 
 int32_t GEINIFile::Parse(const char* word) {
   int32_t key = 0;
-  if (!MatchTag(word, kEngineKeywords, &key)) return 0;
+  if (!MatchTag(word, gGEINIKeywords, &key)) return 0;
   INIValue value;
   auto read = [&](int32_t kind, const INITagList* table = nullptr) {
     return ReadValue(&mCursor, table, &value, kind);

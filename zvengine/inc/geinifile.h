@@ -41,6 +41,10 @@ extern const INITagList gINISwitchTags[];      // both above, "ENABLED" 0, "DISA
 extern const INITagList gINIDepthTags[];       // "8", "16", "24", "32"
 extern const INITagList gINIAllocationTags[];  // "DirectDraw" 2, "DIB" 3
 
+// The engine's keywords, as GEINIFile::Parse matches them (ignoring case).
+// Open so that tools checking an INI text know every word the game reads.
+extern const INITagList gGEINIKeywords[];
+
 // Longest word a keyword or value may be; the word buffers add the zero.
 constexpr int32_t kINIWordLength = 255;
 
