@@ -26,6 +26,7 @@
 #include "benchhome.h"
 #include "benchterrain.h"
 #include "dclip.h"
+#include "dialogview.h"
 #include "flagbitmap.h"
 #include "font_writer.h"
 #include "game_level.h"
@@ -94,7 +95,7 @@ struct Scene {
     colours->SetWorkFormat(0, 3);
     colours->SetColor(0, kBarColour);
     GEPlayerColors::SetInstance(colours);
-    gMainFrameDisplayFlags = MAINFRAME_SHOW_NAMES | MAINFRAME_SHOW_HPBARS;
+    MainFrameController::_displayFlags = MAINFRAME_SHOW_NAMES | MAINFRAME_SHOW_HPBARS;
 
     if (!gpUnitTypeList) GE_UnitDescManager_Init();
     auto* desc = new GameDescData(kHeroType, GEDESC_UNIT_ALT, "hero");
@@ -149,10 +150,10 @@ struct Scene {
   void DrawBars(IsoGameView* view) { DrawOverlaysShowing(view, MAINFRAME_SHOW_HPBARS); }
   void DrawLabels(IsoGameView* view) { DrawOverlaysShowing(view, MAINFRAME_SHOW_NAMES); }
   void DrawOverlaysShowing(IsoGameView* view, int32_t flags) {
-    const int32_t kept = gMainFrameDisplayFlags;
-    gMainFrameDisplayFlags = flags;
+    const int32_t kept = MainFrameController::_displayFlags;
+    MainFrameController::_displayFlags = flags;
     for (VehicleRec* u : units) u->DrawOverlay(view, -1);
-    gMainFrameDisplayFlags = kept;
+    MainFrameController::_displayFlags = kept;
   }
   void DrawPeer(IsoGameView* view) {
     for (VehicleRec* u : units) u->IsoGenUnit::DrawIMAG(view, -1);

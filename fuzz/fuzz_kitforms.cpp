@@ -3,7 +3,8 @@
 // input's first line picks what reads the rest: a source ending (".pal")
 // runs that form for every resource type it accepts and for a whole file,
 // "manifest" compiles a kit whose one library manifest is the rest, "lines"
-// runs the line reader alone.
+// runs the line reader alone, "formats" checks a string table against a
+// format list (the list, a line "--", then the table's entries one a line).
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "kitdriver.h"
+#include "kitformats.h"
 #include "kitlines.h"
 #include "zvfourcc.h"
 
@@ -82,6 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (head == "lines") {
     std::vector<KitLine> lines;
     KitReadLines("f", rest, lines, diag);
+    return 0;
+  }
+  if (head == "formats") {
+    const size_t cut = rest.find("\n--\n");
+    const std::string list = rest.substr(0, cut);
+    std::vector<KitTableEntry> entries;
+    if (cut != std::string::npos) {
+      std::vector<std::string> lines = KitSplitRawLines(rest.substr(cut + 4));
+      for (size_t i = 0; i < lines.size(); ++i)
+        entries.push_back({static_cast<int32_t>(i + 1), ZVString(lines[i].data(), static_cast<int>(lines[i].size()))});
+    }
+    KitCheckFormats("f.fmt", list, "f.str", entries, diag);
     return 0;
   }
   if (head == "manifest") {

@@ -1,4 +1,5 @@
 #include "kitdriver.h"
+#include "kitformats.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -334,6 +335,12 @@ bool CompileLibrary(const std::string& kitDir, const std::string& manifest, Kit&
     src.id = id;
     src.name = name;
     src.lookup = &lookup;
+    // A string table's format list lies beside it; none means no entry is a
+    // format.
+    if (EndsWith(source, ".str")) {
+      const std::string list = source.substr(0, source.size() - 4) + kKitFormatListEnding;
+      if (ReadWholeFile(kitDir + "/" + list, src.formats)) src.formatsPath = list;
+    }
     std::vector<KitResource> made;
     if (!form->compile(src, made, diag)) return false;
     for (const KitResource& r : made) {

@@ -42,6 +42,10 @@ struct KitSource {
   uint32_t id = 0;
   std::string name;  // empty for none
   const KitLookup* lookup = nullptr;
+  // A string table's format list (kitformats.h), which the driver reads
+  // from beside the source; an empty path when there is none.
+  std::string formatsPath;
+  std::string formats;
 };
 
 // A source form, chosen by the source's ending. Every function returns true

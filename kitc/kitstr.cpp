@@ -8,12 +8,17 @@
 // line the reader takes otherwise than kitc reads it is refused at that
 // line: an empty text (the reader drops it), an ID the reader's identifier
 // parsing turns into something else ("1ABC" reads as the number 1).
+//
+// The texts as the reader gives them are then checked against the table's
+// format list (kitformats.h), so a format the game would refuse at run time
+// is refused here, at its line.
 
 #include <memory>
 #include <sstream>
 
 #include "bstream.h"
 #include "kitdriver.h"
+#include "kitformats.h"
 #include "kitlines.h"
 #include "zvbufferblock.h"
 #include "zvfourcc.h"
@@ -55,6 +60,7 @@ std::string Narrow(const ZVString& s) {
 bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag) {
   const std::vector<std::string> lines = KitSplitRawLines(src.text);
   ZVStringStrTbl table;
+  std::vector<KitTableEntry> entries;
   int withIDs = -1;  // unknown until the first line
   static const ZVString idSeps(" ,\t\r\n");
   for (size_t n = 0; n < lines.size(); ++n) {
@@ -93,7 +99,12 @@ bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag)
     if (labelled && one.GetIndexedID(0) != id)
       return fail("the string-table reader takes this ID as " + KitIdText(one.GetIndexedID(0)));
     table.Append(one.GetIndexed(0), id);
+    entries.push_back({static_cast<int32_t>(n + 1), *one.GetIndexed(0)});
   }
+  // Without a list, messages name the one the table would have.
+  const std::string listPath =
+      src.formatsPath.empty() ? src.path.substr(0, src.path.rfind('.')) + kKitFormatListEnding : src.formatsPath;
+  if (!KitCheckFormats(listPath, src.formats, src.path, entries, diag)) return false;
   std::ostringstream bytes;
   {
     obstream os(bytes);

@@ -147,6 +147,10 @@ class MainFrameController : public DialogController {
   void InitGameViewControls();
   // Shows the level's play time and day gauge.
   void RefreshPlayTime();
+
+  // What the frame shows over units (MAINFRAME_SHOW_*), kept between runs
+  // in the preferences; MainFrame_GetDisplayFlags answers it.
+  static int32_t _displayFlags;
 };
 
 // The manager of the open dialog views (one instance).

@@ -70,6 +70,8 @@ class GameController {
   // Deletes the previous controller and installs the given one (may be null).
   static void SetInstance(GameController* controller);
   static void DeleteInstance() { SetInstance(nullptr); }
+  // Whether a controller is installed (Instance would make one).
+  static bool Exists();
   GameController();
   ~GameController();
   GameController(const GameController&) = delete;

@@ -26,10 +26,9 @@ enum : int32_t {
   MAINFRAME_SHOW_NAMES = 0x1,
   MAINFRAME_SHOW_HPBARS = 0x4,
 };
-// What the main frame shows over units; the stand-in answers
-// gMainFrameDisplayFlags (0 until set).
+// What the main frame shows over units: MainFrameController::_displayFlags
+// (dialogview.h), 0 until the preferences set it.
 int32_t MainFrame_GetDisplayFlags();
-extern int32_t gMainFrameDisplayFlags;
 
 class ZVString;
 
@@ -81,6 +80,27 @@ class SpellFastbookController {
  public:
   static int32_t _isVisible;
   static int32_t _visibleBank;
+};
+
+// The unit list panel: verbose lines, and the sort order of its hero,
+// henchmen and building pages. Kept between runs in the preferences.
+class Base_UnitListController {
+ public:
+  enum : int32_t { kVerbose = 0x1 };
+  static void SetDisplayFlags(int32_t bits, bool on);
+  static int32_t _displayFlags;
+  static int32_t _heroSortType;
+  static int32_t _henchmenSortType;
+  static int32_t _buildingsSortType;
+};
+
+// The building list panel: verbose lines, and whether building types not
+// yet available are listed. Kept between runs in the preferences.
+class BuildingListController {
+ public:
+  enum : int32_t { kVerbose = 0x1, kShowUnavailable = 0x2 };
+  static void SetDisplayFlags(int32_t bits, bool on);
+  static int32_t _displayFlags;
 };
 
 // The end-of-game sequence; advanced once a frame while the game is over.

@@ -6,6 +6,7 @@
 // other conversion ("%n", "*", a precision, a size, a positional "%1$d")
 // never matches. A format that does not match is used as it is and logged.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -33,6 +34,9 @@ class GS_FormatArg {
 
 // True when the format's conversions match the arguments.
 bool GS_FormatMatches(const ZVString& format, std::initializer_list<GS_FormatArg> args);
+// The same for arguments known only at run time (a tool checking formats
+// against a list of argument kinds).
+bool GS_FormatMatches(const ZVString& format, const GS_FormatArg* args, size_t count);
 
 // Writes the filled format into out, or the format as it is (logged) when
 // it does not match. True when it was filled.

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "dialogview.h"
 #include "ge_unit.h"
 #include "gs_commands.h"
 #include "gs_seamlog.h"
@@ -15,8 +16,8 @@ int32_t gExploreReward = 0;
 void InvalidateUnitMessageBar(GenUnit*) { GS_LogSeamCall("InvalidateUnitMessageBar"); }
 
 // Asked every frame by the draw pass: not logged.
-int32_t gMainFrameDisplayFlags = 0;
-int32_t MainFrame_GetDisplayFlags() { return gMainFrameDisplayFlags; }
+int32_t MainFrameController::_displayFlags = 0;
+int32_t MainFrame_GetDisplayFlags() { return MainFrameController::_displayFlags; }
 
 int32_t gGameIsFadingScreen = 0;
 
@@ -46,6 +47,23 @@ void DeleteSpellMap() { GS_LogSeamCall("DeleteSpellMap"); }
 
 int32_t SpellFastbookController::_isVisible = 0;
 int32_t SpellFastbookController::_visibleBank = 0;
+
+namespace {
+int32_t Switched(int32_t flags, int32_t bits, bool on) { return on ? flags | bits : flags & ~bits; }
+}  // namespace
+
+int32_t Base_UnitListController::_displayFlags = 0;
+int32_t Base_UnitListController::_heroSortType = 0;
+int32_t Base_UnitListController::_henchmenSortType = 0;
+int32_t Base_UnitListController::_buildingsSortType = 0;
+void Base_UnitListController::SetDisplayFlags(int32_t bits, bool on) {
+  _displayFlags = Switched(_displayFlags, bits, on);
+}
+
+int32_t BuildingListController::_displayFlags = 0;
+void BuildingListController::SetDisplayFlags(int32_t bits, bool on) {
+  _displayFlags = Switched(_displayFlags, bits, on);
+}
 
 namespace {
 EndGameSequence* sEndGameSequence = nullptr;

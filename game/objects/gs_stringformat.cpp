@@ -38,12 +38,14 @@ bool ParseFormat(const ZVString& format, std::vector<Conversion>* out) {
   return true;
 }
 
-bool Matches(const std::vector<Conversion>& conversions, std::initializer_list<GS_FormatArg> args) {
-  if (conversions.size() != args.size()) return false;
-  auto arg = args.begin();
+bool Matches(const std::vector<Conversion>& conversions, const GS_FormatArg* args, size_t count) {
+  if (conversions.size() != count) return false;
   for (const Conversion& c : conversions)
-    if (c.text != (arg++)->IsText()) return false;
+    if (c.text != (args++)->IsText()) return false;
   return true;
+}
+bool Matches(const std::vector<Conversion>& conversions, std::initializer_list<GS_FormatArg> args) {
+  return Matches(conversions, args.begin(), args.size());
 }
 
 void LogMismatch(const ZVString& format, size_t argCount) {
@@ -60,8 +62,12 @@ const char* GS_FormatArg::TextPointer() const {
 }
 
 bool GS_FormatMatches(const ZVString& format, std::initializer_list<GS_FormatArg> args) {
+  return GS_FormatMatches(format, args.begin(), args.size());
+}
+
+bool GS_FormatMatches(const ZVString& format, const GS_FormatArg* args, size_t count) {
   std::vector<Conversion> conversions;
-  return ParseFormat(format, &conversions) && Matches(conversions, args);
+  return ParseFormat(format, &conversions) && Matches(conversions, args, count);
 }
 
 bool GS_FormatString(ZVString* out, const ZVString& format, std::initializer_list<GS_FormatArg> args) {

@@ -1,8 +1,24 @@
-// Stand-in until the shell's start-up lands: the call is logged
-// (GS_SeamCallLog) so the release switch's order can be checked; the name
-// tables come with the shell.
+// The language-dependent names of the description lists.
 #include "game_setup.h"
 
-#include "gs_seamlog.h"
+#include "actiondesc.h"
+#include "gamedesc.h"
+#include "zvfourcc.h"
+#include "zvstrtbl.h"
 
-void GameSpecificLanguageSetup() { GS_LogSeamCall("GameSpecificLanguageSetup"); }
+namespace {
+
+// The table is released again: the list keeps copies of the names.
+void SetLongNames(GameDescList* list, uint32_t tableID) {
+  ZVStrTbl* names = LoadZVStrTbl(nullptr, tableID);
+  if (!names) return;
+  if (list) list->SetLongNames(names);
+  UnloadZVStrTbl(names);
+}
+
+}  // namespace
+
+void GameSpecificLanguageSetup() {
+  SetLongNames(gpUnitTypeList, ZVMakeID("UNTN"));
+  SetLongNames(gpActionTypeList, ZVMakeID("ACTN"));
+}

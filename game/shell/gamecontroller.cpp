@@ -41,6 +41,8 @@ void GameController::SetInstance(GameController* controller) {
   sInstance = controller;
 }
 
+bool GameController::Exists() { return sInstance != nullptr; }
+
 GameController::GameController() : mInterface(new InterfaceController()) {
   // The in-game strings are data of the open libraries; without them (tools,
   // tests) the table starts empty.

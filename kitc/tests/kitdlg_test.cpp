@@ -21,6 +21,8 @@
 #include "zvstrtbl.h"
 #include "zvttipmanager.h"
 #include "dclip.h"
+#include "gs_stringformat.h"
+#include "zvfontstate.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
 
@@ -324,6 +326,59 @@ TEST_F(KitDlgTest, TreeLeaveDialogIsItsSource) {
   }
   ZVDialogManager::Instance()->Remove(made);
   delete made;
+}
+
+// The main menu and the instructions of the built kit, as the game makes
+// them: the items the game looks for, which buttons end the menu, and the
+// version line of in-game string 86 inside item 3 in the menu's font.
+TEST_F(KitDlgTest, TreeMainMenuAndInstructions) {
+  KitDlgDrawing drawing;
+  ZVLibHeader* lib = ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk"));
+  ASSERT_NE(lib, nullptr);
+  auto leaves = [](ZVDialogItem* item) { return item != nullptr && (item->GetFlags() & FLAG_LEAVE) != 0; };
+
+  ZVDialog* menu = ZVDialogManager::Instance()->CreateFromTemplate(lib, ZVMakeID("KQ29"), true, true);
+  ASSERT_NE(menu, nullptr);
+  ZVDialogItem* version = menu->FindID(3);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(menu->FindID(5), nullptr);
+  for (int32_t id : {4, 5002, 5004}) {
+    ZVDialogItem* button = menu->FindID(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(button->GetType(), 0) << id;
+    EXPECT_TRUE(leaves(button)) << id;
+  }
+  ZVStrTbl* strings = LoadZVStrTbl(lib, ZVMakeID("GMTX"));
+  ASSERT_NE(strings, nullptr);
+  ASSERT_GT(strings->GetCount(), 386);
+  ZVString line;
+  ASSERT_TRUE(GS_FormatString(&line, *strings->GetIndexed(86), {"1.0.0"}));
+  UnloadZVStrTbl(strings);
+  EXPECT_NE(std::string(line.data()).find("1.0.0"), std::string::npos);
+  ZVFontState font;
+  font.SetFont(ZVMakeID("fnt7"));
+  ASSERT_NE(font.GetFont(), nullptr);
+  ZVLRect r{};
+  version->GetLocalRect(&r);
+  const int32_t width = font.StringWidth(line.data());
+  EXPECT_GT(width, 0);
+  EXPECT_LE(width, r.right - r.left);
+  EXPECT_LE(font.GetFont()->GetAscent() + font.GetFont()->GetDescent(), r.bottom - r.top);
+  font.ReleaseFont();
+  ZVDialogManager::Instance()->Remove(menu);
+  delete menu;
+
+  ZVDialog* help = ZVDialogManager::Instance()->CreateFromTemplate(lib, ZVMakeID("KQc7"), true, true);
+  ASSERT_NE(help, nullptr);
+  ASSERT_NE(help->FindID(5002), nullptr);
+  EXPECT_EQ(help->FindID(5002)->GetType(), 6);
+  ASSERT_NE(help->FindID(9101), nullptr);
+  EXPECT_EQ(help->FindID(9101)->GetType(), 9);
+  int32_t leaving = 0;
+  for (ZVDialogItem* item = help->FirstItem(); item != nullptr; item = help->NextItem(item)) leaving += leaves(item);
+  EXPECT_EQ(leaving, 1);
+  ZVDialogManager::Instance()->Remove(help);
+  delete help;
 }
 
 // The leave dialog of the built kit drawn by the dialog manager into a

@@ -117,6 +117,22 @@ TEST_F(KitTreeTest, HoldsExactlyWhatItsListNames) {
   for (const KitOutput& o : outputs) EXPECT_EQ(GetFile(TreePath(o.path)), o.bytes) << o.path;
 }
 
+// What the program reads from start-up to the main menu besides the
+// libraries: the title and promotion pictures, and the track list, whose
+// tracks 2, 3 and 6 the game plays.
+TEST_F(KitTreeTest, HoldsTheStartUpFiles) {
+  const std::string list = "\n" + GetFile(TreePath("kit.lst"));
+  for (const char* path : {"data/titlepage.bmp", "data/promo01.bmp", "data/promo02.bmp", "data/promo03.bmp",
+                           "data/promo04.bmp", "data/musictracks.txt"}) {
+    EXPECT_NE(list.find(std::string("\n") + path + " "), std::string::npos) << path;
+    if (std::string(path).find(".bmp") != std::string::npos) EXPECT_EQ(GetFile(TreePath(path)).substr(0, 2), "BM");
+  }
+  std::vector<KitLine> tracks;
+  KitDiag diag;
+  ASSERT_TRUE(KitReadLines("musictracks.txt", GetFile(TreePath("data/musictracks.txt")), tracks, diag));
+  EXPECT_GE(tracks.size(), 6u);
+}
+
 TEST_F(KitTreeTest, LibrariesOpenAndHoldEveryManifestLine) {
   const std::map<std::string, ZVLibHeader*> libraries = OpenTree();
   for (const auto& [path, lib] : libraries) {

@@ -341,8 +341,9 @@ int32_t ZVDialogManager::Process(ZVDialog* dialog) {
   int32_t result = 0;
   for (;;) {
     // A dialog that can no longer answer ends the loop: it would never
-    // deliver a result.
-    if (run.deleted || !Contains(dialog) || !dialog->IsVisible() || dialog->IsDisabled()) {
+    // deliver a result. A quit request ends it as if the dialog were left,
+    // so the program can go down.
+    if (run.deleted || !Contains(dialog) || !dialog->IsVisible() || dialog->IsDisabled() || ZVQuitRequested()) {
       result = 0;
       break;
     }

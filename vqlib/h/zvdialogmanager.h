@@ -199,7 +199,7 @@ class ZVDialogManager {
   // Runs the dialog (the top one for null) until an item delivers its
   // result identifier, which it answers; 0 for an empty stack and when
   // the dialog is hidden, disabled, taken off the stack or deleted on the
-  // way. The dialog's flags are as before afterwards; it stays on the
+  // way, or a quit request (ZVQuitRequested) is pending. The dialog's flags are as before afterwards; it stays on the
   // stack.
   virtual int32_t Process(ZVDialog* dialog);
   // The buttons of the oldest queued press as a poll reads them (1 left,

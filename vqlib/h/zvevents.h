@@ -51,10 +51,14 @@ enum : int32_t {
 };
 
 // ---- Switches and state ----
+// The pump yields after pumping while gLinuxYield is set (window activity
+// decides it, only while gLinuxNeverYield is set) and on every call once a
+// yield option ("-y", "--yield", "--alwaysyield", "-d") has cleared
+// gLinuxNeverYield.
 extern int32_t glProcessSystemEvents;  // pump events (1 at start)
 extern int32_t gLinuxYield;            // yield after each pump (0)
-extern int32_t gLinuxNeverYield;       // let window activation set gLinuxYield (1)
-extern int32_t gLinuxAlwaysYield;      // (0)
+extern int32_t gLinuxNeverYield;       // let window activation set gLinuxYield (1); 0 yields always
+extern int32_t gLinuxAlwaysYield;      // activation keeps gLinuxYield set (0)
 extern int32_t gLinuxDelayYield;       // yield by sleeping 1 ms (0)
 extern int32_t gInputState;            // 0x1 keyboard started, 0x2 mouse started
 extern int32_t glScreenshotNumber;     // next screenshot number to try
@@ -62,9 +66,18 @@ extern int32_t gbLinuxNetworkGame;     // Ctrl+Z does not pause sound in a netwo
 
 // SDL's quit event (window close, SIGTERM, SIGINT) is kept as a sticky
 // flag: set by the pump when seen, cleared only by ZVClearQuitRequest
-// (tests, and a new run of the program's steps).
+// (tests, and a new run of the program's steps). ZVRequestQuit sets it
+// without an event (the end of a replay ends the program the same way).
 bool ZVQuitRequested();
+void ZVRequestQuit();
 void ZVClearQuitRequest();
+
+// The pump's yields so far, by kind (for tests: a yield leaves no other trace).
+struct ZVPumpYields {
+  uint32_t slices = 0;  // sched_yield
+  uint32_t delays = 0;  // 1 ms SDL_Delay
+};
+ZVPumpYields ZVEvents_GetYields();
 
 // Handles every pending SDL event, delivers the stopped procedures of sounds
 // (and the music) that ended by themselves, then yields when asked to.

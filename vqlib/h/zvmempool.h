@@ -64,7 +64,12 @@ int32_t MPSetFreeHint(int32_t hint);
 // Manager switches.
 int32_t InitGLMMgr(size_t size, size_t blockSize);
 void ShutDownGLMem();
-uint32_t ExGetMaxMem(int32_t flag);
+// Physical memory: 1 asks what is available, any other nonzero flag the
+// total, 0 answers 0. Bytes, in 64 bits since a machine may well hold more
+// than 4 GiB; this platform answers 1 GiB to both unless a test set others.
+uint64_t ExGetMaxMem(int32_t flag);
+// Test hook: the answers ExGetMaxMem gives from now on.
+void ExSetMaxMem(uint64_t total, uint64_t available);
 
 // Without effect on this platform: each prints its "STUB: " line.
 void MoveMPHandleLow(char** handle);

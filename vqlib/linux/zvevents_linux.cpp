@@ -17,13 +17,6 @@
 
 int32_t glProcessSystemEvents = 1;
 int32_t gLinuxYield = 0;
-
-namespace {
-bool sQuitRequested = false;
-}
-
-bool ZVQuitRequested() { return sQuitRequested; }
-void ZVClearQuitRequest() { sQuitRequested = false; }
 int32_t gLinuxNeverYield = 1;
 int32_t gLinuxAlwaysYield = 0;
 int32_t gLinuxDelayYield = 0;
@@ -32,6 +25,11 @@ int32_t glScreenshotNumber = 0;
 int32_t gbLinuxNetworkGame = 0;
 
 namespace {
+
+// Sticky: whoever asks after the event was pumped (the main loop, a modal
+// loop, a wait for a key) must still see it.
+bool sQuitRequested = false;
+ZVPumpYields sYields;
 
 // ---- Input state (SDL's, or the test stand-in) ----
 
@@ -322,9 +320,16 @@ void ZVInput_HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN: HandleKeyDown(event.key); break;
     case SDL_MOUSEBUTTONDOWN: HandleButtonDown(event.button); break;
     case SDL_MOUSEBUTTONUP: HandleButtonUp(event.button); break;
-    default: break;  // key release, motion, quit request, resize, ...: ignored
+    case SDL_QUIT: sQuitRequested = true; break;
+    default: break;  // key release, motion, resize, ...: ignored
   }
 }
+
+bool ZVQuitRequested() { return sQuitRequested; }
+void ZVRequestQuit() { sQuitRequested = true; }
+void ZVClearQuitRequest() { sQuitRequested = false; }
+
+ZVPumpYields ZVEvents_GetYields() { return sYields; }
 
 void ProcessSystemEvents() {
   if (glProcessSystemEvents) {
@@ -333,10 +338,14 @@ void ProcessSystemEvents() {
   }
   // Sounds and music that ended on the audio thread report here.
   ZVLinuxSnd_DeliverFinished();
-  if (gLinuxYield) {
+  // The yield options clear gLinuxNeverYield, and their usage line promises
+  // a yield in the event loop: then the pump yields on every call.
+  if (gLinuxYield || !gLinuxNeverYield) {
     if (gLinuxDelayYield) {
+      ++sYields.delays;
       SDL_Delay(1);
     } else {
+      ++sYields.slices;
       sched_yield();
     }
   }

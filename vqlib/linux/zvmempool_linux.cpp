@@ -164,7 +164,20 @@ int32_t InitGLMMgr(size_t, size_t) { return 1; }
 
 void ShutDownGLMem() {}
 
-uint32_t ExGetMaxMem(int32_t flag) { return flag ? 0x40000000u : 0; }
+namespace {
+uint64_t sgMaxMemTotal = 0x40000000u;
+uint64_t sgMaxMemAvailable = 0x40000000u;
+}  // namespace
+
+uint64_t ExGetMaxMem(int32_t flag) {
+  if (flag == 0) return 0;
+  return flag == 1 ? sgMaxMemAvailable : sgMaxMemTotal;
+}
+
+void ExSetMaxMem(uint64_t total, uint64_t available) {
+  sgMaxMemTotal = total;
+  sgMaxMemAvailable = available;
+}
 
 void MoveMPHandleLow(char**) { MPStub("MoveMPHandleLow", __LINE__); }
 

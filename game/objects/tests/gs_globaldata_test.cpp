@@ -21,6 +21,7 @@
 #include "gs_unitimg.h"
 #include "gs_seamlog.h"
 #include "startup_fixture.h"
+#include "strtbl_writer.h"
 
 namespace {
 
@@ -96,6 +97,11 @@ class ReleaseTest : public StartupTest {
     }
     ZVLibBuilder misc;
     misc.AddEntry(ZVMakeID("DATA"), ZVMakeID("XML1"), nullptr, std::string(kCommonXml));
+    // The names the language set-up gives the records it finds loaded.
+    misc.AddEntry(ZVMakeID("STRT"), ZVMakeID("UNTN"), nullptr,
+                  ZVTestLabelledStrTblBytes({{kBaseUnit, "Base unit"}, {kExpansionUnit, "Expansion unit"}}));
+    misc.AddEntry(ZVMakeID("STRT"), ZVMakeID("ACTN"), nullptr,
+                  ZVTestLabelledStrTblBytes({{kExpansionAction, "Expansion action"}}));
     Put(Local("misc.vrk"), misc.ToBytes());
     ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(Local("misc.vrk").c_str())), nullptr);
   }
@@ -103,6 +109,10 @@ class ReleaseTest : public StartupTest {
     std::vector<std::string> calls = GS_SeamCallLog();
     GS_ClearSeamCallLog();
     return calls;
+  }
+  static std::string LongName(GameDescList* list, uint32_t id) {
+    GameDescData* record = list->FindID(id);
+    return record && record->GetLongName() ? StartupText(*record->GetLongName()) : "";
   }
 };
 
@@ -128,8 +138,10 @@ TEST_F(ReleaseTest, SwitchesReloadOnlyOnChangeAndCloseTheExpansionOnTheWayBack) 
 
   global->SetReleaseClassification(0x026C6552u);
   EXPECT_EQ(global->GetReleaseClassification(), 0x026C6552u);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"open data/qx_unittype.vrk", "open data/qx_action.vrk",
-                                               "GameSpecificLanguageSetup"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"open data/qx_unittype.vrk", "open data/qx_action.vrk"}));
+  // Named after the load, so the new records have their names.
+  EXPECT_EQ(LongName(gpUnitTypeList, kExpansionUnit), "Expansion unit");
+  EXPECT_EQ(LongName(gpActionTypeList, kExpansionAction), "Expansion action");
   // The registry was emptied with the script code and filled again.
   EXPECT_TRUE(GetGplAI_Imp()->AccessProjectFunctionSet()->IsValidScriptName(ZVString("Move")));
   EXPECT_NE(gpUnitTypeList->FindID(kExpansionUnit), nullptr);
@@ -147,8 +159,8 @@ TEST_F(ReleaseTest, SwitchesReloadOnlyOnChangeAndCloseTheExpansionOnTheWayBack) 
                          "open DATA/qx_action.vrk", "close data/qx_action.vrk",
                          "open DATAQX/qx_action.vrk", "close DATAQX/qx_action.vrk",
                          "open data/base.vrk",
-                         "GameSpecificLanguageSetup",
                      }));
+  EXPECT_EQ(LongName(gpUnitTypeList, kBaseUnit), "Base unit");
   EXPECT_EQ(gpUnitTypeList->FindID(kExpansionUnit), nullptr);
   EXPECT_EQ(gpActionTypeList->FindID(kExpansionAction), nullptr);
   EXPECT_NE(gpUnitTypeList->FindID(kBaseUnit), nullptr);

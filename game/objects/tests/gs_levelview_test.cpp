@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dclip.h"
+#include "dialogview.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
@@ -94,7 +95,7 @@ class LevelViewTest : public TempHomeTest {
     colours->Load(ZVMakeID("NONE"));
     for (int32_t p = 0; p < 2; ++p) colours->SetColor(p, kPlayerColours[p]);
     GEPlayerColors::SetInstance(colours);
-    gMainFrameDisplayFlags = MAINFRAME_SHOW_NAMES | MAINFRAME_SHOW_HPBARS;
+    MainFrameController::_displayFlags = MAINFRAME_SHOW_NAMES | MAINFRAME_SHOW_HPBARS;
     GameController::Instance()->ResetStandIn();
 
     level = std::make_unique<GS_Level>(kCells * 32, kCells * 32, 0, nullptr);
@@ -114,7 +115,7 @@ class LevelViewTest : public TempHomeTest {
     level.reset();  // the units' labels hold fonts of the resource manager
     GEPlayerColors::SetInstance(nullptr);
     GE_DescManagers_Release();
-    gMainFrameDisplayFlags = 0;
+    MainFrameController::_displayFlags = 0;
     GameController::Instance()->ResetStandIn();
     gpIsoCamera = nullptr;
     camera.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dclip.h"
+#include "dialogview.h"
 #include "flagbitmap.h"
 #include "footprintrectmanager.h"
 #include "game_level.h"
@@ -95,7 +96,7 @@ class UnitImgTest : public TempHomeTest {
     vehicle->flags = 4;
     gpUnitTypeList->Find(kImgHeroType)->SetGamePart(vehicle);
     level = std::make_unique<GS_Level>(640, 640, 0, nullptr);
-    gMainFrameDisplayFlags = MAINFRAME_SHOW_HPBARS;
+    MainFrameController::_displayFlags = MAINFRAME_SHOW_HPBARS;
     sgConstructBlockedReason = 0;
     GameController::Instance()->ResetStandIn();
   }
@@ -104,7 +105,7 @@ class UnitImgTest : public TempHomeTest {
     for (uint32_t key = 1; key <= 4; ++key) delete static_cast<ZVImage*>(level->HeldData().Remove(key));
     level.reset();
     GE_DescManagers_Release();
-    gMainFrameDisplayFlags = 0;
+    MainFrameController::_displayFlags = 0;
     sgConstructBlockedReason = 0;
     GameController::Instance()->ResetStandIn();
     TempHomeTest::TearDown();
@@ -199,7 +200,7 @@ TEST_F(UnitImgTest, BarNeedsTheDisplayFlagAPlayerHitPointsAndADescriptionThatAsk
     GameDescData* desc = gpUnitTypeList->Find(c.type);
     if (auto* b = dynamic_cast<BuildingDesc*>(desc->GetGamePart())) b->flags = c.descFlags;
     if (auto* v = dynamic_cast<VehicleDesc*>(desc->GetGamePart())) v->flags = c.descFlags;
-    gMainFrameDisplayFlags = c.displayFlags;
+    MainFrameController::_displayFlags = c.displayFlags;
     GSUnit* unit = Make(c.type, c.hp, 10, -1, c.player);
     EXPECT_EQ(HasHPBar(unit), c.bar);
     ZVLRect overlay{};
@@ -441,7 +442,7 @@ TEST_F(BarDrawTest, NameLabelInWhiteAtFullScaleWhileNamesAreShownOrForAFlag) {
   auto* flag = Make<RewardFlagRec>(kBareType, 5, 10, 4, 2);
   flag->SetViewPos(100, 150);
   flag->Attributes().Insert(ATTRIB_RewardCost, 250);
-  gMainFrameDisplayFlags = 0;
+  MainFrameController::_displayFlags = 0;
   struct Case {
     const char* what;
     GSUnit* unit;
@@ -457,7 +458,7 @@ TEST_F(BarDrawTest, NameLabelInWhiteAtFullScaleWhileNamesAreShownOrForAFlag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     port->FillRect(0, 0, kW, kH, RGBToPixel(3, kGrey));
-    gMainFrameDisplayFlags = c.flags;
+    MainFrameController::_displayFlags = c.flags;
     view->SetViewScale(c.scale);
     view->ForceViewPos(0, 0);  // a new scale moves the view
     c.unit->DrawOverlay(view.get(), -1);

@@ -1,6 +1,8 @@
 // Dialog input through the real input queues: presses and releases, the
 // result identifier, hover, keys with TAB and Return, and the modal loop.
 
+#include <SDL.h>
+
 #include <utility>
 
 #include "dialog_fixture.h"
@@ -311,8 +313,9 @@ TEST_F(DialogTest, HitSearchesTakeTheTopmostUnlessALowerPartFloats) {
 
 // What happens to the dialog of a modal loop while it runs: done by the
 // dialog's message procedure when the poll asks for a key, or by the
-// manager's Update after a poll (where the dialog may also be deleted).
-enum class Sabotage { kNone, kHide, kDisable, kRemove, kDelete };
+// manager's Update after a poll (where the dialog may also be deleted), or
+// a quit request the pump takes meanwhile.
+enum class Sabotage { kNone, kHide, kDisable, kRemove, kDelete, kQuit };
 Sabotage gSabotage = Sabotage::kNone;
 
 void Wreck(ZVDialog* dialog) {
@@ -322,6 +325,12 @@ void Wreck(ZVDialog* dialog) {
     case Sabotage::kDisable: dialog->_Disable(true); break;
     case Sabotage::kRemove: ZVDialogManager::Instance()->Remove(dialog); break;
     case Sabotage::kDelete: delete dialog; break;
+    case Sabotage::kQuit: {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      ZVInput_HandleEvent(quit);
+      break;
+    }
   }
 }
 
@@ -383,6 +392,8 @@ TEST_F(InputTest, ModalLoopEndsWhenTheDialogCanNoLongerAnswer) {
       {"taken off the stack by its procedure", Sabotage::kRemove, true, false},
       {"hidden", Sabotage::kHide, false, true},
       {"deleted", Sabotage::kDelete, false, false},
+      {"quit request while it asks for a key", Sabotage::kQuit, true, true},
+      {"quit request after a poll", Sabotage::kQuit, false, true},
   };
   for (const Case& c : cases) {
     auto* manager = new SabotagingManager;
@@ -394,6 +405,7 @@ TEST_F(InputTest, ModalLoopEndsWhenTheDialogCanNoLongerAnswer) {
     if (c.sabotage != Sabotage::kDelete) manager->rescue = d;
     gSabotage = c.sabotage;
     EXPECT_EQ(manager->Process(d), 0) << c.name;
+    ZVClearQuitRequest();
     EXPECT_EQ(gSabotage, Sabotage::kNone) << c.name;
     EXPECT_EQ(manager->Count(), c.onStack ? 1 : 0) << c.name;
     if (c.sabotage == Sabotage::kDelete) continue;

@@ -1,8 +1,11 @@
 // The event pump with injected SDL events: key translation, the key and
-// mouse queues, double clicks, the wheel and screenshots.
+// mouse queues, double clicks, the wheel, screenshots, quit requests and
+// the yield flags.
 #include "zvevents.h"
 
 #include <SDL.h>
+
+#include <csignal>
 
 #include "platform_folders.h"
 #include "sdl_events.h"
@@ -176,9 +179,6 @@ TEST_F(EventTest, WheelGivesPageKeysNotMouseEvents) {
 }
 
 TEST_F(EventTest, OtherEventsAreIgnoredAndActivationSetsYield) {
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  ASSERT_EQ(SDL_PushEvent(&quit), 0);
   SDL_Event up{};
   up.type = SDL_KEYUP;
   up.key.keysym.sym = SDLK_a;
@@ -196,6 +196,70 @@ TEST_F(EventTest, OtherEventsAreIgnoredAndActivationSetsYield) {
   active.active.gain = 1;
   ZVInput_HandleEvent(active);
   EXPECT_EQ(gLinuxYield, 0);
+}
+
+// The window's close box and the two signals all arrive as SDL's quit
+// event; the flag outlives the pump that saw it.
+TEST_F(EventTest, QuitRequestsStayUntilCleared) {
+  const struct {
+    const char* what;
+    int signal;  // 0: the event itself
+  } cases[] = {{"quit event", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+  for (const auto& c : cases) {
+    ZVClearQuitRequest();
+    if (c.signal == 0) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    } else {
+      // Without SDL's handler the signal would end the test program.
+      struct sigaction now {};
+      ASSERT_EQ(sigaction(c.signal, nullptr, &now), 0);
+      ASSERT_NE(now.sa_handler, SIG_DFL) << c.what;
+      ASSERT_EQ(raise(c.signal), 0);
+    }
+    EXPECT_FALSE(ZVQuitRequested()) << c.what << ": only the pump takes it";
+    PushKey(SDLK_a, 'a');
+    ProcessSystemEvents();
+    EXPECT_TRUE(ZVQuitRequested()) << c.what;
+    EXPECT_EQ(KRemove(), 'a') << c.what << ": the other events still count";
+    ProcessSystemEvents();
+    EXPECT_TRUE(ZVQuitRequested()) << c.what;
+  }
+  ZVClearQuitRequest();
+  EXPECT_FALSE(ZVQuitRequested());
+}
+
+// Which calls of the pump yield, and how, under the yield flags.
+TEST_F(EventTest, YieldFlags) {
+  struct Flags {
+    int32_t never, always, delay, yield;
+  };
+  const struct {
+    const char* what;
+    Flags flags;
+    uint32_t slices, delays;  // per call
+  } cases[] = {
+      {"default, window active", {1, 0, 0, 0}, 0, 0},
+      {"default, window inactive", {1, 0, 0, 1}, 1, 0},
+      {"--delay, window active", {1, 0, 1, 0}, 0, 0},
+      {"--delay, window inactive", {1, 0, 1, 1}, 0, 1},
+      {"-y", {0, 0, 0, 0}, 1, 0},
+      {"--alwaysyield", {0, 1, 0, 0}, 1, 0},
+      {"-d", {0, 0, 1, 0}, 0, 1},
+  };
+  const Flags saved{gLinuxNeverYield, gLinuxAlwaysYield, gLinuxDelayYield, gLinuxYield};
+  for (const auto& c : cases) {
+    gLinuxNeverYield = c.flags.never, gLinuxAlwaysYield = c.flags.always;
+    gLinuxDelayYield = c.flags.delay, gLinuxYield = c.flags.yield;
+    const ZVPumpYields before = ZVEvents_GetYields();
+    for (int i = 0; i < 3; ++i) ProcessSystemEvents();
+    const ZVPumpYields after = ZVEvents_GetYields();
+    EXPECT_EQ(after.slices - before.slices, 3 * c.slices) << c.what;
+    EXPECT_EQ(after.delays - before.delays, 3 * c.delays) << c.what;
+  }
+  gLinuxNeverYield = saved.never, gLinuxAlwaysYield = saved.always;
+  gLinuxDelayYield = saved.delay, gLinuxYield = saved.yield;
 }
 
 TEST_F(EventTest, ScreenshotTakesTheFirstFreeNumber) {
