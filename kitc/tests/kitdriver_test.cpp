@@ -124,6 +124,7 @@ TEST_F(KitBuildTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"p/one.pal", "3 1 300 3\n", "p/one.pal:1: "},                                            // component 300
       {"p/one.pal", "3 1 2 3\n3 1 2 3\n", "p/one.pal:2: "},                                     // entry twice
       {"ini/opt.ini", std::string("PixWidth 640\nPix\0Height 480\n", 28), "ini/opt.ini:2: "},  // 00 in INI
+      {"ini/opt.ini", "PixWidth 640\nPixHieght 480\n", "ini/opt.ini:2: unknown INI key"},         // no such key
       {"xml/data.xml", std::string("<a>\n\0</a>\n", 10), "xml/data.xml:2: "},                   // 00 in XML
       {"xml/data.xml", "\xEF\xBB\xBF<a/>\n", "xml/data.xml:1: "},                               // byte-order mark
       {"xml/data.xml", " <?xml version=\"1.0\"?><a/>\n", "xml/data.xml:1: "},                  // blank first

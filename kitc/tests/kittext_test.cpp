@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ge_playdata.h"
+#include "gsinifile.h"
 #include "kitdriver.h"
+#include "questdata.h"
 #include "zvfourcc.h"
-#include "zvini.h"
 #include "zvstrtbl.h"
 #include "zvxml.h"
 #include "zvxmlparser.h"
@@ -36,17 +38,59 @@ std::string Compiled(const std::string& path, uint32_t type, const std::string& 
 
 std::string WithZero(const std::string& text) { return text + std::string(1, '\0'); }
 
-TEST(KitTexts, IniTextGetsCrLfAndOneZero) {
-  // Line feeds only, the last line without one.
-  const std::string bytes = Compiled("o.ini", kDATA, "PixWidth 640\nPixHeight 480\n# note\nQuestDirectory quests");
-  EXPECT_EQ(bytes, WithZero("PixWidth 640\r\nPixHeight 480\r\n# note\r\nQuestDirectory quests\r\n"));
-  int32_t width = 0, height = 0;
-  EXPECT_TRUE(INIFindHeaderNumVal(bytes.c_str(), nullptr, "PixWidth", &width));
-  EXPECT_TRUE(INIFindHeaderNumVal(bytes.c_str(), nullptr, "PixHeight", &height));
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 480);
+TEST(KitTexts, IniTextGetsCrLfAndOneZeroAndReadsWithTheGameReader) {
+  // Compiling runs the reader, which sets what it reads: put back after.
+  const int32_t savedWidth = gPlayWidth, savedHeight = gPlayHeight, savedDepth = gPlayDepth;
+  const ZVString savedQuests = QuestData::GetQuestDirectory();
+  // Line feeds only, the last line without one; "=" parts a key from its
+  // value, quotes keep a blank.
+  const std::string bytes =
+      Compiled("o.ini", kDATA, "PixWidth 640\nPixHeight=480\n# note\nQuestDirectory \"my quests\"");
+  EXPECT_EQ(bytes, WithZero("PixWidth 640\r\nPixHeight=480\r\n# note\r\nQuestDirectory \"my quests\"\r\n"));
+  gPlayWidth = 1;
+  gPlayHeight = 1;
+  QuestData::SetQuestDirectory("none");
+  GSINIFile reader;
+  reader.Parse_Buffer(bytes.c_str());
+  EXPECT_EQ(gPlayWidth, 640);
+  EXPECT_EQ(gPlayHeight, 480);
+  EXPECT_TRUE(QuestData::GetQuestDirectory() == ZVString("my quests"));
   // CR LF and CR sources come out alike.
-  EXPECT_EQ(Compiled("o.ini", kDATA, "a 1\r\nb 2\rc 3\r\n"), WithZero("a 1\r\nb 2\r\nc 3\r\n"));
+  EXPECT_EQ(Compiled("o.ini", kDATA, "PixWidth 1\r\nPixHeight 2\rPixDepth 8\r\n"),
+            WithZero("PixWidth 1\r\nPixHeight 2\r\nPixDepth 8\r\n"));
+  gPlayWidth = savedWidth;
+  gPlayHeight = savedHeight;
+  gPlayDepth = savedDepth;
+  QuestData::SetQuestDirectory(savedQuests);
+}
+
+// The game's reader passes over what it does not know: each of these would
+// leave a setting at its default without a word.
+TEST(KitTexts, IniTextRefusesWhatTheGameReaderWouldPassOver) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"PixWidth 640\nPixHieght 480\n", "o.ini:2: unknown INI key \"PixHieght\""},
+      {"PixWidth 640 480\n", "o.ini:1: the game's INI reader passes over \"480\": no key takes it"},
+      {"PixWidth 640\n\nPixDepth 15\n", "o.ini:3: the game's INI reader refuses the value of \"PixDepth\""},
+      // The key without a value takes the next line's key for it.
+      {"PixWidth\nPixHeight 480\n", "o.ini:1: the game's INI reader refuses the value of \"PixWidth\""},
+      {"QuestDirectory\nPixHeight 480\n", "o.ini:2: the game's INI reader passes over \"480\": no key takes it"},
+      {"PixHeight 480\nPixWidth", "o.ini:2: the key \"PixWidth\" has no value"},
+      // The reader skips comments only after a line end: this one would set
+      // the width.
+      {"# PixWidth 800\nPixHeight 480\n",
+       "o.ini:1: a comment cannot open the text: the game's INI reader reads it as keys and values"},
+      {"PixWidth 640\nXmlPath /etc/hosts\n",
+       "o.ini:2: kitc does not take \"XmlPath\": the reader would open the file it names"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    KitDiag diag;
+    EXPECT_FALSE(Compile("o.ini", kDATA, c.text, bytes, diag)) << c.text;
+    EXPECT_EQ(diag.Text(), c.message) << c.text;
+  }
 }
 
 TEST(KitTexts, XmlTextEndsInALineEndAndOneZero) {

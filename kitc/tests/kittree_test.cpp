@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "ge_playdata.h"
+#include "gsinifile.h"
 #include "kit_fixture.h"
 #include "kitdriver.h"
 #include "kitlines.h"
+#include "questdata.h"
 #include "zvapp.h"
 #include "zvcrc32.h"
+#include "zvfourcc.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
 #include "zvlinuxglobals.h"
@@ -37,6 +42,31 @@ class KitTreeTest : public KitFolderTest {
     uint32_t type, id;
     std::string name;
   };
+  // The tree's libraries, opened through the game's own folder search with
+  // the data folder at the tree; CloseTree undoes it.
+  std::map<std::string, ZVLibHeader*> OpenTree() {
+    ZVLinuxApp_SetHomeOverride(mRoot.c_str());
+    mSavedGame = gHostGame;
+    gHostGame = "tlv_demo";
+    gLinuxArgV0 = "tlv_demo";
+    setenv("TLVDEMO_DATA", KITC_TREE, 1);
+    ZVLinuxApp::Instance();
+    EXPECT_STREQ(pLinuxDataDirectory, KITC_TREE);
+    ZVLibManager_InitCommonProcessing();
+    std::map<std::string, ZVLibHeader*> libraries;
+    for (const char* path : {"data/miscdata.vrk", "data/kitui.vrk"})
+      libraries[path] = ZVLibManager::Instance()->AddLibrary(path);
+    return libraries;
+  }
+  void CloseTree() {
+    ZVLibManager::SetInstance(nullptr);
+    ZVApp::DeleteInstance();
+    unsetenv("TLVDEMO_DATA");
+    ZVLinuxApp_SetHomeOverride(nullptr);
+    gHostGame = mSavedGame;
+  }
+  const char* mSavedGame = nullptr;
+
   static std::vector<Line> ManifestLines() {
     std::vector<Line> all;
     std::vector<KitLine> kit, lib;
@@ -106,35 +136,76 @@ TEST_F(KitTreeTest, HoldsTheStartUpFiles) {
 }
 
 TEST_F(KitTreeTest, LibrariesOpenAndHoldEveryManifestLine) {
-  // The game's own folder search, with the data folder at the tree.
-  ZVLinuxApp_SetHomeOverride(mRoot.c_str());
-  const char* savedGame = gHostGame;
-  gHostGame = "tlv_demo";
-  gLinuxArgV0 = "tlv_demo";
-  setenv("TLVDEMO_DATA", KITC_TREE, 1);
-  ZVLinuxApp::Instance();
-  EXPECT_STREQ(pLinuxDataDirectory, KITC_TREE);
-  ZVLibManager_InitCommonProcessing();
-  std::map<std::string, ZVLibHeader*> libraries;
-  for (const char* path : {"data/miscdata.vrk", "data/kitui.vrk"}) {
+  const std::map<std::string, ZVLibHeader*> libraries = OpenTree();
+  for (const auto& [path, lib] : libraries) {
     const std::string bytes = GetFile(TreePath(path));
     EXPECT_EQ(bytes.substr(0, 12), std::string("ZVLBPC  \x01\x00\x01\x00", 12)) << path;
-    libraries[path] = ZVLibManager::Instance()->AddLibrary(path);
-    EXPECT_NE(libraries[path], nullptr) << path;
+    EXPECT_NE(lib, nullptr) << path;
   }
   for (const Line& l : ManifestLines()) {
-    ZVLibHeader* lib = libraries[l.library];
+    ZVLibHeader* lib = libraries.at(l.library);
     ASSERT_NE(lib, nullptr) << l.library;
     ZVLibDataEntry* e = lib->FindDataEntry(l.type, l.id, ZVLIB_BY_ID);
     ASSERT_NE(e, nullptr) << l.library << " " << KitIdText(l.type) << " " << KitIdText(l.id);
     EXPECT_EQ(std::string(e->Name() ? e->Name() : ""), l.name);
     EXPECT_GT(e->GetDataSize(), 0);
   }
-  ZVLibManager::SetInstance(nullptr);
-  ZVApp::DeleteInstance();
-  unsetenv("TLVDEMO_DATA");
-  ZVLinuxApp_SetHomeOverride(nullptr);
-  gHostGame = savedGame;
+  CloseTree();
+}
+
+std::string Narrow(const ZVString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) out += static_cast<char>(s.charAt(i));
+  return out;
+}
+
+// The game's reader, given the tree's options as start-up gives them, sets
+// every key they hold. Each setting first holds a value no key gives; a key
+// the table below lacks fails the test, so a new key brings its check.
+TEST_F(KitTreeTest, GameReaderSetsEveryKeyOfTheOptions) {
+  const struct {
+    const char* key;
+    void (*poison)();
+    std::string (*read)();
+  } settings[] = {
+      {"PixWidth", [] { gPlayWidth = 1; }, [] { return std::to_string(gPlayWidth); }},
+      {"PixHeight", [] { gPlayHeight = 1; }, [] { return std::to_string(gPlayHeight); }},
+      {"PixDepth", [] { gPlayDepth = 1; }, [] { return std::to_string(gPlayDepth); }},
+      {"QuestDirectory", [] { QuestData::SetQuestDirectory("-"); },
+       [] { return Narrow(QuestData::GetQuestDirectory()); }},
+  };
+  const int32_t saved[] = {gPlayWidth, gPlayHeight, gPlayDepth};
+  const ZVString savedQuests = QuestData::GetQuestDirectory();
+
+  const std::map<std::string, ZVLibHeader*> libraries = OpenTree();
+  ZVLibHeader* misc = libraries.at("data/miscdata.vrk");
+  ASSERT_NE(misc, nullptr);
+  ZVLibDataEntry* e = misc->FindDataEntry(ZVMakeID("DATA"), ZVMakeID("GOPT"), ZVLIB_BY_ID);
+  ASSERT_NE(e, nullptr);
+  std::string text(static_cast<size_t>(e->GetDataSize()), '\0');
+  ASSERT_EQ(misc->LoadDataToPtr(e->GetDataOffset(), e->GetDataSize(), text.data()), 0);
+  CloseTree();
+
+  // The source's lines say which value each key must leave.
+  std::vector<KitLine> lines;
+  KitDiag diag;
+  ASSERT_TRUE(KitReadLines("gopt", text.substr(0, text.find('\0')), lines, diag)) << diag.Text();
+  ASSERT_FALSE(lines.empty());
+  for (const auto& s : settings) s.poison();
+  GSINIFile reader;
+  reader.Parse_Buffer(text.c_str());
+  for (const KitLine& l : lines) {
+    ASSERT_EQ(l.words.size(), 2u) << l.raw;
+    const auto* s = std::find_if(std::begin(settings), std::end(settings),
+                                 [&](const auto& c) { return l.words[0].text == c.key; });
+    ASSERT_NE(s, std::end(settings)) << l.words[0].text << " has no check here";
+    EXPECT_EQ(s->read(), l.words[1].text) << l.words[0].text;
+  }
+
+  gPlayWidth = saved[0];
+  gPlayHeight = saved[1];
+  gPlayDepth = saved[2];
+  QuestData::SetQuestDirectory(savedQuests);
 }
 
 }  // namespace

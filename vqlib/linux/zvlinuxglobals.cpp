@@ -15,7 +15,22 @@ int gPlayExclusive = 1;  // full screen unless the profile, command line or INI 
 
 const char* strHostGameString = "Tolvane: The Orvalin Realm Game DEMO";
 const char* strLinuxVersionString = "1.0.0";
+// The processor the program was built for, as the compiler names it.
+#if defined(__x86_64__)
+const char* strLinuxArch = "x86_64";
+#elif defined(__i386__)
+const char* strLinuxArch = "x86";
+#elif defined(__aarch64__)
+const char* strLinuxArch = "aarch64";
+#elif defined(__arm__)
+const char* strLinuxArch = "arm";
+#elif defined(__powerpc64__)
+const char* strLinuxArch = "ppc64";
+#elif defined(__powerpc__)
 const char* strLinuxArch = "ppc";
+#else
+const char* strLinuxArch = "unknown";
+#endif
 
 void linux_stub(const char* text) {
   if (!text) return;

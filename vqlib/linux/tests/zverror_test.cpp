@@ -142,13 +142,17 @@ TEST_F(ErrorLogTest, ErrorMsgIsLogged) {
 
 using ErrorLogDeathTest = ErrorLogTest;
 
-const char kHeader[] = "Tolvane: The Orvalin Realm Game DEMO 1.0.0, built on ppc\n";
+// The architecture is the build's own.
+std::string CrashReportHeader() {
+  return std::string("Tolvane: The Orvalin Realm Game DEMO 1.0.0, built on ") + strLinuxArch + "\n";
+}
 
 TEST_F(ErrorLogDeathTest, FatalExitsWithFailureAndWritesTheReport) {
   EXPECT_EXIT(fatal("bad %s", "thing"), ::testing::ExitedWithCode(255),
-              "built on ppc\nbad thingThis is a BUG, please report it to .*\nStack dump:\n\\{\n.*\\}\n");
+              std::string("built on ") + strLinuxArch +
+                  "\nbad thingThis is a BUG, please report it to .*\nStack dump:\n\\{\n.*\\}\n");
   const std::string report = Get(mHome + "backtrace.txt");
-  EXPECT_EQ(report.rfind(std::string(kHeader) + "This is a BUG", 0), 0u) << report;
+  EXPECT_EQ(report.rfind(CrashReportHeader() + "This is a BUG", 0), 0u) << report;
   EXPECT_NE(report.find("Stack dump:\n{\n\t"), std::string::npos);
   EXPECT_EQ(report.substr(report.size() - 3), "}\n\n");
 }
@@ -169,7 +173,7 @@ TEST_F(ErrorLogDeathTest, CrashSignalsEndWithFailure) {
       {SIGQUIT, "SIGQUIT caught: "},
   };
   for (const auto& c : cases) {
-    const std::string expected = std::string("built on ppc\n") + c.lead +
+    const std::string expected = std::string("built on ") + strLinuxArch + "\n" + c.lead +
                                  "\"My service ends.....\"\n\nThis is a BUG.*\nStack dump:\n\\{\n";
     EXPECT_EXIT(
         {
@@ -179,7 +183,7 @@ TEST_F(ErrorLogDeathTest, CrashSignalsEndWithFailure) {
         ::testing::ExitedWithCode(128 + c.sig), expected)
         << c.lead;
   }
-  EXPECT_EQ(Get(mHome + "backtrace.txt").rfind(std::string(kHeader) + "This is a BUG", 0), 0u);
+  EXPECT_EQ(Get(mHome + "backtrace.txt").rfind(CrashReportHeader() + "This is a BUG", 0), 0u);
 }
 
 }  // namespace

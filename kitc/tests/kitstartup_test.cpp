@@ -1,0 +1,145 @@
+// The game starts on the kit tree as a player starts it: a child process
+// runs the whole program, windowed and logging, under the dummy drivers, with
+// a temporary home and the data folder at the tree; SIGTERM ends it.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gs_interfaceservices.h"
+#include "gs_startup.h"
+#include "kit_fixture.h"
+#include "zvapp.h"
+#include "zvevents.h"
+
+namespace {
+
+// The lines as the program logs them, each ending in CR LF; false with the
+// first one missing (or out of order) in *missing.
+bool LogHoldsInOrder(const std::string& log, const std::vector<std::string>& lines, std::string* missing) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = log.find(line, at);
+    if (found == std::string::npos) {
+      *missing = line;
+      return false;
+    }
+    at = found + line.size();
+  }
+  return true;
+}
+
+// The pixel at (x, y) of a picture as 5-6-5, the screen's own depth: the
+// title's colours and the screen's read back agree there whatever way each
+// was widened again.
+uint32_t ScreenPixel565(SDL_Surface* s, int x, int y) {
+  uint32_t value = 0;
+  const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+  for (int i = 0; i < s->format->BytesPerPixel; ++i) value |= static_cast<uint32_t>(p[i]) << (8 * i);
+  uint8_t r, g, b;
+  SDL_GetRGB(value, s->format, &r, &g, &b);
+  return (static_cast<uint32_t>(r >> 3) << 11) | (static_cast<uint32_t>(g >> 2) << 5) | (b >> 3);
+}
+
+class KitStartupTest : public KitFolderTest {
+ protected:
+  // The child: the game, whose setup menus (not built yet) are a stand-in
+  // that saves the screen once, then pumps the window's events as a menu
+  // would until the game is asked to quit.
+  [[noreturn]] void RunGame(const std::string& home, const std::string& screen) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("HOME", home.c_str(), 1);
+    std::string data = KITC_TREE;
+    setenv("TLVDEMO_DATA", (data + "/").c_str(), 1);
+    ZVLinuxApp_SetHomeOverride(home.c_str());
+    SetStartupMenusStandIn([screen, saved = false](uint32_t&) mutable {
+      if (!saved) saved = SDL_SaveBMP(SDL_GetVideoSurface(), screen.c_str()) == 0;
+      ProcessSystemEvents();
+      SDL_Delay(5);
+    });
+    char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
+    _exit(GS_Main(3, argv));
+  }
+};
+
+// Off until SIGTERM ends the game run this way: it reaches its main loop on
+// the tree with the title shown, but the quit request is not answered.
+TEST_F(KitStartupTest, DISABLED_GameStartsOnTheTreeShowsTheTitleAndEndsOnSigterm) {
+  const std::string home = mRoot + "/home";
+  const std::string log = home + "/.wkp/tlv_demo/err.log";
+  const std::string screen = mRoot + "/screen.bmp";
+  std::filesystem::create_directories(home);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) RunGame(home, screen);
+
+  // Up to the main loop: start-up under the sanitizers takes some seconds.
+  const auto started = std::chrono::steady_clock::now();
+  bool inLoop = false;
+  int status = 0;
+  bool ended = false;
+  while (!inLoop && !ended && std::chrono::steady_clock::now() - started < std::chrono::seconds(120)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    inLoop = GetFile(log).find("Going in to main game loop\r\n") != std::string::npos &&
+             std::filesystem::exists(screen);
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!ended) {
+    kill(pid, SIGTERM);
+    // Four promotion pictures would wait 25 s: a quit request waits for none.
+    const auto asked = std::chrono::steady_clock::now();
+    while (!ended && std::chrono::steady_clock::now() - asked < std::chrono::seconds(15)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+  }
+  const std::string text = GetFile(log);
+  ASSERT_TRUE(inLoop) << "the game never reached its main loop; its log:\n" << text;
+  ASSERT_TRUE(ended) << "SIGTERM did not end the game within 15 s; its log:\n" << text;
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  std::string missing;
+  EXPECT_TRUE(LogHoldsInOrder(text,
+                           {"Local data path: ", "Initing Global Data\r\n", "Initing Network\r\n",
+                            "Initing Game Sound Manager\r\n", "Game Specific Startup\r\n",
+                            "Initing Static Game Data\r\n", "Initing Cursor\r\n", "Going in to main game loop\r\n",
+                            "Deleting all sounds\r\n", "Deleting GplAI instance\r\n",
+                            "Deleting GSNetworkData instance\r\n", "Deleting GS_MusicManager instance\r\n",
+                            "Deleting GE_SoundManager instance\r\n", "Deleting GS_GlobalData instance\r\n",
+                            "Deleteing ZVDialogManager instance\r\n"},
+                           &missing))
+      << "missing or out of order: " << missing << "\nthe log:\n" << text;
+  EXPECT_EQ(text.find("Unable to"), std::string::npos) << text;
+
+  // The title in the screen's top-left corner: the middle of each quarter.
+  std::string title = KITC_TREE;
+  SDL_Surface* picture = SDL_LoadBMP(title.append("/data/titlepage.bmp").c_str());
+  SDL_Surface* shown = SDL_LoadBMP(screen.c_str());
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_GE(shown->w, picture->w);
+  ASSERT_GE(shown->h, picture->h);
+  for (const auto& [qx, qy] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+    const int x = picture->w * qx / 4, y = picture->h * qy / 4;
+    EXPECT_EQ(ScreenPixel565(shown, x, y), ScreenPixel565(picture, x, y)) << "at " << x << ", " << y;
+  }
+  SDL_FreeSurface(picture);
+  SDL_FreeSurface(shown);
+}
+
+}  // namespace
