@@ -5,13 +5,13 @@
 // are the source's.
 //
 // Every "LoadGPL" element (its name without case, anywhere in the tree)
-// must name, by its bare value, a compiled script file the kit writes into
-// data/: the game loads it from its data folder and nothing else would make
-// it.
+// must name a compiled script file the kit writes into data/, by its bare
+// file name: the game loads it from its data folder and nothing else would
+// make it.
 
 #include <algorithm>
-#include <cstring>
 #include <cctype>
+#include <cstring>
 
 #include "kitdriver.h"
 #include "kitlines.h"
@@ -90,12 +90,15 @@ bool CheckScriptLoads(const KitSource& src, ZvXml::Element& root, const std::str
   for (size_t i = 0; i < values.size(); ++i) {
     ZVString value(values[i]);
     value.toUTF8();
-    const std::string path = std::string("data/") + value.data();
-    const bool known = src.scriptFiles && !value.isEmpty() &&
+    // The game keeps only the part after the last separator, so a value
+    // with a folder would load another file than the one it names.
+    const std::string bare = value.data();
+    const std::string path = "data/" + bare;
+    const bool known = src.scriptFiles && !bare.empty() && bare.find_first_of("/\\:") == std::string::npos &&
                        std::find(src.scriptFiles->begin(), src.scriptFiles->end(), path) != src.scriptFiles->end();
     if (known) continue;
     diag = {src.path, i < lines.size() ? lines[i] : 1,
-            "LoadGPL \"" + std::string(value.data()) + "\" names no compiled script file of the kit in data/"};
+            "LoadGPL \"" + bare + "\" names no compiled script file of the kit in data/"};
     return false;
   }
   return true;

@@ -111,7 +111,8 @@ class KitScriptBuildTest : public KitFolderTest {
     Put("kit.txt",
         "library data/m.vrk libs/m.txt\n"
         "script data/s.gpl scripts/s.gpla\n"
-        "script other/t.gpl scripts/s.gpla\n");
+        "script other/t.gpl scripts/s.gpla\n"
+        "script data/sub/v.gpl scripts/s.gpla\n");
     Put("libs/m.txt", "DATA XML1 - xml/d.xml\n");
     Put("xml/d.xml", "<Root>\n  <LoadGPL>s.gpl</LoadGPL>\n</Root>\n");
     Put("scripts/s.gpla", "; constants\nconst #A = 5\nscript Walk\n  opReturn\nend\n");
@@ -134,10 +135,12 @@ TEST_F(KitScriptBuildTest, WritesTheScriptFileAndRefusesFaultsAtTheirLine) {
       {"scripts/s.gpla", "const #A = 5\nscript spawnunit\n  opReturn\nend\n", "scripts/s.gpla:2: "},
       {"scripts/s.gpla", "script SQRT\n  opReturn\nend\n", "scripts/s.gpla:1: "},
       // A script load naming a kit file that is no script, a script outside
-      // data/, none at all; the line passes over a comment holding a load.
+      // data/ or in a folder of it (the game would drop the folder), none at
+      // all; the line passes over a comment holding a load.
       {"xml/d.xml", "<Root>\n  <LoadGPL>s.gpl</LoadGPL>\n  <LoadGPL>m.vrk</LoadGPL>\n</Root>\n", "xml/d.xml:3: "},
       {"xml/d.xml", "<Root>\n  <!-- <LoadGPL>x</LoadGPL>\n  -->\n  <loadgpl>t.gpl</loadgpl>\n</Root>\n",
        "xml/d.xml:4: "},
+      {"xml/d.xml", "<Root>\n\n  <LoadGPL>sub/v.gpl</LoadGPL>\n</Root>\n", "xml/d.xml:3: "},
       {"xml/d.xml", "<Root><A>\n<B/><LoadGPL/></A>\n</Root>\n", "xml/d.xml:2: "},
       {"kit.txt", "library data/m.vrk libs/m.txt\n", "xml/d.xml:2: "},
       // A script whose output is no .gpl file.
