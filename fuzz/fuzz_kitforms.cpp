@@ -36,11 +36,13 @@ const std::string& KitFolder() {
     std::string pattern = "/tmp/fuzz_kitformsXXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     folder = pattern;
-    Write(folder + "/kit.txt", "library data/x.vrk m.txt\ncopy data/c.txt a.pal\n");
+    Write(folder + "/kit.txt", "library data/x.vrk m.txt\ncopy data/c.txt a.pal\nscript data/s.gpl s.gpla\n");
     Write(folder + "/a.pal", "0 1 2 3\n16 4 5 6 exclude\n");
     Write(folder + "/b.ini", "PixWidth 640\n");
     Write(folder + "/c.xml", "<a/>\n");
     Write(folder + "/d.str", "LABEL=TEXT, a\n");
+    Write(folder + "/e.xml", "<a>\n  <LoadGPL>s.gpl</LoadGPL>\n</a>\n");
+    Write(folder + "/s.gpla", "const #A = 1\n");
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(folder, ec);
@@ -111,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   src.path = "f" + head;
   src.text = rest;
   src.lookup = &none;
+  // The script file a data text's script loads may name.
+  static const std::vector<std::string> scripts = {"data/s.gpl"};
+  src.scriptFiles = &scripts;
   for (uint32_t type : kTypes) {
     if (!form->compile || !form->accepts || !form->accepts(type)) continue;
     src.type = type;

@@ -225,7 +225,7 @@ struct FileKind {
   const char* word;
   const char* ending;
 };
-constexpr FileKind kFileKinds[] = {{"picture", ".bmp"}, {"wave", ".wav"}};
+constexpr FileKind kFileKinds[] = {{"picture", ".bmp"}, {"wave", ".wav"}, {"script", ".gpl"}};
 
 // Where each resource of the kit came from, for messages and read-back.
 struct Origin {
@@ -251,6 +251,9 @@ struct Kit {
   std::vector<Library> libraries;
   std::vector<FileOutput> files;
   KitResourceSet all;
+  // Every "script" output kit.txt names, known before any library compiles:
+  // the game data's script loads must name one.
+  std::vector<std::string> scripts;
 };
 
 // Lookups see the library being compiled first, then the kit's others.
@@ -334,6 +337,7 @@ bool CompileLibrary(const std::string& kitDir, const std::string& manifest, Kit&
     src.type = type;
     src.id = id;
     src.name = name;
+    src.scriptFiles = &kit.scripts;
     src.lookup = &lookup;
     // A string table's format list lies beside it; none means no entry is a
     // format.
@@ -367,6 +371,8 @@ bool CompileKit(const std::string& kitDir, Kit& kit, KitDiag& diag) {
   }
   std::vector<KitLine> lines;
   if (!KitReadLines(list, text, lines, diag)) return false;
+  for (const KitLine& l : lines)
+    if (l.words.size() == 3 && l.words[0].text == "script") kit.scripts.push_back(l.words[1].text);
   std::set<std::string> paths;
   for (const KitLine& l : lines) {
     auto fail = [&](const std::string& what) {

@@ -6,7 +6,8 @@
 // kit.txt, one output a line:
 //   library <path.vrk> <manifest.txt>   a resource library
 //   picture <path.bmp> <source>         a whole file from a form that
-//   wave <path.wav> <source>            makes one (.shape, .tone)
+//   wave <path.wav> <source>            makes one (.shape, .tone,
+//   script <path.gpl> <source>          .gpla)
 //   copy <path> <source>                the source's bytes as they stand
 // A library manifest, one resource a line: type, id, name (`-` for none,
 // at most 15 characters), source. `#` starts a comment in both. A type and

@@ -41,6 +41,9 @@ struct KitSource {
   uint32_t type = 0;  // the manifest's type; 0 when the output is a plain file
   uint32_t id = 0;
   std::string name;  // empty for none
+  // The kit's compiled script files, as output paths ("data/kit.gpl"); null
+  // when the source is compiled outside a kit.
+  const std::vector<std::string>* scriptFiles = nullptr;
   const KitLookup* lookup = nullptr;
   // A string table's format list (kitformats.h), which the driver reads
   // from beside the source; an empty path when there is none.

@@ -9,6 +9,7 @@ extern const KitForm kKitFormImage;
 extern const KitForm kKitFormGlyphs;
 extern const KitForm kKitFormTone;
 extern const KitForm kKitFormDlg;
+extern const KitForm kKitFormGpla;
 
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
@@ -21,6 +22,7 @@ static const KitForm* const kForms[] = {
     &kKitFormGlyphs,
     &kKitFormTone,
     &kKitFormDlg,
+    &kKitFormGpla,
     nullptr,
 };
 

@@ -10,13 +10,18 @@
 class GenUnit;
 struct ZVTTipProcEntry;
 
-// The gold a reward panel adds to or takes off a flag's reward at a time;
-// 1 until the game's scripts set it.
+// The reward settings (gs_rewardsettings.cpp), signed gold amounts for the
+// whole run, set from the script constants by SetRewardFlagCost at start-up
+// and at every game start. The step a reward panel adds to or takes off a
+// reward at a time; 1 until set.
 extern int32_t gRewardDelta;
-// The gold the reward rules pay for attacking and for exploring; game-wide,
-// kept in saved games. 0 until set.
+// The rewards the next attack and explore flags offer; kept in saved games.
+// 0 until set.
 extern int32_t gAttackReward;
 extern int32_t gExploreReward;
+// The initial reward: while the treasury holds less, the reward panel keeps
+// both rewards within the treasury. 100 until set.
+extern int32_t sgDefaultReward;
 
 // Marks the unit's line in the message bar for redrawing.
 void InvalidateUnitMessageBar(GenUnit* unit);
@@ -52,7 +57,9 @@ extern int32_t gGameIsFadingScreen;
 void SetRageOfKrolmCost();
 void SetAssemblyCost();
 void SetMoveCampCost();
-// The reward amounts and their step, from the script constants.
+// The rewards and the default from the script constant "#RewardInitial",
+// the step from "#RewardDelta" (a constant the scripts lack reads as 0, with
+// a log line).
 void SetRewardFlagCost();
 
 // The temple, extortion and assembly powers of a building: each runs its

@@ -9,10 +9,6 @@
 #include "gs_seamlog.h"
 #include "zvidstr.h"
 
-int32_t gRewardDelta = 1;
-int32_t gAttackReward = 0;
-int32_t gExploreReward = 0;
-
 void InvalidateUnitMessageBar(GenUnit*) { GS_LogSeamCall("InvalidateUnitMessageBar"); }
 
 // Asked every frame by the draw pass: not logged.
@@ -24,7 +20,6 @@ int32_t gGameIsFadingScreen = 0;
 void SetRageOfKrolmCost() { GS_LogSeamCall("SetRageOfKrolmCost"); }
 void SetAssemblyCost() { GS_LogSeamCall("SetAssemblyCost"); }
 void SetMoveCampCost() { GS_LogSeamCall("SetMoveCampCost"); }
-void SetRewardFlagCost() { GS_LogSeamCall("SetRewardFlagCost"); }
 
 namespace {
 std::string UnitEntry(const char* name, GenUnit* unit) {

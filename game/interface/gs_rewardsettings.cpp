@@ -1,0 +1,19 @@
+// The reward settings: what the next reward flags offer and the step the
+// reward panels move them by, read from the script constants.
+
+#include "gpldispatcherhandle.h"
+#include "gs_interfaceservices.h"
+#include "zvstring.h"
+
+int32_t gAttackReward = 0;
+int32_t gExploreReward = 0;
+int32_t sgDefaultReward = 100;
+int32_t gRewardDelta = 1;
+
+void SetRewardFlagCost() {
+  const int32_t initial = GplExpressionHandle(ZVString("#RewardInitial")).GetIntegerResult();
+  gAttackReward = initial;
+  gExploreReward = initial;
+  sgDefaultReward = initial;
+  gRewardDelta = GplExpressionHandle(ZVString("#RewardDelta")).GetIntegerResult();
+}
