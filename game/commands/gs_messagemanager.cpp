@@ -1,6 +1,8 @@
 #include "gs_messagemanager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "dialogview.h"
@@ -70,7 +72,10 @@ GSMessageManager::~GSMessageManager() { CleanUpMessageManager(); }
 void GSMessageManager::InitMessageManager() {
   MessageManager::InitMessageManager();
 
-  latency = gExecutionWindow * gTimePerFrame;
+  // Both come from the INI text and the command line: the product in 64
+  // bits, held to 32.
+  latency = static_cast<int32_t>(
+      std::clamp<int64_t>(static_cast<int64_t>(gExecutionWindow) * gTimePerFrame, INT32_MIN, INT32_MAX));
   executionDelay = gExecutionWindow;
   bundleFactor = gBundleFactor;
   timePerFrame = gTimePerFrame;

@@ -9,7 +9,8 @@
 // The state changes only through the pending state (SetGameState checks the
 // request against the transition table; a refused request is a fatal
 // internal check), except that EndScenario writes state 4 at once so the
-// rest of the running frame no longer counts as playing (also RestartScenario).
+// rest of the running frame no longer counts as playing (also RestartScenario,
+// and the answer to a quit request, which writes state 6).
 //
 // The setup menus and the per-pass interface work belong to the interface
 // controller it owns; game start, one frame and game shut-down are in
@@ -94,8 +95,17 @@ class GameController {
   // Kinds 0 and 3: the level is the server and the client level; kind 2:
   // the server level only; kind 1 is fatal.
   void ChangeLevel(GE_Level* level, CHANGE_LEVEL_TYPE kind);
-  // Runs until the state is 9.
+  // Runs until the state is 9. Meanwhile the end of a replay counts as a
+  // quit request (SetReplayEndProc; the previous procedure comes back).
   void MainLoop();
+  // Answers a quit request (ZVQuitRequested) once, at the start of a pass:
+  // states 0 and 1 ask for 9; a running game (3, 7, 8) drops its pending
+  // state and goes to 6 at once, as EndScenario does, so its shut-down
+  // asks for 9; 5 asks for 9 after its shut-down; 2, 4 and 6 wait for the
+  // state they lead to.
+  void AnswerQuitRequest();
+  // Passes of the main loop so far (for tests).
+  int32_t GetMainLoopPasses() const { return mPasses; }
   InterfaceController* GetInterfaceController() const { return mInterface; }
 
   // ---- one game (gamecontroller_frame.cpp)
@@ -185,6 +195,11 @@ class GameController {
   // Requests the state, writes state 4 at once, play mode 0, and cleans up
   // the message manager.
   void EndRunningGame(GAME_STATE request);
+  // Writes the shut-down state at once, play mode 0, and cleans up the
+  // message manager.
+  void LeaveRunningGame(GAME_STATE shutdown);
+  // The replay-end procedure while the main loop runs.
+  static void EndReplayAsQuit();
   std::vector<DialogEntry>::iterator FindDialog(DialogView* view);
   // Closes, in registry order, every dialog whose controller wants it.
   void CloseDialogsWhere(const std::function<bool(DialogController*)>& wants);
@@ -198,6 +213,8 @@ class GameController {
   CHANGE_LEVEL_TYPE mPendingLevelKind = CHANGE_LEVEL_0;
   int32_t mFirstFrameStartup = 1;
   InterfaceController* mInterface = nullptr;  // owned
+  bool mQuitAnswered = false;  // the pending quit request was answered
+  int32_t mPasses = 0;
   std::function<void()> mInterfacePass;
 };
 

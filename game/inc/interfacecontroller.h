@@ -37,7 +37,7 @@ class InterfaceController {
   void SetCurrentMenu(uint32_t menu) { mCurrentMenu = menu; }
   uint32_t GetCurrentMenu() const { return mCurrentMenu; }
   // Runs one setup menu (a nonzero argument becomes the current menu); the
-  // game must be in state 1.
+  // game must be in state 1. Shows nothing while a quit request is pending.
   void RunASetupMenu(uint32_t menu);
   // Opens the main frame and the message display, initialises the game
   // views and installs the two procedures below on the main frame.

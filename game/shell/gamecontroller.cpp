@@ -113,8 +113,14 @@ void GameController::EnterPendingState() {
 }
 
 void GameController::MainLoop() {
-  while (mState != STATE_QUIT) {
+  // A replay run to its end goes down like a quit request, through the
+  // logged shut-down, instead of ending the process where it stands.
+  const ReplayEndProc outerReplayEnd = SetReplayEndProc(&EndReplayAsQuit);
+  for (;;) {
+    AnswerQuitRequest();
     EnterPendingState();
+    if (mState == STATE_QUIT) break;
+    ++mPasses;
     switch (mState) {
       case STATE_SETUP_MENUS:
         mInterface->RunASetupMenu(0);
@@ -140,6 +146,43 @@ void GameController::MainLoop() {
         break;
     }
   }
+  SetReplayEndProc(outerReplayEnd);
+}
+
+void GameController::AnswerQuitRequest() {
+  if (!ZVQuitRequested()) {
+    mQuitAnswered = false;
+    return;
+  }
+  if (mQuitAnswered) return;
+  switch (mState) {
+    case STATE_NONE:
+    case STATE_SETUP_MENUS:
+      SetGameState(STATE_QUIT);
+      break;
+    case STATE_PLAYING:
+    case STATE_PAUSED:
+    case STATE_GAME_OVER:
+      // Whatever the game asked for meanwhile is dropped: it goes down now.
+      mPendingState = STATE_NONE;
+      LeaveRunningGame(STATE_SHUTDOWN_TO_QUIT);
+      break;
+    case STATE_SHUTDOWN_TO_LOAD:
+      // Its shut-down asks for nothing afterwards.
+      if (mPendingState != STATE_NONE) return;
+      SetGameState(STATE_QUIT);
+      break;
+    default:
+      // 2: the game being started is taken down once it plays. 4 and 6:
+      // their shut-down asks for the menus (answered there) or to quit.
+      return;
+  }
+  mQuitAnswered = true;
+}
+
+void GameController::EndReplayAsQuit() {
+  ZVRequestQuit();
+  Instance()->AnswerQuitRequest();
 }
 
 void GameController::EndScenario() {
@@ -167,8 +210,12 @@ void GameController::RestartScenario() {
 
 void GameController::EndRunningGame(GAME_STATE request) {
   SetGameState(request);
+  LeaveRunningGame(STATE_SHUTDOWN_TO_MENUS);
+}
+
+void GameController::LeaveRunningGame(GAME_STATE shutdown) {
   // At once: the rest of the running frame no longer counts as playing.
-  mState = STATE_SHUTDOWN_TO_MENUS;
+  mState = shutdown;
   GSNetworkData::Instance()->SetPlayMode(0);
   if (gpMessageManagerInstance != nullptr) gpMessageManagerInstance->CleanUpMessageManager();
   // The manager's clean-up starts the next game from its first frame.

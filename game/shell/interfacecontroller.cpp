@@ -22,6 +22,7 @@
 #include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zverror.h"
+#include "zvevents.h"
 #include "zvfourcc.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
@@ -80,6 +81,8 @@ InterfaceController::~InterfaceController() {
 
 void InterfaceController::RunASetupMenu(uint32_t menu) {
   ZV_CHECK(GameController::Instance()->GetGameState() == GameController::STATE_SETUP_MENUS);
+  // The program is going down: no menu is shown; the main loop asks to quit.
+  if (ZVQuitRequested()) return;
   if (menu != 0) mCurrentMenu = menu;
   StartupMenus(mCurrentMenu);
 }

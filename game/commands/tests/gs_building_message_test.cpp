@@ -243,6 +243,24 @@ TEST_F(BuildingCommandTest, TearingDownRefundsAnEighthOfThePrice) {
   }
 }
 
+TEST_F(BuildingCommandTest, TheSharesTheIniTextSetsReachTheDiscountAndTheRefund) {
+  struct Restore {
+    zvFixed bonus = blacksmithBonus, refund = buildingRefund;
+    ~Restore() { blacksmithBonus = bonus, buildingRefund = refund; }
+  } restore;
+  blacksmithBonus = zvFixed::FromRaw(0x8000);  // a half
+  buildingRefund = zvFixed::FromRaw(0x4000);   // a quarter
+  Desc(kBallista).cost = 100000;
+  SetGold(0, 10);
+  GSUnit* b = Put(kBallista);
+  Run(new DestroyBuildingMessage(b->GetID(), 0));
+  EXPECT_EQ(Gold(), 10 + 25000);
+  b->MarkForRemoval();
+  level->Process();
+  Put(kSmithy1)->Attributes().Insert(ATTRIB_FirstStageBuilt, 1);
+  EXPECT_EQ(Price(kBallista), 50000);
+}
+
 // ---- create
 
 TEST_F(BuildingCommandTest, TooLittleGoldRemovesThePlaceholderAndBuildsNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 
@@ -74,6 +75,23 @@ std::set<int32_t> RunAdjusted(GSManagerProbe& m, int32_t newDelay, int32_t newFa
     }
   }
   return skipped;
+}
+
+TEST(ExecutionAdjustment, TheFirstLatencyEstimateHoldsToThirtyTwoBits) {
+  PlayingController();
+  const int32_t window = gExecutionWindow, frame = gTimePerFrame;
+  const struct {
+    int32_t window, frame, latency;
+  } cases[] = {{10, 50, 500}, {INT32_MAX / 2, 50, INT32_MAX}, {-INT32_MAX / 2, 50, INT32_MIN}};
+  for (const auto& c : cases) {
+    gExecutionWindow = c.window, gTimePerFrame = c.frame;
+    GSManagerProbe m;
+    m.InitMessageManager();
+    EXPECT_EQ(m.GetLatency(), c.latency) << c.window;
+    m.CleanUpMessageManager();
+  }
+  gExecutionWindow = window, gTimePerFrame = frame;
+  GameController::DeleteInstance();
 }
 
 TEST(ExecutionAdjustment, RaisingLeavesAGapOfTheDifference) {
