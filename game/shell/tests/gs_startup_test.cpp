@@ -209,6 +209,8 @@ TEST_F(StartupCmdLineTest, ProgramEndsWithItsStatus) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(sWindows, c.windows);
+    // GS_Main kept the program's name from words that are gone now.
+    gLinuxArgV0 = "tlv_demo";
     ZVLinuxApp::Instance();
   }
   ZVLinuxApp_SetScreenLink(nullptr);
