@@ -21,7 +21,9 @@
 #include "zvapp.h"
 #include "zvclock.h"
 #include "zvevents.h"
+#include "zvlibmanager.h"
 #include "zvlinuxsnd.h"
+#include "zvprefs.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ class StartupCmdLineTest : public PlatformFolders {
   }
   void TearDown() override {
     GS_SetExitHook(nullptr);
+    ZVLibManager::SetInstance(nullptr);
+    ZVPrefsManager::DeleteInstance();
     ZVApp::DeleteInstance();
     ZVLinuxApp_SetHomeOverride(nullptr);
     mSaved.Restore();
@@ -167,7 +171,9 @@ TEST_F(StartupCmdLineTest, OptionsTakeEffectOrEndThePass) {
     } else {
       EXPECT_EQ(out, c.out);
     }
-    if (c.check) EXPECT_TRUE(c.check());
+    if (c.check) {
+      EXPECT_TRUE(c.check());
+    }
   }
 }
 
@@ -203,6 +209,8 @@ TEST_F(StartupCmdLineTest, ProgramEndsWithItsStatus) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(sWindows, c.windows);
+    // GS_Main kept the program's name from words that are gone now.
+    gLinuxArgV0 = "tlv_demo";
     ZVLinuxApp::Instance();
   }
   ZVLinuxApp_SetScreenLink(nullptr);
@@ -238,10 +246,10 @@ class StartupPicturesTest : public PlatformFolders {
 
   // A 1 x 1 picture of one colour (24 bits: blue, green, red, row padding).
   void PutPicture(const std::string& name, uint8_t red) {
-    Bmp b;
+    pictw::Bmp b;
     b.width = 1, b.height = 1, b.bitCount = 24;
     b.pixels = std::string({'\0', '\0', static_cast<char>(red), '\0'});
-    Put(mData + "/" + name, BmpBytes(b));
+    Put(mData + "/" + name, pictw::BmpBytes(b));
   }
   void Paint(uint8_t red) { SDL_FillRect(mScreen, nullptr, SDL_MapRGB(mScreen->format, red, 0, 0)); }
   uint8_t RedAtCorner() {
@@ -277,26 +285,36 @@ TEST_F(StartupPicturesTest, OnlyABmpIsShown) {
 }
 
 TEST_F(StartupPicturesTest, PromotionWaitsFollowTheShownPictures) {
+  const std::vector<const char*> all = {"data/promo01.bmp", "data/promo02.bmp", "data/promo03.bmp",
+                                        "data/promo04.bmp"};
+  enum Before { kNothing, kKey, kQuit };
   const struct {
     std::vector<const char*> pictures;
-    bool keyFirst;
+    Before before;
     int32_t waited;
+    uint8_t shown;  // red at the screen's corner afterwards
   } cases[] = {
-      {{}, false, 0},
-      {{"data/promo01.bmp", "data/promo02.bmp", "data/promo03.bmp", "data/promo04.bmp"}, false, 25000},
-      {{"data/promo01.bmp", "data/promo03.bmp", "data/promo04.bmp"}, false, 20000},
-      {{"data/promo04.bmp"}, false, 10000},
+      {{}, kNothing, 0, 0},
+      {all, kNothing, 25000, 99},
+      {{"data/promo01.bmp", "data/promo03.bmp", "data/promo04.bmp"}, kNothing, 20000, 99},
+      {{"data/promo04.bmp"}, kNothing, 10000, 99},
       // The key ends the first picture's wait only.
-      {{"data/promo01.bmp", "data/promo02.bmp", "data/promo03.bmp", "data/promo04.bmp"}, true, 20000},
+      {all, kKey, 20000, 99},
+      // A player who closed the window sees none of them.
+      {all, kQuit, 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.pictures.size());
+    SCOPED_TRACE(testing::Message() << c.pictures.size() << " " << c.before);
     std::filesystem::remove_all(mData + "/data");
     for (const char* p : c.pictures) PutPicture(p, 99);
-    if (c.keyFirst) PushSDLKey(SDLK_SPACE, ' ');
+    Paint(0);
+    ZVClearQuitRequest();
+    if (c.before == kKey) PushSDLKey(SDLK_SPACE, ' ');
+    if (c.before == kQuit) ZVRequestQuit();
     mWaited = 0;
     PromoScreens();
     EXPECT_EQ(mWaited, c.waited);
+    EXPECT_EQ(RedAtCorner(), c.shown);
   }
 }
 
@@ -305,22 +323,32 @@ TEST_F(StartupPicturesTest, WaitEndsOnAPressOrItsTime) {
     std::function<void()> input;
     int32_t ms;
     int32_t waited;
+    bool quit;  // a quit request pending afterwards
   } cases[] = {
-      {[] { PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1); }, 5000, 0},
+      {[] { PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1); }, 5000, 0, false},
+      // The quit event is kept for the rest of the program.
+      {[] {
+         SDL_Event e{};
+         e.type = SDL_QUIT;
+         SDL_PushEvent(&e);
+       },
+       0, 0, true},
       // Releases and motion do not end it.
-      {[] { PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1); }, 300, 300},
+      {[] { PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1); }, 300, 300, false},
       {[] {
          SDL_Event e{};
          e.type = SDL_JOYBUTTONDOWN;
          SDL_PushEvent(&e);
        },
-       5000, 0},
+       5000, 0, false},
   };
   for (const auto& c : cases) {
+    ZVClearQuitRequest();
     mWaited = 0;
     c.input();
     LinuxPauseForInput(c.ms);
     EXPECT_EQ(mWaited, c.waited);
+    EXPECT_EQ(ZVQuitRequested(), c.quit);
   }
 }
 
