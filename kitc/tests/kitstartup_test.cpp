@@ -72,9 +72,7 @@ class KitStartupTest : public KitFolderTest {
   }
 };
 
-// Off until SIGTERM ends the game run this way: it reaches its main loop on
-// the tree with the title shown, but the quit request is not answered.
-TEST_F(KitStartupTest, DISABLED_GameStartsOnTheTreeShowsTheTitleAndEndsOnSigterm) {
+TEST_F(KitStartupTest, GameStartsOnTheTreeShowsTheTitleAndEndsOnSigterm) {
   const std::string home = mRoot + "/home";
   const std::string log = home + "/.wkp/tlv_demo/err.log";
   const std::string screen = mRoot + "/screen.bmp";
