@@ -21,6 +21,7 @@
 #include "gs_isogameview.h"
 #include "gs_messagemanager.h"
 #include "gs_prefs.h"
+#include "gs_startup.h"
 #include "gs_unitkinds.h"
 #include "questdata.h"
 #include "startup_fixture.h"
@@ -197,6 +198,20 @@ TEST_F(GameIniTest, TheCommandFileIsReadAfterTheLibraryText) {
   // The library stays open for the resources read later.
   EXPECT_EQ(Tried(), std::vector<std::string>{StartupText(MakeLocalDataPath(ZVString("miscdata.vrk")))});
   EXPECT_EQ(mLibraries->GetLibraryCount(), 1);
+}
+
+// The layers at start-up: the library text, then the named file, then the
+// command line once more, which has the last word.
+TEST_F(GameIniTest, TheCommandLineReadAgainWinsOverBothTexts) {
+  WriteMiscData("TimePerFrame 80\r\nExecutionWindow 7\r\nShowIntro 1\r\n");
+  Put(mHome + "game.ini", "ExecutionWindow 5\n");
+  gPlayDisplayIntro = 1;
+  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-inifile"), const_cast<char*>("game.ini"),
+                  const_cast<char*>("-nointro"), nullptr};
+  ASSERT_EQ(GS_ReadSettings(4, argv), 1);
+  EXPECT_EQ(gTimePerFrame, 80);
+  EXPECT_EQ(gExecutionWindow, 5);
+  EXPECT_EQ(gPlayDisplayIntro, 0);
 }
 
 TEST_F(GameIniTest, MissingSourcesChangeNothing) {
