@@ -52,6 +52,17 @@ bool GplUnserializeGplBytecodeBlock(MemSerialBlock& block, const ZVString& path,
   return true;
 }
 
+void GplSerializeGplBytecodeBlock(MemSerialBlock& block, GplTapeStoreContainer& tapes, GplSymbols& symbols,
+                                  GplDataInitializationTable& data) {
+  int32_t compileErrors = 0;
+  block.Open_header(kGplBytecodeVersion);
+  block.Process_int(compileErrors);
+  tapes.SerUnserialize(block);
+  symbols.SerUnserialize(block);
+  data.SerUnserialize(block);
+  block.Close_header();
+}
+
 bool GplUnserializeGplBytecode(const ZVString& path, GplTapeStoreContainer& tapes, GplSymbols& symbols,
                                GplDataInitializationTable& data) {
   MemSerialBlock block(MemSerialBlock::UNSERIALIZER);

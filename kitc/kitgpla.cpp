@@ -67,13 +67,7 @@ bool VerifyFile(const std::string& path, const std::string& bytes, KitDiag& diag
     return false;
   }
   MemSerialBlock writer(MemSerialBlock::SERIALIZER);
-  int32_t flag = 0;
-  writer.Open_header(kGplBytecodeVersion);
-  writer.Process_int(flag);
-  tapes.SerUnserialize(writer);
-  symbols.SerUnserialize(writer);
-  data.SerUnserialize(writer);
-  writer.Close_header();
+  GplSerializeGplBytecodeBlock(writer, tapes, symbols, data);
   void* block = writer.CommitToMemoryBlock();
   const int32_t size = writer.GetMemoryBlockSize();
   const bool same = block && size >= 0 && bytes.size() == static_cast<size_t>(size) + 4 &&

@@ -39,3 +39,8 @@ bool GplUnserializeGplBytecode(const ZVString& path, GplTapeStoreContainer& tape
 // section, without the file's length word); path names it in messages.
 bool GplUnserializeGplBytecodeBlock(MemSerialBlock& block, const ZVString& path, GplTapeStoreContainer& tapes,
                                     GplSymbols& symbols, GplDataInitializationTable& data);
+
+// Writes the stores as a root section (no compile errors) into a writing
+// MemSerialBlock: what a file read back must give again.
+void GplSerializeGplBytecodeBlock(MemSerialBlock& block, GplTapeStoreContainer& tapes, GplSymbols& symbols,
+                                  GplDataInitializationTable& data);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "gs_interfaceservices.h"
 #include "gs_startup.h"
 #include "kit_fixture.h"
@@ -82,29 +83,18 @@ TEST_F(KitStartupTest, GameStartsOnTheTreeShowsTheTitleAndEndsOnSigterm) {
   if (pid == 0) RunGame(home, screen);
 
   // Up to the main loop: start-up under the sanitizers takes some seconds.
-  const auto started = std::chrono::steady_clock::now();
+  // Four promotion pictures would then wait 25 s: a quit request waits for none.
   bool inLoop = false;
   int status = 0;
-  bool ended = false;
-  while (!inLoop && !ended && std::chrono::steady_clock::now() - started < std::chrono::seconds(120)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    inLoop = GetFile(log).find("Going in to main game loop\r\n") != std::string::npos &&
-             std::filesystem::exists(screen);
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-  }
-  if (!ended) {
-    kill(pid, SIGTERM);
-    // Four promotion pictures would wait 25 s: a quit request waits for none.
-    const auto asked = std::chrono::steady_clock::now();
-    while (!ended && std::chrono::steady_clock::now() - asked < std::chrono::seconds(15)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      ended = waitpid(pid, &status, WNOHANG) == pid;
-    }
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-  }
+  bool ended = WaitForChildOrReady(
+      pid, &status,
+      [&] {
+        inLoop = GetFile(log).find("Going in to main game loop\r\n") != std::string::npos &&
+                 std::filesystem::exists(screen);
+        return inLoop;
+      },
+      std::chrono::seconds(120));
+  if (!ended) ended = EndChildOnSigterm(pid, &status);
   const std::string text = GetFile(log);
   ASSERT_TRUE(inLoop) << "the game never reached its main loop; its log:\n" << text;
   ASSERT_TRUE(ended) << "SIGTERM did not end the game within 15 s; its log:\n" << text;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "ge_datagroups.h"
 #include "gs_interfaceservices.h"
 #include "gs_startup.h"
@@ -46,23 +47,10 @@ class StartupRunTest : public PlatformFolders {
     Run run;
     if (pid < 0) return run;
     int status = 0;
-    bool ended = false;
-    const auto started = std::chrono::steady_clock::now();
-    // Start-up under the sanitizers takes some seconds.
-    while (!ended && !Exists(marker) && std::chrono::steady_clock::now() - started < std::chrono::seconds(120)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      ended = waitpid(pid, &status, WNOHANG) == pid;
-    }
-    if (!ended) {
-      kill(pid, SIGTERM);
-      // Four promotion pictures would wait 25 s: a quit request waits for none.
-      const auto asked = std::chrono::steady_clock::now();
-      while (!ended && std::chrono::steady_clock::now() - asked < std::chrono::seconds(15)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-      }
-      if (!ended) kill(pid, SIGKILL), waitpid(pid, &status, 0);
-    }
+    // Start-up under the sanitizers takes some seconds. Four promotion
+    // pictures would then wait 25 s: a quit request waits for none.
+    bool ended = WaitForChildOrReady(pid, &status, [&] { return Exists(marker); }, std::chrono::seconds(120));
+    if (!ended) ended = EndChildOnSigterm(pid, &status);
     if (ended && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.log = Get(home + "/.wkp/tlv_demo/err.log");
     run.names = Get(marker);

@@ -278,13 +278,7 @@ TEST(GplAssemblerTest, StoresWriteBackTheSameBytes) {
   ASSERT_TRUE(GplUnserializeGplBytecodeBlock(reader, ZVString("round.gpl"), tapes, symbols, data));
 
   MemSerialBlock writer(MemSerialBlock::SERIALIZER);
-  int32_t flag = 0;
-  writer.Open_header(kGplBytecodeVersion);
-  writer.Process_int(flag);
-  tapes.SerUnserialize(writer);
-  symbols.SerUnserialize(writer);
-  data.SerUnserialize(writer);
-  writer.Close_header();
+  GplSerializeGplBytecodeBlock(writer, tapes, symbols, data);
   auto* bytes = static_cast<uint8_t*>(writer.CommitToMemoryBlock());
   ASSERT_NE(bytes, nullptr);
   const Bytes again(bytes, bytes + writer.GetMemoryBlockSize());
