@@ -65,7 +65,8 @@ extern int32_t glScreenshotNumber;     // next screenshot number to try
 extern int32_t gbLinuxNetworkGame;     // Ctrl+Z does not pause sound in a network game
 
 // SDL's quit event (window close, SIGTERM, SIGINT) is kept as a sticky
-// flag: set by the pump when seen, cleared only by ZVClearQuitRequest
+// flag: set by the pump when seen (or found waiting in SDL's queue when
+// asked), cleared only by ZVClearQuitRequest
 // (tests, and a new run of the program's steps). ZVRequestQuit sets it
 // without an event (the end of a replay ends the program the same way).
 bool ZVQuitRequested();

@@ -325,9 +325,28 @@ void ZVInput_HandleEvent(const SDL_Event& event) {
   }
 }
 
-bool ZVQuitRequested() { return sQuitRequested; }
+namespace {
+// Takes SDL's quit events, and only those, out of its queue. SIGTERM and
+// SIGINT put one there from SDL's signal handler: a loop that pumps no
+// events (a menu waiting on nothing) must still see it.
+bool TakeQueuedQuit() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  SDL_Event event;
+  bool found = false;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) found = true;
+  return found;
+}
+}  // namespace
+
+bool ZVQuitRequested() {
+  if (!sQuitRequested && TakeQueuedQuit()) sQuitRequested = true;
+  return sQuitRequested;
+}
 void ZVRequestQuit() { sQuitRequested = true; }
-void ZVClearQuitRequest() { sQuitRequested = false; }
+void ZVClearQuitRequest() {
+  TakeQueuedQuit();
+  sQuitRequested = false;
+}
 
 ZVPumpYields ZVEvents_GetYields() { return sYields; }
 

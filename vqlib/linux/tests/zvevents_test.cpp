@@ -218,10 +218,11 @@ TEST_F(EventTest, QuitRequestsStayUntilCleared) {
       ASSERT_NE(now.sa_handler, SIG_DFL) << c.what;
       ASSERT_EQ(raise(c.signal), 0);
     }
-    EXPECT_FALSE(ZVQuitRequested()) << c.what << ": only the pump takes it";
     PushKey(SDLK_a, 'a');
-    ProcessSystemEvents();
+    // Seen when asked, also by a loop that pumps nothing; the other events
+    // stay for the pump.
     EXPECT_TRUE(ZVQuitRequested()) << c.what;
+    ProcessSystemEvents();
     EXPECT_EQ(KRemove(), 'a') << c.what << ": the other events still count";
     ProcessSystemEvents();
     EXPECT_TRUE(ZVQuitRequested()) << c.what;
