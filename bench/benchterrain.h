@@ -46,14 +46,21 @@ inline void BenchNoiseTextures(ZVLibBuilder& lib, ZVImageBuilder& image, std::mt
   }
 }
 
-// Level: GE_Level, or the game's level for views that need its lists.
+// A square level on a terrain image of a library already open, its texture
+// table loaded. Level: GE_Level, or the game's level for views that need
+// its lists.
+template <class Level = GE_Level>
+Level* BenchTerrainLevelOn(uint32_t imageID, int32_t cells) {
+  auto* level = new Level(cells * 32, cells * 32, imageID, nullptr);
+  Map* map = level->GetMap();
+  if (!map || !map->TextureTable().Load(nullptr)) std::abort();
+  return level;
+}
+
 template <class Level = GE_Level>
 Level* BenchTerrainLevel(ZVLibBuilder& lib, ZVImageBuilder& image, uint32_t imageID, int32_t cells) {
   lib.AddEntry(ZVMakeID("IMAG"), imageID, "terrain", image.ToBytes());
   if (lib.WriteFile("terrain.vrk") != 0) std::abort();
   if (!ZVLibManager::Instance()->AddLibrary("terrain.vrk")) std::abort();
-  auto* level = new Level(cells * 32, cells * 32, imageID, nullptr);
-  Map* map = level->GetMap();
-  if (!map || !map->TextureTable().Load(nullptr)) std::abort();
-  return level;
+  return BenchTerrainLevelOn<Level>(imageID, cells);
 }

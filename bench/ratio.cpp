@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
     auto p = reporter.times.find(r.peer);
     if (o == reporter.times.end() || p == reporter.times.end()) continue;  // filtered out or failed
     const bool wall = r.clock == BenchClock::kWall;
+    const bool budget = r.clock == BenchClock::kCpuAgainstBudget;
     const double ours = Median(wall ? o->second.wall : o->second.cpu);
-    const double peer = Median(wall ? p->second.wall : p->second.cpu);
+    const double peer = Median(wall || budget ? p->second.wall : p->second.cpu);
     if (ours <= 0) continue;
     if (!header) {
       std::printf("\n%-44s %8s %7s  %s\n", "ratio (peer time / our time)", "ratio", "goal", "clock, runs");
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
     const double ratio = peer / ours;
     char goal[32] = "";
     if (r.goal > 0) std::snprintf(goal, sizeof goal, ">= %.2f", r.goal);
-    std::printf("%-44s %8.2f %7s  %s, %zu+%zu%s\n", r.row.c_str(), ratio, goal, wall ? "wall" : "cpu",
+    std::printf("%-44s %8.2f %7s  %s, %zu+%zu%s\n", r.row.c_str(), ratio, goal,
+                wall ? "wall" : budget ? "cpu/budget" : "cpu",
                 o->second.cpu.size(), p->second.cpu.size(), r.goal > 0 && ratio < r.goal ? "  BELOW GOAL" : "");
   }
   return 0;

@@ -14,6 +14,9 @@
 enum class BenchClock {
   kCpu,   // the work runs in this process
   kWall,  // the peer is a child process: CPU time would not count it
+  // Ours on CPU time, the peer a fixed budget it gives as manual time (a
+  // frame's 50 ms): the budget would cost no CPU at all.
+  kCpuAgainstBudget,
 };
 
 struct BenchRatio {
