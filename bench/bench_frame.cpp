@@ -109,7 +109,8 @@ void AddWalkerImage(ZVLibBuilder& lib) {
     for (int32_t y = 0; y < kSize; ++y) {
       const int32_t len = 16 + static_cast<int32_t>(rng() % 17);
       const int32_t start = static_cast<int32_t>(rng() % (kSize - len + 1));
-      for (int32_t x = start; x < start + len; ++x) grid[static_cast<size_t>(y * kSize + x)] = 1 + static_cast<int32_t>(rng() % 200);
+      for (int32_t x = start; x < start + len; ++x)
+        grid[static_cast<size_t>(y * kSize + x)] = 1 + static_cast<int32_t>(rng() % 200);
     }
     ZVTestTileFields f;
     f.kind = ZVPixSprite::kPacked;
