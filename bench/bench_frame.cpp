@@ -37,8 +37,8 @@
 #include <random>
 #include <vector>
 
-#include "actiondesc.h"
 #include "benchhome.h"
+#include "benchisolevel.h"
 #include "benchterrain.h"
 #include "dialogview.h"
 #include "game_level.h"
@@ -63,7 +63,6 @@
 #include "isogenunit.h"
 #include "map_support.h"
 #include "maptexturetable.h"
-#include "prle_writer.h"
 #include "ratio.h"
 #include "tile_writer.h"
 #include "urectlist.h"
@@ -112,13 +111,7 @@ void AddWalkerImage(ZVLibBuilder& lib) {
       for (int32_t x = start; x < start + len; ++x)
         grid[static_cast<size_t>(y * kSize + x)] = 1 + static_cast<int32_t>(rng() % 200);
     }
-    ZVTestTileFields f;
-    f.kind = ZVPixSprite::kPacked;
-    f.width = kSize, f.height = kSize;
-    f.hotSpotX = kSize / 2, f.hotSpotY = kSize - 4;
-    f.block = ZVTestPackGrid(grid, kSize, kSize, 1);
-    f.palettes = 1;
-    lib.AddEntry(ZVMakeID("TILE"), frame, "walker", ZVTestTileBytes(f));
+    lib.AddEntry(ZVMakeID("TILE"), frame, "walker", ZVTestTileBytes(BenchUnitSprite(grid, kSize)));
   }
   for (uint32_t set : {1u, IsoGenUnit::kSetStanding, IsoGenUnit::kSetDefault}) {
     image.Set(set).Subset();
@@ -141,16 +134,7 @@ void AddWalkerDescription() {
   desc->SetGamePart(part);
   gpUnitTypeList->Add(desc);
 
-  GE_MoveDescManager_Init();
-  auto* move = new GameDescData(kWalker, 0, "");
-  auto* linear = new MovementDesc_Linear_Engine;
-  linear->mTurnRate = 50;
-  linear->mTurnValue = 8;
-  linear->mMoveRate = 50;
-  linear->mStepDistance = 8;
-  move->SetEnginePart(linear);
-  gpMoveTypeList->Add(move);
-  engine->mMovement[0] = {1, kWalker, move};
+  AddBenchWalking(engine, kWalker);
 }
 
 // What stays for the whole program: pixels, the libraries, descriptions,

@@ -100,12 +100,7 @@ struct UnitScene {
           for (int32_t x = hole; x < hole + 4; ++x) row[x] = -1;
         }
       }
-      ZVTestTileFields f;
-      f.kind = ZVPixSprite::kPacked;
-      f.width = kSize, f.height = kSize;
-      f.hotSpotX = kSize / 2, f.hotSpotY = kSize - 4;
-      f.block = ZVTestPackGrid(grid, kSize, kSize, 1);
-      f.palettes = 1;
+      const ZVTestTileFields f = BenchUnitSprite(grid, kSize);
       const uint32_t id = static_cast<uint32_t>(s + 1);
       lib.AddEntry(ZVMakeID("TILE"), id, "tile", ZVTestTileBytes(f));
       ZVImageBuilder image;

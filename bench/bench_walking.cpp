@@ -19,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-#include "actiondesc.h"
 #include "benchhome.h"
 #include "benchisolevel.h"
 #include "gamesynctick.h"
@@ -71,17 +70,7 @@ void MakeDescriptions() {
   AddBenchUnitDesc(kWalker, "Walker", kImage);
   AddBenchUnitDesc(kWall, "Wall", kImage);
   Desc(kWall);
-  UnitDesc_Engine* walker = Desc(kWalker);
-  GE_MoveDescManager_Init();
-  auto* move = new GameDescData(kWalker, 0, "");
-  auto* engine = new MovementDesc_Linear_Engine;
-  engine->mTurnRate = 50;
-  engine->mTurnValue = 8;
-  engine->mMoveRate = 50;
-  engine->mStepDistance = 8;
-  move->SetEnginePart(engine);
-  gpMoveTypeList->Add(move);
-  walker->mMovement[0] = {1, kWalker, move};
+  AddBenchWalking(Desc(kWalker), kWalker);
 }
 
 netVec3 CellPos(int32_t x, int32_t y) {
