@@ -2,7 +2,8 @@
 // A real program a test runs: started with its own words and environment,
 // watched through a file it writes (its log), ended by SIGTERM. Every wait
 // has a time limit, so a program that hangs fails its test instead of
-// stopping the run; one still running when the object goes is killed.
+// stopping the run. The program leads a process group of its own: one still
+// running when the object goes is killed with everything it started.
 //
 // A game program must never see the real home folder: ProgramHomeEnv gives
 // the environment that points its home at a test folder (the platform takes
@@ -47,7 +48,7 @@ class ProgramRun {
   ProgramRun& operator=(const ProgramRun&) = delete;
   ~ProgramRun() {
     if (mPid > 0 && !mEnded) {
-      kill(mPid, SIGKILL);
+      kill(-mPid, SIGKILL);
       waitpid(mPid, nullptr, 0);
     }
   }
@@ -64,6 +65,7 @@ class ProgramRun {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+      setpgid(0, 0);
       for (const auto& [name, value] : env) {
         if (value.empty())
           unsetenv(name.c_str());
@@ -79,6 +81,7 @@ class ProgramRun {
       execv(argv[0], argv.data());
       _exit(127);
     }
+    setpgid(pid, pid);  // also here: the group must exist before a kill can name it
     mPid = pid;
     return true;
   }
@@ -97,14 +100,15 @@ class ProgramRun {
 
   // Sends SIGTERM to target (the program itself when 0: a wrapper such as
   // xvfb-run would not pass it on) and waits up to the limit for the program
-  // to end; one still running then is killed. True when it ended in time.
+  // to end; one still running then is killed with its group. True when it
+  // ended in time.
   bool Stop(std::chrono::seconds limit, pid_t target = 0) {
     if (mPid <= 0) return false;
     if (mEnded) return true;
     kill(target > 0 ? target : mPid, SIGTERM);
     mEnded = true;
     if (WaitForChildOrReady(mPid, &mStatus, nullptr, limit)) return true;
-    kill(mPid, SIGKILL);
+    kill(-mPid, SIGKILL);
     waitpid(mPid, &mStatus, 0);
     mStatus = -1;
     return false;
