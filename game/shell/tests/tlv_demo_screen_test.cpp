@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform_folders.h"
 #include "program_run.h"
 #include "screen_pixels.h"
 
@@ -92,22 +93,8 @@ XwdCapture ReadXwd(const std::string& bytes) {
   return c;
 }
 
-class TlvDemoScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* base = getenv("WKP_TEST_TMP");
-    std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(root);
-    std::string pattern = (root / "screen-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mRoot = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(mRoot, ec);
-  }
-  std::string mRoot;
-};
+// The temporary folders hold the program's home, the capture and the notes.
+class TlvDemoScreenTest : public PlatformFolders {};
 
 TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   const std::string xvfbRun = FindOnPath("xvfb-run");
