@@ -58,27 +58,35 @@ class ProgramRun {
   // False when it could not be started.
   bool Start(const std::vector<std::string>& words, const ProgramEnv& env = {}, const std::string& outputPath = "") {
     if (words.empty() || mPid > 0) return false;
+    // Everything is made before the fork: the child of a process with
+    // threads may only call what is safe in a signal handler.
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      bool changed = false;
+      for (const auto& change : env) changed |= entry.compare(0, change.first.size() + 1, change.first + "=") == 0;
+      if (!changed) entries.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+      if (!value.empty()) entries.push_back(name + "=" + value);
     std::vector<char*> argv;
+    std::vector<char*> envp;
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const std::string& e : entries) envp.push_back(const_cast<char*>(e.c_str()));
     argv.push_back(nullptr);
-    const std::string output = outputPath.empty() ? "/dev/null" : outputPath;
+    envp.push_back(nullptr);
+    const char* output = outputPath.empty() ? "/dev/null" : outputPath.c_str();
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
       setpgid(0, 0);
-      for (const auto& [name, value] : env) {
-        if (value.empty())
-          unsetenv(name.c_str());
-        else
-          setenv(name.c_str(), value.c_str(), 1);
-      }
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd >= 0) {
         dup2(fd, 1);
         dup2(fd, 2);
         close(fd);
       }
-      execv(argv[0], argv.data());
+      execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     setpgid(pid, pid);  // also here: the group must exist before a kill can name it
