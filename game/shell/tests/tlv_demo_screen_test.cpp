@@ -108,6 +108,13 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   std::filesystem::create_directories(home);
   ProgramEnv env = ProgramHomeEnv(home);
   env.insert(env.end(), {{"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"}, {"TLVDEMO_DATA", DATAKIT_TREE "/"}});
+  // Xlib keeps a few bytes of its own to the end: not the program's memory,
+  // but the sanitizer build's leak check would fail the run on them.
+  const std::string suppressions = mRoot + "/leaks.supp";
+  Put(suppressions, "leak:libX11.so\n");
+  const char* leakOptions = getenv("LSAN_OPTIONS");
+  const std::string before = leakOptions != nullptr && *leakOptions != '\0' ? std::string(leakOptions) + ":" : "";
+  env.push_back({"LSAN_OPTIONS", before + "suppressions=" + suppressions});
   // The shell between notes the game's process (xvfb-run would not pass
   // SIGTERM on) and the display it runs on, then becomes the game.
   ProgramRun game;
