@@ -120,7 +120,7 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   ProgramRun game;
   ASSERT_TRUE(game.Start({xvfbRun, "-a", "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
                           "printf '%s\\n%s\\n%s\\n' $$ \"$DISPLAY\" \"$XAUTHORITY\" >\"$0\"; exec \"$@\"", info,
-                          TLV_DEMO, "-w", "-debugout"},
+                          TLV_DEMO_PROGRAM, "-w", "-debugout"},
                          env, mRoot + "/output.txt"));
   ASSERT_TRUE(game.WaitForText(log, "Going in to main game loop\r\n", std::chrono::seconds(120)))
       << "the game never reached its main loop; its output:\n"
