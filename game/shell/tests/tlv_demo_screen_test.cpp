@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -117,15 +118,22 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   env.push_back({"LSAN_OPTIONS", before + "suppressions=" + suppressions});
   // The shell between notes the game's process (xvfb-run would not pass
   // SIGTERM on) and the display it runs on, then becomes the game.
-  ProgramRun game;
-  ASSERT_TRUE(game.Start({xvfbRun, "-a", "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
-                          "printf '%s\\n%s\\n%s\\n' $$ \"$DISPLAY\" \"$XAUTHORITY\" >\"$0\"; exec \"$@\"", info,
-                          TLV_DEMO_PROGRAM, "-w", "-debugout"},
-                         env, mRoot + "/output.txt"));
-  ASSERT_TRUE(game.WaitForText(log, "Going in to main game loop\r\n", std::chrono::seconds(120)))
-      << "the game never reached its main loop; its output:\n"
-      << ReadWholeFile(mRoot + "/output.txt") << "\nits log:\n"
-      << ReadWholeFile(log);
+  // Two runs of xvfb-run may pick the same free display at once: the
+  // server of one then fails to start, and that one tries again.
+  std::unique_ptr<ProgramRun> game;
+  bool inLoop = false;
+  for (int attempt = 0; attempt < 3 && !inLoop; ++attempt) {
+    game = std::make_unique<ProgramRun>();
+    ASSERT_TRUE(game->Start({xvfbRun, "-a", "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
+                             "printf '%s\\n%s\\n%s\\n' $$ \"$DISPLAY\" \"$XAUTHORITY\" >\"$0\"; exec \"$@\"", info,
+                             TLV_DEMO_PROGRAM, "-w", "-debugout"},
+                            env, mRoot + "/output.txt"));
+    inLoop = game->WaitForText(log, "Going in to main game loop\r\n", std::chrono::seconds(120));
+    if (!inLoop && ReadWholeFile(mRoot + "/output.txt").find("Xvfb failed to start") == std::string::npos) break;
+  }
+  ASSERT_TRUE(inLoop) << "the game never reached its main loop; its output:\n"
+                      << ReadWholeFile(mRoot + "/output.txt") << "\nits log:\n"
+                      << ReadWholeFile(log);
   std::stringstream noted(ReadWholeFile(info));
   std::string pid, display, authority;
   std::getline(noted, pid);
@@ -140,9 +148,9 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   ASSERT_TRUE(capture.WaitForEnd(std::chrono::seconds(30)));
   ASSERT_EQ(capture.ExitStatus(), 0) << ReadWholeFile(mRoot + "/xwd.txt");
 
-  EXPECT_TRUE(game.Stop(std::chrono::seconds(10), static_cast<pid_t>(std::stol(pid))))
+  EXPECT_TRUE(game->Stop(std::chrono::seconds(10), static_cast<pid_t>(std::stol(pid))))
       << "SIGTERM did not end the game within 10 s";
-  EXPECT_EQ(game.ExitStatus(), 0) << ReadWholeFile(log);
+  EXPECT_EQ(game->ExitStatus(), 0) << ReadWholeFile(log);
 
   // With no window manager the window sits at the screen's top-left.
   XwdCapture shot = ReadXwd(ReadWholeFile(capturePath));
