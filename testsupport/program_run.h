@@ -2,7 +2,8 @@
 // A real program a test runs: started with its own words and environment,
 // watched through a file it writes (its log), ended by SIGTERM. Every wait
 // has a time limit, so a program that hangs fails its test instead of
-// stopping the run; one still running when the object goes is killed.
+// stopping the run. The program leads a process group of its own: one still
+// running when the object goes is killed with everything it started.
 //
 // A game program must never see the real home folder: ProgramHomeEnv gives
 // the environment that points its home at a test folder (the platform takes
@@ -47,7 +48,7 @@ class ProgramRun {
   ProgramRun& operator=(const ProgramRun&) = delete;
   ~ProgramRun() {
     if (mPid > 0 && !mEnded) {
-      kill(mPid, SIGKILL);
+      kill(-mPid, SIGKILL);
       waitpid(mPid, nullptr, 0);
     }
   }
@@ -57,28 +58,38 @@ class ProgramRun {
   // False when it could not be started.
   bool Start(const std::vector<std::string>& words, const ProgramEnv& env = {}, const std::string& outputPath = "") {
     if (words.empty() || mPid > 0) return false;
+    // Everything is made before the fork: the child of a process with
+    // threads may only call what is safe in a signal handler.
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      bool changed = false;
+      for (const auto& change : env) changed |= entry.compare(0, change.first.size() + 1, change.first + "=") == 0;
+      if (!changed) entries.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+      if (!value.empty()) entries.push_back(name + "=" + value);
     std::vector<char*> argv;
+    std::vector<char*> envp;
     for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const std::string& e : entries) envp.push_back(const_cast<char*>(e.c_str()));
     argv.push_back(nullptr);
-    const std::string output = outputPath.empty() ? "/dev/null" : outputPath;
+    envp.push_back(nullptr);
+    const char* output = outputPath.empty() ? "/dev/null" : outputPath.c_str();
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-      for (const auto& [name, value] : env) {
-        if (value.empty())
-          unsetenv(name.c_str());
-        else
-          setenv(name.c_str(), value.c_str(), 1);
-      }
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      setpgid(0, 0);
+      const int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd >= 0) {
         dup2(fd, 1);
         dup2(fd, 2);
         close(fd);
       }
-      execv(argv[0], argv.data());
+      execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
+    setpgid(pid, pid);  // also here: the group must exist before a kill can name it
     mPid = pid;
     return true;
   }
@@ -97,14 +108,15 @@ class ProgramRun {
 
   // Sends SIGTERM to target (the program itself when 0: a wrapper such as
   // xvfb-run would not pass it on) and waits up to the limit for the program
-  // to end; one still running then is killed. True when it ended in time.
+  // to end; one still running then is killed with its group. True when it
+  // ended in time.
   bool Stop(std::chrono::seconds limit, pid_t target = 0) {
     if (mPid <= 0) return false;
     if (mEnded) return true;
     kill(target > 0 ? target : mPid, SIGTERM);
     mEnded = true;
     if (WaitForChildOrReady(mPid, &mStatus, nullptr, limit)) return true;
-    kill(mPid, SIGKILL);
+    kill(-mPid, SIGKILL);
     waitpid(mPid, &mStatus, 0);
     mStatus = -1;
     return false;

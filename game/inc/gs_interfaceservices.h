@@ -122,8 +122,10 @@ class EndGameSequence {
 // menu's identifier into it.
 void StartupMenus(uint32_t& menu);
 // The stand-in logs "StartupMenus <menu>" and runs the procedure installed
-// here (none: the menu is left as it is), so a test can script a menu, for
-// example one that generates a level and calls ChangeLevel.
+// here, so a test can script a menu, for example one that generates a level
+// and calls ChangeLevel. None installed (the program): the title picture
+// stays on screen, one interface pass per call (not logged), and a key asks
+// for state 9; the menu is left as it is.
 void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc);
 
 // The tooltip procedure of every game view: the entry's pointer-sized word

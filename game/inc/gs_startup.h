@@ -85,6 +85,8 @@ int32_t BreakupCmdLine(char* text, char** words, int32_t maxWords);
 // hook instead; a hook must not return (tests throw from it).
 void GS_Exit(int status);
 void GS_SetExitHook(std::function<void(int)> hook);
-// LinuxPauseForInput's 10 ms pause after an empty poll; tests install one
-// that moves the test clock instead (none: the real pause).
+// The pause of a wait for input after an empty poll (LinuxPauseForInput,
+// the title screen's passes): 10 ms, so a waiting program leaves the core
+// alone. Tests install a hook that runs instead (none: the real pause).
+void GS_PauseIdle();
 void GS_SetPauseIdleHook(std::function<void()> hook);

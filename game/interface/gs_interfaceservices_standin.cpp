@@ -4,9 +4,14 @@
 #include <utility>
 
 #include "dialogview.h"
+#include "gamecontroller.h"
 #include "ge_unit.h"
 #include "gs_commands.h"
 #include "gs_seamlog.h"
+#include "gs_startup.h"
+#include "interfacecontroller.h"
+#include "keyboard.h"
+#include "zvevents.h"
 #include "zvidstr.h"
 
 void InvalidateUnitMessageBar(GenUnit*) { GS_LogSeamCall("InvalidateUnitMessageBar"); }
@@ -81,16 +86,40 @@ std::function<void(uint32_t&)>& StartupMenusProc() {
   static std::function<void(uint32_t&)> proc;
   return proc;
 }
+
+// Until the setup menus exist the program shows the title picture its
+// start-up drew: one interface pass per call, which draws nothing in this
+// state, so the picture stays. Any key asks to quit; a quit request is the
+// main loop's to answer. Between passes it pauses as a wait for input does
+// instead of spinning a core.
+void TitleScreenPass() {
+  GameController* game = GameController::Instance();
+  Keyboard* keyboard = Keyboard::Instance();
+  keyboard->SetKeyEvent(KRdy() != 0 ? KGetEx() : 0);
+  game->GetInterfaceController()->ProcessCycle();
+  if (keyboard->GetKey() != 0) {
+    keyboard->ClearKey();
+    game->SetGameState(GameController::STATE_QUIT);
+    return;
+  }
+  GS_PauseIdle();
+}
 }  // namespace
 
 void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc) { StartupMenusProc() = std::move(menuProc); }
 
 void StartupMenus(uint32_t& menu) {
-  char text[16];
-  GS_LogSeamCall(std::string("StartupMenus ") + ZVIDToStr(menu, text));
   // A copy: the menu may install the next menu's procedure.
   std::function<void(uint32_t&)> proc = StartupMenusProc();
-  if (proc) proc(menu);
+  // The title screen's passes, a hundred a second for as long as it shows,
+  // are not logged: the log would grow without end.
+  if (!proc) {
+    TitleScreenPass();
+    return;
+  }
+  char text[16];
+  GS_LogSeamCall(std::string("StartupMenus ") + ZVIDToStr(menu, text));
+  proc(menu);
 }
 
 // Asked on every tooltip poll: not logged.

@@ -108,6 +108,14 @@ void GS_Exit(int status) {
 void GS_SetExitHook(std::function<void(int)> hook) { ExitHook() = std::move(hook); }
 void GS_SetPauseIdleHook(std::function<void()> hook) { IdleHook() = std::move(hook); }
 
+void GS_PauseIdle() {
+  if (IdleHook()) {
+    IdleHook()();
+  } else {
+    SDL_Delay(10);
+  }
+}
+
 // ---- command line ----------------------------------------------------------
 
 int32_t ProcessCmdLine(int argc, char** argv) {
@@ -267,11 +275,7 @@ int32_t LinuxPauseForInput(int32_t ms) {
       }
     }
     if (ms > 0 && ZVMilliTick() - start >= static_cast<uint32_t>(ms)) return 0;
-    if (IdleHook()) {
-      IdleHook()();
-    } else {
-      SDL_Delay(10);
-    }
+    GS_PauseIdle();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "gs_interfaceservices.h"
 #include "gs_startup.h"
 #include "kit_fixture.h"
+#include "screen_pixels.h"
 #include "zvapp.h"
 #include "zvevents.h"
 
@@ -37,18 +38,6 @@ bool LogHoldsInOrder(const std::string& log, const std::vector<std::string>& lin
     at = found + line.size();
   }
   return true;
-}
-
-// The pixel at (x, y) of a picture as 5-6-5, the screen's own depth: the
-// title's colours and the screen's read back agree there whatever way each
-// was widened again.
-uint32_t ScreenPixel565(SDL_Surface* s, int x, int y) {
-  uint32_t value = 0;
-  const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-  for (int i = 0; i < s->format->BytesPerPixel; ++i) value |= static_cast<uint32_t>(p[i]) << (8 * i);
-  uint8_t r, g, b;
-  SDL_GetRGB(value, s->format, &r, &g, &b);
-  return (static_cast<uint32_t>(r >> 3) << 11) | (static_cast<uint32_t>(g >> 2) << 5) | (b >> 3);
 }
 
 class KitStartupTest : public KitFolderTest {
@@ -122,8 +111,7 @@ TEST_F(KitStartupTest, GameStartsOnTheTreeShowsTheTitleAndEndsOnSigterm) {
   ASSERT_NE(shown, nullptr);
   ASSERT_GE(shown->w, picture->w);
   ASSERT_GE(shown->h, picture->h);
-  for (const auto& [qx, qy] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
-    const int x = picture->w * qx / 4, y = picture->h * qy / 4;
+  for (const auto& [x, y] : QuarterMiddles(picture->w, picture->h)) {
     EXPECT_EQ(ScreenPixel565(shown, x, y), ScreenPixel565(picture, x, y)) << "at " << x << ", " << y;
   }
   SDL_FreeSurface(picture);

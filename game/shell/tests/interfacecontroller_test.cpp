@@ -1,5 +1,6 @@
 #include "interfacecontroller.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,11 +19,13 @@
 #include "ge_playdata.h"
 #include "ge_soundmanager.h"
 #include "gs_cursor.h"
+#include "gs_startup.h"
 #include "gs_interfaceservices.h"
 #include "gs_seamlog.h"
 #include "interfacefactory.h"
 #include "keyboard.h"
 #include "pass_surfaces.h"
+#include "sdl_events.h"
 #include "urectlist.h"
 #include "zvapp.h"
 #include "zvblitter.h"
@@ -359,6 +362,76 @@ TEST_F(InterfaceControllerTest, SetupMenus) {
   ui->RunASetupMenu(ZVMakeID("KQ44"));
   EXPECT_EQ(ran, std::vector<uint32_t>({ZVMakeID("KQ29"), ZVMakeID("KQ44")}));
   EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ30"));
+}
+
+// The program's setup menus until they exist (no menu of a test's): the
+// title stays on screen, each main-loop pass waits once for input, and a
+// key or the window's close ends the main loop; the passes are not logged.
+TEST_F(InterfaceControllerTest, WithoutAMenuTheTitleStaysUntilAKeyOrAQuit) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
+  const struct {
+    const char* what;
+    SDLKey key;  // none: the window's close
+    uint16_t text;
+    int32_t passes;  // the main loop's: a key is seen one pass after it came
+  } cases[] = {
+      {"a letter", SDLK_a, 'a', 4},
+      {"escape", SDLK_ESCAPE, 27, 4},
+      {"a function key", SDLK_F1, 0, 4},
+      {"the window closed", SDLK_UNKNOWN, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GC::SetInstance(new GC());
+    InterfaceController* ui = Game()->GetInterfaceController();
+    int32_t pauses = 0;
+    // The third wait brings the event.
+    GS_SetPauseIdleHook([&] {
+      if (pauses == 3) {
+        ADD_FAILURE() << "the main loop went on after the event";
+        ZVRequestQuit();
+        return;
+      }
+      if (++pauses < 3) return;
+      if (c.key != SDLK_UNKNOWN) {
+        PushSDLKey(c.key, c.text);
+      } else {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        EXPECT_EQ(SDL_PushEvent(&quit), 0);
+      }
+    });
+    // A dirty screen: a pass that drew would copy it.
+    const ZVLRect all{0, 0, kWidth, kHeight};
+    Updates()->Add(&all, gDrawPage);
+    play->blits = 0;
+    // Passes that never wait would never bring the event: the window closes
+    // after a while instead, and the counts below tell.
+    SDL_TimerID late = SDL_AddTimer(
+        3000,
+        [](Uint32, void*) -> Uint32 {
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          SDL_PushEvent(&quit);
+          return 0;
+        },
+        nullptr);
+    Game()->SetGameState(GC::STATE_SETUP_MENUS);
+    Game()->MainLoop();
+    SDL_RemoveTimer(late);
+    GS_SetPauseIdleHook(nullptr);
+
+    EXPECT_EQ(Game()->GetGameState(), GC::STATE_QUIT);
+    EXPECT_EQ(Game()->GetMainLoopPasses(), c.passes);
+    EXPECT_EQ(pauses, 3);
+    EXPECT_EQ(play->blits, 0) << "the title was drawn over";
+    EXPECT_EQ(view->updates, 0);
+    EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ29"));
+    EXPECT_TRUE(GS_SeamCallLog().empty()) << GS_SeamCallLog().front();
+    EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
+    ZVClearQuitRequest();
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
 }
 
 // The pass over the main frame's real game views: a 320 x 240 screen whose
