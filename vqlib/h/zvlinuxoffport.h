@@ -96,3 +96,6 @@ const ZVLinuxScreenLink* ZVLinuxOffport_ScreenLink();
 // install a recorder; null restores the default.
 using ZVLinuxUpdateProc = void (*)(SDL_Surface* surface, int32_t x, int32_t y, int32_t w, int32_t h);
 void ZVLinuxOffport_SetUpdateProc(ZVLinuxUpdateProc proc);
+// Updates an area of a surface through the installed procedure (nothing
+// for an empty area).
+void ZVLinuxOffport_Update(SDL_Surface* surface, int32_t x, int32_t y, int32_t w, int32_t h);

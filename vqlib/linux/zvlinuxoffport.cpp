@@ -116,6 +116,10 @@ const ZVLinuxScreenLink* ZVLinuxOffport_ScreenLink() { return &kScreenLink; }
 
 void ZVLinuxOffport_SetUpdateProc(ZVLinuxUpdateProc proc) { sUpdate = proc ? proc : DefaultUpdate; }
 
+void ZVLinuxOffport_Update(SDL_Surface* surface, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (surface && w > 0 && h > 0) sUpdate(surface, x, y, w, h);
+}
+
 int32_t ZVLinuxOffport_FormatOfSurface(const SDL_Surface* surface) {
   if (!surface || !surface->format) return 0;
   const SDL_PixelFormat* f = surface->format;
