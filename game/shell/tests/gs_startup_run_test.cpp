@@ -20,6 +20,7 @@
 #include "gs_interfaceservices.h"
 #include "gs_startup.h"
 #include "platform_folders.h"
+#include "startup_log_lines.h"
 #include "zvapp.h"
 #include "zvevents.h"
 #include "zvfourcc.h"
@@ -105,26 +106,11 @@ class StartupRunTest : public PlatformFolders {
   }
 };
 
-const std::vector<std::string> kStartLines = {
-    "Local data path: data\r\n", "Initing Global Data\r\n",      "Initing Network\r\n",
-    "Initing Game Sound Manager\r\n", "Game Specific Startup\r\n", "Initing Static Game Data\r\n",
-    "Initing Cursor\r\n",           "Going in to main game loop\r\n",
-};
-const std::vector<std::string> kStopLines = {
-    "Deleting all sounds\r\n",
-    "Deleting GplAI instance\r\n",
-    "Deleting GSNetworkData instance\r\n",
-    "Deleting GS_MusicManager instance\r\n",
-    "Deleting GE_SoundManager instance\r\n",
-    "Deleting GS_GlobalData instance\r\n",
-    "Deleteing ZVDialogManager instance\r\n",
-};
-
 TEST_F(StartupRunTest, StartsLoggingAndEndsOnSigterm) {
   const Run run = Start({"-w", "-debugout"});
   EXPECT_EQ(run.status, 0) << run.log;
-  std::vector<std::string> all = kStartLines;
-  all.insert(all.end(), kStopLines.begin(), kStopLines.end());
+  std::vector<std::string> all = kStartupLogLines;
+  all.insert(all.end(), kShutdownLogLines.begin(), kShutdownLogLines.end());
   EXPECT_EQ(MissingInOrder(run.log, all), "") << run.log;
   EXPECT_EQ(run.log.find("Unable to"), std::string::npos) << run.log;
   // With the log on the names stay.
