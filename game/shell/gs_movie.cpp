@@ -45,18 +45,6 @@ std::atomic<int> sBoxed{0};
 
 ZVLibHeader* sCinematics = nullptr;
 
-class VideoLock {
- public:
-  VideoLock() {
-    if (video_mutex) SDL_mutexP(video_mutex);
-  }
-  ~VideoLock() {
-    if (video_mutex) SDL_mutexV(video_mutex);
-  }
-  VideoLock(const VideoLock&) = delete;
-  VideoLock& operator=(const VideoLock&) = delete;
-};
-
 SDL_Surface* PlaySurface() {
   auto* play = dynamic_cast<ZVLinuxOffport*>(gPlayOffport);
   return play != nullptr ? play->GetSurface() : nullptr;
@@ -69,14 +57,14 @@ bool SameLayout(const SDL_Surface* a, const SDL_Surface* b) {
          fa->Bmask == fb->Bmask && fa->BytesPerPixel > 1;
 }
 
-// The area of the screen copied to the same place of the play surface, both
-// clipped; the caller holds video_mutex. Rows of the same layout are copied
+// The area (on the screen) copied to the same place of the play surface,
+// cut to it; the caller holds video_mutex. Rows of the same layout are copied
 // as they are (the play surface takes the screen's format), others through
 // SDL's conversion.
-void CopyToPlay(SDL_Surface* screen, SDL_Surface* play, int64_t x, int64_t y, int64_t w, int64_t h) {
-  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-  const int64_t right = std::min<int64_t>({x + w, screen->w, play->w});
-  const int64_t bottom = std::min<int64_t>({y + h, screen->h, play->h});
+void CopyToPlay(SDL_Surface* screen, SDL_Surface* play, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int64_t left = x, top = y;
+  const int64_t right = std::min<int64_t>(int64_t{x} + w, play->w);
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + h, play->h);
   if (right <= left || bottom <= top) return;
   if (SameLayout(screen, play) && screen->pixels != nullptr && play->pixels != nullptr) {
     const size_t bpp = screen->format->BytesPerPixel;
@@ -100,13 +88,19 @@ void CopyToPlay(SDL_Surface* screen, SDL_Surface* play, int64_t x, int64_t y, in
 // and the play surface keeps it for the interface's redraws.
 void FrameProc(SDL_Surface* screen, int x, int y, unsigned int w, unsigned int h) {
   if (sBoxed.load() == 0 || video_mutex == nullptr || screen == nullptr) return;
-  const int64_t width = std::min<int64_t>(w, INT32_MAX), height = std::min<int64_t>(h, INT32_MAX);
+  // Cut to the screen: the decoder's area is not trusted to lie on it.
+  const int64_t left = std::max(x, 0), top = std::max(y, 0);
+  const int64_t right = std::min<int64_t>(int64_t{x} + w, screen->w);
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + h, screen->h);
+  if (right <= left || bottom <= top) return;
+  const auto l = static_cast<int32_t>(left), t = static_cast<int32_t>(top);
+  const auto cw = static_cast<int32_t>(right - left), ch = static_cast<int32_t>(bottom - top);
   {
-    VideoLock lock;
-    ZVLinuxOffport_Update(screen, x, y, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    ZVVideoLock lock;
+    ZVLinuxOffport_Update(screen, l, t, cw, ch);
   }
-  VideoLock lock;
-  if (SDL_Surface* play = PlaySurface()) CopyToPlay(screen, play, x, y, width, height);
+  ZVVideoLock lock;
+  if (SDL_Surface* play = PlaySurface()) CopyToPlay(screen, play, l, t, cw, ch);
 }
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
@@ -152,7 +146,7 @@ int32_t GS_InitMovie(uint32_t movieID, int32_t, bool, int32_t x, int32_t y, bool
     if (gbLinuxFullscreen == 0) {
       if (screen != nullptr) {
         {
-          VideoLock lock;
+          ZVVideoLock lock;
           SDL_FillRect(screen, nullptr, 0);
         }
         ZVLinuxOffport_Update(screen, 0, 0, screen->w, screen->h);

@@ -36,6 +36,19 @@ struct ZVLinuxScreenLink;
 
 extern SDL_mutex* video_mutex;
 
+// Holds video_mutex, when it exists, for its lifetime.
+class ZVVideoLock {
+ public:
+  ZVVideoLock() {
+    if (video_mutex) SDL_mutexP(video_mutex);
+  }
+  ~ZVVideoLock() {
+    if (video_mutex) SDL_mutexV(video_mutex);
+  }
+  ZVVideoLock(const ZVVideoLock&) = delete;
+  ZVVideoLock& operator=(const ZVVideoLock&) = delete;
+};
+
 class ZVLinuxOffport : public ZVOffport {
  public:
   // Empty, no surface.

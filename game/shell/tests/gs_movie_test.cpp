@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fake_mixer.h"
@@ -164,10 +165,14 @@ TEST_F(MovieTest, BoxedMoviePlaysInItsBoxAndFramesReachThePlaySurface) {
       << "the screen's area, then the play surface's";
 
   // An area reaching past the surfaces is cut to them.
+  for (const auto& [x, y, cut] : {std::tuple{600, 450, "600,450,640,480"}, std::tuple{-10, -20, "0,0,250,240"}}) {
+    gMovieUpdates.clear();
+    ASSERT_TRUE(decoder.Display(x, y, 260, 260));
+    EXPECT_EQ(gMovieUpdates, (std::vector<std::string>{cut, cut}));
+  }
   gMovieUpdates.clear();
-  ASSERT_TRUE(decoder.Display(600, 450, 260, 260));
-  ASSERT_EQ(gMovieUpdates.size(), 2u);
-  EXPECT_EQ(gMovieUpdates[1], "600,450,640,480");
+  ASSERT_TRUE(decoder.Display(700, 0, 260, 260));
+  EXPECT_TRUE(gMovieUpdates.empty()) << "off the screen: nothing";
 }
 
 // Without a box: in a window the screen is cleared black and the movie
