@@ -5,7 +5,7 @@
 // audio thread would). Like SDL_mixer it calls the channel-finished handler
 // with its (recursive) audio lock held, and inside HaltChannel on the
 // calling thread. It records what tests look at: each channel's chunk,
-// volume and panning, chunk counts and the music calls.
+// volume and panning, chunk counts, the music calls and the music hook.
 //
 //   FakeMixer mixer;
 //   ZVMixer_Install(&mixer);      // before the sound manager is made
@@ -169,6 +169,11 @@ class FakeMixer : public ZVMixer {
     std::lock_guard<std::recursive_mutex> lock(mAudio);
     mMusicHook = hook;
   }
+  void HookMusic(void (*mix)(void*, Uint8*, int), void* arg) override {
+    std::lock_guard<std::recursive_mutex> lock(mAudio);
+    mMusicFeed = mix;
+    mMusicFeedArg = arg;
+  }
   // As SDL_mixer: a negative volume only asks, a larger one than the top is
   // the top; answers the volume before the call.
   int VolumeMusic(int volume) override {
@@ -193,6 +198,18 @@ class FakeMixer : public ZVMixer {
     if (!mMusicPlaying) return;
     mMusicPlaying = false;
     if (mMusicHook) mMusicHook();
+  }
+  // Fills the stream from the music hook as the audio thread does; false
+  // when none is set.
+  bool FeedMusic(Uint8* stream, int length) {
+    std::lock_guard<std::recursive_mutex> lock(mAudio);
+    if (!mMusicFeed) return false;
+    mMusicFeed(mMusicFeedArg, stream, length);
+    return true;
+  }
+  bool MusicHooked() {
+    std::lock_guard<std::recursive_mutex> lock(mAudio);
+    return mMusicFeed != nullptr;
   }
   Channel ChannelState(int which) {
     std::lock_guard<std::recursive_mutex> lock(mAudio);
@@ -225,6 +242,8 @@ class FakeMixer : public ZVMixer {
   std::vector<Channel> mChannels;
   void (*mHandler)(int) = nullptr;
   void (*mMusicHook)() = nullptr;
+  void (*mMusicFeed)(void*, Uint8*, int) = nullptr;
+  void* mMusicFeedArg = nullptr;
   bool mOpen = false;
   bool mMusicPlaying = false;
   char mMusicToken = 0;

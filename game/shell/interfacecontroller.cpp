@@ -14,6 +14,7 @@
 #include "ge_playdata.h"
 #include "gs_cursor.h"
 #include "gs_interfaceservices.h"
+#include "gs_movie.h"
 #include "keyboard.h"
 #include "map_support.h"
 #include "zvcursor.h"
@@ -142,6 +143,9 @@ void InterfaceController::ProcessCycle() {
 }
 
 void InterfaceController::DrawScreen() {
+  // A boxed movie's frames are copied into the play surface from the
+  // decoder's thread: none may land in the middle of this pass's drawing.
+  const GS_MovieDrawLock movieLock;
   const int32_t page = gDrawPage;
   mScreenRects->SetCount(page, 0);
   mScreenRects->SetMax(0, 0, gPlayWidth, gPlayHeight);

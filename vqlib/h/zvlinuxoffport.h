@@ -36,6 +36,19 @@ struct ZVLinuxScreenLink;
 
 extern SDL_mutex* video_mutex;
 
+// Holds video_mutex, when it exists, for its lifetime.
+class ZVVideoLock {
+ public:
+  ZVVideoLock() {
+    if (video_mutex) SDL_mutexP(video_mutex);
+  }
+  ~ZVVideoLock() {
+    if (video_mutex) SDL_mutexV(video_mutex);
+  }
+  ZVVideoLock(const ZVVideoLock&) = delete;
+  ZVVideoLock& operator=(const ZVVideoLock&) = delete;
+};
+
 class ZVLinuxOffport : public ZVOffport {
  public:
   // Empty, no surface.
@@ -96,3 +109,6 @@ const ZVLinuxScreenLink* ZVLinuxOffport_ScreenLink();
 // install a recorder; null restores the default.
 using ZVLinuxUpdateProc = void (*)(SDL_Surface* surface, int32_t x, int32_t y, int32_t w, int32_t h);
 void ZVLinuxOffport_SetUpdateProc(ZVLinuxUpdateProc proc);
+// Updates an area of a surface through the installed procedure (nothing
+// for an empty area).
+void ZVLinuxOffport_Update(SDL_Surface* surface, int32_t x, int32_t y, int32_t w, int32_t h);

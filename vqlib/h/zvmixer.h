@@ -49,6 +49,10 @@ class ZVMixer {
   virtual void PauseMusic();
   virtual void ResumeMusic();
   virtual void HookMusicFinished(void (*hook)());
+  // Replaces the music stream with the procedure (a movie's sound); a null
+  // procedure gives the music back. Once it returns the old procedure is
+  // not called again.
+  virtual void HookMusic(void (*mix)(void* arg, Uint8* stream, int length), void* arg);
   virtual int VolumeMusic(int volume);
 };
 

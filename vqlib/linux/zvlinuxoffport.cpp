@@ -47,18 +47,6 @@ void Update(SDL_Surface* surface, const SDL_Rect& r) {
   if (surface && r.w > 0 && r.h > 0) sUpdate(surface, r.x, r.y, r.w, r.h);
 }
 
-class VideoLock {
- public:
-  VideoLock() {
-    if (video_mutex) SDL_mutexP(video_mutex);
-  }
-  ~VideoLock() {
-    if (video_mutex) SDL_mutexV(video_mutex);
-  }
-  VideoLock(const VideoLock&) = delete;
-  VideoLock& operator=(const VideoLock&) = delete;
-};
-
 void MakeMutex() {
   if (!video_mutex) video_mutex = SDL_CreateMutex();
 }
@@ -115,6 +103,10 @@ const ZVLinuxScreenLink kScreenLink = {ScreenCreate, ScreenRelink, ScreenSurface
 const ZVLinuxScreenLink* ZVLinuxOffport_ScreenLink() { return &kScreenLink; }
 
 void ZVLinuxOffport_SetUpdateProc(ZVLinuxUpdateProc proc) { sUpdate = proc ? proc : DefaultUpdate; }
+
+void ZVLinuxOffport_Update(SDL_Surface* surface, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (surface && w > 0 && h > 0) sUpdate(surface, x, y, w, h);
+}
 
 int32_t ZVLinuxOffport_FormatOfSurface(const SDL_Surface* surface) {
   if (!surface || !surface->format) return 0;
@@ -214,7 +206,7 @@ void ZVLinuxOffport::BlitLow(ZVOffport* dest, const ZVLRect* srcRect, const ZVLR
     if (w <= 0 || h <= 0 || !ToSDL(srcRect->left, srcRect->top, w, h, &from) ||
         !ToSDL(destRect->left, destRect->top, w, h, &to))
       return;
-    VideoLock lock;
+    ZVVideoLock lock;
     if (SDL_BlitSurface(mSurface, &from, targetSurface, &to) < 0) {
       ZV_LINUX_PREFIX("BlitLow");
       std::printf("***FAILED*** SDL_BlitSurface did not succeed! (%s)\n", SDL_GetError());
@@ -222,7 +214,7 @@ void ZVLinuxOffport::BlitLow(ZVOffport* dest, const ZVLRect* srcRect, const ZVLR
     Update(targetSurface, to);  // as SDL clipped it
     return;
   }
-  VideoLock lock;
+  ZVVideoLock lock;
   ZVOffport::BlitLow(dest, srcRect, destRect, mode);
   SDL_Rect area;
   if (targetSurface &&
@@ -242,7 +234,7 @@ void ZVLinuxOffport::FillRect(int32_t left, int32_t top, int32_t right, int32_t 
   SDL_Rect area;
   if (l >= r || t >= b || !ToSDL(l, t, r - l, b - t, &area)) return;
   if (colour & 0x80000000u) colour = RGBToPixel(this, colour);
-  VideoLock lock;
+  ZVVideoLock lock;
   SDL_FillRect(mSurface, &area, colour);
   Update(mSurface, area);
 }

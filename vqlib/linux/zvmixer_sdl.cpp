@@ -45,4 +45,5 @@ int ZVMixer::PlayingMusic() { return Mix_PlayingMusic(); }
 void ZVMixer::PauseMusic() { Mix_PauseMusic(); }
 void ZVMixer::ResumeMusic() { Mix_ResumeMusic(); }
 void ZVMixer::HookMusicFinished(void (*hook)()) { Mix_HookMusicFinished(hook); }
+void ZVMixer::HookMusic(void (*mix)(void*, Uint8*, int), void* arg) { Mix_HookMusic(mix, arg); }
 int ZVMixer::VolumeMusic(int volume) { return Mix_VolumeMusic(volume); }

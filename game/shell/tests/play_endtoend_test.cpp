@@ -13,11 +13,13 @@
 #include "gs_commands.h"
 #include "gs_cursormodes.h"
 #include "gs_descparts.h"
+#include "gs_interfaceservices.h"
 #include "keys_fixture.h"
 #include "map_support.h"
 #include "obj_container.h"
 #include "pass_surfaces.h"
 #include "sdl_events.h"
+#include "zvevents.h"
 
 // Named: the shell tests build in batches.
 namespace playendtoendtest {
