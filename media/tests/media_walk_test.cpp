@@ -229,17 +229,19 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
         const std::string before = leakOptions != nullptr && *leakOptions != '\0' ? std::string(leakOptions) + ":" : "";
         env.push_back({"LSAN_OPTIONS", before + "suppressions=" + suppressions});
         // The shell between notes the game's process (xvfb-run would not
-        // pass SIGTERM on); a server that lost the race for a display
-        // number is tried again.
+        // pass SIGTERM on). Two runs of xvfb-run may pick the same free
+        // display at once; the one that lost the race tries again.
         std::unique_ptr<ProgramRun> game;
         bool inLoop = false;
         for (int attempt = 0; attempt < 3 && !inLoop; ++attempt) {
             game = std::make_unique<ProgramRun>();
             ASSERT_TRUE(game->Start({xvfbRun, "-a", "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
-                                     "echo $$ >\"$0\"; exec \"$@\"", info, first.bin + "/" + kProgram, "-w"},
+                                     "echo $$ >\"$0\"; exec \"$@\"", info, first.bin + "/" + kProgram, "-w", "-debugout"},
                                     env, tmp / "game.txt"));
             inLoop = game->WaitForText(log, "Going in to main game loop", std::chrono::seconds(120));
-            if (!inLoop && ReadWholeFile(tmp / "game.txt").find("Xvfb failed to start") == std::string::npos)
+            const std::string said = ReadWholeFile(tmp / "game.txt");
+            if (!inLoop && said.find("Xvfb failed to start") == std::string::npos &&
+                said.find("Couldn't open X11 display") == std::string::npos)
                 break;
         }
         ASSERT_TRUE(inLoop) << ReadWholeFile(tmp / "game.txt") << "\nlog:\n" << ReadWholeFile(log);
