@@ -19,6 +19,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,6 +40,29 @@ inline ProgramEnv ProgramHomeEnv(const std::string& home) {
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program's full path along PATH; empty when there is none.
+inline std::string FindOnPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// The environment entry for a program on an X display: Xlib keeps a few
+// bytes of its own to the end, not the program's memory, but the sanitizer
+// build's leak check would fail the run on them. The suppression goes into
+// the file `suppressions`.
+inline std::pair<std::string, std::string> XlibLeakEnv(const std::string& suppressions) {
+  std::ofstream(suppressions) << "leak:libX11.so\n";
+  const char* leakOptions = getenv("LSAN_OPTIONS");
+  const std::string before = leakOptions != nullptr && *leakOptions != '\0' ? std::string(leakOptions) + ":" : "";
+  return {"LSAN_OPTIONS", before + "suppressions=" + suppressions};
 }
 
 class ProgramRun {

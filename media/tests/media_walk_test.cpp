@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,19 +39,6 @@ std::string Digest(const std::string &path)
 {
     char hex[33] = "";
     return md5_file(path.c_str(), hex, false) == 0 ? hex : "unreadable " + path;
-}
-
-std::string FindOnPath(const std::string &name)
-{
-    const char *path = getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
 }
 
 // Every regular file below a folder, relative to it.
@@ -212,9 +198,10 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
     EXPECT_NE(setup_test::read_file(entry).find("Exec=" + installed), std::string::npos) << setup_test::read_file(entry);
     EXPECT_TRUE(access((first.prefix + "/uninstall").c_str(), X_OK) == 0);
     // Only the menu entry lies outside the install folder, in the user's home.
-    for (const auto &[path, digest] : recorded)
-        if (path[0] == '/')
-            EXPECT_EQ(path, entry);
+    for (const auto &record : recorded) {
+        if (record.first[0] == '/')
+            EXPECT_EQ(record.first, entry);
+    }
 
     // The installed game starts on the installed data, through its link.
     {
@@ -222,12 +209,7 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
         const std::string info = tmp / "display.txt";
         ProgramEnv env = first.Env();
         env.insert(env.end(), {{"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"}, {"TLVDEMO_DATA", ""}});
-        // Xlib keeps a few bytes of its own to the end: not the game's memory.
-        const std::string suppressions = tmp / "leaks.supp";
-        setup_test::write_file(suppressions, "leak:libX11.so\n");
-        const char *leakOptions = getenv("LSAN_OPTIONS");
-        const std::string before = leakOptions != nullptr && *leakOptions != '\0' ? std::string(leakOptions) + ":" : "";
-        env.push_back({"LSAN_OPTIONS", before + "suppressions=" + suppressions});
+        env.push_back(XlibLeakEnv(tmp / "leaks.supp"));
         // The shell between notes the game's process (xvfb-run would not
         // pass SIGTERM on). Two runs of xvfb-run may pick the same free
         // display at once; the one that lost the race tries again.

@@ -22,18 +22,6 @@
 
 namespace {
 
-// The program's full path along PATH; empty when there is none.
-std::string FindOnPath(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 // A capture as xwd writes it: a header of 25 big-endian words (its own size
 // first), the window name, 12 bytes per colour entry, then the pixel rows.
 // Only a true-colour Z-format image of 24 bits in 32-bit pixels is taken,
@@ -109,13 +97,7 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   std::filesystem::create_directories(home);
   ProgramEnv env = ProgramHomeEnv(home);
   env.insert(env.end(), {{"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"}, {"TLVDEMO_DATA", DATAKIT_TREE "/"}});
-  // Xlib keeps a few bytes of its own to the end: not the program's memory,
-  // but the sanitizer build's leak check would fail the run on them.
-  const std::string suppressions = mRoot + "/leaks.supp";
-  Put(suppressions, "leak:libX11.so\n");
-  const char* leakOptions = getenv("LSAN_OPTIONS");
-  const std::string before = leakOptions != nullptr && *leakOptions != '\0' ? std::string(leakOptions) + ":" : "";
-  env.push_back({"LSAN_OPTIONS", before + "suppressions=" + suppressions});
+  env.push_back(XlibLeakEnv(mRoot + "/leaks.supp"));
   // The shell between notes the game's process (xvfb-run would not pass
   // SIGTERM on) and the display it runs on, then becomes the game.
   // Two runs of xvfb-run may pick the same free display at once: the
