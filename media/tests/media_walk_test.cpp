@@ -195,7 +195,8 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
     EXPECT_EQ(fs::read_symlink(first.bin + "/" + kProgram).string(), installed);
     EXPECT_EQ(fs::read_symlink(first.home + "/.wkp/installed/tlv_demo.xml").string(), manifest);
     const std::string entry = first.home + "/.kde/share/applnk/Games/tlv_demo.kdelnk";
-    EXPECT_NE(setup_test::read_file(entry).find("Exec=" + installed), std::string::npos) << setup_test::read_file(entry);
+    const std::string entryText = setup_test::read_file(entry);
+    EXPECT_NE(entryText.find("Exec=" + installed), std::string::npos) << entryText;
     EXPECT_TRUE(access((first.prefix + "/uninstall").c_str(), X_OK) == 0);
     // Only the menu entry lies outside the install folder, in the user's home.
     for (const auto &record : recorded) {
@@ -218,7 +219,8 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
         for (int attempt = 0; attempt < 3 && !inLoop; ++attempt) {
             game = std::make_unique<ProgramRun>();
             ASSERT_TRUE(game->Start({xvfbRun, "-a", "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
-                                     "echo $$ >\"$0\"; exec \"$@\"", info, first.bin + "/" + kProgram, "-w", "-debugout"},
+                                     "echo $$ >\"$0\"; exec \"$@\"", info, first.bin + "/" + kProgram, "-w",
+                                     "-debugout"},
                                     env, tmp / "game.txt"));
             inLoop = game->WaitForText(log, "Going in to main game loop", std::chrono::seconds(120));
             const std::string said = ReadWholeFile(tmp / "game.txt");
