@@ -123,11 +123,22 @@ void ExpectRemoved(const User &user, const std::string &note)
     EXPECT_FALSE(exists(user.home + "/.wkp/installed/tlv_demo.xml")) << note;
 }
 
+// The desktops' system folders the installer puts a menu entry in before
+// the user's own ones.
+const char *const kSystemMenuFolders[] = {
+    "/usr/lib/menu", "/etc/X11/applnk", "/opt/kde2/share/applnk", "/opt/kde/share/applnk",
+    "/usr/X11R6/share/applnk", "/usr/share/applnk", "/opt/gnome/share/gnome/apps", "/usr/share/gnome/apps",
+    "/usr/local/share/gnome/apps", "/etc/dt/appconfig/types/C", "/usr/lib/X11/app-chests",
+    "/usr/local/X11/app-chests"};
+
 TEST(MediaWalk, InstallPlayAndUninstallTheGame)
 {
     const std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty())
         GTEST_SKIP() << "xvfb-run is not installed (package xvfb): the installed game has no display to start on";
+    for (const char *folder : kSystemMenuFolders)
+        if (access(folder, W_OK) == 0)
+            GTEST_SKIP() << "the installer would put its menu entry into " << folder << ", outside the test's folders";
     setup_test::TempDir tmp;
     const User first(tmp, "first");
     const std::string media = tmp / "media";
@@ -200,8 +211,9 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
     EXPECT_TRUE(access((first.prefix + "/uninstall").c_str(), X_OK) == 0);
     // Only the menu entry lies outside the install folder, in the user's home.
     for (const auto &record : recorded) {
-        if (record.first[0] == '/')
+        if (record.first[0] == '/') {
             EXPECT_EQ(record.first, entry);
+        }
     }
 
     // The installed game starts on the installed data, through its link.
