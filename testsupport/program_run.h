@@ -54,15 +54,14 @@ inline std::string FindOnPath(const std::string& name) {
   return "";
 }
 
-// The environment entry for a program on an X display: Xlib keeps a few
-// bytes of its own to the end, not the program's memory, but the sanitizer
-// build's leak check would fail the run on them. The suppression goes into
-// the file `suppressions`.
-inline std::pair<std::string, std::string> XlibLeakEnv(const std::string& suppressions) {
-  std::ofstream(suppressions) << "leak:libX11.so\n";
+// The environment entry that makes the sanitizer build's leak check pass
+// over what the suppression lines name (libraries that keep memory of their
+// own to the end); the lines go into the file `path`.
+inline std::pair<std::string, std::string> LeakSuppressionEnv(const std::string& path, const std::string& lines) {
+  std::ofstream(path) << lines;
   const char* leakOptions = getenv("LSAN_OPTIONS");
   const std::string before = leakOptions != nullptr && *leakOptions != '\0' ? std::string(leakOptions) + ":" : "";
-  return {"LSAN_OPTIONS", before + "suppressions=" + suppressions};
+  return {"LSAN_OPTIONS", before + "suppressions=" + path};
 }
 
 class ProgramRun {

@@ -20,13 +20,6 @@
 #include "program_run.h"
 #include "setup_run_util.h"
 
-// A terminal that cannot be opened leaves ncurses' set-up inside the
-// terminfo library; no leak of the programs here.
-extern "C" __attribute__((used)) const char *__lsan_default_suppressions()
-{
-    return "leak:libtinfo\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -89,7 +82,10 @@ std::unique_ptr<PtyRun> StartInstaller(const User &user, const std::string &medi
 {
     const std::string program = media + "/setup.data/bin/Linux/x86_64/setup";
     args.insert(args.begin(), program);
-    const ProgramEnv env = user.Env();
+    ProgramEnv env = user.Env();
+    // Without a terminal type the curses probe fails and leaves its set-up
+    // inside the terminfo library: no leak of the installer.
+    env.push_back(LeakSuppressionEnv(user.home + "-leaks.supp", "leak:libtinfo\n"));
     return std::make_unique<PtyRun>([=]() mutable {
         for (const auto &[name, value] : env)
             value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
@@ -222,7 +218,8 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
         const std::string info = tmp / "display.txt";
         ProgramEnv env = first.Env();
         env.insert(env.end(), {{"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"}, {"TLVDEMO_DATA", ""}});
-        env.push_back(XlibLeakEnv(tmp / "leaks.supp"));
+        // Xlib keeps a few bytes of its own to the end: not the game's memory.
+        env.push_back(LeakSuppressionEnv(tmp / "game-leaks.supp", "leak:libX11.so\n"));
         // The shell between notes the game's process (xvfb-run would not
         // pass SIGTERM on). Two runs of xvfb-run may pick the same free
         // display at once; the one that lost the race tries again.

@@ -97,7 +97,8 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   std::filesystem::create_directories(home);
   ProgramEnv env = ProgramHomeEnv(home);
   env.insert(env.end(), {{"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"}, {"TLVDEMO_DATA", DATAKIT_TREE "/"}});
-  env.push_back(XlibLeakEnv(mRoot + "/leaks.supp"));
+  // Xlib keeps a few bytes of its own to the end: not the program's memory.
+  env.push_back(LeakSuppressionEnv(mRoot + "/leaks.supp", "leak:libX11.so\n"));
   // The shell between notes the game's process (xvfb-run would not pass
   // SIGTERM on) and the display it runs on, then becomes the game.
   // Two runs of xvfb-run may pick the same free display at once: the
