@@ -157,7 +157,7 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
         ASSERT_TRUE(listing->expect("Please enter the path in which to create the symbolic links"));
         listing->line(first.bin);
         for (const char *text : {"Game component", "Install Tolvane demo? [Y/n]", "Documentation component",
-                                 "Install Readme and licence texts? [N/y]"}) {
+                                 "Install Readme? [N/y]"}) {
             ASSERT_TRUE(listing->expect(text)) << text << " in\n" << listing->output();
             listing->line("");
         }
@@ -172,7 +172,7 @@ TEST(MediaWalk, InstallPlayAndUninstallTheGame)
             {"Please enter the installation path", first.prefix},
             {"Please enter the path in which to create the symbolic links", first.bin},
             {"Install Tolvane demo? [Y/n]", ""},
-            {"Install Readme and licence texts? [N/y]", ""},
+            {"Install Readme? [N/y]", ""},
             {"Do you want to install startup menu entries? [Y/n]", "y"},
             {"Continue install? [Y/n]", ""},
             {"Would you like to start now? [Y/n]", "n"}};
