@@ -27,6 +27,7 @@
 #include "dialogview.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
+#include "ge_globaldata.h"
 #include "ge_playdata.h"
 #include "gs_player.h"
 #include "gslevel_fixture.h"
@@ -62,6 +63,9 @@ class GameInterfaceTest : public GSLevelTest {
   void SetUp() override {
     GSLevelTest::SetUp();
     if (HasFatalFailure()) return;
+    // The fixture's level is the game's client level, as in a running game.
+    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    gpRuntimeData->SetClientLevel(level.get());
     toolkit.Start();
     if (HasFatalFailure()) return;
     screen = std::make_unique<dlgtest::TestScreen>(gitest::kScreenWidth, gitest::kScreenHeight);
@@ -88,7 +92,10 @@ class GameInterfaceTest : public GSLevelTest {
     gPlayOffport = mSavedPlay, gPlayWidth = mSavedPlayWidth, gPlayHeight = mSavedPlayHeight;
     screen.reset();
     toolkit.Stop();
+    gpRuntimeData->SetClientLevel(nullptr);
+    GE_RuntimeData::DeleteInstance();
     GSLevelTest::TearDown();
+    GameController::DeleteInstance();
   }
 
   // ---- templates
@@ -140,13 +147,13 @@ class GameInterfaceTest : public GSLevelTest {
     l.monster = Unit(1, kVehicle, 1, "Monster", {300, 300});
     l.dead = Unit(1, kVehicle, 0, "Hero", {140, 100});
     l.flag = Unit(4, kFlag, 0, nullptr, {160, 160});
-    l.lair = Unit(7, kLair, 1, nullptr, {400, 400});
+    l.lair = Unit(7, kLair, 1, "Plain", {400, 400});  // a building kind without agent counts as dead
     if (!l.hero || !l.henchman || !l.guild || !l.monster || !l.dead || !l.flag || !l.lair) {
       ADD_FAILURE() << "a unit of the small level could not be made";
       return l;
     }
     l.dead->MarkAsDead();
-    for (GSUnit* u : {l.hero, l.henchman, l.guild, l.monster}) {
+    for (GSUnit* u : {l.hero, l.henchman, l.guild, l.monster, l.flag, l.lair}) {
       u->AlterAttribute(ATTRIB_MaxHP, 20);
       u->AlterAttribute(ATTRIB_HP, 20);
     }
