@@ -55,9 +55,12 @@ GSMessageManager* GSMessageManager::Instance() {
   return sInstance;
 }
 
-void GSMessageManager::DeleteInstance() {
+void GSMessageManager::DeleteInstance() { SetInstance(nullptr); }
+
+void GSMessageManager::SetInstance(GSMessageManager* manager) {
+  if (manager == sInstance) return;
   delete sInstance;
-  sInstance = nullptr;
+  sInstance = manager;
 }
 
 MessageManager* GS_MessageManagerInstanceCallbackProc() { return GSMessageManager::Instance(); }

@@ -49,6 +49,16 @@ struct GSObjectChange {
   }
 };
 
+// One dialog open request as CreateDialogView received it, whether or not
+// a view came of it.
+struct GSDialogRequest {
+  uint32_t dialogID;
+  GenUnit* unit;
+  DialogViewManager::CREATE_VIEW_TYPE type;
+  uint32_t extra;
+  bool operator==(const GSDialogRequest&) const = default;
+};
+
 class GameController {
  public:
   enum GAME_STATE : int32_t {
@@ -184,9 +194,12 @@ class GameController {
   // on; a game never does, the frame notice alone would grow it forever).
   std::vector<GSObjectChange> mChanges;
   bool mKeepChanges = false;
+  // Every dialog open request, in order, while mKeepChanges is on; kept
+  // before anything is looked up, so a request that opens nothing shows.
+  std::vector<GSDialogRequest> mOpenRequests;
   // A player GetLocalPlayer answers instead of the client level's.
   GS_Player* mLocalPlayer = nullptr;
-  // Back to no notices, player, selection, highlight or strings; keeps
+  // Back to no notices, open requests, player, selection, highlight or strings; keeps
   // notices from now on.
   void ResetStandIn();
 

@@ -51,6 +51,9 @@ class GSMessageManager : public MessageManager {
  public:
   static GSMessageManager* Instance();
   static void DeleteInstance();
+  // Deletes the previous manager and installs the given one (may be null);
+  // tests install one that keeps what is sent.
+  static void SetInstance(GSMessageManager* manager);
 
   GSMessageManager();
   ~GSMessageManager() override;

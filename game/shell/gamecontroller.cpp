@@ -261,6 +261,7 @@ std::vector<GameController::DialogEntry>::iterator GameController::FindDialog(Di
 
 DialogView* GameController::CreateDialogView(uint32_t dialogID, GenUnit* unit, DialogViewManager::CREATE_VIEW_TYPE type,
                                              uint32_t extra) {
+  if (mKeepChanges) mOpenRequests.push_back({dialogID, unit, type, extra});
   DialogView* view = DialogViewManager::Instance()->CreateView(dialogID, type);
   DialogController* controller = InterfaceFactory::Instance()->MakeDialogController(dialogID, view, unit, extra);
   ZV_CHECK(controller != nullptr);
@@ -335,6 +336,7 @@ void GameController::SetLocalPlayer(int32_t player) {
 
 void GameController::ResetStandIn() {
   mChanges.clear();
+  mOpenRequests.clear();
   mKeepChanges = true;
   mStrings.clear();
   mLocalPlayer = nullptr;

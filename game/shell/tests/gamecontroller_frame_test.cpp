@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../objects/tests/gslevel_fixture.h"
+#include "gslevel_fixture.h"
 #include "dialogview.h"
 #include "ge_globaldata.h"
 #include "gplagentref.h"

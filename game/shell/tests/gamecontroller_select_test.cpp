@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../objects/tests/gslevel_fixture.h"
+#include "gslevel_fixture.h"
 #include "dialogview.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../objects/tests/gslevel_fixture.h"
+#include "gslevel_fixture.h"
 #include "dialogview.h"
 #include "game_level.h"
 #include "game_misc_globals.h"

@@ -140,10 +140,13 @@ class RecordingSndManager : public ZVSndManager {
   }
 };
 
-class DialogTest : public TempHomeTest {
- protected:
-  void SetUp() override {
-    TempHomeTest::SetUp();
+// The toolkit's process-wide state for one test: the 16-bit blitters, the
+// resource manager with the fixture's library (written into the current
+// temporary home), the font manager, a frozen clock and language 0. Stop
+// puts every global back; a fixture owning the home folder calls both.
+class DialogToolkit {
+ public:
+  void Start() {
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
     ZVLibManager_InitCommonProcessing();
@@ -161,8 +164,7 @@ class DialogTest : public TempHomeTest {
     ZVMilliTick_SetTestTime(1000);
     ZVDialogManager::SetDefaultLanguage(0);
   }
-  void TearDown() override {
-    dialog.reset();
+  void Stop() {
     ZVDialogManager::SetInstance(nullptr);
     gpZVSndManager = nullptr;
     sounds.reset();
@@ -173,6 +175,27 @@ class DialogTest : public TempHomeTest {
     ZVOffportManager::Release();
     ZVBlitter_Shutdown();
     glUsePixFormat = mFormat, glUsePixDepth = mDepth;
+  }
+  void InstallSounds() {
+    sounds = std::make_unique<RecordingSndManager>();
+    gpZVSndManager = sounds.get();
+  }
+
+  std::unique_ptr<RecordingSndManager> sounds;
+
+ private:
+  int32_t mFormat = glUsePixFormat, mDepth = glUsePixDepth;
+};
+
+class DialogTest : public TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    toolkit.Start();
+  }
+  void TearDown() override {
+    dialog.reset();
+    toolkit.Stop();
     TempHomeTest::TearDown();
   }
 
@@ -190,18 +213,15 @@ class DialogTest : public TempHomeTest {
     dialog->AddItem(item, nullptr);
     return item;
   }
-  void InstallSounds() {
-    sounds = std::make_unique<RecordingSndManager>();
-    gpZVSndManager = sounds.get();
-  }
+  void InstallSounds() { toolkit.InstallSounds(); }
   std::string Log() {
     const std::vector<uint8_t> log = ReadBytes("err.log");
     return std::string(log.begin(), log.end());
   }
 
+  DialogToolkit toolkit;
+  std::unique_ptr<RecordingSndManager>& sounds = toolkit.sounds;
   std::unique_ptr<ZVDialog> dialog;
-  std::unique_ptr<RecordingSndManager> sounds;
-  int32_t mFormat = glUsePixFormat, mDepth = glUsePixDepth;
 };
 
 // Records the messages an item is sent, then handles them as usual.
