@@ -105,6 +105,8 @@ void InterfaceController::StartGame() {
   if (gpRuntimeData != nullptr && gpRuntimeData->GetServerLevel() != nullptr)
     Level_Unit_Deselect(gpRuntimeData->GetServerLevel(), 1);
 
+  // A frame that could not be opened was logged; the game goes on without.
+  if (frame == nullptr) return;
   for (int32_t item : kViewItems)
     frame->SendItemMessage(item, DLGMSG_SET_USER_PROC, 0, reinterpret_cast<uintptr_t>(&ViewItemProc));
   frame->SetUserMessageProc(&FrameProc);

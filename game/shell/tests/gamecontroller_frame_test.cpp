@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "blank_dialog_manager.h"
 #include "gslevel_fixture.h"
 #include "dialogview.h"
 #include "ge_globaldata.h"
@@ -80,6 +81,10 @@ class GameFrameTest : public GSLevelTest {
     for (int32_t p : {0, 1})
       if (level->GetPlayer(p) == nullptr) level->CreatePlayer(p);
     ZVMilliTick_SetTestTime(100000);
+    // The engine's interface replaces the dialog manager when it is made:
+    // made first, so the frame's views outlive the frames.
+    GE_GlobalData::Instance();
+    BlankDialogsOverInterface();
     gc = new GC();
     GC::SetInstance(gc);
     gc->ResetStandIn();

@@ -318,6 +318,12 @@ TEST_F(InterfaceControllerTest, KeyProcedure) {
 // when it was open), clears the key and installs the procedures on the
 // frame; shut-down frees the game's tables and closes every view.
 TEST_F(InterfaceControllerTest, StartAndShutdown) {
+  // Panels without a row yet get a plain controller; the frame its own.
+  InterfaceFactory::Instance()->SetDialogControllerMaker(
+      [](uint32_t id, DialogView* view, GenUnit* unit, uint32_t) -> DialogController* {
+        if (id == ZVMakeID("KQMK")) return new MainFrameController(view, unit);
+        return new DialogController(view, unit);
+      });
   for (int32_t fastbook : {0, 1}) {
     SCOPED_TRACE(fastbook);
     SpellFastbookController::_isVisible = fastbook;
