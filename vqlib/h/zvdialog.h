@@ -198,6 +198,10 @@ class ZVDialog {
   ZVOffport* GetOffport() const { return mOffport; }
   void SetID(uint32_t id) { mID = id; }
   uint32_t GetID() const { return mID; }
+  // Whoever wraps the dialog (not owned): lets a walk of the dialog stack
+  // get back to the wrapper.
+  void SetOwner(void* owner) { mOwner = owner; }
+  void* GetOwner() const { return mOwner; }
   void SetUserData(uint32_t v) { mUserData = v; }
   uint32_t GetUserData() const { return mUserData; }
   void SetToolTipID(uint32_t key) { mToolTipKey = key; }
@@ -382,6 +386,7 @@ class ZVDialog {
   uint32_t mFlags;
   int32_t mHotkeyHighlighting = 0;
   uint32_t mUserData = 0;
+  void* mOwner = nullptr;
   uint32_t mToolTipKey = 0;
   int32_t mLastKey = 0;
   uint32_t mID = 0;
