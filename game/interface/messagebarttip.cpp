@@ -89,12 +89,11 @@ int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y,
     case TTIP_SHOW: {
       // The hit values of this same poll: the unit still exists.
       auto* unit = reinterpret_cast<GenUnit*>(val2);
-      ZVLRect bar{};
       ZVString text;
-      if (unit == nullptr || !MessageBarRect(&bar) || GameController::Instance()->GetTooltip(unit, text) == 0)
-        return 0;
+      if (unit == nullptr || GameController::Instance()->GetTooltip(unit, text) == 0) return 0;
       sgLastTTipUnit = unit->GetID();
-      CreateMessageBarTTip(&text, bar.left, bar.top, gPlayOffport, 0, bar.right - bar.left);
+      ZVLRect bar{};
+      if (MessageBarRect(&bar)) CreateMessageBarTTip(&text, bar.left, bar.top, gPlayOffport, 0, bar.right - bar.left);
       return 1;
     }
     default:
