@@ -40,6 +40,7 @@
 #include "benchhome.h"
 #include "benchisolevel.h"
 #include "benchterrain.h"
+#include "blank_dialog_manager.h"
 #include "dialogview.h"
 #include "game_level.h"
 #include "gamecontroller.h"
@@ -170,12 +171,13 @@ struct World {
     gPlayOffport = &play, gPlayWidth = kWidth, gPlayHeight = kHeight;
     gpPrimaryOffport = &screen;
     new GE_Interface;
+    BlankDialogsOverInterface();
     InterfaceFactory::Instance()->SetDialogControllerMaker(
         [](uint32_t id, DialogView* view, GenUnit* unit, uint32_t extra) -> DialogController* {
           if (id != ZVMakeID("KQMK")) return new DialogController(view, unit, extra);
-          view->AddItem(2003, kMainView);
-          view->AddItem(2002, kMiniView);
-          view->AddItem(2001, kMiniMap);
+          AddTestItem(view->ZVDialog_Linux(), 2003, kMainView);
+          AddTestItem(view->ZVDialog_Linux(), 2002, kMiniView);
+          AddTestItem(view->ZVDialog_Linux(), 2001, kMiniMap);
           return new MainFrameController(view, unit, extra);
         });
     // The pointer rests over the middle of the main view, where it does not

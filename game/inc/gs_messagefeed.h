@@ -15,10 +15,15 @@ class DialogView;
 
 class MessageDisplayController {
  public:
-  // The message display's dialog; its item 1 is the text area.
+  // The message display's dialog, null while none is open; its item 1 is
+  // the text area.
   DialogView* GetDialog();
+  void SetDialog(DialogView* view) { mDialog = view; }
   // The colour of the next feed text.
   void FeedColorChange(int32_t code, uint32_t fore, uint32_t back);
+
+ private:
+  DialogView* mDialog = nullptr;
 };
 
 // The interface's message display; always there while the stand-in is.

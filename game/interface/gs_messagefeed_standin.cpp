@@ -24,10 +24,7 @@ void GS_FeedText(const ZVString* text, int32_t player, bool flag) {
   GS_LogSeamCall("GS_FeedText " + std::to_string(player) + " " + chars.data() + " " + (flag ? "1" : "0"));
 }
 
-DialogView* MessageDisplayController::GetDialog() {
-  static DialogView dialog(0);
-  return &dialog;
-}
+DialogView* MessageDisplayController::GetDialog() { return mDialog; }
 
 void MessageDisplayController::FeedColorChange(int32_t code, uint32_t fore, uint32_t back) {
   GS_LogSeamCall("FeedColorChange " + std::to_string(code) + " " + Hex(fore) + " " + Hex(back));

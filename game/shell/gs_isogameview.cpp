@@ -42,7 +42,7 @@ void GSIsoGameView::SetTrack(uint32_t unitID) {
   GenUnit* unit = unitID != 0 && unitID != kGSTrackNone && mpLevel != nullptr ? mpLevel->FindUnitID(unitID) : nullptr;
   if (gMainFrameDialogView != nullptr) {
     if (unit == nullptr) {
-      gMainFrameDialogView->SetItemText(kItemTrackedName, nullptr);
+      gMainFrameDialogView->SetItemText(kItemTrackedName, static_cast<const ZVString*>(nullptr));
     } else {
       const ZVString name = GS_Unit_GetName(unit, 0);
       gMainFrameDialogView->SetItemText(kItemTrackedName, &name);
@@ -53,7 +53,7 @@ void GSIsoGameView::SetTrack(uint32_t unitID) {
     DialogController* frame = GameController::Instance()->GetDialogController(gMainFrameDialogView);
     DialogView* view = frame != nullptr ? frame->GetView() : nullptr;
     if (DialogItem* indicator = view != nullptr ? view->FindID(kItemMessageFlag) : nullptr) {
-      indicator->SetSubPart(0);
+      indicator->Image().SetFrame(0);
       indicator->SetAnimation(4, false, 100);
     }
   }
@@ -113,10 +113,6 @@ void GSIsoGameView::ScrollNotify() {
   // The message text is drawn over the landscape: it must be drawn again
   // where the landscape moved under it.
   ZVLRect text{};
-  display->SendItemMessage(1, kDialogItemMsgGetRect, 0, reinterpret_cast<uintptr_t>(&text));
-  text.left += display->GetOriginLeft();
-  text.right += display->GetOriginLeft();
-  text.top += display->GetOriginTop();
-  text.bottom += display->GetOriginTop();
+  display->GetItemGlobalRect(1, &text);
   mpUpdateRects->Add_Global(&text, gDrawPage);
 }

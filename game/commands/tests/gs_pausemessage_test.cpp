@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "blank_dialogs.h"
 #include "dialogview.h"
 #include "gs_commandprobe.h"
 #include "interfacefactory.h"
@@ -76,18 +77,18 @@ TEST(PauseProtocol, TheOptionsPageFollowsTheFlagsAndOthersSeeTheMessageBox) {
     GC* controller = PlayingController();
     GSManagerProbe m;
     m.InitMessageManager();
-    DialogView frame(0);
+    DialogView frame(ZVMakeID("KQMK"));
     gMainFrameDialogView = &frame;
     OpenedDialogs opened;
     m.HandleBeginPause(c.player, c.flags, true);
     EXPECT_EQ(controller->GetPendingGameState(), GC::STATE_PAUSED);
     if (c.opened) {
       EXPECT_EQ(opened.ids, std::vector<uint32_t>({c.opened}));
-      EXPECT_TRUE(frame.mItemMessages.empty());
+      EXPECT_TRUE(ItemMessagesOf(&frame).empty());
     } else {
       EXPECT_EQ(opened.ids.size(), 1u);  // the paused box only
       EXPECT_NE(gGenericMessageDialogView, nullptr);
-      EXPECT_EQ(frame.mItemMessages, std::vector<GSItemMessage>({{9005, 10, 1, 0}}));
+      EXPECT_EQ(ItemMessagesOf(&frame), std::vector<GSItemMessage>({{9005, 10, 1, 0}}));
     }
     // A pause already asked for is not begun again.
     m.HandleBeginPause(3, 0, true);

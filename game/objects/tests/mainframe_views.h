@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "blank_dialogs.h"
 #include "dialogview.h"
 #include "gameviewcontroller.h"
 #include "ge_cursor.h"
@@ -26,7 +27,7 @@ class MainFrameViews {
     GE_RuntimeData::SetInstance(new GE_RuntimeData());
     gpRuntimeData->SetServerLevel(level);
     gpRuntimeData->SetClientLevel(level);
-    for (const Item& item : items) mFrame.AddItem(item.first, item.second);
+    for (const Item& item : items) AddTestItem(mFrame.ZVDialog_Linux(), item.first, item.second);
     gMainFrameDialogView = &mFrame;
   }
   ~MainFrameViews() {

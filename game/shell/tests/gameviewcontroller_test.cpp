@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "blank_dialogs.h"
 #include "game_misc_globals.h"
 #include "gameviews_fixture.h"
 #include "ge_unit.h"
@@ -223,14 +224,14 @@ TEST_F(GameViewsTest, CentringOffTheMapTakesHeightZero) {
 // the message display's text item, moved by its dialog's origin.
 TEST_F(GameViewsTest, ScrollingRedrawsTheMessageText) {
   MakeViews();
-  DialogView* display = gMessageDisplayController->GetDialog();
-  display->SetOrigin(10, 20);
-  display->AddItem(1, {0, 0, 100, 30});
+  DialogView display(ZVMakeID("KQ75"));
+  display.ZVDialog_Linux()->SetPos(10, 20, 0, 0, 2);
+  AddTestItem(display.ZVDialog_Linux(), 1, {0, 0, 100, 30});
+  gMessageDisplayController->SetDialog(&display);
   URectList* dirty = Iso(0)->GetUpdateRects();
   dirty->SetCount(gDrawPage, 0);
   Iso(0)->ScrollNotify();
-  display->SetOrigin(0, 0);
-  display->AddItem(1, {});
+  gMessageDisplayController->SetDialog(nullptr);
   ASSERT_EQ(dirty->GetCount(gDrawPage), 1);
   const ZVLRect* r = dirty->GetRect(0, gDrawPage);
   EXPECT_EQ((std::vector<int32_t>{r->left, r->top, r->right, r->bottom}), (std::vector<int32_t>{10, 20, 110, 50}));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../objects/tests/gslevel_fixture.h"
+#include "blank_dialogs.h"
 #include "dialogview.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
@@ -639,7 +640,7 @@ TEST_F(GameViewTest, CyclingSwitchesTheMainFramesButton) {
   EXPECT_FALSE(SaveTracking(view).cycling);
   EXPECT_EQ(SaveTracking(view).start, 0u);
   const std::vector<GSItemMessage> sent = {{1016, 0xb, 1, 0}, {1016, 0xb, 0, 0}};
-  EXPECT_EQ(mainFrame->mItemMessages, sent);
+  EXPECT_EQ(ItemMessagesOf(mainFrame.get()), sent);
 }
 
 // ---- saved tracking
@@ -713,9 +714,9 @@ class GameViewPollTest : public GameViewTest {
     GameViewTest::SetUp();
     env.Open();
     gpRuntimeData->SetServerLevel(level.get());
-    mainFrame->AddItem(2003, kMainRect);
-    mainFrame->AddItem(2002, kMiniRect);
-    mainFrame->AddItem(2001, kMapRect);
+    AddTestItem(mainFrame->ZVDialog_Linux(), 2003, kMainRect);
+    AddTestItem(mainFrame->ZVDialog_Linux(), 2002, kMiniRect);
+    AddTestItem(mainFrame->ZVDialog_Linux(), 2001, kMapRect);
     sGVActionAnswer = false;
     sGVHoldMouse = false;
     sGVActions = 0;

@@ -10,6 +10,7 @@
 
 #include "blitcount_port.h"
 #include "dclip.h"
+#include "blank_dialogs.h"
 #include "dialogview.h"
 #include "gamecontroller.h"
 #include "gameview_fixture.h"
@@ -100,6 +101,7 @@ class InterfaceControllerTest : public ::testing::Test {
     surfaces.Open(play.get(), kWidth, kHeight);
     ZVDialogManager::SetInstance(new ZVDialogManager(0x20, nullptr));
     iface = std::make_unique<GE_Interface>();
+    BlankDialogsOverInterface();
     GE_RuntimeData::SetInstance(new GE_RuntimeData());
     view = new ChangingView(7, &kViewArea);
     GE_RuntimeGameViews()->Attach(view);
@@ -211,6 +213,13 @@ TEST_F(InterfaceControllerTest, SetupMenusDrawNothing) {
   EXPECT_EQ(Views()->mDrawViewsCount, 0);
 }
 
+// Counts the draws of an item (layer 0: once per draw of its dialog).
+int32_t gFrameDraws = 0;
+int32_t CountFrameDraws(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2) {
+  if (message == DLGMSG_DRAW && p1 == 0) ++gFrameDraws;
+  return item->ProcessMessage(message, p1, p2);
+}
+
 // The main frame is redrawn only where the interface is dirty outside the
 // game views; the dialogs only inside the dirty rectangles, which include
 // what the views changed; and only those rectangles reach the screen.
@@ -218,6 +227,9 @@ TEST_F(InterfaceControllerTest, DrawsOnlyWhatIsDirty) {
   Reach(GC::STATE_PLAYING);
   Game()->GetInterfaceController()->StartGame();
   ASSERT_NE(gMainFrameDialogView, nullptr);
+  // An item over the whole frame tells when the frame is drawn.
+  AddTestItem(gMainFrameDialogView->ZVDialog_Linux(), 7777, {0, 0, 640, 480});
+  gMainFrameDialogView->ZVDialog_Linux()->SetItemUserMessageProc(7777, CountFrameDraws);
   const ZVLRect none{0, 0, 0, 0};
   struct Case {
     const char* what;
@@ -238,11 +250,11 @@ TEST_F(InterfaceControllerTest, DrawsOnlyWhatIsDirty) {
     if (!ZVRect_IsEmpty(c.dirty)) Updates()->Add(&c.dirty, gDrawPage);
     view->changed = c.viewChange;
     play->blits = 0;
-    gMainFrameDialogView->mDrawCount = 0;
+    gFrameDraws = 0;
     Views()->mDrawViewsCount = Views()->mDrawModalViewsCount = 0;
     Game()->ProcessInterface();
     // The frame is also one of the dialogs each dialog pass draws.
-    EXPECT_EQ(gMainFrameDialogView->mDrawCount, c.frameDraws + c.dialogPasses);
+    EXPECT_EQ(gFrameDraws, c.frameDraws + c.dialogPasses);
     EXPECT_EQ(Views()->mDrawViewsCount, c.dialogPasses);
     EXPECT_EQ(Views()->mDrawModalViewsCount, c.dialogPasses);
     EXPECT_EQ(play->blits, c.dialogPasses) << "one copy to the screen per dirty rectangle";
@@ -325,7 +337,7 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
     EXPECT_EQ(GS_SeamCallLog(), expected);
     ASSERT_NE(gMainFrameDialogView, nullptr);
     EXPECT_EQ(gMainFrameDialogView->GetUserMessageProc(), &InterfaceController::FrameProc);
-    for (const GSItemMessage& m : gMainFrameDialogView->mItemMessages)
+    for (const GSItemMessage& m : ItemMessagesOf(gMainFrameDialogView))
       EXPECT_EQ(m.arg2, reinterpret_cast<uintptr_t>(&InterfaceController::ViewItemProc));
     EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
     EXPECT_EQ(std::count(gvtest::gViewLog.begin(), gvtest::gViewLog.end(), "7:Init"), fastbook + 1);
