@@ -8,8 +8,10 @@
 #include "gltextbox.h"
 #include "gs_gameview.h"
 #include "gs_interfaceservices.h"
+#include "interfacefactory.h"
 #include "zvdialog.h"
 #include "zvdialogdefs.h"
+#include "zvdialogitem.h"
 #include "zvstring.h"
 #include "zvttipmanager.h"
 
@@ -94,6 +96,69 @@ int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y,
       sgLastTTipUnit = unit->GetID();
       ZVLRect bar{};
       if (MessageBarRect(&bar)) CreateMessageBarTTip(&text, bar.left, bar.top, gPlayOffport, 0, bar.right - bar.left);
+      return 1;
+    }
+    default:
+      return OtherMessage(message);
+  }
+}
+
+namespace {
+
+// A dialog that shows no tooltips: hidden or disabled.
+bool ShowsNoTooltips(const ZVDialog* dialog) { return !dialog->IsVisible() || dialog->IsDisabled(); }
+
+// The topmost visible item with a tooltip under the point, or null.
+ZVDialogItem* TooltipItemAt(ZVDialog* dialog, int32_t x, int32_t y) {
+  for (ZVDialogItem* item = dialog->FindItemByPos(x, y, nullptr); item != nullptr;) {
+    if ((item->GetFlags() & FLAG_HAS_TOOLTIP) != 0 && item->IsVisible()) return item;
+    ZVDialogItem* below = dialog->PrevItem(item);
+    item = below != nullptr ? dialog->FindItemByPos(x, y, below) : nullptr;
+  }
+  return nullptr;
+}
+
+// The line under the point when it has a tooltip of its own, else -1.
+constexpr int32_t kLineWithoutTooltip = 2;
+int32_t TooltipLineAt(ZVDialog* dialog, ZVDialogItem* item, int32_t x, int32_t y) {
+  if (item->_GetSubItemCount() <= 0) return -1;
+  const int32_t line = item->FindSubItemByPos(x, y, nullptr, nullptr);
+  if (line < 0 || dialog->SendItemMessage(item, DLGMSG_GET_SUBITEM_STATE, line, 0) == kLineWithoutTooltip) return -1;
+  return line;
+}
+
+}  // namespace
+
+int32_t MessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y, int32_t message, intptr_t val1,
+                           intptr_t val2, intptr_t val3) {
+  auto* view = entry != nullptr ? reinterpret_cast<DialogView*>(entry->a) : nullptr;
+  ZVDialog* dialog = view != nullptr ? view->ZVDialog_Linux() : nullptr;
+  switch (message) {
+    case TTIP_HIT_TEST: {
+      if (dialog == nullptr || ShowsNoTooltips(dialog)) return 0;
+      // The cover hides the tooltips of the dialogs under it, not its own.
+      if (gpTheCoverDialog != nullptr && gpTheCoverDialog != view &&
+          gpTheCoverDialog->ZVDialog_Linux()->PtInDialog(x, y))
+        return 0;
+      ZVDialogItem* item = TooltipItemAt(dialog, x, y);
+      if (item == nullptr) return 0;
+      *reinterpret_cast<intptr_t*>(val1) = reinterpret_cast<intptr_t>(dialog);
+      *reinterpret_cast<intptr_t*>(val2) = reinterpret_cast<intptr_t>(item);
+      *reinterpret_cast<intptr_t*>(val3) = TooltipLineAt(dialog, item, x, y);
+      return 1;
+    }
+    case TTIP_SHOW: {
+      auto* item = reinterpret_cast<ZVDialogItem*>(val2);
+      ZVLRect bar{};
+      ZVString text;
+      if (dialog == nullptr || ShowsNoTooltips(dialog) || item == nullptr || !MessageBarRect(&bar)) return 0;
+      if (GameController::Instance()->GetTooltip(view, static_cast<int32_t>(item->GetID()), static_cast<int32_t>(val3),
+                                                 text) == 0)
+        return 0;
+      // The item's tooltip placement bits (11 to 14 of its flags) are the
+      // tooltip's style.
+      const int32_t style = static_cast<int32_t>((item->GetFlags() >> 11) & 0xF);
+      CreateMessageBarTTip(&text, bar.left, bar.top, dialog->GetOffport(), style, bar.right - bar.left);
       return 1;
     }
     default:
