@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
+#include "format_fuzz_common.h"
 #include "gs_stringformat.h"
 #include "zvstring.h"
 
@@ -26,20 +26,6 @@ const char* const kLists[] = {"", "i", "ii", "iii", "t", "ti", "tt", "it", "tiii
 constexpr size_t kListCount = sizeof(kLists) / sizeof(kLists[0]);
 
 const int32_t kInts[] = {INT32_MIN, -1, 0, 7, INT32_MAX, 1000};
-
-ZVString FormatFrom(const uint8_t* data, size_t size, bool wide) {
-  ZVString format;
-  if (wide) {
-    std::vector<unsigned short> units;
-    for (size_t i = 0; i + 1 < size; i += 2) units.push_back(static_cast<unsigned short>(data[i] | data[i + 1] << 8));
-    units.push_back(0);
-    format.copyFrom(units.data());
-  } else {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    format.copyFrom(text.c_str());
-  }
-  return format;
-}
 
 // Whether the text occurs in the string, character by character.
 bool Holds(const ZVString& string, const ZVString& text) {
@@ -60,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* list = kLists[(data[0] & 0x0F) % kListCount];
   const bool wideFormat = (data[0] & 0x10) != 0;
   const bool wideTexts = (data[0] & 0x20) != 0;
-  const ZVString format = FormatFrom(data + 1, size - 1, wideFormat);
+  const ZVString format = FuzzFormatText(data + 1, size - 1, wideFormat);
 
   const unsigned short wideUnits[] = {'H', 0x0141, 'n', 0};
   const ZVString texts[2] = {wideTexts ? ZVString(wideUnits) : ZVString("Ann"), ZVString("Lord of the Keep")};
