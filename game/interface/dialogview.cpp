@@ -50,7 +50,12 @@ DialogView::DialogView(uint32_t dialogID) : mDialogID(dialogID) {
   mDialog->SetOwner(this);
 }
 
-DialogView::~DialogView() { delete mDialog; }
+DialogView::~DialogView() {
+  // The manager deletes the dialogs on its stack when it goes: a view that
+  // outlived its manager has nothing left to delete.
+  ZVDialogManager* manager = ZVDialogManager::InstanceIfAny();
+  if (manager != nullptr && manager->Contains(mDialog)) delete mDialog;
+}
 
 DialogView* DialogView::FromDialog(const ZVDialog* dialog) {
   return dialog != nullptr ? static_cast<DialogView*>(dialog->GetOwner()) : nullptr;

@@ -30,7 +30,16 @@ inline std::vector<GSItemMessage> ItemMessagesOf(const DialogView* view) {
 class BlankDialogsListener : public testing::EmptyTestEventListener {
  public:
   void OnTestStart(const testing::TestInfo&) override {
-    ZVDialogManager::SetInstance(new BlankDialogManager<ZVDialogManager>(0, gpPrimaryOffport));
+    // Views a test leaves open (the view manager lives on) keep their
+    // dialogs: the manager is made once, only its templates start anew.
+    // The surface it was made over may be gone with the last test.
+    if (BlankDialogs* blank = BlankDialogs::Current()) {
+      blank->templates.clear();
+      blank->missing.clear();
+      ZVDialogManager::Instance()->SetOffport(gpPrimaryOffport);
+    } else {
+      ZVDialogManager::SetInstance(new BlankDialogManager<ZVDialogManager>(0, gpPrimaryOffport));
+    }
     ItemMessageRecord().clear();
     DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
       ItemMessageRecord()[&view].push_back(m);
@@ -41,7 +50,6 @@ class BlankDialogsListener : public testing::EmptyTestEventListener {
   }
   void OnTestEnd(const testing::TestInfo&) override {
     DialogView::SetItemMessageHook(nullptr);
-    ZVDialogManager::SetInstance(nullptr);
     ItemMessageRecord().clear();
   }
 };

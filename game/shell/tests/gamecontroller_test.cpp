@@ -332,9 +332,11 @@ TEST_F(GameControllerTest, NoticesReachControllersThenTheViews) {
     }
     GS_ClearSeamCallLog();
     gc->ObjectChanged(5, STATE_CHANGE_UNIT, ATTRIB_SC_NAME_CHANGED, 0);
-    EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{
-                                    "controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5",
-                                    "DialogView::SendItemMessage 1016 11 0", "DialogView::SendItemMessage 1016 11 0"}));
+    // Each view unchecks the button and clears the followed unit's name.
+    const std::string uncheck = "DialogView::SendItemMessage 1016 11 0";
+    const std::string clearName = "DialogView::SendItemMessage 4467 92 0";
+    EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"controller 1 ObjectChanged 5", "controller 2 ObjectChanged 5",
+                                                          uncheck, clearName, uncheck, clearName}));
     for (uint32_t id : {0u, 1u}) EXPECT_FALSE(gGameviewControllerInstance->FindID(id)->IsCycling()) << id;
   }
   env.Close();
