@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format_fuzz_common.h"
 #include "glt.h"
 #include "zvstring.h"
 
@@ -35,16 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t percents = 0;
   for (size_t i = 0; i < size; ++i) percents += data[i] == '%';
 
-  ZVString format;
-  if (wideFormat) {
-    std::vector<unsigned short> units;
-    for (size_t i = 0; i + 1 < size; i += 2) units.push_back(static_cast<unsigned short>(data[i] | data[i + 1] << 8));
-    units.push_back(0);
-    format.copyFrom(units.data());
-  } else {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    format.copyFrom(text.c_str());
-  }
+  ZVString format = FuzzFormatText(data, size, wideFormat);
 
   if (percents <= static_cast<size_t>(kMaxDirectives)) {
     const unsigned short wideUnits[] = {'w', 0x0141, 'x', 0};
