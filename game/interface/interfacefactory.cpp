@@ -1,16 +1,22 @@
-// Stand-in until the interface lands: the name generators are real, each
-// call is logged (GS_SeamCallLog) with the number of tables.
+// Each call of a maker is logged (GS_SeamCallLog): the name generators with
+// their number of tables.
 #include "interfacefactory.h"
 
 #include "dialogview.h"
 #include "gs_seamlog.h"
 #include "keyboardcontroller.h"
 #include "namegeneratorimp.h"
-#include "zvfourcc.h"
+#include "zverror.h"
 
 InterfaceFactory* InterfaceFactory::Instance() {
   static InterfaceFactory factory;
   return &factory;
+}
+
+InterfaceFactory::InterfaceFactory() { RegisterDialogControllers(GS_DialogControllerRows()); }
+
+void InterfaceFactory::RegisterDialogControllers(std::span<const DialogControllerRow> rows) {
+  for (const DialogControllerRow& row : rows) ZV_CHECK(mControllerTable.emplace(row.dialogID, row.make).second);
 }
 
 NameGeneratorIMP* InterfaceFactory::MakeNameGenerator(uint32_t table0, int32_t seed) {
@@ -37,10 +43,15 @@ NameGeneratorIMP* InterfaceFactory::MakeNameGenerator(uint32_t table0, uint32_t 
 
 KeyboardControllerIMP* InterfaceFactory::MakeKeyboardController() { return new KeyboardControllerIMP; }
 
+bool InterfaceFactory::HasDialogController(uint32_t dialogID) const {
+  return mControllerMaker || mControllerTable.count(dialogID) != 0;
+}
+
 DialogController* InterfaceFactory::MakeDialogController(uint32_t dialogID, DialogView* view, GenUnit* unit,
                                                          uint32_t extra) {
   GS_LogSeamCall("MakeDialogController");
   if (mControllerMaker) return mControllerMaker(dialogID, view, unit, extra);
-  if (dialogID == ZVMakeID("KQMK")) return new MainFrameController(view, unit, extra);
-  return new DialogController(view, unit, extra);
+  auto row = mControllerTable.find(dialogID);
+  ZV_CHECK(row != mControllerTable.end());
+  return row->second(view, unit, extra);
 }
