@@ -23,8 +23,9 @@ extern int32_t gExploreReward;
 // both rewards within the treasury. 100 until set.
 extern int32_t sgDefaultReward;
 
-// Marks the unit's line in the message bar for redrawing.
-void InvalidateUnitMessageBar(GenUnit* unit);
+// Drops the message bar's tooltip when it is the unit's, so that a changed
+// unit shows no outdated text; true then.
+bool InvalidateUnitMessageBar(GenUnit* unit);
 
 // The main frame's display flags.
 enum : int32_t {
@@ -130,7 +131,7 @@ void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc);
 
 // The tooltip procedure of every game view: the entry's pointer-sized word
 // holds the view's GSGameView, through which the level is reached. The
-// stand-in shows no tooltip (answers 0).
+// unit under the mouse shows its tooltip in the message bar.
 int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y, int32_t message, intptr_t val1,
                                    intptr_t val2, intptr_t val3);
 

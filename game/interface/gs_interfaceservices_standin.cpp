@@ -14,8 +14,6 @@
 #include "zvevents.h"
 #include "zvidstr.h"
 
-void InvalidateUnitMessageBar(GenUnit*) { GS_LogSeamCall("InvalidateUnitMessageBar"); }
-
 // Asked every frame by the draw pass: not logged.
 int32_t MainFrameController::_displayFlags = 0;
 int32_t MainFrame_GetDisplayFlags() { return MainFrameController::_displayFlags; }
@@ -120,11 +118,6 @@ void StartupMenus(uint32_t& menu) {
   char text[16];
   GS_LogSeamCall(std::string("StartupMenus ") + ZVIDToStr(menu, text));
   proc(menu);
-}
-
-// Asked on every tooltip poll: not logged.
-int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry*, int32_t, int32_t, int32_t, intptr_t, intptr_t, intptr_t) {
-  return 0;
 }
 
 namespace {

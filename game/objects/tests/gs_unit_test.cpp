@@ -24,6 +24,7 @@
 #include "gs_seamlog.h"
 #include "gs_unitkinds.h"
 #include "log_capture.h"
+#include "messagebarttip.h"
 #include "obj_container.h"
 #include "rgsrnd.h"
 #include "unit_fixture.h"
@@ -223,11 +224,12 @@ TEST_F(GSUnitTest, QueriesOnTypesAndFootprints) {
 TEST_F(GSUnitTest, AnAttributeChangeIsReportedOnce) {
   GSUnit* unit = Alloc(kPlainType, 1);
   Reset();
+  sgLastTTipUnit = unit->GetID();  // its tooltip shows
   unit->AlterAttribute(ATTRIB_MaxHP, 7);
   EXPECT_EQ(unit->GetAttribDef(ATTRIB_MaxHP, 0), 7);
   ASSERT_EQ(Changes().size(), 1u);
   EXPECT_EQ(Changes()[0], (GSObjectChange{unit->GetID(), STATE_CHANGE_UNIT, ATTRIB_MaxHP, 7}));
-  EXPECT_EQ(SeamCount("InvalidateUnitMessageBar"), 1);
+  EXPECT_EQ(sgLastTTipUnit, 0u);
 }
 
 TEST_F(GSUnitTest, RewardsArePaidInWholeStepsAndNeverLowered) {
