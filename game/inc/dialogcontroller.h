@@ -1,43 +1,85 @@
 #pragma once
-// The controller behind a dialog view and the main frame's controller.
+// The controller behind a dialog view: the logic of one open dialog, and the
+// main frame's controller.
 //
-// Stand-in until the interface lands: calls are logged to the seam log
-// (GS_SeamCallLog). Controllers belong to the game controller's registry.
-// Game thread only.
+// A controller filters the game's object-change notices through its own
+// subscriptions (pairs of object identifier and kind) and refreshes its
+// items in UpdateInterface only for the objects it asked for. A panel of a
+// unit hears about its unit by default. It keeps the unit's identifier,
+// never a pointer: units can be freed while the dialog is open.
+//
+// Made by the interface factory; owned by the game controller's registry,
+// which deletes it before the dialog view manager destroys its view. The
+// view is not owned. Game thread only.
 
 #include <cstdint>
+#include <set>
+#include <utility>
 
 #include "zvstring.h"
 
 class DialogView;
+class GE_Level;
 class GenUnit;
+class ZVDialog;
+class ZVDialogItem;
+enum STATE_CHANGE_OBJECT_TYPE : int32_t;
 
-// The controller behind a dialog view; made by the interface factory and
-// owned by the game controller's registry.
 class DialogController {
  public:
-  DialogController(DialogView* view, GenUnit* unit, uint32_t extra) : mView(view), mUnit(unit), mExtra(extra) {}
-  virtual ~DialogController() = default;
+  // An object identifier and its kind (player or unit).
+  using ObservedChange = std::pair<uint32_t, STATE_CHANGE_OBJECT_TYPE>;
+  using ObservedIterator = std::set<ObservedChange>::const_iterator;
+
+  // The level is the runtime data's client level (null without runtime
+  // data). With a unit the panel observes (unit, unit kind).
+  DialogController(DialogView* view, GenUnit* unit, uint32_t extra = 0);
+  // Invalidates the view so its area is drawn again.
+  virtual ~DialogController();
   DialogController(const DialogController&) = delete;
   DialogController& operator=(const DialogController&) = delete;
 
+  // Once the view and the controller are registered.
   virtual void Init() {}
-  // Nonzero when a text was made.
+  // Nonzero when a text was made; the base asks the view.
   virtual int32_t GetTooltip(int32_t item, int32_t subItem, ZVString& text);
   // Nonzero closes the dialog.
   virtual int32_t ButtonPressed(int32_t item);
-  // 1 closes the dialog.
+  // 1 closes the dialog before the new unit's panel opens.
   virtual int32_t UnitSelected(GenUnit*) { return 0; }
+  // 1 closes the dialog.
   virtual int32_t UnitDeselected(GenUnit*) { return 0; }
+  // UpdateInterface when (id, type) is observed; code and value are not
+  // filtered.
   virtual void ObjectChanged(uint32_t id, int32_t type, uint32_t code, uint32_t value);
+  // Refreshes the items that show the changed object.
+  virtual void UpdateInterface(uint32_t, int32_t, uint32_t, uint32_t) {}
 
+  // A pair already observed stays once; stopping an unobserved pair does
+  // nothing.
+  void StartObserve(const ObservedChange& change) { mObserved.insert(change); }
+  void StopObserve(const ObservedChange& change) { mObserved.erase(change); }
+  ObservedIterator ObservedBegin() const { return mObserved.begin(); }
+  ObservedIterator ObservedEnd() const { return mObserved.end(); }
+
+  // The level's unit with the stored identifier; null without one, or once
+  // the unit is gone.
+  GenUnit* GetUnit() const;
+  GE_Level* GetLevel() const { return mLevel; }
+  DialogView* GetDialogView() const { return mView; }
   DialogView* GetView() const { return mView; }
-  GenUnit* GetUnit() const { return mUnit; }
+  ZVDialog* ZVDialog_Linux() const;
   uint32_t GetExtra() const { return mExtra; }
 
+  // Scratch text for building item texts; never holds anything between
+  // calls.
+  static ZVString commonTempString;
+
  private:
+  std::set<ObservedChange> mObserved;
   DialogView* mView;
-  GenUnit* mUnit;
+  GE_Level* mLevel;
+  uint32_t mUnitID = 0;
   uint32_t mExtra;
 };
 
@@ -62,3 +104,8 @@ class MainFrameController : public DialogController {
 
 // The main in-game frame's view; null while no game frame is open.
 extern DialogView* gMainFrameDialogView;
+
+// The controller of the dialog an item belongs to: item, its dialog, the
+// dialog's view, the view's registered controller. Null at any missing
+// step, so an item procedure of a closing dialog finds nothing.
+DialogController* GS_GetItemDialogController(ZVDialogItem* item);

@@ -122,6 +122,8 @@ class GameController {
   void SetInterfacePass(std::function<void()> pass) { mInterfacePass = std::move(pass); }
 
   // ---- dialog registry
+  // Null, with a log line, when the identifier has no controller row or no
+  // template: nothing is opened or registered then.
   DialogView* CreateDialogView(uint32_t dialogID, GenUnit* unit, DialogViewManager::CREATE_VIEW_TYPE type,
                                uint32_t extra);
   // The unit's panel (GetDialogIDForUnit); null when it has none.

@@ -66,6 +66,9 @@ class InterfaceFactory {
   DialogControllerMaker mControllerMaker;
 };
 
+// The open cover dialog, or null; dialogs under it take no input.
+extern DialogView* gpTheCoverDialog;
+
 // The rows of the controller table (interfacefactory_rows.cpp).
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows();
 

@@ -1,4 +1,4 @@
-// Stand-in until the interface lands: controllers log what they are asked
+// Stand-in until the main frame lands: its controller logs what it is asked
 // (GS_SeamCallLog).
 #include "dialogcontroller.h"
 
@@ -7,17 +7,6 @@
 #include "gameviewcontroller.h"
 #include "ge_globaldata.h"
 #include "gs_seamlog.h"
-
-DialogView* gMainFrameDialogView = nullptr;
-
-int32_t DialogController::GetTooltip(int32_t, int32_t, ZVString&) { return 0; }
-
-int32_t DialogController::ButtonPressed(int32_t item) {
-  GS_LogSeamCall("DialogController::ButtonPressed " + std::to_string(item));
-  return 0;
-}
-
-void DialogController::ObjectChanged(uint32_t, int32_t, uint32_t, uint32_t) {}
 
 void MainFrameController::Init() { gMainFrameDialogView = GetView(); }
 

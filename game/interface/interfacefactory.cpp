@@ -8,6 +8,9 @@
 #include "namegeneratorimp.h"
 #include "zverror.h"
 
+DialogView* gMainFrameDialogView = nullptr;
+DialogView* gpTheCoverDialog = nullptr;
+
 InterfaceFactory* InterfaceFactory::Instance() {
   static InterfaceFactory factory;
   return &factory;

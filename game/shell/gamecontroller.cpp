@@ -261,7 +261,21 @@ std::vector<GameController::DialogEntry>::iterator GameController::FindDialog(Di
 
 DialogView* GameController::CreateDialogView(uint32_t dialogID, GenUnit* unit, DialogViewManager::CREATE_VIEW_TYPE type,
                                              uint32_t extra) {
-  DialogView* view = DialogViewManager::Instance()->CreateView(dialogID, type);
+  // A dialog without a controller or a template opens nothing and the game
+  // goes on; the row is asked first so that no view is made in vain.
+  if (!InterfaceFactory::Instance()->HasDialogController(dialogID)) {
+    ZVString name;
+    name.appendZVID(dialogID);
+    WriteErrLog("CreateDialogView: no controller for dialog %s\r\n", name.data());
+    return nullptr;
+  }
+  DialogView* view = nullptr;
+  try {
+    view = DialogViewManager::Instance()->CreateView(dialogID, type);
+  } catch (const DialogViewException& failed) {
+    WriteErrLog("CreateDialogView: %s\r\n", failed.what());
+    return nullptr;
+  }
   DialogController* controller = InterfaceFactory::Instance()->MakeDialogController(dialogID, view, unit, extra);
   ZV_CHECK(controller != nullptr);
   ZV_CHECK(FindDialog(view) == mDialogs.end());

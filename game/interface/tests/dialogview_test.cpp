@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "blank_dialogs.h"
+#include "ge_interface.h"
+#include "ge_playdata.h"
 #include "smnu_writer.h"
+#include "urectlist.h"
 #include "zvdialogmanager.h"
 #include "zvdialogscroll.h"
 #include "zvevents.h"
@@ -200,6 +203,26 @@ TEST_F(DialogViewTest, QuitRequestEndsTheMenuWhichInitialisesOnce) {
   EXPECT_EQ(menu.Run(), 0);
   ZVClearQuitRequest();
   EXPECT_EQ(sInits, 1);
+}
+
+// Level 0 draws nothing: the play area is only marked for redrawing and
+// the dialog's darkening cleared.
+TEST_F(DialogViewTest, DarkenZeroRedrawsThePlayAreaAndClearsTheAmount) {
+  GE_Interface layer;
+  BlankDialogsOverInterface();
+  BlankDialogs::Current()->templates[kView] = TestTemplate();
+  {
+    DialogView view(kView);
+    view.ZVDialog_Linux()->SetBackgroundDarkenAmount(3);
+    URectList* dirty = layer.GetUpdateRects();
+    dirty->ClearAll();
+    view.Darken(0);
+    EXPECT_EQ(view.ZVDialog_Linux()->GetBackgroundDarkenAmount(), 0);
+    ASSERT_EQ(dirty->GetCount(gDrawPage), 1);
+    const ZVLRect* r = dirty->GetRect(0, gDrawPage);
+    EXPECT_EQ((std::vector<int32_t>{r->left, r->top, r->right, r->bottom}),
+              (std::vector<int32_t>{0, 0, gPlayWidth, gPlayHeight}));
+  }
 }
 
 }  // namespace

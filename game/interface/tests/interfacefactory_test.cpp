@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogview.h"
 #include "gs_seamlog.h"
 #include "namegeneratorimp.h"
 #include "tempfolder_fixture.h"
@@ -47,6 +48,23 @@ TEST_F(InterfaceFactoryTest, MakesGeneratorsWithTheGivenTablesAndSeed) {
   }
   EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"MakeNameGenerator 1", "MakeNameGenerator 2",
                                                         "MakeNameGenerator 3", "MakeNameGenerator 4"}));
+}
+
+// Rows decide without a test maker: the main frame has one; an identifier
+// without a row is refused, and making it anyway is a fatal check.
+TEST_F(InterfaceFactoryTest, MakesTheControllersOfItsRows) {
+  InterfaceFactory* factory = InterfaceFactory::Instance();
+  EXPECT_TRUE(factory->HasDialogController(ZVMakeID("KQMK")));
+  EXPECT_FALSE(factory->HasDialogController(ZVMakeID("KQzz")));
+  std::unique_ptr<DialogController> frame(factory->MakeDialogController(ZVMakeID("KQMK"), nullptr, nullptr, 0));
+  EXPECT_NE(dynamic_cast<MainFrameController*>(frame.get()), nullptr);
+  EXPECT_DEATH(factory->MakeDialogController(ZVMakeID("KQzz"), nullptr, nullptr, 0), "debug_chk");
+
+  factory->SetDialogControllerMaker(
+      [](uint32_t, DialogView* view, GenUnit* unit, uint32_t) { return new DialogController(view, unit); });
+  EXPECT_TRUE(factory->HasDialogController(ZVMakeID("KQzz")));
+  factory->SetDialogControllerMaker(nullptr);
+  EXPECT_FALSE(factory->HasDialogController(ZVMakeID("KQzz")));
 }
 
 }  // namespace

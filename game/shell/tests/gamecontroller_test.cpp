@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "blank_dialog_manager.h"
 #include "dialogview.h"
 #include "game_misc_globals.h"
 #include "gameviewcontroller.h"
@@ -19,6 +20,7 @@
 #include "gsruntimedata.h"
 #include "interfacecontroller.h"
 #include "interfacefactory.h"
+#include "log_capture.h"
 #include "mainframe_views.h"
 #include "platform_folders.h"
 #include "questdata.h"
@@ -260,6 +262,45 @@ TEST_F(GameControllerTest, DialogRegistry) {
                "debug_chk");
   DialogViewManager::Instance()->AnswerNextCreateWith(nullptr);
   gc->DeleteAllDialogs();  // the controllers log into this test's log
+}
+
+// A dialog without a controller row or without a template opens nothing:
+// one log line, no view, no controller, the registry as it was. The row is
+// asked before any view is made.
+TEST_F(GameControllerTest, ADialogThatCannotOpenLeavesNothing) {
+  std::vector<std::string> log;
+  GC* gc = GC::Instance();
+  BlankDialogs::Current()->missing.insert(ZVMakeID("KQzz"));
+  const struct {
+    const char* id;
+    bool scripted;  // every identifier has a row
+    const char* line;
+  } cases[] = {{"KQzz", true, "CreateDialogView: Couldn't load ZVDialog KQzz\r\n"},
+               {"KQzy", false, "CreateDialogView: no controller for dialog KQzy\r\n"},
+               {"KQzz", false, "CreateDialogView: no controller for dialog KQzz\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    if (c.scripted)
+      MakeScriptedControllers(&log);
+    else
+      InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
+    gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 1);
+    GS_ClearSeamCallLog();
+    log.clear();
+    LogCapture capture;
+    const uint32_t id = ZVMakeID(c.id[0], c.id[1], c.id[2], c.id[3]);
+    EXPECT_EQ(gc->CreateDialogView(id, nullptr, DialogViewManager::CREATE_VIEW_MODAL, 2), nullptr);
+    EXPECT_EQ(LogCapture::Text(), c.line);
+    EXPECT_EQ(gc->GetDialogCount(), c.scripted ? 1 : 0);
+    EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), gc->GetDialogCount());
+    EXPECT_EQ(DialogViewManager::Instance()->IsModalPresent(nullptr), 0);
+    EXPECT_TRUE(log.empty());  // no controller made
+    // Nor a view: the row is asked first.
+    if (!c.scripted) {
+      EXPECT_TRUE(GS_SeamCallLog().empty());
+    }
+    gc->DeleteAllDialogs();
+  }
 }
 
 // Notices reach the controllers in registry order, then the game views
