@@ -17,6 +17,7 @@
 
 class DialogController;
 class DialogView;
+class DialogViewManagerIMP;
 class GenUnit;
 class KeyboardControllerIMP;
 class NameGeneratorIMP;
@@ -43,6 +44,8 @@ class InterfaceFactory {
 
   // A keyboard controller with an empty hot-key map; the caller owns it.
   KeyboardControllerIMP* MakeKeyboardController();
+  // The dialog view manager's implementation; the caller owns it.
+  DialogViewManagerIMP* MakeDialogViewManager();
 
   // Whether the identifier has a row (any identifier while a test maker is
   // installed). Asked before a dialog is opened: a dialog without a

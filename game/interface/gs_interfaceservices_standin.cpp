@@ -12,6 +12,7 @@
 #include "interfacecontroller.h"
 #include "keyboard.h"
 #include "zvevents.h"
+#include "zvfourcc.h"
 #include "zvidstr.h"
 
 // Asked every frame by the draw pass: not logged.
@@ -162,3 +163,14 @@ void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag) {
   GS_LogSeamCall(UnitEntry("DoDestroyRewardFlag", flag));
   SendDestroyRewardFlag(level, flag, 0);
 }
+
+void KQGenMessageGamePaused() {
+  GS_LogSeamCall("KQGenMessageGamePaused");
+  // Opened through the controller's registry: whoever ends the pause closes
+  // it with GameController::DeleteDialog. The box's template comes with the
+  // interface; the stand-in names it "Paus".
+  gGenericMessageDialogView =
+      GameController::Instance()->CreateDialogView(ZVMakeID("Paus"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
+}
+
+void KQGenMessagePlayerQuit(uint32_t playerID) { GS_LogSeamCall("KQGenMessagePlayerQuit " + std::to_string(playerID)); }

@@ -3,6 +3,7 @@
 #include "interfacefactory.h"
 
 #include "dialogview.h"
+#include "dialogviewmanager.h"
 #include "gs_seamlog.h"
 #include "keyboardcontroller.h"
 #include "namegeneratorimp.h"
@@ -45,6 +46,8 @@ NameGeneratorIMP* InterfaceFactory::MakeNameGenerator(uint32_t table0, uint32_t 
 }
 
 KeyboardControllerIMP* InterfaceFactory::MakeKeyboardController() { return new KeyboardControllerIMP; }
+
+DialogViewManagerIMP* InterfaceFactory::MakeDialogViewManager() { return new SMenuManager; }
 
 bool InterfaceFactory::HasDialogController(uint32_t dialogID) const {
   return mControllerMaker || mControllerTable.count(dialogID) != 0;

@@ -71,7 +71,7 @@ void OpenChat() {
   if (!Playing() || Tracking()) return;
   // The chat line opens as a view of kind 2.
   GameController::Instance()->CreateDialogView(ZVMakeID("KQ65"), nullptr,
-                                               static_cast<DialogViewManager::CREATE_VIEW_TYPE>(2), 0);
+                                               DialogViewManager::CREATE_VIEW_POLL_FIRST, 0);
 }
 
 void PlaySelectionVoice(GE_Level* level) {

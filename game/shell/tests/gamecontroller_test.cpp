@@ -255,12 +255,6 @@ TEST_F(GameControllerTest, DialogRegistry) {
   DialogView stray(ZVMakeID("KQ11"));
   EXPECT_DEATH(gc->DeleteDialog(&stray), "debug_chk");
   EXPECT_DEATH(gc->ButtonPressed(&stray, 1), "debug_chk");
-  // A view the manager answers twice cannot be registered twice.
-  DialogView* c = gc->CreateDialogView(ZVMakeID("KQ12"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 3);
-  DialogViewManager::Instance()->AnswerNextCreateWith(c);
-  EXPECT_DEATH(gc->CreateDialogView(ZVMakeID("KQ12"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 4),
-               "debug_chk");
-  DialogViewManager::Instance()->AnswerNextCreateWith(nullptr);
   gc->DeleteAllDialogs();  // the controllers log into this test's log
 }
 

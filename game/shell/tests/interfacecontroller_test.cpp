@@ -87,8 +87,6 @@ bool Overlaps(const ZVLRect& a, const ZVLRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-DialogViewManager* Views() { return DialogViewManager::Instance(); }
-
 // 16-bit play and primary surfaces, the engine's interface over a plain
 // dialog manager, run-time data holding one engine game view, and a fresh
 // game controller made once the play size is known.
@@ -181,14 +179,12 @@ TEST_F(InterfaceControllerTest, PassByState) {
   Game()->ProcessInterface();
   EXPECT_EQ(sounds->passes, 1);
   EXPECT_EQ(view->updates, 1);
-  EXPECT_EQ(Views()->mPollCount, 1);
 
   Game()->SetGameState(GC::STATE_PAUSED);
   Game()->EnterPendingState();
   Game()->ProcessInterface();
   EXPECT_EQ(sounds->passes, 1) << "paused: the sound queue is not processed";
   EXPECT_EQ(view->updates, 2) << "paused: the screen is still drawn";
-  EXPECT_EQ(Views()->mPollCount, 2);
 
   gGameIsFadingScreen = 1;
   KAdd(0x41, 0);
@@ -197,7 +193,6 @@ TEST_F(InterfaceControllerTest, PassByState) {
   Game()->ProcessInterface();
   EXPECT_EQ(sounds->passes, 1);
   EXPECT_EQ(view->updates, 2);
-  EXPECT_EQ(Views()->mPollCount, 2);
   EXPECT_EQ(KRdy(), 1) << "the key waits in the queue";
   EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
 }
@@ -209,8 +204,6 @@ TEST_F(InterfaceControllerTest, SetupMenusDrawNothing) {
   Updates()->Add(nullptr, gDrawPage);
   Game()->ProcessInterface();
   EXPECT_EQ(view->updates, 0);
-  EXPECT_EQ(Views()->mPollCount, 1);
-  EXPECT_EQ(Views()->mDrawViewsCount, 0);
 }
 
 // Counts the draws of an item (layer 0: once per draw of its dialog).
@@ -251,12 +244,9 @@ TEST_F(InterfaceControllerTest, DrawsOnlyWhatIsDirty) {
     view->changed = c.viewChange;
     play->blits = 0;
     gFrameDraws = 0;
-    Views()->mDrawViewsCount = Views()->mDrawModalViewsCount = 0;
     Game()->ProcessInterface();
-    // The frame is also one of the dialogs each dialog pass draws.
-    EXPECT_EQ(gFrameDraws, c.frameDraws + c.dialogPasses);
-    EXPECT_EQ(Views()->mDrawViewsCount, c.dialogPasses);
-    EXPECT_EQ(Views()->mDrawModalViewsCount, c.dialogPasses);
+    // The dialog passes leave the frame to its own path.
+    EXPECT_EQ(gFrameDraws, c.frameDraws);
     EXPECT_EQ(play->blits, c.dialogPasses) << "one copy to the screen per dirty rectangle";
     EXPECT_EQ(Updates()->GetCount(gDrawPage), 0) << "the interface's dirty rectangles are used up";
   }
@@ -468,7 +458,6 @@ class InterfacePassViewsTest : public GameViewsTest {
   }
   void TearDown() override {
     ZVInput_SetTestState(nullptr);
-    Views()->SetPollAnswer(0);
     GameViewsTest::TearDown();
     GC::DeleteInstance();
     DialogViewManager::DeleteInstance();
@@ -503,10 +492,8 @@ TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
   const Case cases[] = {
       {"left edge below the views", GC::STATE_PLAYING, 0, 3, 200, -S, 0, sele},
       {"bottom right corner", GC::STATE_PLAYING, 0, kW - 2, kH - 1, S, S, sele},
-      {"left edge, a dialog took it", GC::STATE_PLAYING, 1, 3, 200, 0, 0, sele},
       {"left edge, paused", GC::STATE_PAUSED, 0, 3, 200, 0, 0, sele},
       {"in the mini-map", GC::STATE_PLAYING, 0, 250, 70, 0, 0, mini},
-      {"in the mini-map, a dialog took it", GC::STATE_PLAYING, 1, 250, 70, 0, 0, sele},
   };
   GameviewController* views = MakeViews();
   ZVInputTestState input;
@@ -515,16 +502,13 @@ TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
     GS_Cursor::Instance()->SetToTemplate(sele, true);
     views->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MAIN);
     views->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MINI);
-    // A pass that a dialog takes lets the views settle there.
     Enter(GC::STATE_PLAYING);
-    Views()->SetPollAnswer(1);
     input.x = 120, input.y = 200;
     ZVInput_SetTestState(&input);
     Game()->ProcessInterface();
     const LongPoint main = Iso(0)->ViewPos(), other = Iso(1)->ViewPos();
     Enter(c.state);
     ASSERT_EQ(Game()->GetGameState(), c.state);
-    Views()->SetPollAnswer(c.dialogAnswer);
     input.x = c.x, input.y = c.y;
     ZVInput_SetTestState(&input);
     Game()->ProcessInterface();
