@@ -29,6 +29,8 @@
 #include "gamecontroller.h"
 #include "ge_globaldata.h"
 #include "ge_playdata.h"
+#include "urectlist.h"
+#include "zvdialogmanager.h"
 #include "gs_player.h"
 #include "gslevel_fixture.h"
 #include "sent_commands.h"
@@ -72,6 +74,10 @@ class GameInterfaceTest : public GSLevelTest {
     mSavedPlay = gPlayOffport, mSavedPlayWidth = gPlayWidth, mSavedPlayHeight = gPlayHeight;
     gPlayOffport = &screen->port;
     gPlayWidth = gitest::kScreenWidth, gPlayHeight = gitest::kScreenHeight;
+    // The toolkit's own manager over the screen: templates come from the
+    // libraries the test adds, never blank ones.
+    ZVDialogManager::SetInstance(new ZVDialogManager(0, &screen->port));
+    ZVDialogManager::Instance()->GetUpdateRectList()->SetMax(0, 0, gPlayWidth, gPlayHeight);
     // The queues are the test's: nothing pumps SDL into them.
     mSavedPump = glProcessSystemEvents;
     glProcessSystemEvents = 0;

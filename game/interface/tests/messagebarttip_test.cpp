@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../../../vqlib/dialogs/tests/dialog_fixture.h"
+#include "dialog_fixture.h"
 #include "blank_dialogs.h"
 #include "dialogview.h"
 #include "gamecontroller.h"

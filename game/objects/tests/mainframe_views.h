@@ -23,7 +23,7 @@ class MainFrameViews {
  public:
   using Item = std::pair<int32_t, ZVLRect>;
 
-  MainFrameViews(GE_Level* level, std::initializer_list<Item> items) : mFrame(ZVMakeID("KQ01")) {
+  MainFrameViews(GE_Level* level, std::initializer_list<Item> items) : mFrame(Blank(ZVMakeID("KQ01"))) {
     GE_RuntimeData::SetInstance(new GE_RuntimeData());
     gpRuntimeData->SetServerLevel(level);
     gpRuntimeData->SetClientLevel(level);
@@ -51,5 +51,14 @@ class MainFrameViews {
   DialogView& Frame() { return mFrame; }
 
  private:
+  // The engine's interface, made on first use, puts a manager of its own
+  // over the current one and so deletes every dialog: made before the
+  // frame, with blank dialogs over it.
+  static uint32_t Blank(uint32_t id) {
+    GE_GlobalData::Instance();
+    if (BlankDialogs::Current() == nullptr) BlankDialogsOverInterface();
+    return id;
+  }
+
   DialogView mFrame;
 };

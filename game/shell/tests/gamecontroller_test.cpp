@@ -303,6 +303,10 @@ TEST_F(GameControllerTest, NoticesReachControllersThenTheViews) {
   std::vector<std::string> log;
   MakeScriptedControllers(&log);
   GC* gc = GC::Instance();
+  // The engine's interface, which the frame below needs, comes before the
+  // first view: it replaces the dialog manager.
+  GE_GlobalData::Instance();
+  BlankDialogsOverInterface();
   for (uint32_t extra : {1u, 2u})
     gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, extra);
   GS_ClearSeamCallLog();

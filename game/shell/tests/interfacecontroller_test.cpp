@@ -223,6 +223,8 @@ TEST_F(InterfaceControllerTest, DrawsOnlyWhatIsDirty) {
   // An item over the whole frame tells when the frame is drawn.
   AddTestItem(gMainFrameDialogView->ZVDialog_Linux(), 7777, {0, 0, 640, 480});
   gMainFrameDialogView->ZVDialog_Linux()->SetItemUserMessageProc(7777, CountFrameDraws);
+  // The views just opened are drawn whole once.
+  Game()->ProcessInterface();
   const ZVLRect none{0, 0, 0, 0};
   struct Case {
     const char* what;
@@ -321,16 +323,13 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
     GS_ClearSeamCallLog();
     InterfaceController* ui = Game()->GetInterfaceController();
     ui->StartGame();
-    std::vector<std::string> expected = {"DialogViewManager::CreateView KQMK 0", "MakeDialogController",
-                                         "DialogViewManager::CreateView KQ75 0", "MakeDialogController",
+    std::vector<std::string> expected = {"MakeDialogController", "MakeDialogController",
                                          "MainFrameController::InitGameViewControls"};
-    if (fastbook) {
-      expected.push_back("DialogViewManager::CreateView KQ92 0");
-      expected.push_back("MakeDialogController");
-    }
+    if (fastbook) expected.push_back("MakeDialogController");
     for (int32_t item : {2002, 2003, 2001})
       expected.push_back("DialogView::SendItemMessage " + std::to_string(item) + " 7 0");
     EXPECT_EQ(GS_SeamCallLog(), expected);
+    EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), 2 + fastbook) << "the frame, KQ75 and maybe KQ92";
     ASSERT_NE(gMainFrameDialogView, nullptr);
     EXPECT_EQ(gMainFrameDialogView->GetUserMessageProc(), &InterfaceController::FrameProc);
     for (const GSItemMessage& m : ItemMessagesOf(gMainFrameDialogView))
@@ -342,8 +341,8 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
     DialogViewManager::Instance()->CreateView(ZVMakeID("Left"), DialogViewManager::CREATE_VIEW_NORMAL);
     GS_ClearSeamCallLog();
     ui->ShutdownGame();
-    EXPECT_EQ(GS_SeamCallLog(),
-              std::vector<std::string>({"DeleteResearchMap", "DeleteSpellMap", "DialogViewManager::DestroyView Left"}));
+    EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>({"DeleteResearchMap", "DeleteSpellMap"}));
+    EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), 0) << "the view opened past the registry went too";
     EXPECT_EQ(gMainFrameDialogView, nullptr);
     // The game's views went with the view controller; the next game has
     // its own.

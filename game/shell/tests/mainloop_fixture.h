@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "blank_dialog_manager.h"
 #include "dialogview.h"
 #include "gamecontroller.h"
 #include "gamesynctick.h"
@@ -41,6 +42,10 @@ class MainLoopTest : public ::testing::Test {
     std::filesystem::create_directories(world.Home() + "quests");
     ASSERT_EQ(quest.Serialize((world.Home() + "quests/vamp.q").c_str()), 1);
     gGameSyncTick = 0;
+    // The engine's global data made its interface's dialog manager over
+    // the blank one; the panels have no templates here.
+    GE_GlobalData::Instance();
+    BlankDialogsOverInterface();
   }
   void TearDown() override {
     SetStartupMenusStandIn(nullptr);
