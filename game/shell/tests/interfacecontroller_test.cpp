@@ -464,6 +464,15 @@ class InterfacePassViewsTest : public GameViewsTest {
     gScrollSpeedCurrent = 32;
   }
   static GC* Game() { return GC::Instance(); }
+  // A 10 x 10 view around the point, all one button.
+  static DialogView* ButtonViewAt(int32_t x, int32_t y) {
+    const uint32_t id = ZVMakeID("Take");
+    SmnuWriter w;
+    w.Record(SMNU_DIALOG).Rect(x - 5, y - 5, 10, 10);
+    w.Record(0).Rect(0, 0, 10, 10).Part(SMNU_ID, {1});
+    BlankDialogs::Current()->templates[id] = w.ToWords();
+    return DialogViewManager::Instance()->CreateView(id, DialogViewManager::CREATE_VIEW_NORMAL);
+  }
   // Playing, or paused from playing.
   static void Enter(GC::GAME_STATE state) {
     if (Game()->GetGameState() == state) return;
@@ -479,7 +488,7 @@ class InterfacePassViewsTest : public GameViewsTest {
 TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
   gScrollSpeedCurrent = 24;
   const int32_t S = gScrollSpeedCurrent;
-  const uint32_t sele = ZVMakeID("Sele"), mini = ZVMakeID("Mini");
+  const uint32_t sele = ZVMakeID("Sele"), mini = ZVMakeID("Mini"), dial = ZVMakeID("Dial");
   struct Case {
     const char* what;
     GC::GAME_STATE state;
@@ -491,8 +500,10 @@ TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
   const Case cases[] = {
       {"left edge below the views", GC::STATE_PLAYING, 0, 3, 200, -S, 0, sele},
       {"bottom right corner", GC::STATE_PLAYING, 0, kW - 2, kH - 1, S, S, sele},
+      {"left edge, a dialog took it", GC::STATE_PLAYING, 1, 3, 200, 0, 0, dial},
       {"left edge, paused", GC::STATE_PAUSED, 0, 3, 200, 0, 0, sele},
       {"in the mini-map", GC::STATE_PLAYING, 0, 250, 70, 0, 0, mini},
+      {"in the mini-map, a dialog took it", GC::STATE_PLAYING, 1, 250, 70, 0, 0, dial},
   };
   GameviewController* views = MakeViews();
   ZVInputTestState input;
@@ -510,7 +521,15 @@ TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
     ASSERT_EQ(Game()->GetGameState(), c.state);
     input.x = c.x, input.y = c.y;
     ZVInput_SetTestState(&input);
+    // A dialog takes the pass with a press on its button under the point.
+    DialogView* taking = c.dialogAnswer != 0 ? ButtonViewAt(c.x, c.y) : nullptr;
+    if (taking != nullptr) ZVMouse_AddToBuffer(kZVMouseLeftPress, 0, c.x, c.y);
     Game()->ProcessInterface();
+    if (taking != nullptr) {
+      ZVMouse_AddToBuffer(kZVMouseLeftRelease, 0, c.x, c.y);
+      Game()->ProcessInterface();
+      DialogViewManager::Instance()->DestroyView(taking);
+    }
     const LongPoint moved = Iso(0)->ViewPos(), pending = Iso(0)->PendingScroll();
     EXPECT_EQ(moved.x - main.x + pending.x, c.dx);
     EXPECT_EQ(moved.y - main.y + pending.y, c.dy);

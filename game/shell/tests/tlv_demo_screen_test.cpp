@@ -102,7 +102,8 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   // The shell between notes the game's process (xvfb-run would not pass
   // SIGTERM on) and the display it runs on, then becomes the game.
   // Two runs of xvfb-run may pick the same free display at once: the
-  // server of one then fails to start, and that one tries again.
+  // server of one then fails to start or its game finds no display, and
+  // that one tries again.
   std::unique_ptr<ProgramRun> game;
   bool inLoop = false;
   for (int attempt = 0; attempt < 3 && !inLoop; ++attempt) {
@@ -112,7 +113,10 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
                              TLV_DEMO_PROGRAM, "-w", "-debugout"},
                             env, mRoot + "/output.txt"));
     inLoop = game->WaitForText(log, "Going in to main game loop\r\n", std::chrono::seconds(120));
-    if (!inLoop && ReadWholeFile(mRoot + "/output.txt").find("Xvfb failed to start") == std::string::npos) break;
+    const std::string said = ReadWholeFile(mRoot + "/output.txt") + ReadWholeFile(log);
+    if (!inLoop && said.find("Xvfb failed to start") == std::string::npos &&
+        said.find("Couldn't open X11 display") == std::string::npos)
+      break;
   }
   ASSERT_TRUE(inLoop) << "the game never reached its main loop; its output:\n"
                       << ReadWholeFile(mRoot + "/output.txt") << "\nits log:\n"
