@@ -351,11 +351,13 @@ TEST_F(ViewManagerTest, DrawingDarkensBehindTheModalViewOnly) {
 }
 
 // Tracking state 1 with no captured view is an internal error.
-TEST_F(ViewManagerTest, TrackingWithoutCapturedViewStops) {
+TEST_F(ViewManagerTest, TrackingWithoutCapturedViewAndAModalNothingStop) {
   Open(kPanel, DVM::CREATE_VIEW_NORMAL);
   GE_Cursor::Instance()->SetTrackingState(1);
   EXPECT_DEATH(DVM::Instance()->PollViews(), "debug_chk");
   GE_Cursor::Instance()->SetTrackingState(0);
+  SMenuManager manager;
+  EXPECT_DEATH(manager.SetModalDialog(nullptr, DVM::CREATE_VIEW_MODAL), "debug_chk");
 }
 
 }  // namespace
