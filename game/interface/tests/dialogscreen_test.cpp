@@ -12,12 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <ostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "dclip.h"
 #include "dialogcontroller.h"
 #include "dialogview.h"
 #include "dialogviewmanager.h"
@@ -32,6 +31,7 @@
 #include "kitdlg.h"
 #include "platform_folders.h"
 #include "screen_pixels.h"
+#include "view_presses.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialogmanager.h"
@@ -41,7 +41,6 @@
 #include "zvlibmanager.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
-#include "zvraster.h"
 #include "zvttipmanager.h"
 
 namespace {
@@ -57,60 +56,30 @@ constexpr int32_t kLeaveButton = 5501;
 const ZVLRect kPanelRect{40, 40, 280, 200};
 const ZVLRect kQuestionRect{200, 160, 460, 300};
 
-const char kPanelSource[] =
-    "# a unit panel: a title and one button\n"
-    "DIALOG\n"
-    "\tRECT 40, 40, 240, 160\n"
-    "\tSTYLE FRAME_PLAIN\n"
-    "\tSTYLE STYLE_BEVELED\n"
-    "\tPALETTE TTIP\n"
-    "\tFONT fnt7\n"
-    "END\n"
-    "\n"
-    "TEXTBOX\n"
-    "\tRECT 20, 16, 200, 30\n"
-    "\tTEXT \"Guild of Warriors\"\n"
-    "\tOPTION TEXTBOX_H_CENTERED\n"
-    "\tFLAG FLAG_UNSELECTABLE\n"
-    "END\n"
-    "\n"
-    "BUTTON\n"
-    "\tRECT 20, 110, 90, 24\n"
-    "\tTEXT \"Upgrade\"\n"
-    "\tFLAG FLAG_LEAVE\n"
-    "\tID 8007\n"
-    "END\n";
-
-const char kQuestionSource[] =
-    "# a question over the game: two buttons that leave it\n"
-    "DIALOG\n"
-    "\tRECT 200, 160, 260, 140\n"
-    "\tSTYLE FRAME_PLAIN\n"
-    "\tSTYLE STYLE_BEVELED\n"
-    "\tPALETTE TTIP\n"
-    "\tFONT fnt7\n"
-    "END\n"
-    "\n"
-    "TEXTBOX\n"
-    "\tRECT 20, 16, 220, 30\n"
-    "\tTEXT \"Leave the game?\"\n"
-    "\tOPTION TEXTBOX_H_CENTERED\n"
-    "\tFLAG FLAG_UNSELECTABLE\n"
-    "END\n"
-    "\n"
-    "BUTTON\n"
-    "\tRECT 30, 90, 90, 24\n"
-    "\tTEXT \"Leave\"\n"
-    "\tFLAG FLAG_LEAVE\n"
-    "\tID 5501\n"
-    "END\n"
-    "\n"
-    "BUTTON\n"
-    "\tRECT 140, 90, 90, 24\n"
-    "\tTEXT \"Stay\"\n"
-    "\tFLAG FLAG_LEAVE\n"
-    "\tID IDC_CANCEL\n"
-    "END\n";
+// A rectangle as the source form gives it: x, y, width, height.
+std::string RectText(const ZVLRect& r) {
+  return std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right - r.left) + ", " +
+         std::to_string(r.bottom - r.top);
+}
+// A dialog at the rectangle with the kit's palette and font and a centred
+// title; its buttons follow.
+std::string DialogSource(const ZVLRect& rect, const std::string& titleRect, const std::string& title,
+                         const std::string& buttons) {
+  return "DIALOG\n\tRECT " + RectText(rect) +
+         "\n\tSTYLE FRAME_PLAIN\n\tSTYLE STYLE_BEVELED\n\tPALETTE TTIP\n\tFONT fnt7\nEND\n\n"
+         "TEXTBOX\n\tRECT " + titleRect + "\n\tTEXT \"" + title +
+         "\"\n\tOPTION TEXTBOX_H_CENTERED\n\tFLAG FLAG_UNSELECTABLE\nEND\n" + buttons;
+}
+// A button that leaves its dialog.
+std::string ButtonSource(const std::string& rect, const std::string& text, const std::string& id) {
+  return "\nBUTTON\n\tRECT " + rect + "\n\tTEXT \"" + text + "\"\n\tFLAG FLAG_LEAVE\n\tID " + id + "\nEND\n";
+}
+// A unit panel with one button, and a question over the game with two.
+const std::string kPanelSource = DialogSource(kPanelRect, "20, 16, 200, 30", "Guild of Warriors",
+                                              ButtonSource("20, 110, 90, 24", "Upgrade", "8007"));
+const std::string kQuestionSource =
+    DialogSource(kQuestionRect, "20, 16, 220, 30", "Leave the game?",
+                 ButtonSource("30, 90, 90, 24", "Leave", "5501") + ButtonSource("140, 90, 90, 24", "Stay", "IDC_CANCEL"));
 
 // The play picture: four upright bands of known colours.
 constexpr uint16_t kBands[] = {0x7BEF, 0x2D6A, 0xB2A6, 0x39FF};
@@ -118,24 +87,10 @@ uint16_t PlayPixel(int32_t x) { return kBands[x * 4 / kWidth]; }
 
 bool Inside(const ZVLRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-// The presses the game controller hands on, as (view, item).
-struct Pressed {
-  DialogView* view;
-  int32_t item;
-  bool operator==(const Pressed&) const = default;
-  friend void PrintTo(const Pressed& p, std::ostream* out) { *out << "(view " << p.view << ", item " << p.item << ")"; }
-};
-std::vector<Pressed>* gPresses = nullptr;
-
-// Keeps its dialog open on every press, so the screen still shows it.
-class RecordingController : public DialogController {
- public:
-  using DialogController::DialogController;
-  int32_t ButtonPressed(int32_t item) override {
-    if (gPresses != nullptr) gPresses->push_back({GetView(), item});
-    return 0;
-  }
-};
+using viewtest::Darkened;
+using viewtest::gPresses;
+using viewtest::Pressed;
+using viewtest::RecordingController;
 
 class DialogScreenTest : public PlatformFolders {
  protected:
@@ -270,24 +225,11 @@ class DialogScreenTest : public PlatformFolders {
     return shot;
   }
 
-  // A pixel darkened with the effect rectangle at a level, on a surface of
-  // its own.
-  uint16_t Darkened(uint16_t pixel, uint32_t level) {
-    auto key = std::pair{pixel, level};
+  // The darkened pixel at the level, computed once.
+  uint16_t DarkenedAt(uint16_t pixel, uint32_t level) {
+    const auto key = std::pair{pixel, level};
     auto it = mDarkened.find(key);
-    if (it != mDarkened.end()) return it->second;
-    ZVOffport one(1, 1, 3);
-    std::memcpy(one.GetSurfacePtr(0, 0), &pixel, 2);
-    ZVOffportManager::Push(&one);
-    const ZVLRect r{0, 0, 1, 1};
-    PushDClip();
-    SetDClip(&r);
-    DEffectRect(0, 0, 1, 1, level, 0, 1);
-    PopDClip();
-    ZVOffportManager::Pop();
-    uint16_t out = 0;
-    std::memcpy(&out, one.GetSurfacePtr(0, 0), 2);
-    return mDarkened[key] = out;
+    return it != mDarkened.end() ? it->second : mDarkened[key] = Darkened(pixel, level);
   }
 
   std::unique_ptr<ZVOffport> play;
@@ -302,14 +244,21 @@ class DialogScreenTest : public PlatformFolders {
 TEST_F(DialogScreenTest, ModalQuestionOverTheDarkenedGame) {
   // The darkening levels tell the bands apart: a match at 2 is level 2.
   for (uint16_t band : kBands) {
-    ASSERT_NE(Darkened(band, 2), band);
-    ASSERT_NE(Darkened(band, 2), Darkened(band, 1));
-    ASSERT_NE(Darkened(band, 2), Darkened(band, 3));
+    ASSERT_NE(DarkenedAt(band, 2), band);
+    ASSERT_NE(DarkenedAt(band, 2), DarkenedAt(band, 1));
+    ASSERT_NE(DarkenedAt(band, 2), DarkenedAt(band, 3));
   }
 
   DialogView* panel = Game()->CreateDialogView(kPanelID, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
   ASSERT_NE(panel, nullptr);
   InvalidateAll();
+  Pass();
+  // Alone, the panel takes a click on its button.
+  const int32_t panelX = kPanelRect.left + 20 + 45, panelY = kPanelRect.top + 110 + 12;
+  Click(panelX, panelY);
+  EXPECT_EQ(presses, (std::vector<Pressed>{{panel, kPanelButton}}));
+  presses.clear();
+  SDL_WarpMouse(5, 5);
   Pass();
   SDL_Surface* before = Screenshot("before.bmp");
   ASSERT_NE(before, nullptr);
@@ -324,7 +273,7 @@ TEST_F(DialogScreenTest, ModalQuestionOverTheDarkenedGame) {
   Pass();
   // The panel's button takes no click while the question is open; the
   // question's does, and its controller hears it.
-  Click(kPanelRect.left + 20 + 45, kPanelRect.top + 110 + 12);
+  Click(panelX, panelY);
   EXPECT_TRUE(presses.empty());
   Click(kQuestionRect.left + 30 + 45, kQuestionRect.top + 90 + 12);
   EXPECT_EQ(presses, (std::vector<Pressed>{{question, kLeaveButton}}));
@@ -342,7 +291,7 @@ TEST_F(DialogScreenTest, ModalQuestionOverTheDarkenedGame) {
       if (Inside(kQuestionRect, x, y)) continue;
       const uint16_t was = static_cast<uint16_t>(ScreenPixel565(before, x, y));
       const uint32_t now = ScreenPixel565(after, x, y);
-      if (now != Darkened(was, 2) && wrong++ == 0)
+      if (now != DarkenedAt(was, 2) && wrong++ == 0)
         first = std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(now);
     }
   EXPECT_EQ(wrong, 0) << "first at " << first;
@@ -353,7 +302,7 @@ TEST_F(DialogScreenTest, ModalQuestionOverTheDarkenedGame) {
     for (int32_t x = kQuestionRect.left; x < kQuestionRect.right; ++x) {
       const uint32_t now = ScreenPixel565(after, x, y);
       bright += now == face;
-      dark += now == Darkened(static_cast<uint16_t>(face), 2);
+      dark += now == DarkenedAt(static_cast<uint16_t>(face), 2);
     }
   const int32_t area = (kQuestionRect.right - kQuestionRect.left) * (kQuestionRect.bottom - kQuestionRect.top);
   EXPECT_GT(bright, area / 2);
