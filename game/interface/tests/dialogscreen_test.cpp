@@ -145,7 +145,7 @@ class DialogScreenTest : public PlatformFolders {
   }
   void TearDown() override {
     gPresses = nullptr;
-    if (GameController* game = GameController::Instance()) game->DeleteAllDialogs();
+    GameController::Instance()->DeleteAllDialogs();
     GameController::DeleteInstance();
     DialogViewManager::DeleteInstance();
     InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
