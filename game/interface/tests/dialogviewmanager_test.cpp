@@ -25,13 +25,13 @@
 #include "interfacefactory.h"
 #include "keyboard.h"
 #include "smnu_writer.h"
+#include "view_presses.h"
 #include "zvblitter.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
 #include "zvpixformat.h"
 #include "zvdialogmanager.h"
 #include "zvevents.h"
-#include "zvraster.h"
 #include "zvttipmanager.h"
 
 namespace {
@@ -69,22 +69,9 @@ int32_t PollCountingKeyProc(ZVDialog* dialog, int32_t message, int32_t p1, uintp
   return Keyboard::ZVDialogKeyProc(dialog, message, p1, p2);
 }
 
-// Presses the game controller passes on, as "view item".
-struct Pressed {
-  DialogView* view;
-  int32_t item;
-  bool operator==(const Pressed&) const = default;
-};
-std::vector<Pressed>* gPresses = nullptr;
-
-class RecordingController : public DialogController {
- public:
-  using DialogController::DialogController;
-  int32_t ButtonPressed(int32_t item) override {
-    if (gPresses != nullptr) gPresses->push_back({GetView(), item});
-    return 0;
-  }
-};
+using viewtest::gPresses;
+using viewtest::Pressed;
+using viewtest::RecordingController;
 
 class ViewManagerTest : public ::testing::Test {
  protected:
@@ -295,20 +282,7 @@ TEST_F(ViewManagerTest, DestroyViewKeepsTheModalViewAndResetsTracking) {
 // the main frame's view is left to its own path.
 TEST_F(ViewManagerTest, DrawingDarkensBehindTheModalViewOnly) {
   static constexpr uint16_t kGround = 0x7BEF, kPanelFace = 0x39E7, kOtherFace = 0xF81F;
-  auto darkened = [](uint16_t pixel) {
-    ZVOffport one(1, 1, 3);
-    std::memcpy(one.GetSurfacePtr(0, 0), &pixel, 2);
-    ZVOffportManager::Push(&one);
-    const ZVLRect r{0, 0, 1, 1};
-    PushDClip();
-    SetDClip(&r);
-    DEffectRect(0, 0, 1, 1, 2, 0, 1);
-    PopDClip();
-    ZVOffportManager::Pop();
-    uint16_t out = 0;
-    std::memcpy(&out, one.GetSurfacePtr(0, 0), 2);
-    return out;
-  };
+  auto darkened = [](uint16_t pixel) { return viewtest::Darkened(pixel, 2); };
   ASSERT_NE(darkened(kGround), kGround);
   auto at = [this](int32_t x, int32_t y) {
     uint16_t out = 0;
