@@ -164,8 +164,8 @@ struct Scene {
   }
 
   // Units 1 to 400 and players 0 to 7 are observed; the notices are about
-  // units 1 to 800 and players 0 to 7, so about half of them concern no
-  // dialog at all, as most of a game's do.
+  // units 1 to 800 and players 0 to 7, so many of them concern no dialog at
+  // all, as in a game.
   void MakeNotices(std::mt19937& rng) {
     peers.resize(kListeners);
     for (size_t i = 0; i < peers.size(); ++i) {
