@@ -1,8 +1,16 @@
-// The draw pass of the game's dialog views: DrawViews then DrawModalViews
-// for each of 10 dirty rectangles on a 640 × 480 5-6-5 play surface, with a
-// panel and a modal view open (everything behind the modal view darkened),
-// beside memcpy of the same rows of the same rectangles. Before timing, the
-// drawing is checked to touch exactly the rectangles' pixels.
+// The game's dialog views, two halves.
+//
+// Drawing: DrawViews then DrawModalViews for each of 10 dirty rectangles on
+// a 640 × 480 5-6-5 play surface, with a panel and a modal view open
+// (everything behind the modal view darkened), beside memcpy of the same
+// rows of the same rectangles. Before timing, the drawing is checked to
+// touch exactly the rectangles' pixels.
+//
+// Notices: 10,000 object-change notices through GameController::ObjectChanged
+// into the controllers of 20 open dialogs observing 5 to 50 (object, kind)
+// pairs each, beside a loop of std::set::find over 20 sets of the same
+// pairs. Before timing, both are checked to deliver the same notices to the
+// same listeners.
 //
 // Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // so the pairs interleave.
@@ -14,15 +22,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "benchhome.h"
 #include "dclip.h"
+#include "dialogcontroller.h"
 #include "dialogview.h"
 #include "dialogviewmanager.h"
+#include "gamecontroller.h"
 #include "ge_interface.h"
 #include "ge_playdata.h"
+#include "interfacefactory.h"
 #include "ratio.h"
 #include "smnu_writer.h"
 #include "zvapp.h"
@@ -42,6 +54,10 @@ constexpr uint16_t kGround = 0x7BEF;
 
 constexpr uint32_t kPanel = ZVMakeID("KQb1"), kModal = ZVMakeID("KQb2");
 
+constexpr int32_t kListeners = 20, kNotices = 10000;
+// The notice half's dialogs, one identifier each.
+constexpr uint32_t ListenerDialog(int32_t i) { return ZVMakeID('K', 'Q', 'n', static_cast<char>('a' + i)); }
+
 // A dialog of 6 × 4 leave buttons, 40 × 20 each.
 std::string Template(int32_t x, int32_t y) {
   SmnuWriter w;
@@ -50,6 +66,28 @@ std::string Template(int32_t x, int32_t y) {
     w.Record(0).Rect(4 + (i % 6) * 48, 4 + (i / 6) * 28, 40, 20).Part(SMNU_FLAG, {FLAG_LEAVE}).Part(SMNU_ID, {5000 + i});
   return w.ToBytes();
 }
+
+// A small panel of one button.
+std::string ListenerTemplate(int32_t i) {
+  SmnuWriter w;
+  w.Record(SMNU_DIALOG).Rect(8 * i, 440, 40, 28).Part(SMNU_STYLE, {0});
+  w.Record(0).Rect(4, 4, 32, 20).Part(SMNU_FLAG, {FLAG_LEAVE}).Part(SMNU_ID, {6000 + i});
+  return w.ToBytes();
+}
+
+// A panel's controller that counts the notices it takes.
+class CountingController : public DialogController {
+ public:
+  using DialogController::DialogController;
+  void UpdateInterface(uint32_t, int32_t, uint32_t, uint32_t) override { ++updates; }
+  int64_t updates = 0;
+};
+
+// The peer's listener: the same pairs in a set, the same count.
+struct PeerListener {
+  std::set<DialogController::ObservedChange> observed;
+  int64_t updates = 0;
+};
 
 struct Scene {
   Scene() : play(kWidth, kHeight, 3) {
@@ -61,6 +99,8 @@ struct Scene {
     ZVLibBuilder lib;
     lib.AddEntry(ZVMakeID("SMNU"), kPanel, "panel", Template(40, 40));
     lib.AddEntry(ZVMakeID("SMNU"), kModal, "modal", Template(200, 180));
+    for (int32_t i = 0; i < kListeners; ++i)
+      lib.AddEntry(ZVMakeID("SMNU"), ListenerDialog(i), "listener", ListenerTemplate(i));
     if (lib.WriteFile("views.vrk") != 0 || !ZVLibManager::Instance()->AddLibrary("views.vrk")) std::abort();
     gPlayOffport = &play, gPlayWidth = kWidth, gPlayHeight = kHeight;
     iface = new GE_Interface;
@@ -77,6 +117,7 @@ struct Scene {
       rects.push_back({x, y, x + 20 + static_cast<int32_t>(rng() % 60), y + 20 + static_cast<int32_t>(rng() % 60)});
     }
     CheckDrawing();
+    MakeNotices(rng);
   }
 
   void Fill() {
@@ -122,11 +163,82 @@ struct Scene {
     }
   }
 
+  // Units 1 to 400 and players 0 to 7 are observed; the notices are about
+  // units 1 to 800 and players 0 to 7, so many of them concern no dialog at
+  // all, as in a game.
+  void MakeNotices(std::mt19937& rng) {
+    peers.resize(kListeners);
+    for (size_t i = 0; i < peers.size(); ++i) {
+      const size_t count = 5 + 45 * i / (peers.size() - 1);
+      while (peers[i].observed.size() < count) peers[i].observed.insert(RandomPair(rng, 400));
+    }
+    for (int32_t i = 0; i < kNotices; ++i) {
+      const DialogController::ObservedChange pair = RandomPair(rng, 800);
+      const auto code = static_cast<uint32_t>(rng() % 64), value = static_cast<uint32_t>(rng());
+      notices.push_back({pair.first, pair.second, code, value});
+    }
+  }
+  static DialogController::ObservedChange RandomPair(std::mt19937& rng, uint32_t units) {
+    if (rng() % 8 == 0) return {static_cast<uint32_t>(rng() % 8), STATE_CHANGE_PLAYER};
+    return {static_cast<uint32_t>(1 + rng() % units), STATE_CHANGE_UNIT};
+  }
+
+  // The listeners as dialogs of the game controller, each controller
+  // observing its peer's pairs. They are open only while the notice half
+  // runs, so that the draw half never meets them.
+  void OpenListeners() {
+    InterfaceFactory::Instance()->SetDialogControllerMaker(
+        [](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) -> DialogController* {
+          return new CountingController(view, unit, extra);
+        });
+    GameController* game = GameController::Instance();
+    listeners.clear();
+    for (int32_t i = 0; i < kListeners; ++i) {
+      DialogView* view = game->CreateDialogView(ListenerDialog(i), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
+      auto* controller = view != nullptr ? dynamic_cast<CountingController*>(game->GetDialogController(view)) : nullptr;
+      if (controller == nullptr) std::abort();
+      for (const DialogController::ObservedChange& pair : peers[static_cast<size_t>(i)].observed)
+        controller->StartObserve(pair);
+      listeners.push_back(controller);
+    }
+    InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
+    if (game->GetDialogCount() != kListeners) std::abort();
+  }
+  void CloseListeners() {
+    GameController::Instance()->DeleteAllDialogs();
+    listeners.clear();
+  }
+  void Notify() {
+    GameController* game = GameController::Instance();
+    for (const GSObjectChange& n : notices) game->ObjectChanged(n.id, n.type, n.code, n.value);
+  }
+  void PeerNotify() {
+    for (const GSObjectChange& n : notices)
+      for (PeerListener& peer : peers)
+        if (peer.observed.find({n.id, n.type}) != peer.observed.end()) ++peer.updates;
+  }
+  // One round each from zero: every listener must have taken as many
+  // notices as its peer, and some must have taken any.
+  void CheckNotices() {
+    for (PeerListener& peer : peers) peer.updates = 0;
+    Notify();
+    PeerNotify();
+    int64_t total = 0;
+    for (size_t i = 0; i < peers.size(); ++i) {
+      if (listeners[i]->updates != peers[i].updates) std::abort();
+      total += peers[i].updates;
+    }
+    if (total == 0) std::abort();
+  }
+
   BenchHome folder{"bench_gameinterface"};
   ZVOffport play;
   GE_Interface* iface = nullptr;
   std::vector<ZVLRect> rects;
   std::vector<uint8_t> from, to;
+  std::vector<GSObjectChange> notices;
+  std::vector<PeerListener> peers;
+  std::vector<CountingController*> listeners;
 };
 
 Scene& TheScene() {
@@ -148,14 +260,33 @@ void BM_Peer_memcpy_10Rects(benchmark::State& state) {
   }
 }
 
+void BM_ObjectChanged_20Dialogs(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.OpenListeners();
+  s.CheckNotices();
+  for (auto _ : state) s.Notify();
+  benchmark::DoNotOptimize(s.listeners.front()->updates);
+  s.CloseListeners();
+}
+
+void BM_Peer_SetFind_20Dialogs(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) s.PeerNotify();
+  benchmark::DoNotOptimize(s.peers.front().updates);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DrawViews_10Rects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_memcpy_10Rects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectChanged_20Dialogs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_SetFind_20Dialogs)->Unit(benchmark::kMicrosecond);
 
 namespace {
 const BenchRatio kRows[] = {
     {"dialog views drawn into 10 rectangles vs memcpy of their rows", "BM_DrawViews_10Rects",
      "BM_Peer_memcpy_10Rects", 0.2},
+    {"10,000 object-change notices into 20 dialog controllers vs std::set::find over their pairs",
+     "BM_ObjectChanged_20Dialogs", "BM_Peer_SetFind_20Dialogs", 0.25},
 };
 }  // namespace
