@@ -134,6 +134,6 @@ void LocalChatMessage(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore
   // The format is data: one it refuses is shown as it stands.
   ZVString message;
   GS_FormatString(&message, *format, {name});
-  if (gMessageDisplayController != nullptr) gMessageDisplayController->FeedColorChange(1, kChatColour, 0xFF);
+  GS_FeedColorChange(1, kChatColour, 0xFF);
   GS_FeedText(&message, player, true);
 }

@@ -49,7 +49,7 @@ const BuildingDesc* BuildingDescOf(uint32_t type) {
 }
 
 void TellNoGold(int32_t player, int32_t string) {
-  gMessageDisplayController->FeedColorChange(1, 0x8000FF00u, 0xFFu);
+  GS_FeedColorChange(1, 0x8000FF00u, 0xFFu);
   GS_FeedText(&GameController::Instance()->GetInGameString(string), player, true);
 }
 

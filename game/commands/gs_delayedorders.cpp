@@ -95,7 +95,7 @@ void EndWithScript(GenUnit* building, uint32_t startAttribute, const char* scrip
   if (HasAgent(building)) RunScriptOn(script, building);
 }
 
-void FeedColour() { gMessageDisplayController->FeedColorChange(1, kRefusalColour, 0xFFu); }
+void FeedColour() { GS_FeedColorChange(1, kRefusalColour, 0xFFu); }
 
 void FeedString(int32_t number, int32_t player) {
   FeedColour();

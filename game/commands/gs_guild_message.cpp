@@ -68,7 +68,7 @@ bool Charge(GE_Level* level, GenUnit* unit, const GuildPrice& price) {
   if (cost <= 0) return true;
   GE_Player* owner = level->GetPlayer(unit->GetPlayer());
   if (owner != nullptr && owner->Spend(ATTRIB_TotalGold, cost)) return true;
-  gMessageDisplayController->FeedColorChange(1, kRefusalColour, 0xFFu);
+  GS_FeedColorChange(1, kRefusalColour, 0xFFu);
   GS_FeedText(&GameController::Instance()->GetInGameString(price.tooPoorString), unit->GetPlayer(), true);
   return false;
 }

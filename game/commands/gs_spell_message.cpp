@@ -88,7 +88,7 @@ void RunScriptOn(const char* name, GenUnit* unit) {
 }
 
 void FeedRefusal(int32_t number, int32_t player) {
-  gMessageDisplayController->FeedColorChange(1, kRefusalColour, 0xFFu);
+  GS_FeedColorChange(1, kRefusalColour, 0xFFu);
   GS_FeedText(&GameController::Instance()->GetInGameString(number), player, true);
 }
 

@@ -83,24 +83,58 @@ class DialogController {
   uint32_t mExtra;
 };
 
-// The main in-game frame's controller.
+// The main in-game frame's controller ("KQMK"): treasury, play time and
+// day gauge, title, display switches, mini view, palace, pause, zoom and
+// fastbook buttons. It hears the local player's changes and the per-frame
+// tick. Its state outside the dialog is process-wide, so a new game shows
+// the switches as the player left them.
 class MainFrameController : public DialogController {
  public:
-  using DialogController::DialogController;
-  // The main frame's view becomes gMainFrameDialogView.
+  // Sets gMainFrameDialogView and reads the mini view's cycle period from
+  // "#miniview_cycle_rate" (0: no automatic cycling).
+  MainFrameController(DialogView* view, GenUnit* unit, uint32_t extra = 0);
+  // gMainFrameDialogView becomes null.
+  ~MainFrameController() override;
+
   void Init() override;
-  // Shows the waiting text or the quest's title in the frame's title; the
-  // stand-in logs the call.
+  void UpdateInterface(uint32_t id, int32_t type, uint32_t code, uint32_t value) override;
+  // Never closes the frame.
+  int32_t ButtonPressed(int32_t item) override;
+  // The disabled mini-view buttons tell why they are disabled.
+  int32_t GetTooltip(int32_t item, int32_t subItem, ZVString& text) override;
+
+  // Shows the waiting text in the first frames of a network session, else
+  // the free-style force text or the current quest's name.
   void RefreshTitleBar();
-  // Creates the game views of the main frame.
+  // Creates the game views and shows the mini view's switches.
   void InitGameViewControls();
   // Shows the level's play time and day gauge.
   void RefreshPlayTime();
+  // Hides (false) or shows again (true) the controls that the statistics
+  // windows cover.
+  void EnableDropCoveredControls(bool enable);
+
+  // In-game string 24 with the minutes of the ticks and a suffix: none for
+  // exactly one minute, in-game string 25 otherwise.
+  static void GetPlaytimeString(uint32_t ticks, ZVString& text, int32_t flag);
+  // The part of the current game day (60,000 ticks) passed, 0 to 98.
+  static int32_t GetPlaytimeDayPercent(uint32_t ticks);
+
+  static int32_t GetDisplayFlags() { return _displayFlags; }
+  static void SetDisplayFlags(int32_t flags) { _displayFlags = flags; }
 
   // What the frame shows over units (MAINFRAME_SHOW_*), kept between runs
   // in the preferences; MainFrame_GetDisplayFlags answers it.
   static int32_t _displayFlags;
+
+ private:
+  // The mini view's mode bits decide whether next, previous and cycling
+  // can be used.
+  void EnableCycleButtons(uint32_t modeBits);
 };
+
+// The mini view's automatic cycling period in game ticks; 0 cycles never.
+extern uint32_t sgMiniviewCycleRate;
 
 // The main in-game frame's view; null while no game frame is open.
 extern DialogView* gMainFrameDialogView;

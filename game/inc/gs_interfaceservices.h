@@ -83,11 +83,24 @@ extern int32_t sgUseDebugFrames;
 void DeleteResearchMap();
 void DeleteSpellMap();
 
-// The spell fast-book panel: whether it was open, and which bank it shows.
+class DialogView;
+// The spell fast-book panel ("KQ92"): whether it is meant to be shown (kept
+// in the preferences), which bank it shows (only bank 0 has a dialog) and
+// its open dialog.
 class SpellFastbookController {
  public:
+  // Opens "KQ92" for bank 0; the fastbook counts as visible either way.
+  static void CreateFastbookDialog();
+  // Closes the open fastbook; it no longer counts as visible.
+  static void RemoveFastbookDialog();
+  static void SetVisible(int32_t visible) { _isVisible = visible; }
+  static int32_t GetVisible() { return _isVisible; }
+  static void SetBank(int32_t bank) { _visibleBank = bank; }
+  static int32_t GetBank() { return _visibleBank; }
+
   static int32_t _isVisible;
   static int32_t _visibleBank;
+  static DialogView* _itsDialog;
 };
 
 // The unit list panel: verbose lines, and the sort order of its hero,

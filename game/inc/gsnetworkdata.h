@@ -89,6 +89,7 @@ class GSNetworkData {
   int32_t GetPlayMode() const { return mPlayMode; }
   void SetPlayMode(int32_t mode) { mPlayMode = mode; }
   int32_t GetNetworked() const { return mNetworked; }
+  void SetNetworked(int32_t on) { mNetworked = on; }
   int32_t GetQuitAfterGame() const { return mQuitAfterGame; }
   void SetQuitAfterGame(int32_t on) { mQuitAfterGame = on; }
   int32_t GetChecksumReport() const { return mChecksumReport; }

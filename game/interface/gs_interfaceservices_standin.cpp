@@ -15,10 +15,6 @@
 #include "zvfourcc.h"
 #include "zvidstr.h"
 
-// Asked every frame by the draw pass: not logged.
-int32_t MainFrameController::_displayFlags = 0;
-int32_t MainFrame_GetDisplayFlags() { return MainFrameController::_displayFlags; }
-
 int32_t gGameIsFadingScreen = 0;
 
 void SetRageOfKrolmCost() { GS_LogSeamCall("SetRageOfKrolmCost"); }
@@ -43,9 +39,6 @@ int32_t sgUseDebugFrames = 0;
 
 void DeleteResearchMap() { GS_LogSeamCall("DeleteResearchMap"); }
 void DeleteSpellMap() { GS_LogSeamCall("DeleteSpellMap"); }
-
-int32_t SpellFastbookController::_isVisible = 0;
-int32_t SpellFastbookController::_visibleBank = 0;
 
 namespace {
 int32_t Switched(int32_t flags, int32_t bits, bool on) { return on ? flags | bits : flags & ~bits; }

@@ -58,7 +58,7 @@ int32_t RecruitCost(uint32_t type) {
 
 // What a player is told when the treasury cannot pay.
 void TellNoGold(int32_t player) {
-  gMessageDisplayController->FeedColorChange(1, 0x8000FF00u, 0xFFu);
+  GS_FeedColorChange(1, 0x8000FF00u, 0xFFu);
   GS_FeedText(&GameController::Instance()->GetInGameString(kStringNoGold), player, true);
 }
 

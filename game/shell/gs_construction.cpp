@@ -151,7 +151,7 @@ ZVString RefusalText(int32_t code, bool campMove) {
 void Refuse(int32_t code, bool campMove) {
   GE_SoundManager::Instance()->PlayLocal(ZVMakeID("ER01"), ZVMakeID("EBE0"), false, nullptr);
   const ZVString text = RefusalText(code, campMove);
-  gMessageDisplayController->FeedColorChange(1, kRefusalColour, 0xFFu);
+  GS_FeedColorChange(1, kRefusalColour, 0xFFu);
   GS_FeedText(&text, -1, true);
 }
 

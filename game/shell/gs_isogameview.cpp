@@ -108,7 +108,7 @@ void GSIsoGameView::ForceViewPos(int32_t x, int32_t y) {
 }
 
 void GSIsoGameView::ScrollNotify() {
-  DialogView* display = gMessageDisplayController != nullptr ? gMessageDisplayController->GetDialog() : nullptr;
+  DialogView* display = gMessageDisplayController != nullptr ? gMessageDisplayController->GetView() : nullptr;
   if (display == nullptr) return;
   // The message text is drawn over the landscape: it must be drawn again
   // where the landscape moved under it.

@@ -144,7 +144,7 @@ ZVPoint ClampIntoMap(ZVPoint point) {
 }
 
 void Tell(int32_t string) {
-  gMessageDisplayController->FeedColorChange(1, 0x8000FF00u, 0xFFu);
+  GS_FeedColorChange(1, 0x8000FF00u, 0xFFu);
   GS_FeedText(&GameController::Instance()->GetInGameString(string), -1, true);
 }
 
