@@ -5,20 +5,29 @@
 // seam calls:
 //   "FeedText <text as fed>" (a newline feed ends in "\r")
 //   "FeedColorChange <code> <fore hex> <back hex>"
-// GS_FeedText filters by player before anything reaches the box: a test
-// sets the local player to the one it expects to hear.
+// GS_FeedText filters by player before anything reaches the box: the
+// recorder makes the player it is given the local one while it lives.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "gamecontroller.h"
 #include "gs_messagefeed.h"
 #include "gs_seamlog.h"
 #include "zvstring.h"
 
 class FeedRecorder : public MessageDisplayController {
  public:
-  FeedRecorder() : MessageDisplayController(nullptr, nullptr) {}
+  explicit FeedRecorder(int32_t localPlayer)
+      : MessageDisplayController(nullptr, nullptr), mSavedLocal(GameController::Instance()->GetLocalPlayerNum()) {
+    GameController::Instance()->SetLocalPlayerNumForTests(localPlayer);
+  }
+  ~FeedRecorder() override { GameController::Instance()->SetLocalPlayerNumForTests(mSavedLocal); }
+  // Another local player from now on.
+  static void Hear(int32_t localPlayer) { GameController::Instance()->SetLocalPlayerNumForTests(localPlayer); }
+  FeedRecorder(const FeedRecorder&) = delete;
+  FeedRecorder& operator=(const FeedRecorder&) = delete;
   void FeedText(const ZVString* text) override {
     std::vector<char> chars(static_cast<size_t>(text != nullptr ? text->length() : 0) + 1, '\0');
     if (text != nullptr) text->copyTo(chars.data(), static_cast<int32_t>(chars.size()));
@@ -36,4 +45,7 @@ class FeedRecorder : public MessageDisplayController {
       if (e.rfind("FeedText ", 0) == 0) out.push_back(e.substr(9));
     return out;
   }
+
+ private:
+  int32_t mSavedLocal;
 };

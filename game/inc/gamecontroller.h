@@ -201,6 +201,8 @@ class GameController {
   std::vector<GSDialogRequest> mOpenRequests;
   // A player GetLocalPlayer answers instead of the client level's.
   GS_Player* mLocalPlayer = nullptr;
+  // The local player's number alone, without a client level to tell.
+  void SetLocalPlayerNumForTests(int32_t player) { mLocalPlayerNum = player; }
   // Back to no notices, open requests, player, selection, highlight or strings; keeps
   // notices from now on.
   void ResetStandIn();

@@ -109,9 +109,9 @@ GSOverheadGameView* MiniMap() {
   return nullptr;
 }
 
-int32_t LocalGold() {
-  GS_Player* player = GameController::Instance()->GetLocalPlayer();
-  return player != nullptr ? static_cast<int32_t>(player->Balance(ATTRIB_TotalGold)) : 0;
+int32_t LocalGold(GE_Level* level) {
+  GE_Player* player = level != nullptr ? level->GetPlayer(GameController::Instance()->GetLocalPlayerNum()) : nullptr;
+  return player != nullptr ? player->Balance(ATTRIB_TotalGold) : 0;
 }
 
 void RestartAnimation(DialogView* view, int32_t item) {
@@ -179,7 +179,7 @@ MainFrameController::~MainFrameController() {
 
 void MainFrameController::Init() {
   DialogView* view = GetView();
-  view->SetItemTextToInt(kItemGold, LocalGold(), 0);
+  view->SetItemTextToInt(kItemGold, LocalGold(GetLevel()), 0);
   SetCheck(view, kItemLabels, (_displayFlags & MAINFRAME_SHOW_NAMES) != 0);
   SetCheck(view, kItemHPBars, (_displayFlags & MAINFRAME_SHOW_HPBARS) != 0);
   SetCheck(view, kItemMiniMapTexture, GSOverheadGameView::HasViewOption(GSOverheadGameView::kTexturedTerrain));
@@ -242,7 +242,7 @@ void MainFrameController::RefreshPlayTime() {
 void MainFrameController::UpdateInterface(uint32_t, int32_t, uint32_t code, uint32_t value) {
   DialogView* view = GetView();
   if (code == ATTRIB_TotalGold) {
-    view->SetItemTextToInt(kItemGold, LocalGold(), 0);
+    view->SetItemTextToInt(kItemGold, LocalGold(GetLevel()), 0);
     RestartAnimation(view, kItemGoldImage);
     return;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "advisorchecks.h"
+#include "feed_recorder.h"
 #include "game_misc_globals.h"
 #include "gplai_imp.h"
 #include "gs_builtincall_fixture.h"
@@ -40,7 +41,7 @@ class GplPlayerDataTest : public GSBuiltinCallTest {
   static std::vector<std::string> Feed() {
     std::vector<std::string> lines;
     for (const std::string& entry : GS_SeamCallLog())
-      if (entry.rfind("GS_FeedText", 0) == 0 || entry.rfind("FeedColorChange", 0) == 0) lines.push_back(entry);
+      if (entry.rfind("FeedText", 0) == 0 || entry.rfind("FeedColorChange", 0) == 0) lines.push_back(entry);
     return lines;
   }
   ZVStrTbl* texts = nullptr;
@@ -124,15 +125,19 @@ TEST_F(GplPlayerDataTest, LocalChatMessageNamesTheUnitAndKeepsRefusedFormatsAsTe
   GSUnit* hero = Agented(GEUNIT_KIND_VEHICLE, kHero, 1);
   hero->SetOverideName(ZVString("Brand"));
   GSUnit* plain = Agented(GEUNIT_KIND_VEHICLE, kHero, 1);
+  // Each message is heard by the player it is for.
+  FeedRecorder feed(1);
   GS_ClearSeamCallLog();
   EXPECT_FALSE(Call("LocalChatMessage", {Int(1), Int(0), Ref(hero)})->raised);
   Call("LocalChatMessage", {Int(-1), Int(0), Ref(plain)});  // own name is the type's: once
-  Call("LocalChatMessage", {Int(2), Int(0), Int(5)});        // no agent: no name
-  Call("LocalChatMessage", {Int(1), Int(1)});                // refused: shown as it stands
+  FeedRecorder::Hear(2);
+  Call("LocalChatMessage", {Int(2), Int(0), Int(5)});  // no agent: no name
+  FeedRecorder::Hear(1);
+  Call("LocalChatMessage", {Int(1), Int(1)});  // refused: shown as it stands
   const std::string colour = "FeedColorChange 1 0x8000FF00 0xFF";
-  EXPECT_EQ(Feed(), (std::vector<std::string>{colour, "GS_FeedText 1 Brand (Knight) has arrived 1", colour,
-                                              "GS_FeedText -1 Knight has arrived 1", colour,
-                                              "GS_FeedText 2  has arrived 1", colour, "GS_FeedText 1 %d%n gold 1"}));
+  EXPECT_EQ(Feed(), (std::vector<std::string>{colour, "FeedText Brand (Knight) has arrived\r", colour,
+                                              "FeedText Knight has arrived\r", colour, "FeedText  has arrived\r",
+                                              colour, "FeedText %d%n gold\r"}));
   auto missing = Call("LocalChatMessage", {Int(1), Int(2)});
   EXPECT_EQ(missing->line, -1);
   EXPECT_EQ(missing->error.rfind("LocalChatMessage()", 0), 0u);

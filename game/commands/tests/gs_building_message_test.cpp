@@ -17,6 +17,7 @@
 #include "ge_orders.h"
 #include "ge_soundmanager.h"
 #include "gs_commandmessages.h"
+#include "feed_recorder.h"
 #include "gs_commands.h"
 #include "gs_descparts.h"
 #include "gs_figurecost.h"
@@ -93,9 +94,11 @@ class BuildingCommandTest : public GSLevelTest {
     GameController::Instance()->mStrings[32] = ZVString("No gold to build");
     GameController::Instance()->mStrings[33] = ZVString("No gold to upgrade");
     GSMessageManager::Instance()->SetLevel(level.get());
+    feed = std::make_unique<FeedRecorder>(0);
     GS_ClearSeamCallLog();
   }
   void TearDown() override {
+    feed.reset();
     GSMessageManager::DeleteInstance();
     gpRuntimeData->SetClientLevel(nullptr);
     GE_RuntimeData::DeleteInstance();
@@ -153,6 +156,7 @@ class BuildingCommandTest : public GSLevelTest {
   }
 
   GS_Player* players[2] = {};
+  std::unique_ptr<FeedRecorder> feed;  // player 0 hears
   BldSounds* sounds = nullptr;  // owned by the sound manager slot
   static inline std::vector<int32_t> sNotes;
 
@@ -269,7 +273,7 @@ TEST_F(BuildingCommandTest, TooLittleGoldRemovesThePlaceholderAndBuildsNothing) 
   ASSERT_NE(placeholder, 0u);
   EXPECT_EQ(CreateBuilding(level.get(), kBallista, 80, {320, 320}, 0, placeholder, 1, 8, ZVAttribList()), nullptr);
   EXPECT_EQ(level->FindUnitID(placeholder), nullptr);
-  EXPECT_TRUE(SeamLogged("GS_FeedText 0 No gold to build 1"));
+  EXPECT_TRUE(SeamLogged("FeedText No gold to build\r"));
   EXPECT_EQ(Gold(), 99);
   EXPECT_EQ(players[0]->GetStats().buildingsBuilt, 0);
   EXPECT_TRUE(Units(GS_LIST_BUILDINGS, kBallista).empty());
@@ -371,7 +375,7 @@ TEST_F(BuildingCommandTest, UpgradeChargesTheNextStageWithoutRepeatAndResearchNe
   tower->Attributes().Insert(ATTRIB_CurrentStageBuilt, 1);
   Run(new UpgradeBuildingMessage(tower->GetID(), 0));
   EXPECT_EQ(tower->GetDescID(), kTower);
-  EXPECT_TRUE(SeamLogged("GS_FeedText 0 No gold to upgrade 1"));
+  EXPECT_TRUE(SeamLogged("FeedText No gold to upgrade\r"));
   EXPECT_EQ(Gold(), 700);
 }
 

@@ -3,17 +3,20 @@
 // controller playing, players 0 (local, so the acting player of every
 // bundle) and 1 with gold, the game's message manager holding the level,
 // sounds kept instead of played and script procedures that note the agent
-// they ran for. Decode hands a message to the manager's dispatch as a due
+// they ran for. What the game reports to the local player reaches a
+// FeedRecorder. Decode hands a message to the manager's dispatch as a due
 // bundle would; RunFrame runs one whole frame of the frame loop.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dialogview.h"
+#include "feed_recorder.h"
 #include "ge_globaldata.h"
 #include "ge_soundmanager.h"
 #include "gs_commandprobe.h"
@@ -76,9 +79,11 @@ class CommandLevelTest : public GSLevelTest {
     manager = GSMessageManager::Instance();
     manager->SetLevel(level.get());
     manager->InitMessageManager();
+    feed = std::make_unique<FeedRecorder>(0);
     GS_ClearSeamCallLog();
   }
   void TearDown() override {
+    feed.reset();
     manager->CleanUpMessageManager();
     manager->SetLevel(nullptr);
     controller->DeleteAllDialogs();
@@ -116,6 +121,7 @@ class CommandLevelTest : public GSLevelTest {
 
   GameController* controller = nullptr;
   GSMessageManager* manager = nullptr;
+  std::unique_ptr<FeedRecorder> feed;  // player 0 hears
   GS_Player* players[2] = {};
   CommandSoundRecorder* sounds = nullptr;  // owned by the sound manager slot
   int32_t frame = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bstream.h"
+#include "feed_recorder.h"
 #include "game_level.h"
 #include "gamecontroller.h"
 #include "gamedesc.h"
@@ -124,9 +125,11 @@ class DelayedOrderTest : public GSLevelTest {
     ResearchController::ResearchTable().clear();
     ResearchController::ResearchTable()[kDlyItem] = RESEARCH_ENTRY{600, 1, 250, 900, kDlyDoneAttrib};
     gGameSyncTick = 1000;
+    feed = std::make_unique<FeedRecorder>(0);
     GS_ClearSeamCallLog();
   }
   void TearDown() override {
+    feed.reset();
     ResearchController::ResearchTable().clear();
     ResearchController::OpenResearchTypes().clear();
     GE_SoundManager::SetInstance(nullptr);
@@ -177,6 +180,7 @@ class DelayedOrderTest : public GSLevelTest {
   }
 
   GS_Player* player = nullptr;
+  std::unique_ptr<FeedRecorder> feed;  // player 0 hears
   DlySoundRecorder* sounds = nullptr;  // owned by the sound manager slot
   static inline std::vector<std::string> sNotes;
 
@@ -226,7 +230,7 @@ TEST_F(DelayedOrderTest, RecruitArrivesAtTheExitAfterItsTimeAndTellsTheOwner) {
     const ZVPoint at = made->GetPos2D();
     EXPECT_LE(std::abs(at.x - exit.x) + std::abs(at.y - exit.y), 64) << at.x << "," << at.y;
     EXPECT_EQ(Gold(), kDlyGold);  // the creation flags came along: a free recruit
-    EXPECT_TRUE(Logged("GS_FeedText 0 " + std::string(c.shown) + " 1"));
+    EXPECT_TRUE(Logged("FeedText " + std::string(c.shown) + "\r"));
     EXPECT_FALSE(guild->Attributes().Find(ATTRIB_RecruitType, nullptr));
     EXPECT_FALSE(guild->Attributes().Find(ATTRIB_RecruitFlags, nullptr));
     EXPECT_EQ(guild->GetAttribDef(ATTRIB_ButtonDelayTime, -1), 0);
@@ -264,7 +268,7 @@ TEST_F(DelayedOrderTest, ClearedOrFaultyRecruitsLeaveNoUnitAndCleanUp) {
     EXPECT_FALSE(g->Attributes().Find(ATTRIB_RecruitFlags, nullptr));
     EXPECT_EQ(g->GetAttribDef(ATTRIB_ButtonDelayTime, -1), 0);
   }
-  EXPECT_FALSE(Logged("GS_FeedText 0 Ranger arrives 1"));
+  EXPECT_FALSE(Logged("FeedText Ranger arrives\r"));
 }
 
 // ---- market day and rubble
@@ -323,7 +327,7 @@ TEST_F(DelayedOrderTest, ResearchPaysStartsAndCompletesWithSoundAndFeed) {
   EXPECT_EQ(sounds->played[0].phase, ZVMakeID("GVS5"));
   EXPECT_FALSE(sounds->played[0].positioned);
   EXPECT_TRUE(sounds->played[0].local);
-  const std::string line = "GS_FeedText 0 " + Utf8(smith->GetName()) + " researched : Sharp Blades\r 0";
+  const std::string line = "FeedText " + Utf8(smith->GetName()) + " researched : Sharp Blades\r";
   EXPECT_TRUE(Logged(line)) << line;
 }
 
@@ -362,7 +366,7 @@ TEST_F(DelayedOrderTest, ResearchRefusalsAndOddPrices) {
   // Too poor: string 262, nothing spent, no order.
   ResearchController::ResearchTable()[kDlyItem].cost = kDlyGold + 1;
   EXPECT_EQ(Orders()->GiveOrder_Research(smith, kDlyItem), 0);
-  EXPECT_TRUE(Logged("GS_FeedText 0 No gold for research 1"));
+  EXPECT_TRUE(Logged("FeedText No gold for research\r"));
   // No entry for the item: nothing spent, no order.
   {
     LogCapture log;
@@ -436,7 +440,7 @@ TEST_F(DelayedOrderTest, TowerEnchantmentPaysOnceAndExtendsFree) {
   player->Spend(ATTRIB_TotalGold, Gold() - kDlyTowerCost + 1);
   GSUnit* poor = Building();
   EXPECT_EQ(Orders()->GiveOrder_WizTowerEnchant(poor, 0), 0);
-  EXPECT_TRUE(Logged("GS_FeedText 0 No gold for the tower 1"));
+  EXPECT_TRUE(Logged("FeedText No gold for the tower\r"));
   EXPECT_EQ(poor->GetAttribDef(ATTRIB_EnchantmentLevel, 0), 0);
   EXPECT_EQ(Gold(), kDlyTowerCost - 1);
 }

@@ -54,7 +54,7 @@ class GuildActionTest : public TwoPlayerCommandTest {
   static std::string NoteFor(int which, GenUnit* unit) {
     return std::string(kGuildNoteNames[which]) + " " + std::to_string(unit->GetAttribDef(ATTRIB_AgentID, 0));
   }
-  static std::string TooPoor(const char* text) { return std::string("GS_FeedText 0 ") + text + " 1"; }
+  static std::string TooPoor(const char* text) { return std::string("FeedText ") + text + "\r"; }
 
   static inline std::vector<std::string> sNotes;
 

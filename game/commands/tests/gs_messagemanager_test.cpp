@@ -12,6 +12,7 @@
 #include "gamecontroller.h"
 #include "gs_delaymessage.h"
 #include "gs_seamlog.h"
+#include "zvdialogdefs.h"
 #include "gsnetworkdata.h"
 #include "interfacefactory.h"
 #include "log_capture.h"
@@ -230,13 +231,14 @@ TEST_F(GSMessageManagerTest, TitleBarRefreshedInTheFirstFramesOnly) {
   gMainFrameDialogView =
       GameController::Instance()->CreateDialogView(1, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
   InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
+  // A refresh sets the title's text (item 2008).
   std::vector<int32_t> refreshed;
-  for (int32_t frame = 0; frame <= 8; ++frame) {
-    GS_ClearSeamCallLog();
-    RunFrame(frame);
-    for (const std::string& call : GS_SeamCallLog())
-      if (call == "MainFrameController::RefreshTitleBar") refreshed.push_back(frame);
-  }
+  int32_t frame = 0;
+  DialogView::SetItemMessageHook([&](DialogView&, const GSItemMessage& m) {
+    if (m.item == 2008 && m.message == DLGMSG_SET_TEXT_STRING) refreshed.push_back(frame);
+  });
+  for (; frame <= 8; ++frame) RunFrame(frame);
+  DialogView::SetItemMessageHook(nullptr);
   EXPECT_EQ(refreshed, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
   GameController::Instance()->DeleteAllDialogs();
   gMainFrameDialogView = nullptr;

@@ -139,7 +139,7 @@ TEST_F(SpellCommandTest, TheTablePriceIsPaidWhenTheSpellTakesEffect) {
     EXPECT_EQ(Noted(2, hero), c.cast ? 1 : 0);
     EXPECT_EQ(Gold(0), c.cast ? c.gold - kSplPrice : c.gold);
     EXPECT_EQ(SpellSpending() - spentBefore, c.cast ? kSplPrice : 0);
-    EXPECT_EQ(Logged("GS_FeedText 0 Too poor 1"), !c.cast);
+    EXPECT_EQ(Logged("FeedText Too poor\r"), !c.cast);
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(SpellCommandTest, WithdrawnSpellsAreNotPaid) {
          hero->Attributes().Insert(ATTRIB_HasEffectMagicMirror, 1);
          return hero->GetID();
        },
-       "GS_FeedText 0 Mirrored 1"},
+       "FeedText Mirrored\r"},
       {"super-charge without a palace", ZVMakeID("Sp15"), [] { return 0u; }, nullptr},
   };
   for (const auto& c : cases) {
@@ -189,8 +189,8 @@ TEST_F(SpellCommandTest, WithdrawnSpellsAreNotPaid) {
     EXPECT_EQ(Gold(0), kStartGold);
     EXPECT_EQ(SpellSpending(), 0);
     EXPECT_TRUE(sNotes.empty());
-    EXPECT_EQ(Logged(c.feed != nullptr ? c.feed : "GS_FeedText 0 Mirrored 1"), c.feed != nullptr);
-    EXPECT_FALSE(Logged("GS_FeedText 0 Too poor 1"));
+    EXPECT_EQ(Logged(c.feed != nullptr ? c.feed : "FeedText Mirrored\r"), c.feed != nullptr);
+    EXPECT_FALSE(Logged("FeedText Too poor\r"));
   }
 
   // With a palace the super-charge begins, once.

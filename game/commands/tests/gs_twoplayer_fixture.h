@@ -4,14 +4,17 @@
 // level is the client level and the level of a manager of the test's own,
 // whose decoders the commands reach as another machine receives them
 // (the payload read into an empty message). Sounds are recorded, not
-// played. A test adds its scripts through Scripts().
+// played. What the game reports to the local player reaches a FeedRecorder.
+// A test adds its scripts through Scripts().
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "feed_recorder.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
@@ -59,9 +62,11 @@ class TwoPlayerCommandTest : public GSLevelTest {
     sounds = new CmdSoundRecorder;
     GE_SoundManager::SetInstance(sounds);
     GameController::Instance()->ResetStandIn();
+    feed = std::make_unique<FeedRecorder>(0);
     GS_ClearSeamCallLog();
   }
   void TearDown() override {
+    feed.reset();
     GE_SoundManager::SetInstance(nullptr);
     manager.SetLevel(nullptr);
     gpRuntimeData->SetClientLevel(nullptr);
@@ -95,5 +100,6 @@ class TwoPlayerCommandTest : public GSLevelTest {
 
   GS_Player* players[2] = {nullptr, nullptr};
   GSManagerProbe manager;
+  std::unique_ptr<FeedRecorder> feed;  // player 0 hears
   CmdSoundRecorder* sounds = nullptr;  // owned by the sound manager slot
 };

@@ -290,8 +290,8 @@ TEST_F(MainFrameTest, FeedsReachTheBoxForEverybodyOrTheLocalPlayer) {
   GS_FeedColorChange(1, 0x8000FF00u, 0xFF);
   EXPECT_TRUE(GS_SeamCallLog().empty());
 
-  FeedRecorder box;
   SetLocalPlayer(1);
+  FeedRecorder box(1);
   struct Case {
     int32_t player;
     bool newline;

@@ -46,6 +46,7 @@ class MainFrameViews {
 
   GameviewController* Make() {
     MainFrameController(&mFrame, nullptr, 0).InitGameViewControls();
+    gMainFrameDialogView = &mFrame;  // the frame outlives the controller that made the views
     return gGameviewControllerInstance;
   }
   DialogView& Frame() { return mFrame; }

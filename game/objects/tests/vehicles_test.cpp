@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "blkheader.h"
+#include "feed_recorder.h"
 #include "bstream.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
@@ -75,7 +76,12 @@ class VehicleTest : public GSLevelTest {
     GameController::Instance()->ResetStandIn();
     GameController::Instance()->mStrings[31] = ZVString("No gold");
     GameController::Instance()->mStrings[184] = ZVString("%s %d");
+    feed = std::make_unique<FeedRecorder>(0);
     GS_ClearSeamCallLog();
+  }
+  void TearDown() override {
+    feed.reset();
+    GSLevelTest::TearDown();
   }
 
   static VehicleDesc* AddVehicle(uint32_t id, const char* dataSet, int32_t cost) {
@@ -116,6 +122,7 @@ class VehicleTest : public GSLevelTest {
 
   GS_Player* player = nullptr;
   VehicleDesc* hero = nullptr;
+  std::unique_ptr<FeedRecorder> feed;  // player 0 is the local one
   static inline std::vector<int32_t> sNoted;
 
  private:
@@ -165,7 +172,7 @@ TEST_F(VehicleTest, TooLittleGoldTellsThePlayerAndMakesNothing) {
   EXPECT_EQ(Create(kVehHero), nullptr);
   EXPECT_EQ(Gold(), 50);
   EXPECT_EQ(VehicleCount(), 0);
-  EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"FeedColorChange 1 0x8000FF00 0xFF", "GS_FeedText 0 No gold 1"}));
+  EXPECT_EQ(GS_SeamCallLog(), (std::vector<std::string>{"FeedColorChange 1 0x8000FF00 0xFF", "FeedText No gold\r"}));
 }
 
 TEST_F(VehicleTest, RefusedCreationsLeaveNoUnitAndSpendNothing) {
@@ -371,7 +378,7 @@ TEST_F(VehicleTest, DelayedRecruitRefusalsChangeAndSpendNothing) {
   Recruit(kVehHero, 0, open->GetID());
   EXPECT_EQ(Gold(), 50);
   EXPECT_EQ(open->GetAttribDef(ATTRIB_RecruitType, 0), 0);
-  EXPECT_TRUE(Logged("GS_FeedText 0 No gold 1"));
+  EXPECT_TRUE(Logged("FeedText No gold\r"));
 }
 
 TEST_F(VehicleTest, DelayedRecruitPaysRecordsAndStartsTheTimer) {

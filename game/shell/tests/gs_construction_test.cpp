@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "feed_recorder.h"
 #include "../../commands/tests/gs_commandprobe.h"
 #include "builddependencies.h"
 #include "game_misc_globals.h"
@@ -118,9 +119,11 @@ class ConstructionTest : public GameViewsTest {
     MakeViews();
     cursor = GS_Cursor::Instance();
     gGameviewControllerInstance->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MAIN);
+    feed = std::make_unique<FeedRecorder>(0);
     GS_ClearSeamCallLog();
   }
   void TearDown() override {
+    feed.reset();
     CancelConstructDrag(level.get());
     ZVInput_SetTestState(nullptr);
     MSFlush();
@@ -172,12 +175,12 @@ class ConstructionTest : public GameViewsTest {
   }
   static bool Fed(const std::string& text) {
     const auto& log = GS_SeamCallLog();
-    return std::find(log.begin(), log.end(), "GS_FeedText -1 " + text + " 1") != log.end();
+    return std::find(log.begin(), log.end(), "FeedText " + text + "\r") != log.end();
   }
   static int FeedCount() {
     const auto& log = GS_SeamCallLog();
     return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                          [](const std::string& e) { return e.rfind("GS_FeedText", 0) == 0; }));
+                                          [](const std::string& e) { return e.rfind("FeedText", 0) == 0; }));
   }
   // Frames until what was sent has run.
   void RunFrames(int count) {
@@ -191,6 +194,7 @@ class ConstructionTest : public GameViewsTest {
   GS_Cursor* cursor = nullptr;
   GSMessageManager* manager = nullptr;
   PlacementSounds* sounds = nullptr;  // owned by the sound manager slot
+  std::unique_ptr<FeedRecorder> feed;
   ZVInputTestState input;
   int32_t frame = 0;
 };

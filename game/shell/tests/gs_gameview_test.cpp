@@ -724,6 +724,7 @@ class GameViewPollTest : public GameViewTest {
     for (uint32_t id : {kGVModeA, kGVModeB})
       cursor->AddTemplate(new GS_CursorTemplate(id, 3, true, nullptr, GVTestAction, nullptr, nullptr));
     MainFrameController(mainFrame.get(), nullptr, 0).InitGameViewControls();
+    gMainFrameDialogView = mainFrame.get();  // the frame outlives the controller that made the views
     ASSERT_NE(gGameviewControllerInstance, nullptr);
     for (uint32_t id : {0u, 1u, 2u}) {
       frameViews[id] = gGameviewControllerInstance->FindID(id);

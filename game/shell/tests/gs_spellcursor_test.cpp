@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cursormodes_fixture.h"
+#include "feed_recorder.h"
 #include "gameviews_fixture.h"
 #include "gs_commandmessages.h"
 #include "gs_cursor.h"
@@ -49,9 +51,11 @@ class SpellCursorTest : public GameViewsTest {
     main = gGameviewControllerInstance->FindID(0);
     ASSERT_NE(main, nullptr);
     MSFlush();
+    feed = std::make_unique<FeedRecorder>(0);
     GS_ClearSeamCallLog();
   }
   void TearDown() override {
+    feed.reset();
     SetSpellWithinBoundsStandIn(nullptr);
     ZVInput_SetTestState(nullptr);
     MSFlush();
@@ -118,14 +122,15 @@ class SpellCursorTest : public GameViewsTest {
   static std::vector<std::string> Told() {
     std::vector<std::string> told;
     for (const std::string& e : GS_SeamCallLog())
-      if (e.rfind("GS_FeedText", 0) == 0) told.push_back(e);
+      if (e.rfind("FeedText", 0) == 0) told.push_back(e);
     return told;
   }
-  static std::string Feed(const char* text) { return std::string("GS_FeedText -1 ") + text + " 1"; }
+  static std::string Feed(const char* text) { return std::string("FeedText ") + text + "\r"; }
 
   GameController* gc = nullptr;
   GS_Cursor* cursor = nullptr;
   GSGameView* main = nullptr;
+  std::unique_ptr<FeedRecorder> feed;
 };
 
 // Every spell's unit rule over the kinds of unit that tell the rules apart.

@@ -323,17 +323,24 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
     GS_ClearSeamCallLog();
     InterfaceController* ui = Game()->GetInterfaceController();
     ui->StartGame();
-    std::vector<std::string> expected = {"MakeDialogController", "MakeDialogController",
-                                         "MainFrameController::InitGameViewControls"};
+    // The dialogs made, and the procedures put on the views' items once
+    // the frame's controller has made the game views.
+    std::vector<std::string> expected = {"MakeDialogController", "MakeDialogController"};
     if (fastbook) expected.push_back("MakeDialogController");
     for (int32_t item : {2002, 2003, 2001})
       expected.push_back("DialogView::SendItemMessage " + std::to_string(item) + " 7 0");
-    EXPECT_EQ(GS_SeamCallLog(), expected);
+    std::vector<std::string> made;
+    for (const std::string& e : GS_SeamCallLog())
+      if (e == "MakeDialogController" || (e.rfind("DialogView::SendItemMessage", 0) == 0 && e.find(" 7 ") != e.npos))
+        made.push_back(e);
+    EXPECT_EQ(made, expected);
+    EXPECT_NE(gGameviewControllerInstance, nullptr);
     EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), 2 + fastbook) << "the frame, KQ75 and maybe KQ92";
     ASSERT_NE(gMainFrameDialogView, nullptr);
     EXPECT_EQ(gMainFrameDialogView->GetUserMessageProc(), &InterfaceController::FrameProc);
     for (const GSItemMessage& m : ItemMessagesOf(gMainFrameDialogView))
-      EXPECT_EQ(m.arg2, reinterpret_cast<uintptr_t>(&InterfaceController::ViewItemProc));
+      if (m.message == DLGMSG_SET_USER_PROC)
+        EXPECT_EQ(m.arg2, reinterpret_cast<uintptr_t>(&InterfaceController::ViewItemProc));
     EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
     EXPECT_EQ(std::count(gvtest::gViewLog.begin(), gvtest::gViewLog.end(), "7:Init"), fastbook + 1);
 
