@@ -2,6 +2,7 @@
 
 #include "dialogcontroller.h"
 #include "dialogview.h"
+#include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gameview.h"
 #include "gameviewcontroller.h"
@@ -194,11 +195,12 @@ void MainFrameController::Init() {
 void MainFrameController::RefreshTitleBar() {
   DialogView* view = GetView();
   GameController* game = GameController::Instance();
-  GSMessageManager* messages = GSMessageManager::Instance();
-  if (GSNetworkData::Instance()->GetNetworked() != 0 &&
-      messages->GetFrameNum() <= messages->GetExecutionDelay() + messages->GetBundleFactor() + 1) {
-    view->SetItemText(kItemTitle, game->GetInGameString(kStringWaiting));
-    return;
+  if (GSNetworkData::Instance()->GetNetworked() != 0) {
+    GSMessageManager* messages = GSMessageManager::Instance();
+    if (messages->GetFrameNum() <= messages->GetExecutionDelay() + messages->GetBundleFactor() + 1) {
+      view->SetItemText(kItemTitle, game->GetInGameString(kStringWaiting));
+      return;
+    }
   }
   QuestData* quests = GetQuestData();
   const uint32_t current = ZVMakeID("CURR");

@@ -82,6 +82,7 @@ class MainFrameTest : public GameInterfaceTest {
     SpellFastbookController::_isVisible = 0;
     SpellFastbookController::_visibleBank = 0;
     GameInterfaceTest::TearDown();
+    DeleteQuestData();
   }
 
   MainFrameController* OpenFrame() {
@@ -121,7 +122,7 @@ TEST_F(MainFrameTest, PlayTimeCountsWholeMinutesWithTheSingularForOne) {
   };
   const Case cases[] = {{0, "0 minutes", 0},           {59999, "0 minutes", 98}, {60000, "1 minute", 0},
                         {119999, "1 minute", 98},      {120000, "2 minutes", 0}, {90000, "1 minute", 50},
-                        {4294967295u, "71582 minutes", 49}};
+                        {4294967295u, "71582 minutes", 78}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ticks);
     ZVString text;

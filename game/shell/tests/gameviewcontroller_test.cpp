@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "blank_dialogs.h"
+#include "dialogcontroller.h"
 #include "game_misc_globals.h"
 #include "gameviews_fixture.h"
 #include "ge_unit.h"
@@ -17,6 +19,8 @@
 #include "log_capture.h"
 #include "map_support.h"
 #include "urectlist.h"
+#include "zvdialogdefs.h"
+#include "zvdialogitem.h"
 #include "zvsndmanager.h"
 
 namespace {
@@ -227,11 +231,10 @@ TEST_F(GameViewsTest, ScrollingRedrawsTheMessageText) {
   DialogView display(ZVMakeID("KQ75"));
   display.ZVDialog_Linux()->SetPos(10, 20, 0, 0, 2);
   AddTestItem(display.ZVDialog_Linux(), 1, {0, 0, 100, 30});
-  gMessageDisplayController->SetDialog(&display);
+  MessageDisplayController box(&display, nullptr);
   URectList* dirty = Iso(0)->GetUpdateRects();
   dirty->SetCount(gDrawPage, 0);
   Iso(0)->ScrollNotify();
-  gMessageDisplayController->SetDialog(nullptr);
   ASSERT_EQ(dirty->GetCount(gDrawPage), 1);
   const ZVLRect* r = dirty->GetRect(0, gDrawPage);
   EXPECT_EQ((std::vector<int32_t>{r->left, r->top, r->right, r->bottom}), (std::vector<int32_t>{10, 20, 110, 50}));
@@ -302,6 +305,104 @@ TEST_F(GameViewsDeathTest, ChoiceTwoIsAnInternalFault) {
   EXPECT_DEATH(views->Center(ZVPoint{96, 96}, two), "debug_chk");
   EXPECT_DEATH(views->Center(unit, two), "debug_chk");
   EXPECT_DEATH(views->SetTrack(unit, two), "debug_chk");
+}
+
+}  // namespace
+
+// ---- the main frame's controls of the game views: the mini view's target
+// kinds and cycling, and the main view's zoom.
+
+namespace {
+
+constexpr ZVLRect kButton{0, 200, 10, 210};
+
+class MainFrameViewsTest : public GameViewsTest {
+ protected:
+  void SetUp() override {
+    GameViewsTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (int32_t item : {1009, 1012, 1013, 1014, 1015, 1016, 1021, 8734})
+      AddTestItem(View().ZVDialog_Linux(), item, kButton);
+    ASSERT_NE(MakeViews(), nullptr);
+    mini = gGameviewControllerInstance->FindID(1);
+    ASSERT_NE(mini, nullptr);
+  }
+  void TearDown() override {
+    sgMiniviewCycleRate = 0;
+    // The views go with the frame still in place, as at a game's end.
+    controller.reset();
+    gMainFrameDialogView = &View();
+    GameViewsTest::TearDown();
+  }
+  MainFrameController& Controller() {
+    controller = std::make_unique<MainFrameController>(&View(), nullptr);
+    return *controller;
+  }
+  DialogView& View() { return frame->Frame(); }
+  bool Disabled(int32_t item) { return View().FindID(item)->IsDisabled(); }
+  void Press(MainFrameController& c, int32_t item, bool checked) {
+    View().SendItemMessage(item, DLGMSG_SET_CHECK, checked ? 1 : 0, 0);
+    EXPECT_EQ(c.ButtonPressed(item), 0);
+  }
+
+  GSGameView* mini = nullptr;
+  std::unique_ptr<MainFrameController> controller;
+};
+
+// Next, previous and cycling can be used while any target kind is on.
+TEST_F(MainFrameViewsTest, TargetKindsSetTheModeBitsAndEnableCycling) {
+  mini->SetCycleFlags(0);
+  MainFrameController& c = Controller();
+  struct Step {
+    int32_t item;
+    bool checked;
+    uint32_t bits;
+  };
+  const Step steps[] = {{1013, true, 1}, {1014, true, 3}, {1013, false, 2}, {1014, false, 0},
+                        {1015, true, 4}, {1021, true, 12}, {1015, false, 8}, {1021, false, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.item << " " << s.checked);
+    Press(c, s.item, s.checked);
+    EXPECT_EQ(mini->GetCycleFlags(), s.bits);
+    for (int32_t item : {1016, 1009, 1012}) EXPECT_EQ(Disabled(item), s.bits == 0) << item;
+  }
+  Press(c, 1016, true);
+  EXPECT_TRUE(mini->IsCycling());
+  Press(c, 1016, false);
+  EXPECT_FALSE(mini->IsCycling());
+}
+
+// A new game's mini view follows no kind yet: its buttons start disabled.
+TEST_F(MainFrameViewsTest, NewViewsWithoutTargetKindsStartWithCyclingDisabled) {
+  MainFrameController& c = Controller();
+  c.InitGameViewControls();
+  GSGameView* fresh = gGameviewControllerInstance->FindID(1);
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_EQ(fresh->GetCycleFlags(), 0u);
+  for (int32_t item : {1013, 1014, 1015}) EXPECT_EQ(View().SendItemMessage(item, DLGMSG_GET_CHECK, 0, 0), 0) << item;
+  for (int32_t item : {1016, 1009, 1012}) EXPECT_TRUE(Disabled(item)) << item;
+}
+
+TEST_F(MainFrameViewsTest, ZoomSwitchesTheMainViewBetweenFullAndHalfScale) {
+  MainFrameController& c = Controller();
+  ASSERT_EQ(Iso(0)->GetViewScale(), 1.0f);
+  c.ButtonPressed(8734);
+  EXPECT_EQ(Iso(0)->GetViewScale(), 0.5f);
+  c.ButtonPressed(8734);
+  EXPECT_EQ(Iso(0)->GetViewScale(), 1.0f);
+}
+
+// A cycle rate of 0 means no automatic cycling: ticks go by without a
+// step (nor a division by zero).
+TEST_F(MainFrameViewsTest, CycleRateZeroNeverCycles) {
+  mini->SetCycleFlags(GSGameView::kCycleHeroes);
+  mini->StartCycling();
+  MainFrameController& c = Controller();
+  sgMiniviewCycleRate = 0;
+  const uint32_t tracked = mini->GetTrackedUnit();
+  for (uint32_t tick : {50u, 100u, 5000u}) c.ObjectChanged(0, STATE_CHANGE_PLAYER, ATTRIB_SC_FRAME_TICK, tick);
+  EXPECT_EQ(mini->GetTrackedUnit(), tracked);
+  EXPECT_TRUE(mini->IsCycling());
 }
 
 }  // namespace

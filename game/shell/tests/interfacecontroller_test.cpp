@@ -28,6 +28,8 @@
 #include "pass_surfaces.h"
 #include "sdl_events.h"
 #include "urectlist.h"
+#include "questdata.h"
+#include "tempfolder_fixture.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
@@ -90,9 +92,10 @@ bool Overlaps(const ZVLRect& a, const ZVLRect& b) {
 // 16-bit play and primary surfaces, the engine's interface over a plain
 // dialog manager, run-time data holding one engine game view, and a fresh
 // game controller made once the play size is known.
-class InterfaceControllerTest : public ::testing::Test {
+class InterfaceControllerTest : public TempHomeTest {
  protected:
   void SetUp() override {
+    TempHomeTest::SetUp();  // a game's frame reads the quest list
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
     play = std::make_unique<BlitCountingPort>(kWidth, kHeight, 3);
@@ -128,6 +131,8 @@ class InterfaceControllerTest : public ::testing::Test {
     ZVOffportManager::Release();
     ZVBlitter_Shutdown();
     glUsePixFormat = mFormat, glUsePixDepth = mDepth;
+    DeleteQuestData();
+    TempHomeTest::TearDown();
   }
   static URectList* Updates() { return ZVDialogManager::Instance()->GetUpdateRectList(); }
   static GC* Game() { return GC::Instance(); }
@@ -338,9 +343,11 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
     EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), 2 + fastbook) << "the frame, KQ75 and maybe KQ92";
     ASSERT_NE(gMainFrameDialogView, nullptr);
     EXPECT_EQ(gMainFrameDialogView->GetUserMessageProc(), &InterfaceController::FrameProc);
-    for (const GSItemMessage& m : ItemMessagesOf(gMainFrameDialogView))
-      if (m.message == DLGMSG_SET_USER_PROC)
+    for (const GSItemMessage& m : ItemMessagesOf(gMainFrameDialogView)) {
+      if (m.message == DLGMSG_SET_USER_PROC) {
         EXPECT_EQ(m.arg2, reinterpret_cast<uintptr_t>(&InterfaceController::ViewItemProc));
+      }
+    }
     EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
     EXPECT_EQ(std::count(gvtest::gViewLog.begin(), gvtest::gViewLog.end(), "7:Init"), fastbook + 1);
 
