@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogcontroller.h"
@@ -201,6 +202,48 @@ TEST_F(MainFrameTest, TitleAndPauseButtonsSendTheBeginPauseWithTheCurrentSpeed) 
     EXPECT_EQ(Disabled(9005), k.pauseDisabled);
   }
   gGameSpeedNew = 50;
+}
+
+// The fastbook button shows and hides the fastbook; the bank button only
+// works on a visible one, and bank 1 counts as visible without a dialog.
+TEST_F(MainFrameTest, FastbookButtonsOpenTheFastbookOfBankZeroOnly) {
+  MainFrameController* c = OpenFrame();
+  ASSERT_NE(c, nullptr);
+  const size_t before = OpenRequests().size();
+  c->ButtonPressed(6002);
+  EXPECT_EQ(SpellFastbookController::_isVisible, 1);
+  ASSERT_EQ(OpenRequests().size(), before + 1);
+  EXPECT_EQ(OpenRequests().back().dialogID, ZVMakeID("KQ92"));
+  c->ButtonPressed(23);
+  EXPECT_EQ(SpellFastbookController::_visibleBank, 1);
+  EXPECT_EQ(SpellFastbookController::_isVisible, 1);
+  EXPECT_EQ(OpenRequests().size(), before + 1);
+  c->ButtonPressed(6002);
+  EXPECT_EQ(SpellFastbookController::_isVisible, 0);
+  c->ButtonPressed(23);
+  EXPECT_EQ(SpellFastbookController::_visibleBank, 1);
+  EXPECT_EQ(SpellFastbookController::_isVisible, 0);
+}
+
+// Disabled mini-view buttons say why; enabled ones show their own text.
+TEST_F(MainFrameTest, DisabledCycleButtonsExplainThemselves) {
+  MainFrameController* c = OpenFrame();
+  ASSERT_NE(c, nullptr);
+  const std::pair<int32_t, const char*> cases[] = {{1016, "No kind"}, {1009, "No next"}, {1012, "No previous"}};
+  SetInGameString(273, "No kind");
+  SetInGameString(274, "No next");
+  SetInGameString(275, "No previous");
+  for (const auto& [item, why] : cases) {
+    SCOPED_TRACE(item);
+    frame->SetItemText(item, "Own");
+    ZVString text;
+    frame->SendItemMessage(item, DLGMSG_DISABLE, 1, 0);
+    EXPECT_EQ(c->GetTooltip(item, -1, text), 1);
+    EXPECT_TRUE(text == reinterpret_cast<const unsigned char*>(why));
+    frame->SendItemMessage(item, DLGMSG_DISABLE, 0, 0);
+    EXPECT_EQ(c->GetTooltip(item, -1, text), 1);
+    EXPECT_TRUE(text == reinterpret_cast<const unsigned char*>("Own"));
+  }
 }
 
 TEST_F(MainFrameTest, FrameRateButtonWorksOnlyWithDebugFrames) {
