@@ -100,7 +100,7 @@ class SpellFastbookController {
 
   static int32_t _isVisible;
   static int32_t _visibleBank;
-  static DialogView* _itsDialog;
+  static DialogView* _itsDialog;  // set by the fastbook's own controller
 };
 
 // The unit list panel: verbose lines, and the sort order of its hero,

@@ -378,9 +378,8 @@ void MainFrameController::EnableDropCoveredControls(bool enable) {
   DialogView* view = GetView();
   const int32_t show = enable ? 1 : 0;
   for (int32_t item : kCoveredItems) view->ShowControl(item, show);
-  // The bank button only belongs to an open fastbook.
-  if (SpellFastbookController::_isVisible != 0 && (!enable || SpellFastbookController::_itsDialog != nullptr))
-    view->ShowControl(kItemBank, show);
+  // The bank button only belongs to a visible fastbook.
+  if (SpellFastbookController::_isVisible != 0) view->ShowControl(kItemBank, show);
 }
 
 void MainFrameController::InitGameViewControls() {

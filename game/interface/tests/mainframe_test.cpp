@@ -164,14 +164,17 @@ TEST_F(MainFrameTest, OpeningHidesTheCoveredControlsAndTheBankButton) {
   EXPECT_EQ(ImageFrame(4466), 8);
 
   // Shown again when the statistics windows close; the bank button only
-  // with an open fastbook, which this game lacks.
-  SpellFastbookController::_isVisible = 1;
-  c->EnableDropCoveredControls(true);
-  for (int32_t item : kCoveredItems) EXPECT_TRUE(Shown(item)) << item;
-  EXPECT_FALSE(Shown(23));
-  c->EnableDropCoveredControls(false);
-  for (int32_t item : kCoveredItems) EXPECT_FALSE(Shown(item)) << item;
-  EXPECT_FALSE(Shown(23));
+  // with a visible fastbook.
+  for (int32_t visible : {0, 1}) {
+    SCOPED_TRACE(visible);
+    SpellFastbookController::_isVisible = visible;
+    c->EnableDropCoveredControls(true);
+    for (int32_t item : kCoveredItems) EXPECT_TRUE(Shown(item)) << item;
+    EXPECT_EQ(Shown(23), visible == 1);
+    c->EnableDropCoveredControls(false);
+    for (int32_t item : kCoveredItems) EXPECT_FALSE(Shown(item)) << item;
+    EXPECT_FALSE(Shown(23));
+  }
 
   Controller()->DeleteDialog(frame);
   EXPECT_EQ(gMainFrameDialogView, nullptr);
