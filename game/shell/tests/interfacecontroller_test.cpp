@@ -392,7 +392,7 @@ TEST_F(InterfaceControllerTest, TheMainMenuWaitsUntilTheWindowCloses) {
   GC::SetInstance(new GC());
   InterfaceController* ui = Game()->GetInterfaceController();
   PushSDLKey(SDLK_a, 'a');
-  // Late: the key comes first.
+  // Late: the key comes first; the timer is armed before the clock below.
   SDL_TimerID late = SDL_AddTimer(
       200,
       [](Uint32, void*) -> Uint32 {
@@ -412,7 +412,7 @@ TEST_F(InterfaceControllerTest, TheMainMenuWaitsUntilTheWindowCloses) {
   EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ29"));
   // The main menu's version line is all the blank dialogs saw.
   EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>{"DialogView::SendItemMessage 3 92 0"});
-  EXPECT_GE(SDL_GetTicks() - started, 200u) << "the menu ended before the window closed";
+  EXPECT_GE(SDL_GetTicks() - started, 150u) << "the menu ended before the window closed";
   ZVClearQuitRequest();
   DeleteQuestData();
   home.TearDown();
