@@ -84,12 +84,15 @@ int32_t QuestListProc(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t
     case DLGMSG_SELECT_SUBITEM:
       if (p1 != -1) {
         const int32_t answer = item->ProcessMessage(message, p1, p2);
-        ShowQuestRecord(dialog, static_cast<uint32_t>(item->ProcessMessage(DLGMSG_GET_SUBITEM_USERDATA, p1, 0)));
+        uint32_t quest = 0;
+        item->ProcessMessage(DLGMSG_GET_SUBITEM_USERDATA, p1, reinterpret_cast<uintptr_t>(&quest));
+        ShowQuestRecord(dialog, quest);
         return answer;
       }
       break;
     case DLGMSG_HIT:
-      if (p1 == kDoublePress) {
+      // The press comes with its details; a held press continues it.
+      if (p2 != 0 && reinterpret_cast<const ZVDialogPressInfo*>(p2)->buttons == kDoublePress) {
         const int32_t answer = item->ProcessMessage(message, p1, p2);
         ZVDialogItem* ok = dialog != nullptr ? dialog->FindID(kLoadOk) : nullptr;
         if (ok != nullptr && ok->GetState() == 0) ok->SendMessage(DLGMSG_HIGHLIGHT, 1, 0);
@@ -153,10 +156,10 @@ uint32_t LoadQuest() {
     // A quit request leaves the menus.
     if (result == 0) return kMainMenu;
     if (result != kLoadOk) continue;
-    const int32_t selected = menu.GetSubItemSelected(kQuestList, -1);
+    const int32_t selected = menu.GetSubItemSelected(kQuestList, 0);
     if (selected < 0) continue;
-    const uint32_t quest =
-        static_cast<uint32_t>(menu.SendItemMessage(kQuestList, DLGMSG_GET_SUBITEM_USERDATA, selected, 0));
+    uint32_t quest = QuestData::kNoQuest;
+    menu.SendItemMessage(kQuestList, DLGMSG_GET_SUBITEM_USERDATA, selected, reinterpret_cast<uintptr_t>(&quest));
     // A list entry without a quest is not a choice.
     if (quest == QuestData::kNoQuest) continue;
     GetQuestData()->SetCurrentQuest(quest);

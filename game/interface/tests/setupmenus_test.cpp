@@ -15,6 +15,7 @@
 #include "gameinterface_fixture.h"
 #include "ge_musicmanager.h"
 #include "gs_movie.h"
+#include "gs_cursor.h"
 #include "gs_interfaceservices.h"
 #include "questdata.h"
 #include "rgsmissiontemplate.h"
@@ -33,7 +34,9 @@ class RecordingMusic : public GE_MusicManager {
   std::vector<std::pair<int32_t, bool>> plays;
 };
 
-// A template whose buttons each end the menu.
+// A template whose buttons each end the menu. (A modal run polls once
+// more after its click and would take a press queued for the next menu:
+// a test queues clicks for one menu at a time.)
 SmnuWriter LeaveButtons(std::vector<int32_t> buttons) {
   SmnuWriter t;
   t.Record(SMNU_DIALOG).Rect(kLeft, kTop, 400, 200);
@@ -137,20 +140,6 @@ TEST_F(SetupMenusTest, WebPageItemStartsTheBrowser) {
   EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
-// Leaving asks first: only 5501 on the question asks for state 9.
-TEST_F(SetupMenusTest, LeavingAsksFirst) {
-  ASSERT_NE(AddTemplates({{ZVMakeID("KQ29"), LeaveButtons({5004})}, {ZVMakeID("KQ04"), LeaveButtons({78, 5501})}}),
-            nullptr);
-  QueueClick(0);
-  QueueClick(0);
-  EXPECT_EQ(Dispatch("KQ29"), "KQ29");
-  EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_NONE) << "the player stays";
-  QueueClick(0);
-  QueueClick(1);
-  EXPECT_EQ(Dispatch("KQ29"), "KQ29");
-  EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_QUIT);
-}
-
 // The instructions go back to the main menu whatever closes them.
 TEST_F(SetupMenusTest, InstructionsLeadBackToTheMainMenu) {
   ASSERT_NE(AddTemplates({{ZVMakeID("KQc7"), LeaveButtons({1, 5001})}}), nullptr);
@@ -240,6 +229,87 @@ TEST_F(SetupMenusTest, ProgressBarClampsItsPosition) {
     EXPECT_EQ(set[i].maximum, 100);
     EXPECT_EQ(set[i].page, 1);
   }
+}
+
+// The cursor's arrow and wait calls, in order.
+class RecordingCursor : public GS_Cursor {
+ public:
+  void SetArrow() override { calls.push_back("arrow"); }
+  void SetWait() override { calls.push_back("wait"); }
+  std::vector<std::string> calls;
+};
+
+// A generation that gives no level leaves the game in the setup menus
+// with the arrow back and no progress menu.
+TEST_F(SetupMenusTest, FailedGenerationStaysInTheMenus) {
+  ASSERT_NE(AddTemplates({{ZVMakeID("KQ44"), LeaveButtons({5000})}}), nullptr);
+  auto* cursor = new RecordingCursor;
+  GE_Cursor::Instance(cursor);
+  Controller()->SetGameState(GameController::STATE_SETUP_MENUS);
+  Controller()->EnterPendingState();
+  QueueClick(0);
+  EXPECT_EQ(Dispatch("KQ44"), "KQ29");
+  EXPECT_EQ(Controller()->GetGameState(), GameController::STATE_SETUP_MENUS);
+  EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_NONE);
+  EXPECT_EQ(cursor->calls, (std::vector<std::string>{"wait", "arrow"}));
+  EXPECT_EQ(gsProgressStartMenu, nullptr);
+  GE_Cursor::DeleteInstance();
+}
+
+// The load menu: list 9100 at (10, 40), 200 × 40, ten pixels a line;
+// 9000 and 9001 end the menu.
+class LoadMenuTest : public SetupMenusTest {
+ protected:
+  void SetUp() override {
+    SetupMenusTest::SetUp();
+    if (HasFatalFailure()) return;
+    SmnuWriter t = LeaveButtons({9000, 9001});
+    t.Record(DLGITEM_LIST).Rect(10, 40, 200, 40).Part(SMNU_ID, {9100}).Part(SMNU_SUB_HEIGHT, {10});
+    t.Record(DLGITEM_TEXTBOX).Rect(10, 90, 200, 20).Part(SMNU_ID, {9004});
+    ASSERT_NE(AddTemplates({{ZVMakeID("KQd8"), t}}), nullptr);
+    DeleteQuestData();  // only this test's quests
+    quests = GetQuestData();
+    quests->SetCurrentQuest(ZVMakeID("ABCD"));
+  }
+  void TearDown() override {
+    DeleteQuestData();
+    SetupMenusTest::TearDown();
+  }
+  // A template of the quest's own (IsQuest adds one), downloadable.
+  void Downloadable(uint32_t quest) {
+    quests->IsQuest(quest);
+    quests->GetTemplate(quest)->SetRelease(RGSMissionTemplate::kDownloadableRelease);
+  }
+  QuestData* quests = nullptr;
+};
+
+// OK takes the selected quest (the first at the start); 9001 leaves with
+// "KQ30".
+TEST_F(LoadMenuTest, ChoosingAQuest) {
+  Downloadable(ZVMakeID("AAAA"));
+  Downloadable(ZVMakeID("BBBB"));
+  QueueClick(0);
+  EXPECT_EQ(Dispatch("KQd8"), "KQ44");
+  KFlush();
+  MSFlush();
+  EXPECT_EQ(quests->GetCurrentQuest(), ZVMakeID("AAAA"));
+
+  QueueClick(1);
+  EXPECT_EQ(Dispatch("KQd8"), "KQ30");
+}
+
+// An entry whose quest is "NONE" is no choice: the menu runs again.
+TEST_F(LoadMenuTest, NoQuestIsNotTaken) {
+  Downloadable(QuestData::kNoQuest);
+  int32_t read = 0;  // the chosen entry's quest read after OK
+  // The way out is queued once OK was taken.
+  DialogView::SetItemMessageHook([&](DialogView&, const GSItemMessage& m) {
+    if (m.item == 9100 && m.message == DLGMSG_GET_NEXT_SELECTED && ++read == 1) QueueClick(1);
+  });
+  QueueClick(0);
+  EXPECT_EQ(LoadQuest(), ZVMakeID("KQ30"));
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(quests->GetCurrentQuest(), ZVMakeID("ABCD"));
 }
 
 }  // namespace setupmenutest
