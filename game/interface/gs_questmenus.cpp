@@ -17,6 +17,7 @@
 #include "gs_gameservices.h"
 #include "gs_interfaceservices.h"
 #include "gs_movie.h"
+#include "gs_seamlog.h"
 #include "gs_setupmenus.h"
 #include "gs_stringformat.h"
 #include "gsnetworkdata.h"
@@ -244,6 +245,8 @@ uint32_t KQQuestSegueMenu() {
 }
 
 void UpdateProgressBar(int32_t total, int32_t value) {
+  // The map generator's tests follow its stages here.
+  GS_LogSeamCall("UpdateProgressBar " + std::to_string(value) + "/" + std::to_string(total));
   if (gsProgressStartMenu == nullptr) return;
   ZV_CHECK(total >= 1);
   SMScrollBarInfo info;
