@@ -124,7 +124,9 @@ TEST_F(SetupMenusTest, MainMenuShowsTheVersionLine) {
 // the main menu again.
 TEST_F(SetupMenusTest, WebPageItemStartsTheBrowser) {
   ASSERT_NE(AddTemplates({{ZVMakeID("KQ29"), LeaveButtons({5})}}), nullptr);
-  const std::filesystem::path folder = std::filesystem::current_path();
+  char pattern[] = "/tmp/setupmenus-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
   const std::string marker = (folder / "browser-ran").string();
   const std::string script = (folder / "browser.sh").string();
   std::ofstream(script) << "#!/bin/sh\necho \"$1\" > '" << marker << "'\n";
@@ -138,6 +140,8 @@ TEST_F(SetupMenusTest, WebPageItemStartsTheBrowser) {
   // The browser runs in the background.
   for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) SDL_Delay(10);
   EXPECT_TRUE(std::filesystem::exists(marker));
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 // The instructions go back to the main menu whatever closes them.
