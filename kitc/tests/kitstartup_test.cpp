@@ -47,25 +47,35 @@ bool LogHoldsInOrder(const std::string& log, const std::vector<std::string>& lin
   return true;
 }
 
+// The child's world: the dummy drivers, the home and the kit tree.
+void GameEnvironment(const std::string& home) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("HOME", home.c_str(), 1);
+  std::string data = KITC_TREE;
+  setenv("TLVDEMO_DATA", (data + "/").c_str(), 1);
+  ZVLinuxApp_SetHomeOverride(home.c_str());
+}
+
+// The game as a player starts it: windowed and logging.
+[[noreturn]] void PlayGame() {
+  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
+  _exit(GS_Main(3, argv));
+}
+
 class KitStartupTest : public KitFolderTest {
  protected:
-  // The child: the game, whose setup menus (not built yet) are a stand-in
-  // that saves the screen once, then pumps the window's events as a menu
+  // The child: the game, whose setup menus are replaced by a procedure that
+  // saves the title screen once, then pumps the window's events as a menu
   // would until the game is asked to quit.
   [[noreturn]] void RunGame(const std::string& home, const std::string& screen) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("HOME", home.c_str(), 1);
-    std::string data = KITC_TREE;
-    setenv("TLVDEMO_DATA", (data + "/").c_str(), 1);
-    ZVLinuxApp_SetHomeOverride(home.c_str());
+    GameEnvironment(home);
     SetStartupMenusStandIn([screen, saved = false](uint32_t&) mutable {
       if (!saved) saved = SDL_SaveBMP(SDL_GetVideoSurface(), screen.c_str()) == 0;
       ProcessSystemEvents();
       SDL_Delay(5);
     });
-    char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-    _exit(GS_Main(3, argv));
+    PlayGame();
   }
 };
 
@@ -132,12 +142,7 @@ TEST_F(KitStartupTest, GameStartsOnTheTreeShowsTheTitleAndEndsOnSigterm) {
 class KitMenusTest : public KitFolderTest {
  protected:
   [[noreturn]] static void RunGame(const std::string& home, const std::string& notes) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("HOME", home.c_str(), 1);
-    std::string data = KITC_TREE;
-    setenv("TLVDEMO_DATA", (data + "/").c_str(), 1);
-    ZVLinuxApp_SetHomeOverride(home.c_str());
+    GameEnvironment(home);
     static std::ofstream out;
     out.open(notes);
     static int mainMenus = 0;
@@ -175,8 +180,7 @@ class KitMenusTest : public KitFolderTest {
       out << "wait" << std::endl;
       PushSDLKey(SDLK_SPACE, ' ');
     });
-    char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-    _exit(GS_Main(3, argv));
+    PlayGame();
   }
 };
 
