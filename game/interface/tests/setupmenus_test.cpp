@@ -117,7 +117,8 @@ TEST_F(SetupMenusTest, MainMenuShowsTheVersionLine) {
   QueueClick(0);
   uint32_t unused = 0;
   EXPECT_EQ(KQMainMenu(unused), ZVMakeID("KQ29"));
-  EXPECT_EQ(shown, std::vector<std::string>{"Version " + std::string(VersionString().data(), VersionString().length())});
+  const ZVString version = VersionString();
+  EXPECT_EQ(shown, std::vector<std::string>{"Version " + std::string(version.data(), version.length())});
 }
 
 // Item 5 opens the game's page in the browser the user named and shows
@@ -136,7 +137,11 @@ TEST_F(SetupMenusTest, WebPageItemStartsTheBrowser) {
   setenv("WKP_BROWSER", script.c_str(), 1);
   QueueClick(0);
   EXPECT_EQ(Dispatch("KQ29"), "KQ29");
-  if (saved != nullptr) setenv("WKP_BROWSER", savedValue.c_str(), 1); else unsetenv("WKP_BROWSER");
+  if (saved != nullptr) {
+    setenv("WKP_BROWSER", savedValue.c_str(), 1);
+  } else {
+    unsetenv("WKP_BROWSER");
+  }
   // The browser runs in the background.
   for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) SDL_Delay(10);
   EXPECT_TRUE(std::filesystem::exists(marker));
