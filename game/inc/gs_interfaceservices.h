@@ -133,13 +133,15 @@ class EndGameSequence {
 };
 
 // Runs the setup menu that `menu` names until it ends and stores the next
-// menu's identifier into it.
+// menu's identifier into it (gs_setupmenus.h). An identifier without a menu
+// is logged and leads to the main menu "KQ29", as does a menu without its
+// template; without the main menu's template the program quits (state 9)
+// with the message on standard error.
 void StartupMenus(uint32_t& menu);
-// The stand-in logs "StartupMenus <menu>" and runs the procedure installed
-// here, so a test can script a menu, for example one that generates a level
-// and calls ChangeLevel. None installed (the program): the title picture
-// stays on screen, one interface pass per call (not logged), and a key asks
-// for state 9; the menu is left as it is.
+// Tests: with a procedure installed here, StartupMenus logs
+// "StartupMenus <menu>" and runs it instead of the menus, so a test can
+// script the setup state, for example a menu that generates a level and
+// calls ChangeLevel. None installed (the program): the real menus.
 void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc);
 
 // The tooltip procedure of every game view: the entry's pointer-sized word

@@ -74,47 +74,6 @@ void EndGameSequence::DeleteInstance() {
 void EndGameSequence::Poll() { GS_LogSeamCall("EndGameSequence::Poll"); }
 
 namespace {
-std::function<void(uint32_t&)>& StartupMenusProc() {
-  static std::function<void(uint32_t&)> proc;
-  return proc;
-}
-
-// Until the setup menus exist the program shows the title picture its
-// start-up drew: one interface pass per call, which draws nothing in this
-// state, so the picture stays. Any key asks to quit; a quit request is the
-// main loop's to answer. Between passes it pauses as a wait for input does
-// instead of spinning a core.
-void TitleScreenPass() {
-  GameController* game = GameController::Instance();
-  Keyboard* keyboard = Keyboard::Instance();
-  keyboard->SetKeyEvent(KRdy() != 0 ? KGetEx() : 0);
-  game->GetInterfaceController()->ProcessCycle();
-  if (keyboard->GetKey() != 0) {
-    keyboard->ClearKey();
-    game->SetGameState(GameController::STATE_QUIT);
-    return;
-  }
-  GS_PauseIdle();
-}
-}  // namespace
-
-void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc) { StartupMenusProc() = std::move(menuProc); }
-
-void StartupMenus(uint32_t& menu) {
-  // A copy: the menu may install the next menu's procedure.
-  std::function<void(uint32_t&)> proc = StartupMenusProc();
-  // The title screen's passes, a hundred a second for as long as it shows,
-  // are not logged: the log would grow without end.
-  if (!proc) {
-    TitleScreenPass();
-    return;
-  }
-  char text[16];
-  GS_LogSeamCall(std::string("StartupMenus ") + ZVIDToStr(menu, text));
-  proc(menu);
-}
-
-namespace {
 struct CastingRangeAnswer {
   int32_t answer = 0;
   int32_t range = 0;

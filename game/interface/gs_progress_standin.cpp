@@ -10,7 +10,3 @@ void KQGenMessageMPInfo(const ZVString* text) {
   if (text != nullptr) text->copyTo(chars.data(), static_cast<int32_t>(chars.size()));
   GS_LogSeamCall(std::string("KQGenMessageMPInfo ") + chars.data());
 }
-
-void UpdateProgressBar(int32_t total, int32_t value) {
-  GS_LogSeamCall("UpdateProgressBar " + std::to_string(value) + "/" + std::to_string(total));
-}

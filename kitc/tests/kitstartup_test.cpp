@@ -9,19 +9,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "dialogview.h"
+#include "zvdialogdefs.h"
+#include "zvfourcc.h"
 #include "gs_interfaceservices.h"
 #include "gs_startup.h"
 #include "kit_fixture.h"
 #include "screen_pixels.h"
+#include "sdl_events.h"
 #include "zvapp.h"
 #include "zvevents.h"
+#include "zvlinuxglobals.h"
 
 namespace {
 
@@ -40,25 +47,35 @@ bool LogHoldsInOrder(const std::string& log, const std::vector<std::string>& lin
   return true;
 }
 
+// The child's world: the dummy drivers, the home and the kit tree.
+void GameEnvironment(const std::string& home) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("HOME", home.c_str(), 1);
+  std::string data = KITC_TREE;
+  setenv("TLVDEMO_DATA", (data + "/").c_str(), 1);
+  ZVLinuxApp_SetHomeOverride(home.c_str());
+}
+
+// The game as a player starts it: windowed and logging.
+[[noreturn]] void PlayGame() {
+  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
+  _exit(GS_Main(3, argv));
+}
+
 class KitStartupTest : public KitFolderTest {
  protected:
-  // The child: the game, whose setup menus (not built yet) are a stand-in
-  // that saves the screen once, then pumps the window's events as a menu
+  // The child: the game, whose setup menus are replaced by a procedure that
+  // saves the title screen once, then pumps the window's events as a menu
   // would until the game is asked to quit.
   [[noreturn]] void RunGame(const std::string& home, const std::string& screen) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("HOME", home.c_str(), 1);
-    std::string data = KITC_TREE;
-    setenv("TLVDEMO_DATA", (data + "/").c_str(), 1);
-    ZVLinuxApp_SetHomeOverride(home.c_str());
+    GameEnvironment(home);
     SetStartupMenusStandIn([screen, saved = false](uint32_t&) mutable {
       if (!saved) saved = SDL_SaveBMP(SDL_GetVideoSurface(), screen.c_str()) == 0;
       ProcessSystemEvents();
       SDL_Delay(5);
     });
-    char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-    _exit(GS_Main(3, argv));
+    PlayGame();
   }
 };
 
@@ -116,6 +133,77 @@ TEST_F(KitStartupTest, GameStartsOnTheTreeShowsTheTitleAndEndsOnSigterm) {
   }
   SDL_FreeSurface(picture);
   SDL_FreeSurface(shown);
+}
+
+// The player's way through the kit's menus, keys queued as each menu opens:
+// the main menu (its version line noted), the instructions and back, then
+// leaving through the question; the promotion pictures follow, each ended
+// by a key, and the program ends by itself.
+class KitMenusTest : public KitFolderTest {
+ protected:
+  [[noreturn]] static void RunGame(const std::string& home, const std::string& notes) {
+    GameEnvironment(home);
+    static std::ofstream out;
+    out.open(notes);
+    static int mainMenus = 0;
+    static bool instructions = false;
+    static std::atomic<bool> left{false};
+    DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
+      if (view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
+        char text[128] = {};
+        reinterpret_cast<const ZVString*>(m.arg2)->copyTo(text, sizeof text);
+        out << "main menu: " << text << std::endl;
+        if (++mainMenus == 1) {
+          PushSDLKey(SDLK_h, 'h');
+        } else if (mainMenus == 2) {
+          PushSDLKey(SDLK_ESCAPE, 27);
+          // The question opens with no message of its own: its key comes a
+          // second later.
+          SDL_AddTimer(
+              1000,
+              [](Uint32, void*) -> Uint32 {
+                left = true;
+                PushSDLKey(SDLK_l, 'l');
+                return 0;
+              },
+              nullptr);
+        }
+      } else if (view.GetDialogID() == ZVMakeID("KQc7") && !instructions) {
+        instructions = true;
+        out << "instructions" << std::endl;
+        PushSDLKey(SDLK_ESCAPE, 27);
+      }
+    });
+    // Each wait of a promotion picture is ended by a key.
+    GS_SetPauseIdleHook([] {
+      if (!left) return;
+      out << "wait" << std::endl;
+      PushSDLKey(SDLK_SPACE, ' ');
+    });
+    PlayGame();
+  }
+};
+
+TEST_F(KitMenusTest, MainMenuInstructionsAndLeaving) {
+  const std::string home = mRoot + "/home";
+  const std::string log = home + "/.wkp/tlv_demo/err.log";
+  const std::string notes = mRoot + "/notes.txt";
+  std::filesystem::create_directories(home);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) RunGame(home, notes);
+  int status = 0;
+  bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(120));
+  if (!ended) EndChildOnSigterm(pid, &status);
+  const std::string text = GetFile(log);
+  const std::string seen = GetFile(notes);
+  ASSERT_TRUE(ended) << "the game did not end by itself; what it showed:\n" << seen << "its log:\n" << text;
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string menu = seen.substr(0, seen.find('\n') + 1);
+  EXPECT_EQ(seen, menu + "instructions\n" + menu + "wait\nwait\nwait\nwait\n");
+  EXPECT_NE(menu.find(strLinuxVersionString), std::string::npos) << menu;
+  EXPECT_EQ(text.find("Unhandled menu id"), std::string::npos) << text;
 }
 
 }  // namespace

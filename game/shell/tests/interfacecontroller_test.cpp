@@ -26,6 +26,8 @@
 #include "interfacefactory.h"
 #include "keyboard.h"
 #include "pass_surfaces.h"
+#include "platform_folders.h"
+#include "questdata.h"
 #include "sdl_events.h"
 #include "urectlist.h"
 #include "questdata.h"
@@ -385,73 +387,49 @@ TEST_F(InterfaceControllerTest, SetupMenus) {
   EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ30"));
 }
 
-// The program's setup menus until they exist (no menu of a test's): the
-// title stays on screen, each main-loop pass waits once for input, and a
-// key or the window's close ends the main loop; the passes are not logged.
-TEST_F(InterfaceControllerTest, WithoutAMenuTheTitleStaysUntilAKeyOrAQuit) {
+// A home with a file system, for the quest list the main menu reads.
+class MenuHome : public PlatformFolders {
+ public:
+  void TestBody() override {}
+  using PlatformFolders::SetUp;
+  using PlatformFolders::TearDown;
+};
+
+// The program's setup menus (no menu of a test's) in the main loop: the
+// main menu waits for its input (a letter that is no hot key of it ends
+// nothing) and the window's close ends the main loop in the main menu;
+// nothing of the stand-ins is called.
+TEST_F(InterfaceControllerTest, TheMainMenuWaitsUntilTheWindowCloses) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
-  const struct {
-    const char* what;
-    SDLKey key;  // none: the window's close
-    uint16_t text;
-    int32_t passes;  // the main loop's: a key is seen one pass after it came
-  } cases[] = {
-      {"a letter", SDLK_a, 'a', 4},
-      {"escape", SDLK_ESCAPE, 27, 4},
-      {"a function key", SDLK_F1, 0, 4},
-      {"the window closed", SDLK_UNKNOWN, 0, 3},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    GC::SetInstance(new GC());
-    InterfaceController* ui = Game()->GetInterfaceController();
-    int32_t pauses = 0;
-    // The third wait brings the event.
-    GS_SetPauseIdleHook([&] {
-      if (pauses == 3) {
-        ADD_FAILURE() << "the main loop went on after the event";
-        ZVRequestQuit();
-        return;
-      }
-      if (++pauses < 3) return;
-      if (c.key != SDLK_UNKNOWN) {
-        PushSDLKey(c.key, c.text);
-      } else {
+  MenuHome home;
+  home.SetUp();
+  GC::SetInstance(new GC());
+  InterfaceController* ui = Game()->GetInterfaceController();
+  PushSDLKey(SDLK_a, 'a');
+  // Late: the key comes first; the timer is armed before the clock below.
+  SDL_TimerID late = SDL_AddTimer(
+      200,
+      [](Uint32, void*) -> Uint32 {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
-        EXPECT_EQ(SDL_PushEvent(&quit), 0);
-      }
-    });
-    // A dirty screen: a pass that drew would copy it.
-    const ZVLRect all{0, 0, kWidth, kHeight};
-    Updates()->Add(&all, gDrawPage);
-    play->blits = 0;
-    // Passes that never wait would never bring the event: the window closes
-    // after a while instead, and the counts below tell.
-    SDL_TimerID late = SDL_AddTimer(
-        3000,
-        [](Uint32, void*) -> Uint32 {
-          SDL_Event quit{};
-          quit.type = SDL_QUIT;
-          SDL_PushEvent(&quit);
-          return 0;
-        },
-        nullptr);
-    Game()->SetGameState(GC::STATE_SETUP_MENUS);
-    Game()->MainLoop();
-    SDL_RemoveTimer(late);
-    GS_SetPauseIdleHook(nullptr);
+        SDL_PushEvent(&quit);
+        return 0;
+      },
+      nullptr);
+  const Uint32 started = SDL_GetTicks();
+  Game()->SetGameState(GC::STATE_SETUP_MENUS);
+  Game()->MainLoop();
+  SDL_RemoveTimer(late);
 
-    EXPECT_EQ(Game()->GetGameState(), GC::STATE_QUIT);
-    EXPECT_EQ(Game()->GetMainLoopPasses(), c.passes);
-    EXPECT_EQ(pauses, 3);
-    EXPECT_EQ(play->blits, 0) << "the title was drawn over";
-    EXPECT_EQ(view->updates, 0);
-    EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ29"));
-    EXPECT_TRUE(GS_SeamCallLog().empty()) << GS_SeamCallLog().front();
-    EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
-    ZVClearQuitRequest();
-  }
+  EXPECT_EQ(Game()->GetGameState(), GC::STATE_QUIT);
+  EXPECT_LE(Game()->GetMainLoopPasses(), 3);
+  EXPECT_EQ(ui->GetCurrentMenu(), ZVMakeID("KQ29"));
+  // The main menu's version line is all the blank dialogs saw.
+  EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>{"DialogView::SendItemMessage 3 92 0"});
+  EXPECT_GE(SDL_GetTicks() - started, 150u) << "the menu ended before the window closed";
+  ZVClearQuitRequest();
+  DeleteQuestData();
+  home.TearDown();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
 }
 
