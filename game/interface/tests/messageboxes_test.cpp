@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gameinterface_fixture.h"
+#include "item_text.h"
 #include "gs_pausemessage.h"
 #include "gsnetworkdata.h"
 #include "pausegamemessage.h"
@@ -18,11 +19,7 @@ namespace {
 
 constexpr int32_t kTitle = 8005, kText = 5000, kYes = 5501, kNo = 5502, kAcknowledge = 5503;
 
-std::string TextOf(DialogView& view, int32_t item) {
-  ZVString text;
-  view.GetItemText(item, &text);
-  return text.data() != nullptr ? text.data() : "";
-}
+using viewtest::ItemText;
 
 // What one modal run of a box showed.
 struct ShownBox {
@@ -36,7 +33,7 @@ class MessageBoxTest : public GameInterfaceTest {
     GameInterfaceTest::SetUp();
     if (HasFatalFailure()) return;
     SimpleMenu::SetRunHook([this](SimpleMenu& box) {
-      ShownBox shown{TextOf(box, kTitle), TextOf(box, kText), {}};
+      ShownBox shown{ItemText(box, kTitle), ItemText(box, kText), {}};
       for (int32_t b : {kYes, kNo, kAcknowledge})
         if (box.FindID(b) != nullptr && box.FindID(b)->IsVisible() > 0) shown.buttons.push_back(b);
       runs.push_back(shown);
@@ -141,8 +138,8 @@ TEST_F(MessageBoxTest, GamePausedBoxIsModalWithoutButtonsAndNeverClosesOnAPress)
   EXPECT_EQ(OpenRequests(), want);
   DialogView* box = gGenericMessageDialogView;
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(TextOf(*box, kTitle), "Paused");
-  EXPECT_EQ(TextOf(*box, kText), "Someone paused");
+  EXPECT_EQ(ItemText(*box, kTitle), "Paused");
+  EXPECT_EQ(ItemText(*box, kText), "Someone paused");
   for (int32_t b : {kYes, kNo, kAcknowledge}) EXPECT_EQ(box->FindID(b)->IsVisible(), 0) << b;
   EXPECT_EQ(box->ZVDialog_Linux()->TestFlags(FLAG_DLG_KEEP_KEYS), 0u);
   EXPECT_TRUE(runs.empty()) << "opened, not run";
