@@ -142,6 +142,8 @@ class EndGameSequence {
     mWon = won ? 1 : 0;
     mPosition = point;
   }
+  bool GetWon() const { return mWon != 0; }
+  ZVPoint GetPosition() const { return mPosition; }
   int32_t GetState() const { return mState; }
   int32_t GetFadeSteps() const { return mFadeSteps; }
   GE_Sound* GetSound() const { return mSound; }

@@ -116,8 +116,11 @@ EndGameSequence::EndGameSequence() {
   sEndGameFadeDelay = delay > 0 ? static_cast<uint32_t>(delay) : 0;
 }
 
+// A sequence dropped in the middle of its fade leaves the interface pass
+// working.
 EndGameSequence::~EndGameSequence() {
   if (mSound != nullptr) mSound->Release();
+  if (mState == kFade) gGameIsFadingScreen = 0;
 }
 
 void EndGameSequence::Poll() {
