@@ -21,3 +21,7 @@ class EndGameController : public DialogController {
   void Init() override;
   int32_t ButtonPressed(int32_t item) override;
 };
+
+// One step of the end-of-game fade: the play surface darkened by level 7
+// and copied to the screen.
+void GS_FadePlayArea();

@@ -190,6 +190,10 @@ void EndGameSequence::FadeStep() {
   mStepTime = ZVMilliTick();
   ++mFadeSteps;
   if (mFadeSteps == 1 && NetworkSession()) GSMessageManager::Instance()->SetRemoveSelfFromNetworkAtEndOfFrame(true);
+  GS_FadePlayArea();
+}
+
+void GS_FadePlayArea() {
   if (gPlayOffport == nullptr) return;
   GS_DarkenPlayArea(7);
   ZVLRect rect{0, 0, gPlayWidth, gPlayHeight};
