@@ -19,6 +19,7 @@
 #include "gs_interfaceservices.h"
 #include "gsnetworkdata.h"
 #include "questdata.h"
+#include "sent_commands.h"
 #include "sounddesc.h"
 #include "zvstrtbl.h"
 
@@ -264,6 +265,35 @@ TEST_F(EndGameTest, GoingOnPlayingOnlyAfterAVictory) {
     EXPECT_EQ(music->GetCurrentlyRequestedTrack(), c.track);
     Controller()->EnterPendingState();
   }
+}
+
+// In a network session the fade's first step takes the player out of the
+// network, and the defeat dialog offers no restart.
+TEST_F(EndGameTest, NetworkDefeatLeavesTheNetworkAndOffersNoRestart) {
+  struct NetworkManager : GSRecordingMessageManager {
+    NetworkManager() { networkGame = 1; }
+  };
+  GSMessageManager::SetInstance(new NetworkManager);
+  EndGameSequence* s = EndGame(false, ZVPoint{0, 0});
+  s->Poll();
+  Advance(76);
+  s->Poll();
+  ASSERT_EQ(s->GetFadeSteps(), 1);
+  EXPECT_TRUE(GSMessageManager::Instance()->GetRemoveSelfFromNetworkAtEndOfFrame());
+  s->GetSound()->GetSndBuffer()->Stop();
+  FadeUntilDialog(s, 76);
+  DialogView* view = nullptr;
+  DialogView::SetItemMessageHook([&view](DialogView& v, const GSItemMessage&) {
+    if (v.GetDialogID() == ZVMakeID("KQ61")) view = &v;
+  });
+  s->Poll();
+  DialogView::SetItemMessageHook(nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(ItemText(*view, 5020), "");
+  EXPECT_TRUE(view->FindID(5020)->IsDisabled());
+  EXPECT_EQ(ItemText(*view, 4055), "Lost the quest");
+  Controller()->DeleteAllDialogs();
+  GSMessageManager::DeleteInstance();
 }
 
 // Another player's end is told once and that player dropped; a player
