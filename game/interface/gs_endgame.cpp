@@ -20,7 +20,6 @@
 #include "order_animate.h"
 #include "questdata.h"
 #include "zvclock.h"
-#include "zvcursor.h"
 #include "zvdialoginfo.h"
 #include "zvdialogitem.h"
 #include "zverror.h"
@@ -151,9 +150,12 @@ void EndGameSequence::Poll() {
       break;
     case kDialog:
       SetFeedScrolling(true);
-      game->CreateDialogView(mWon != 0 ? ZVMakeID("KQ60") : ZVMakeID("KQ61"), nullptr,
-                             DialogViewManager::CREATE_VIEW_MODAL, 0);
       gGameIsFadingScreen = 0;
+      // Without its dialog the game would stay over for good, asking for
+      // it every frame: the quest ends as the dialog's end button does.
+      if (game->CreateDialogView(mWon != 0 ? ZVMakeID("KQ60") : ZVMakeID("KQ61"), nullptr,
+                                 DialogViewManager::CREATE_VIEW_MODAL, 0) == nullptr)
+        game->EndScenario();
       break;
     default:
       break;

@@ -86,11 +86,14 @@ class EndGameTest : public GameInterfaceTest {
     sounds = new EndSounds;
     GE_SoundManager::SetInstance(sounds);
     AddTestUnitDesc(ZVMakeID("MVa3"), "unit");
-    ASSERT_NE(AddTemplates({{ZVMakeID("KQ11"), ButtonsTemplate(100, 100, 200, 60, {8005, 5000, 5501, 5502, 5503})},
-                            {ZVMakeID("KQ60"), ButtonsTemplate(100, 100, 300, 60, {8005, 8730, 5000, 5002, 5010, 3})},
-                            {ZVMakeID("KQ61"),
-                             ButtonsTemplate(100, 100, 300, 60, {8005, 8730, 5000, 5002, 5010, 5020, 4055})}}),
-              nullptr);
+    std::vector<std::pair<uint32_t, SmnuWriter>> templates;
+    templates.emplace_back(ZVMakeID("KQ11"), ButtonsTemplate(100, 100, 200, 60, {8005, 5000, 5501, 5502, 5503}));
+    if (EndDialogs()) {
+      templates.emplace_back(ZVMakeID("KQ60"), ButtonsTemplate(100, 100, 300, 60, {8005, 8730, 5000, 5002, 5010, 3}));
+      templates.emplace_back(ZVMakeID("KQ61"),
+                             ButtonsTemplate(100, 100, 300, 60, {8005, 8730, 5000, 5002, 5010, 5020, 4055}));
+    }
+    ASSERT_NE(AddTemplates(std::move(templates)), nullptr);
     ZVLibBuilder b;
     b.AddEntry(ZVMakeID("STRT"), ZVMakeID("LOSX"), "defeats", TableBytes(kQuest, "Lost the quest"));
     ASSERT_EQ(b.WriteFile("defeats.vrk"), 0);
@@ -109,6 +112,8 @@ class EndGameTest : public GameInterfaceTest {
     for (int32_t y = 0; y < screen->Height(); ++y)
       std::memset(screen->port.GetSurfacePtr(0, y), 0xFF, 2 * static_cast<size_t>(screen->Width()));
   }
+  // Whether the templates of "KQ60" and "KQ61" are there.
+  virtual bool EndDialogs() const { return true; }
   void TearDown() override {
     SimpleMenu::SetRunHook(nullptr);
     Controller()->DeleteAllDialogs();
@@ -294,6 +299,24 @@ TEST_F(EndGameTest, NetworkDefeatLeavesTheNetworkAndOffersNoRestart) {
   EXPECT_EQ(ItemText(*view, 4055), "Lost the quest");
   Controller()->DeleteAllDialogs();
   GSMessageManager::DeleteInstance();
+}
+
+// Without the end dialog's template the quest ends instead of the game
+// staying over.
+class EndGameWithoutDialogsTest : public EndGameTest {
+ protected:
+  bool EndDialogs() const override { return false; }
+};
+
+TEST_F(EndGameWithoutDialogsTest, MissingEndDialogEndsTheQuest) {
+  EndGameSequence* s = EndGame(false, ZVPoint{0, 0});
+  s->Poll();
+  s->GetSound()->GetSndBuffer()->Stop();
+  FadeUntilDialog(s, 76);
+  s->Poll();
+  EXPECT_EQ(Controller()->GetGameState(), GameController::STATE_SHUTDOWN_TO_MENUS);
+  EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_SETUP_MENUS);
+  EXPECT_EQ(gGameIsFadingScreen, 0);
 }
 
 // Another player's end is told once and that player dropped; a player
