@@ -141,4 +141,3 @@ void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag) {
   GS_LogSeamCall(UnitEntry("DoDestroyRewardFlag", flag));
   SendDestroyRewardFlag(level, flag, 0);
 }
-
