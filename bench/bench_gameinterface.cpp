@@ -12,6 +12,11 @@
 // pairs. Before timing, both are checked to deliver the same notices to the
 // same listeners.
 //
+// Fade: one step of the end-of-game fade (the 640 × 480 play surface
+// darkened by level 7 and copied to the screen) beside memcpy of the
+// frame's 614,400 bytes. Before timing, the step is checked to darken the
+// picture and leave it on the screen.
+//
 // Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // so the pairs interleave.
 #include <benchmark/benchmark.h>
@@ -31,6 +36,7 @@
 #include "dialogcontroller.h"
 #include "dialogview.h"
 #include "dialogviewmanager.h"
+#include "endgame.h"
 #include "gamecontroller.h"
 #include "ge_interface.h"
 #include "ge_playdata.h"
@@ -277,6 +283,77 @@ void BM_Peer_SetFind_20Dialogs(benchmark::State& state) {
 
 }  // namespace
 
+namespace {
+
+// The play surface and the screen of the fade, apart from the views' scene.
+struct FadeScene {
+  FadeScene() : play((Blitters(), kWidth), kHeight, 3), screen(kWidth, kHeight, 3) {
+    ZVOffport* savedPlay = gPlayOffport;
+    ZVOffport* savedScreen = gpPrimaryOffport;
+    gPlayOffport = &play, gPlayWidth = kWidth, gPlayHeight = kHeight;
+    gpPrimaryOffport = &screen;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const uint16_t c = static_cast<uint16_t>(0x8000 | (x * 31 + y * 17));
+        std::memcpy(play.GetSurfacePtr(x, y), &c, 2);
+      }
+    uint16_t before = 0, after = 0;
+    std::memcpy(&before, play.GetSurfacePtr(320, 240), 2);
+    GS_FadePlayArea();
+    std::memcpy(&after, play.GetSurfacePtr(320, 240), 2);
+    if (after == before) std::abort();
+    for (int32_t y = 0; y < kHeight; ++y)
+      if (std::memcmp(screen.GetSurfacePtr(0, y), play.GetSurfacePtr(0, y), static_cast<size_t>(kWidth) * 2) != 0)
+        std::abort();
+    gPlayOffport = savedPlay, gpPrimaryOffport = savedScreen;
+    frame.assign(static_cast<size_t>(kWidth) * kHeight * 2, 1);
+    copy.assign(frame.size(), 0);
+  }
+  // The 16-bit blitters before the first surface is made.
+  static void Blitters() {
+    glUsePixFormat = 3, glUsePixDepth = 16;
+    ZVBlitter_Init(0, 0);
+  }
+  ZVOffport play, screen;
+  std::vector<uint8_t> frame, copy;
+};
+
+FadeScene& TheFadeScene() {
+  static FadeScene* scene = new FadeScene();
+  return *scene;
+}
+
+// The fade's surfaces for the time of one run; the views' scene keeps its
+// own.
+struct FadeSurfaces {
+  explicit FadeSurfaces(FadeScene& s) {
+    gPlayOffport = &s.play, gPlayWidth = kWidth, gPlayHeight = kHeight;
+    gpPrimaryOffport = &s.screen;
+  }
+  ~FadeSurfaces() { gPlayOffport = play, gpPrimaryOffport = screen; }
+  ZVOffport* play = gPlayOffport;
+  ZVOffport* screen = gpPrimaryOffport;
+};
+
+void BM_FadeStep(benchmark::State& state) {
+  FadeScene& s = TheFadeScene();
+  FadeSurfaces surfaces(s);
+  for (auto _ : state) GS_FadePlayArea();
+  benchmark::DoNotOptimize(s.screen.GetSurfacePtr(0, 0));
+}
+
+void BM_Peer_memcpy_Frame(benchmark::State& state) {
+  FadeScene& s = TheFadeScene();
+  for (auto _ : state) {
+    std::memcpy(s.copy.data(), s.frame.data(), s.frame.size());
+    benchmark::ClobberMemory();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FadeStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_memcpy_Frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawViews_10Rects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_memcpy_10Rects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObjectChanged_20Dialogs)->Unit(benchmark::kMicrosecond);
@@ -288,5 +365,7 @@ const BenchRatio kRows[] = {
      "BM_Peer_memcpy_10Rects", 0.2},
     {"10,000 object-change notices into 20 dialog controllers vs std::set::find over their pairs",
      "BM_ObjectChanged_20Dialogs", "BM_Peer_SetFind_20Dialogs", 0.25},
+    {"one end-of-game fade step over 640 x 480 x 16 vs memcpy of 614,400 bytes", "BM_FadeStep",
+     "BM_Peer_memcpy_Frame", 0.1},
 };
 }  // namespace

@@ -142,6 +142,10 @@ class DialogView {
   ZVDialogMessageProc mUserProc = nullptr;
 };
 
+// Darkens the whole play surface by the level (0: nothing), drawing only
+// inside it; its clip is left as it was.
+void GS_DarkenPlayArea(uint32_t level);
+
 // A dialog view run by its owner.
 class SimpleMenu : public DialogView {
  public:
@@ -152,6 +156,11 @@ class SimpleMenu : public DialogView {
   virtual int32_t Run();
   // The item chosen in one poll, or 0.
   virtual int32_t RunNoBlocking();
+
+  // Tests: answers every modal run after its initialisation instead of the
+  // dialog (none: the dialog runs).
+  using RunHook = std::function<int32_t(SimpleMenu& menu)>;
+  static void SetRunHook(RunHook hook);
 
  private:
   int32_t mFirstRun = 1;

@@ -124,12 +124,53 @@ class BuildingListController {
   static int32_t _displayFlags;
 };
 
-// The end-of-game sequence; advanced once a frame while the game is over.
+class GE_Sound;
+
+// The end-of-game sequence over the frozen play area; advanced once a frame
+// while the game is over (state 8): sounds, for a victory a marker at the
+// point and a message, the view centred on the point, a stepwise fade of
+// the screen and then the end-game dialog ("KQ60" won, "KQ61" lost), whose
+// closing deletes the sequence. A point of (0, 0) means none.
 class EndGameSequence {
  public:
+  enum : int32_t { kStart = 0, kFade = 1, kVictoryMessage = 2, kCentre = 3, kDialog = 4 };
+  static constexpr uint32_t kFadeStepTime = 75;  // ms, at least, between two fade steps
+  static constexpr int32_t kFadeSteps = 15;      // at least
+
+  // Made on first use; SetInstance deletes the previous one.
   static EndGameSequence* Instance();
+  static void SetInstance(EndGameSequence* sequence);
   static void DeleteInstance();
+  // Reads "#EndGameFadeDelay" (ms) from the script constants.
+  EndGameSequence();
+  // Releases the sound.
+  ~EndGameSequence();
+  EndGameSequence(const EndGameSequence&) = delete;
+  EndGameSequence& operator=(const EndGameSequence&) = delete;
+
+  // One step of the sequence; only in state 8.
   void Poll();
+
+  void SetOutcome(bool won, ZVPoint point) {
+    mWon = won ? 1 : 0;
+    mPosition = point;
+  }
+  bool GetWon() const { return mWon != 0; }
+  ZVPoint GetPosition() const { return mPosition; }
+  int32_t GetState() const { return mState; }
+  int32_t GetFadeSteps() const { return mFadeSteps; }
+  GE_Sound* GetSound() const { return mSound; }
+
+ private:
+  void Start();
+  void FadeStep();
+
+  int32_t mWon = 0;
+  ZVPoint mPosition{0, 0};
+  int32_t mFadeSteps = 0;
+  uint32_t mStepTime = 0;
+  int32_t mState = kStart;
+  GE_Sound* mSound = nullptr;
 };
 
 // Runs the setup menu that `menu` names until it ends and stores the next

@@ -267,28 +267,42 @@ int32_t DialogView::GetItemNoBlock() {
   return mActivated ? result : 0;
 }
 
+void GS_DarkenPlayArea(uint32_t level) {
+  if (level == 0 || gPlayOffport == nullptr) return;
+  ZVLRect rect{0, 0, gPlayWidth, gPlayHeight};
+  PushDClip();
+  ZVOffportManager::Push(gPlayOffport);
+  ZVLRect saved;
+  gPlayOffport->GetClipRect(&saved);
+  SetDClip(&rect);
+  DEffectRect(rect.left, rect.top, rect.right, rect.bottom, level, 0, kDarkenEffect);
+  PopDClip();
+  gPlayOffport->SetClipRect(&saved);
+  ZVOffportManager::Pop();
+}
+
 void DialogView::Darken(uint32_t level) {
   ZVLRect rect{0, 0, gPlayWidth, gPlayHeight};
-  if (level != 0 && gPlayOffport != nullptr) {
-    PushDClip();
-    ZVOffportManager::Push(gPlayOffport);
-    ZVLRect saved;
-    gPlayOffport->GetClipRect(&saved);
-    SetDClip(&rect);
-    DEffectRect(rect.left, rect.top, rect.right, rect.bottom, level, 0, kDarkenEffect);
-    PopDClip();
-    gPlayOffport->SetClipRect(&saved);
-    ZVOffportManager::Pop();
-  }
+  GS_DarkenPlayArea(level);
   if (GE_Interface* layer = GE_GetInterface()) layer->Invalidate(&rect, gDrawPage);
   mDialog->SetBackgroundDarkenAmount(static_cast<int32_t>(level));
 }
+
+namespace {
+SimpleMenu::RunHook& MenuRunHook() {
+  static SimpleMenu::RunHook hook;
+  return hook;
+}
+}  // namespace
+
+void SimpleMenu::SetRunHook(RunHook hook) { MenuRunHook() = std::move(hook); }
 
 int32_t SimpleMenu::Run() {
   if (mFirstRun != 0) {
     Init();
     mFirstRun = 0;
   }
+  if (MenuRunHook()) return MenuRunHook()(*this);
   return GetItem();
 }
 

@@ -15,8 +15,6 @@
 #include "zvfourcc.h"
 #include "zvidstr.h"
 
-int32_t gGameIsFadingScreen = 0;
-
 void SetRageOfKrolmCost() { GS_LogSeamCall("SetRageOfKrolmCost"); }
 void SetAssemblyCost() { GS_LogSeamCall("SetAssemblyCost"); }
 void SetMoveCampCost() { GS_LogSeamCall("SetMoveCampCost"); }
@@ -30,10 +28,6 @@ std::string UnitEntry(const char* name, GenUnit* unit) {
 void DoRageOfKrolm(GenUnit* unit) { GS_LogSeamCall(UnitEntry("DoRageOfKrolm", unit)); }
 void DoExtortion(GenUnit* unit) { GS_LogSeamCall(UnitEntry("DoExtortion", unit)); }
 void CallAssembly(GenUnit* unit) { GS_LogSeamCall(UnitEntry("CallAssembly", unit)); }
-void GameOver(int32_t player, bool won, ZVPoint point) {
-  GS_LogSeamCall("GameOver " + std::to_string(player) + " " + (won ? "1" : "0") + " " + std::to_string(point.x) +
-                 " " + std::to_string(point.y));
-}
 int32_t sgShowGameFPS = 0;
 int32_t sgUseDebugFrames = 0;
 
@@ -56,22 +50,6 @@ int32_t BuildingListController::_displayFlags = 0;
 void BuildingListController::SetDisplayFlags(int32_t bits, bool on) {
   _displayFlags = Switched(_displayFlags, bits, on);
 }
-
-namespace {
-EndGameSequence* sEndGameSequence = nullptr;
-}
-
-EndGameSequence* EndGameSequence::Instance() {
-  if (sEndGameSequence == nullptr) sEndGameSequence = new EndGameSequence();
-  return sEndGameSequence;
-}
-
-void EndGameSequence::DeleteInstance() {
-  delete sEndGameSequence;
-  sEndGameSequence = nullptr;
-}
-
-void EndGameSequence::Poll() { GS_LogSeamCall("EndGameSequence::Poll"); }
 
 namespace {
 struct CastingRangeAnswer {
@@ -115,14 +93,3 @@ void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag) {
   GS_LogSeamCall(UnitEntry("DoDestroyRewardFlag", flag));
   SendDestroyRewardFlag(level, flag, 0);
 }
-
-void KQGenMessageGamePaused() {
-  GS_LogSeamCall("KQGenMessageGamePaused");
-  // Opened through the controller's registry: whoever ends the pause closes
-  // it with GameController::DeleteDialog. The box's template comes with the
-  // interface; the stand-in names it "Paus".
-  gGenericMessageDialogView =
-      GameController::Instance()->CreateDialogView(ZVMakeID("Paus"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
-}
-
-void KQGenMessagePlayerQuit(uint32_t playerID) { GS_LogSeamCall("KQGenMessagePlayerQuit " + std::to_string(playerID)); }

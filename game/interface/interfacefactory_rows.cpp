@@ -1,14 +1,22 @@
 // The controller table: every dialog identifier with the controller class
 // behind it. A new panel adds its row here; the order does not matter.
 #include "dialogview.h"
+#include "endgame.h"
 #include "gs_messagefeed.h"
 #include "interfacefactory.h"
+#include "messageboxes.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
   static const InterfaceFactory::DialogControllerRow rows[] = {
       {ZVMakeID("KQMK"), GS_MakeUnitController<MainFrameController>},
       {ZVMakeID("KQ75"), GS_MakeUnitController<MessageDisplayController>},
+      {ZVMakeID("KQ11"), GS_MakeViewController<GenericMessageController>},
+      {ZVMakeID("KQ04"), GS_MakeUnitController<QuitMenuController>},
+      {ZVMakeID("KQc8"), GS_MakeUnitController<QuitMenuController>},
+      {ZVMakeID("KQd3"), GS_MakeUnitController<QuitMenuController>},
+      {ZVMakeID("KQ60"), GS_MakeUnitController<EndGameController>},
+      {ZVMakeID("KQ61"), GS_MakeUnitController<EndGameController>},
   };
   return rows;
 }

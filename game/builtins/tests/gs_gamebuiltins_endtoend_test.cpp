@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gameover_probe.h"
 #include "gs_searchlevel_fixture.h"
 #include "gs_descparts.h"
 #include "gs_gplsetup.h"
@@ -74,6 +75,7 @@ class GameEndToEndTest : public SearchLevelTest {
 
 TEST_F(GameEndToEndTest, AScriptSpawnsSetsATeamSearchesAndDeclaresVictory) {
   SetupGpl();  // the game's script pass for the level's ticks
+  GameOverProbe probe(level.get(), 0);
   GplAI::classState &= ~GplAI::AI_LOADING;  // as the load that follows it would
   GSUnit* lord = Make(kLord, 0, {160, 160});
   GSUnit* farGuard = Make(kGuard, 1, {560, 560});
@@ -107,8 +109,7 @@ TEST_F(GameEndToEndTest, AScriptSpawnsSetsATeamSearchesAndDeclaresVictory) {
   // The search found the spawned guard first: victory for player 0 there.
   const ZVPoint at = spawned->GetPos2D();
   const std::string gameOver = "GameOver 0 1 " + std::to_string(at.x) + " " + std::to_string(at.y);
-  const auto& log = GS_SeamCallLog();
-  EXPECT_EQ(std::count(log.begin(), log.end(), gameOver), 1) << ::testing::PrintToString(log);
+  EXPECT_EQ(probe.Take(), gameOver);
   EXPECT_NE(at.x, farGuard->GetPos2D().x);
 }
 

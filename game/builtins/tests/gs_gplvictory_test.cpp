@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gameover_probe.h"
 #include "gedraweffect.h"
 #include "gs_builtins_fixture.h"
 #include "gs_playerstat.h"
@@ -20,7 +21,6 @@ class GplVictoryTest : public GSBuiltinsTest {
  public:
   static constexpr uint32_t kPalace = ZVMakeID("ABJ1");
 
-  std::string LastSeamCall() { return GS_SeamCallLog().empty() ? std::string() : GS_SeamCallLog().back(); }
   static ZVPoint Pos(GenUnit* unit) { return unit->GetPos2D(); }
   // How many map vertices any player has uncovered.
   int32_t RevealedVertices() {
@@ -61,16 +61,18 @@ TEST_F(GplVictoryTest, VictoryIsDeclaredAtThePalaceOrTheGivenPlace) {
       {{Int(2), Int(5)}, "$DeclareVictory(): 2nd parameter must be an agent or a coordinate."},
       {{Int(9), Coord(7, 9)}, "DeclareVictory() was given player number 9, outside 0-7"},
   };
+  GameOverProbe probe(level.get(), 2);
   for (const Case& c : cases) {
-    GS_ClearSeamCallLog();
+    // The player whose end is expected is the local one.
+    if (c.outcome.rfind("GameOver ", 0) == 0) probe.Watch(c.outcome[9] - '0');
     auto call = c.arguments.size() == 1 ? Call("DeclareVictory", {c.arguments[0]})
                                         : Call("DeclareVictory", {c.arguments[0], c.arguments[1]});
-    EXPECT_EQ(call->raised ? call->error : LastSeamCall(), c.outcome);
+    EXPECT_EQ(call->raised ? call->error : probe.Take(), c.outcome);
   }
 
-  GS_ClearSeamCallLog();
+  probe.Watch(2);
   ASSERT_FALSE(Call("DeclareLoss", {Ref(hero)})->raised);
-  EXPECT_EQ(LastSeamCall(), "GameOver 2 0 0 0");
+  EXPECT_EQ(probe.Take(), "GameOver 2 0 0 0");
   EXPECT_EQ(Call("DeclareLoss", {Str("x")})->error,
             "$DeclareLoss(): 1st parameter must be an agent or a player number.");
 }

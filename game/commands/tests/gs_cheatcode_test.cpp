@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gameover_probe.h"
 #include "gplai.h"
 #include "gs_buildswitch.h"
 #include "gs_commandmessages.h"
@@ -132,10 +133,13 @@ TEST_F(CheatCodeTest, PalaceRangeGameOverAndSwitches) {
   Cheat(5, 0);
   EXPECT_EQ(palace->GetAttribDef(ATTRIB_CheatWizGuildRange, 0), 1);
 
-  Cheat(3, 0);
-  Cheat(4, 0);
-  EXPECT_TRUE(Logged("GameOver 0 1 0 0"));
-  EXPECT_TRUE(Logged("GameOver 0 0 0 0"));
+  {
+    GameOverProbe probe(level.get(), 0);
+    Cheat(3, 0);
+    EXPECT_EQ(probe.Take(), "GameOver 0 1 0 0");
+    Cheat(4, 0);
+    EXPECT_EQ(probe.Take(), "GameOver 0 0 0 0");
+  }
 
   Changes().clear();
   Cheat(11, 0);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "blank_dialog_manager.h"
+#include "dialogview.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "ge_managers.h"
@@ -184,6 +186,19 @@ TEST_F(RGSMapGenTest, RefusalsGiveNoLevel) {
        {"UpdateProgressBar 0/100", "UpdateProgressBar 12/100", "UpdateProgressBar 24/100",
         "UpdateProgressBar 36/100", "UpdateProgressBar 55/100"}},
   };
+  // The information box the generator shows: its text goes into the log
+  // beside the progress.
+  ZVDialogManager::SetInstance(new BlankDialogManager<ZVDialogManager>(0, nullptr));
+  SmnuWriter box;
+  box.Record(SMNU_DIALOG).Rect(0, 0, 200, 60);
+  for (int32_t item : {8005, 5000, 5501, 5502, 5503}) box.Record(0).Rect(0, 0, 20, 10).Part(SMNU_ID, {item});
+  BlankDialogs::Current()->templates[ZVMakeID("KQ11")] = box.ToWords();
+  SimpleMenu::SetRunHook([](SimpleMenu& shown) {
+    ZVString text;
+    shown.GetItemText(5000, &text);
+    GS_LogSeamCall(std::string("KQGenMessageMPInfo ") + (text.data() != nullptr ? text.data() : ""));
+    return 5503;
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GS_ClearSeamCallLog();
@@ -198,6 +213,8 @@ TEST_F(RGSMapGenTest, RefusalsGiveNoLevel) {
     for (int32_t slot = 0; slot < RGSMissionTemplate::kChartCount; ++slot)
       EXPECT_EQ(mission.GetChart(static_cast<MapGenSlot>(slot)), nullptr) << slot;
   }
+  SimpleMenu::SetRunHook(nullptr);
+  ZVDialogManager::SetInstance(nullptr);
 }
 
 // ---- set-up ------------------------------------------------------------------------

@@ -249,6 +249,7 @@ TEST_F(QuitTest, TheMainLoopEndsWithinTwoPassesWhereverTheQuitFindsTheGame) {
     EXPECT_TRUE(ZVQuitRequested());
 
     SetStartupMenusStandIn(nullptr);
+    EndGameSequence::DeleteInstance();  // the game over case began its fade
     GE_RuntimeData::DeleteInstance();
     GC::DeleteInstance();
     DialogViewManager::DeleteInstance();
