@@ -4,6 +4,7 @@
 #include "game_level.h"
 #include "gamecontroller.h"
 #include "ge_musicmanager.h"
+#include "ge_playdata.h"
 #include "ge_soundmanager.h"
 #include "gs_cursor.h"
 #include "gs_messagemanager.h"
@@ -12,7 +13,6 @@
 #include "questdata.h"
 #include "rgsfreestyletemplate.h"
 #include "rgsmissiontemplate.h"
-#include "ge_playdata.h"
 #include "unitimg.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
@@ -42,8 +42,8 @@ struct AutosaveChoice {
 constexpr AutosaveChoice kAutosaveChoices[] = {{700, 0, 0}, {701, 2, 6000}, {703, 3, 12000}, {702, 4, 24000}};
 constexpr int32_t kAutosaveUnavailable = 1;
 
-// The starting forces a free-style game offers by name; any other one
-// was made from a seed the player may want to see again.
+// The standard starting forces of a free-style game; with any other the
+// objectives also name the map's seed.
 constexpr uint32_t kStandardForces[] = {ZVMakeID("BEGI"), ZVMakeID("ADVA"), ZVMakeID("EXPE")};
 constexpr int32_t kSeedString = 321;
 

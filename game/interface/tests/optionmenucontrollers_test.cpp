@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -217,7 +218,14 @@ TEST_F(OptionPagesTest, GameSpeedSliderShowsAndSetsTheTable) {
 // category's volume, the music slider disabled.
 TEST_F(OptionPagesTest, VolumeSlidersSetTheirCategories) {
   VolumeRecorder sound;
-  ZVSndManager* savedSound = gpZVSndManager;
+  struct Installed {
+    ZVSndManager* saved = gpZVSndManager;
+    ~Installed() {
+      GameController::Instance()->DeleteAllDialogs();
+      GE_MusicManager::DeleteInstance();
+      gpZVSndManager = saved;
+    }
+  } installed;
   gpZVSndManager = &sound;
   auto* music = new MusicRecorder;
   GE_MusicManager::SetInstance(music);
@@ -242,10 +250,6 @@ TEST_F(OptionPagesTest, VolumeSlidersSetTheirCategories) {
   MoveSlider(page, 5002, 30);
   EXPECT_TRUE(sound.set.empty());
   EXPECT_EQ(music->volumes, std::vector<int32_t>{30});
-
-  Controller()->DeleteAllDialogs();
-  GE_MusicManager::DeleteInstance();
-  gpZVSndManager = savedSound;
 }
 
 TEST_F(OptionPagesTest, TestSoundButtonsPlayAndKeepThePage) {
