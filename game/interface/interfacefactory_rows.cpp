@@ -5,6 +5,7 @@
 #include "gs_messagefeed.h"
 #include "interfacefactory.h"
 #include "messageboxes.h"
+#include "optionmenucontrollers.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
@@ -17,6 +18,10 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQd3"), GS_MakeUnitController<QuitMenuController>},
       {ZVMakeID("KQ60"), GS_MakeUnitController<EndGameController>},
       {ZVMakeID("KQ61"), GS_MakeUnitController<EndGameController>},
+      {ZVMakeID("KQ36"), GS_MakeUnitController<OptionMenuController>},
+      {ZVMakeID("KQ37"), GS_MakeUnitController<Option2MenuController>},
+      {ZVMakeID("KQ88"), GS_MakeUnitController<Option3MenuController>},
+      {ZVMakeID("KQd5"), GS_MakeUnitController<Option4MenuController>},
   };
   return rows;
 }

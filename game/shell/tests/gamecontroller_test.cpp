@@ -279,13 +279,15 @@ TEST_F(GameControllerTest, ADialogThatCannotOpenLeavesNothing) {
     else
       InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
     gc->CreateDialogView(ZVMakeID("KQ36"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 1);
+    const int32_t before = gc->GetDialogCount();
+    EXPECT_EQ(before, 1);  // scripted, or the table's own row
     GS_ClearSeamCallLog();
     log.clear();
     LogCapture capture;
     const uint32_t id = ZVMakeID(c.id[0], c.id[1], c.id[2], c.id[3]);
     EXPECT_EQ(gc->CreateDialogView(id, nullptr, DialogViewManager::CREATE_VIEW_MODAL, 2), nullptr);
     EXPECT_EQ(LogCapture::Text(), c.line);
-    EXPECT_EQ(gc->GetDialogCount(), c.scripted ? 1 : 0);
+    EXPECT_EQ(gc->GetDialogCount(), before);
     EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), gc->GetDialogCount());
     EXPECT_EQ(DialogViewManager::Instance()->IsModalPresent(nullptr), 0);
     EXPECT_TRUE(log.empty());  // no controller made
