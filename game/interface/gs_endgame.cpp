@@ -42,7 +42,7 @@ constexpr int32_t kPlayerMapEntries = 102;
 // fades so the darkened picture keeps still.
 void SetFeedScrolling(bool on) {
   if (gMessageDisplayController == nullptr) return;
-  DialogView* box = gMessageDisplayController->GetDialog();
+  DialogView* box = gMessageDisplayController->GetDialogView();
   auto* pane = box != nullptr ? dynamic_cast<ZVDialogInfoBoxItem*>(box->FindID(1)) : nullptr;
   if (pane == nullptr) return;
   if (on)
