@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogcontroller.h"
 #include "dialogview.h"
 #include "game_level.h"
 #include "gamecontroller.h"
@@ -71,10 +72,11 @@ void ShowQuestRecord(ZVDialog* dialog, uint32_t quest) {
   if (quests->GetQuestVictories(quest) == 0) {
     GS_FormatString(&text, GameController::Instance()->GetInGameString(kNeverWonString), {difficulty});
   } else {
-    // The best time in whole minutes.
+    // A won quest without a recorded time shows 0 minutes.
     const int32_t best = std::max(quests->GetQuestBestTime(quest), 0);
-    const ZVString minutes(std::to_string(best / 60000).c_str());
-    GS_FormatString(&text, GameController::Instance()->GetInGameString(kBestTimeString), {difficulty, minutes});
+    ZVString time;
+    MainFrameController::GetPlaytimeString(static_cast<uint32_t>(best), time, 0);
+    GS_FormatString(&text, GameController::Instance()->GetInGameString(kBestTimeString), {difficulty, time});
   }
   view->SetItemText(kQuestRecord, &text);
 }

@@ -16,9 +16,9 @@
 #include "gs_stringformat.h"
 #include "questdata.h"
 #include "zvapp.h"
+#include "zverror.h"
 #include "zvfourcc.h"
 #include "zvidstr.h"
-#include "zvlinuxglobals.h"
 
 namespace {
 
@@ -101,10 +101,14 @@ uint32_t RunMenu(uint32_t menu) {
   if (menu == ZVMakeID("KQ44")) return KQEpicQuestStartMenu();
   if (menu == ZVMakeID("KQd8")) return LoadQuest();
   // The free-style restart ("KQ63") and the load menu's way out ("KQ30")
-  // have no menu of their own: the main menu takes over.
+  // have no menu of their own: the main menu takes over. The line goes to
+  // the console and, with logging on, into the program's log.
   char text[16];
-  ZVLinuxConsolePrefix("StartupMenus", "startmnu", 207);
-  std::printf("Unhandled menu id: '%s'\n", ZVIDToStr(menu, text));
+  char line[96];
+  std::snprintf(line, sizeof line, "%s [%s:%d]: Unhandled menu id: '%s'\n", "StartupMenus", "startmnu", 207,
+                ZVIDToStr(menu, text));
+  std::fputs(line, stdout);
+  WriteErrLog("%s", line);
   return kMainMenu;
 }
 }  // namespace

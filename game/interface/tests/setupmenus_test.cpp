@@ -13,14 +13,17 @@
 #include <vector>
 
 #include "gameinterface_fixture.h"
+#include "ge_soundmanager.h"
 #include "ge_musicmanager.h"
 #include "gs_movie.h"
 #include "gs_cursor.h"
 #include "gs_interfaceservices.h"
+#include "item_text.h"
 #include "questdata.h"
 #include "rgsmissiontemplate.h"
 #include "zvdialogdefs.h"
 #include "zvdialogscroll.h"
+#include "zvevents.h"
 
 namespace setupmenutest {
 
@@ -66,6 +69,7 @@ class SetupMenusTest : public GameInterfaceTest {
   void TearDown() override {
     gsProgressStartMenu = nullptr;
     DialogView::SetItemMessageHook(nullptr);
+    SimpleMenu::SetRunHook(nullptr);
     GE_MusicManager::SetInstance(nullptr);
     GameInterfaceTest::TearDown();
   }
@@ -158,16 +162,22 @@ TEST_F(SetupMenusTest, InstructionsLeadBackToTheMainMenu) {
   }
 }
 
-// Identifiers without a menu log the line and lead to the main menu.
+// Identifiers without a menu write the line to the console and the log
+// and lead to the main menu.
 TEST_F(SetupMenusTest, UnknownMenusLeadToTheMainMenu) {
+  std::string lines;
   for (const char* menu : {"KQ63", "KQ30", "zzzz"}) {
     testing::internal::CaptureStdout();
     const std::string next = Dispatch(menu);
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = std::string("StartupMenus [startmnu:207]: Unhandled menu id: '") + menu + "'\n";
+    lines += line;
     EXPECT_EQ(next, "KQ29") << menu;
-    EXPECT_EQ(out, std::string("StartupMenus [startmnu:207]: Unhandled menu id: '") + menu + "'\n");
+    EXPECT_EQ(out, line);
   }
+  const std::vector<uint8_t> log = ReadBytes("err.log");
+  EXPECT_EQ(std::string(log.begin(), log.end()), lines);
   EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_NONE);
 }
 
@@ -197,6 +207,32 @@ TEST_F(SetupMenusTest, LeavingWithoutTheQuestionStays) {
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_NONE);
+}
+
+// Leaving asks first over the darkened play area: 5501 leaves game state 9
+// pending, any other answer stays; the main menu comes again either way.
+TEST_F(SetupMenusTest, LeavingAsksFirst) {
+  ASSERT_NE(AddTemplates({{ZVMakeID("KQ29"), LeaveButtons({5004})}, {ZVMakeID("KQ04"), LeaveButtons({5501, 5502})}}),
+            nullptr);
+  const struct {
+    int32_t button;
+    GameController::GAME_STATE pending;
+  } cases[] = {{1, GameController::STATE_NONE}, {0, GameController::STATE_QUIT}};
+  for (const auto& c : cases) {
+    std::vector<int32_t> darkened;  // each question's darkening
+    SimpleMenu::SetRunHook([&](SimpleMenu& menu) {
+      if (menu.GetDialogID() == ZVMakeID("KQ04")) {
+        darkened.push_back(menu.ZVDialog_Linux()->GetBackgroundDarkenAmount());
+        QueueClick(c.button);
+      } else {
+        QueueClick(0);
+      }
+      return menu.GetItem();
+    });
+    EXPECT_EQ(Dispatch("KQ29"), "KQ29");
+    EXPECT_EQ(darkened, std::vector<int32_t>{2}) << "button " << c.button;
+    EXPECT_EQ(Controller()->GetPendingGameState(), c.pending) << "button " << c.button;
+  }
 }
 
 // The start menu always describes the quest "VAMP"; back leads to the
@@ -265,6 +301,49 @@ TEST_F(SetupMenusTest, FailedGenerationStaysInTheMenus) {
   GE_Cursor::DeleteInstance();
 }
 
+// The intro voice notes its stop and its deletion into the calls of the
+// sound manager that played it.
+class IntroVoice : public GE_Sound {
+ public:
+  explicit IntroVoice(std::vector<std::string>* calls) : GE_Sound(nullptr, 0), mCalls(calls) {}
+  ~IntroVoice() override { mCalls->push_back("delete"); }
+  void Stop() override { mCalls->push_back("stop"); }
+
+ private:
+  std::vector<std::string>* mCalls;
+};
+
+class IntroSounds : public GE_SoundManager {
+ public:
+  GE_Sound* PlayLocal(uint32_t sound, uint32_t, bool keep, gmVector3*) override {
+    calls.push_back("play " + Text(sound) + (keep ? " kept" : ""));
+    return new IntroVoice(&calls);
+  }
+  void StopAll() override { calls.push_back("stop all"); }
+  std::vector<std::string> calls;
+};
+
+// The introduction leads on by its buttons, with the quest's music; its
+// voice is stopped and deleted, then every sound stopped.
+TEST_F(SetupMenusTest, IntroductionLeadsOnAndEndsItsVoice) {
+  ASSERT_NE(AddTemplates({{ZVMakeID("KQc9"), LeaveButtons({5000, 5001})}}), nullptr);
+  const std::string voice = Text(GetQuestData()->GetIntroVoiceID(QuestData::kCurrentQuest));
+  const struct {
+    int32_t button;
+    uint32_t next;
+  } cases[] = {{0, ZVMakeID("KQ44")}, {1, ZVMakeID("KQ29")}};
+  for (const auto& c : cases) {
+    auto* sounds = new IntroSounds;
+    GE_SoundManager::SetInstance(sounds);
+    music->plays.clear();
+    QueueClick(c.button);
+    EXPECT_EQ(KQEpicQuestIntroMenu(), c.next) << "button " << c.button;
+    EXPECT_EQ(sounds->calls, (std::vector<std::string>{"play " + voice + " kept", "stop", "delete", "stop all"}));
+    EXPECT_EQ(music->plays, (std::vector<std::pair<int32_t, bool>>{{6, false}}));
+    GE_SoundManager::SetInstance(nullptr);
+  }
+}
+
 // The load menu: list 9100 at (10, 40), 200 × 40, ten pixels a line;
 // 9000 and 9001 end the menu.
 class LoadMenuTest : public SetupMenusTest {
@@ -289,6 +368,8 @@ class LoadMenuTest : public SetupMenusTest {
     quests->IsQuest(quest);
     quests->GetTemplate(quest)->SetRelease(RGSMissionTemplate::kDownloadableRelease);
   }
+  // The second line of the list.
+  static constexpr int32_t kLineX = kLeft + 50, kLineY = kTop + 55;
   QuestData* quests = nullptr;
 };
 
@@ -319,6 +400,76 @@ TEST_F(LoadMenuTest, NoQuestIsNotTaken) {
   EXPECT_EQ(LoadQuest(), ZVMakeID("KQ30"));
   EXPECT_EQ(read, 1);
   EXPECT_EQ(quests->GetCurrentQuest(), ZVMakeID("ABCD"));
+}
+
+// A double click on a quest shows OK pressed until the button is released,
+// then chooses the quest as OK does; with OK not in its normal state it
+// does nothing. One event per poll, as a player's clicks arrive: the mouse
+// queue takes the newest event of a kind and drops the older ones.
+TEST_F(LoadMenuTest, DoubleClickChoosesAQuest) {
+  Downloadable(ZVMakeID("AAAA"));
+  Downloadable(ZVMakeID("BBBB"));
+  for (const bool okDisabled : {false, true}) {
+    int32_t runs = 0, okHeld = -1, okAfter = -1;
+    SimpleMenu::SetRunHook([&](SimpleMenu& menu) {
+      ++runs;
+      DialogItem* ok = menu.FindID(9000);
+      if (okDisabled) ok->SendMessage(DLGMSG_DISABLE, 1, 0);
+      Press(kLineX, kLineY);
+      menu.GetItemNoBlock();
+      Release(kLineX, kLineY);
+      menu.GetItemNoBlock();
+      pointer.buttons |= 1;  // the second press comes as a double press
+      ZVInput_SetTestState(&pointer);
+      ZVMouse_AddToBuffer(kZVMouseLeftDouble, 0, kLineX, kLineY);
+      menu.GetItemNoBlock();
+      okHeld = ok->GetState();
+      Release(kLineX, kLineY);
+      const int32_t result = menu.GetItemNoBlock();
+      okAfter = ok->GetState();
+      // Without a choice the way out ends the menu.
+      return result != 0 ? result : 9001;
+    });
+    quests->SetCurrentQuest(ZVMakeID("ABCD"));
+    EXPECT_EQ(Dispatch("KQd8"), okDisabled ? "KQ30" : "KQ44");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(okHeld, okDisabled ? 2 : 1);
+    EXPECT_EQ(okAfter, okDisabled ? 2 : 0);
+    EXPECT_EQ(quests->GetCurrentQuest(), ZVMakeID(okDisabled ? "ABCD" : "BBBB")) << "OK disabled " << okDisabled;
+  }
+}
+
+// The selected quest's record: its difficulty, and for a won quest the
+// best time as the main frame shows play time.
+TEST_F(LoadMenuTest, RecordOfTheSelectedQuest) {
+  const uint32_t quest = ZVMakeID("AAAA");
+  Downloadable(quest);
+  SetInGameString(24, "%d minute%s");
+  SetInGameString(25, "s");
+  SetInGameString(136, "%s, never won");
+  SetInGameString(137, "%s, best %s");
+  const ZVString name = quests->GetDifficultyName(quests->GetQuestDifficulty(quest));
+  const std::string difficulty(name.data(), name.length());
+  const struct {
+    int32_t victories;
+    int32_t best;
+    const char* shown;
+  } cases[] = {{0, -1, ", never won"},
+               {1, 59999, ", best 0 minutes"},
+               {2, 60000, ", best 1 minute"},
+               {1, 125000, ", best 2 minutes"},
+               {1, -1, ", best 0 minutes"}};
+  for (const auto& c : cases) {
+    quests->SetQuestVictories(c.victories, quest);
+    quests->SetQuestBestTime(c.best, quest);
+    std::string shown;
+    SimpleMenu::SetRunHook([&](SimpleMenu& menu) {
+      shown = viewtest::ItemText(menu, 9004);
+      return 9001;
+    });
+    EXPECT_EQ(LoadQuest(), ZVMakeID("KQ30"));
+    EXPECT_EQ(shown, difficulty + c.shown) << c.victories << " victories, best " << c.best;
+  }
 }
 
 }  // namespace setupmenutest
