@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -137,17 +136,40 @@ TEST_F(KitStartupTest, GameStartsOnTheTreeShowsTheTitleAndEndsOnSigterm) {
 
 // The player's way through the kit's menus, keys queued as each menu opens:
 // the main menu (its version line noted), the instructions and back, then
-// leaving through the question; the promotion pictures follow, each ended
-// by a key, and the program ends by itself.
+// leaving through the question; the promotion pictures follow, each noted
+// by the kit picture on the screen and ended by a key, and the program ends
+// by itself.
 class KitMenusTest : public KitFolderTest {
  protected:
+  // The number (1 to 4) of the kit's promotion picture on the screen; 0
+  // for none.
+  static int PromotionOnScreen() {
+    static std::vector<SDL_Surface*> pictures;
+    if (pictures.empty()) {
+      for (int n = 1; n <= 4; ++n) {
+        const std::string name = std::string(KITC_TREE) + "/data/promo0" + std::to_string(n) + ".bmp";
+        pictures.push_back(SDL_LoadBMP(name.c_str()));
+      }
+    }
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      SDL_Surface* p = pictures[i];
+      if (p == nullptr || screen == nullptr || screen->w < p->w || screen->h < p->h) continue;
+      bool same = true;
+      for (const auto& [x, y] : QuarterMiddles(p->w, p->h))
+        same &= ScreenPixel565(screen, x, y) == ScreenPixel565(p, x, y);
+      if (same) return static_cast<int>(i) + 1;
+    }
+    return 0;
+  }
+
   [[noreturn]] static void RunGame(const std::string& home, const std::string& notes) {
     GameEnvironment(home);
     static std::ofstream out;
     out.open(notes);
     static int mainMenus = 0;
     static bool instructions = false;
-    static std::atomic<bool> left{false};
+    static bool left = false;
     DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
       if (view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
         char text[128] = {};
@@ -157,16 +179,6 @@ class KitMenusTest : public KitFolderTest {
           PushSDLKey(SDLK_h, 'h');
         } else if (mainMenus == 2) {
           PushSDLKey(SDLK_ESCAPE, 27);
-          // The question opens with no message of its own: its key comes a
-          // second later.
-          SDL_AddTimer(
-              1000,
-              [](Uint32, void*) -> Uint32 {
-                left = true;
-                PushSDLKey(SDLK_l, 'l');
-                return 0;
-              },
-              nullptr);
         }
       } else if (view.GetDialogID() == ZVMakeID("KQc7") && !instructions) {
         instructions = true;
@@ -174,10 +186,19 @@ class KitMenusTest : public KitFolderTest {
         PushSDLKey(SDLK_ESCAPE, 27);
       }
     });
+    // The question says nothing to its items: it is seen as it runs.
+    SimpleMenu::SetRunHook([](SimpleMenu& menu) {
+      if (menu.GetDialogID() == ZVMakeID("KQ04")) {
+        out << "question" << std::endl;
+        left = true;
+        PushSDLKey(SDLK_l, 'l');
+      }
+      return menu.GetItem();
+    });
     // Each wait of a promotion picture is ended by a key.
     GS_SetPauseIdleHook([] {
       if (!left) return;
-      out << "wait" << std::endl;
+      out << "wait on picture " << PromotionOnScreen() << std::endl;
       PushSDLKey(SDLK_SPACE, ' ');
     });
     PlayGame();
@@ -201,7 +222,8 @@ TEST_F(KitMenusTest, MainMenuInstructionsAndLeaving) {
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string menu = seen.substr(0, seen.find('\n') + 1);
-  EXPECT_EQ(seen, menu + "instructions\n" + menu + "wait\nwait\nwait\nwait\n");
+  EXPECT_EQ(seen, menu + "instructions\n" + menu +
+                      "question\nwait on picture 1\nwait on picture 2\nwait on picture 3\nwait on picture 4\n");
   EXPECT_NE(menu.find(strLinuxVersionString), std::string::npos) << menu;
   EXPECT_EQ(text.find("Unhandled menu id"), std::string::npos) << text;
 }
