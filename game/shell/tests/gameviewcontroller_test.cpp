@@ -250,6 +250,26 @@ TEST_F(GameViewsTest, ScrollingRedrawsTheMessageText) {
   EXPECT_EQ((std::vector<int32_t>{r->left, r->top, r->right, r->bottom}), (std::vector<int32_t>{10, 20, 110, 50}));
 }
 
+// The message box lies over the bottom of the main view as it is now, not
+// where the main frame's play area item put it.
+TEST_F(GameViewsTest, TheMessageBoxLiesOverTheBottomOfTheMainView) {
+  MakeViews();
+  const ZVLRect moved{16, 24, 200, 150};
+  Iso(0)->ViewArea(&moved);
+  DialogView display(ZVMakeID("KQ75"));
+  AddTestItem(display.ZVDialog_Linux(), 1, {0, 0, 100, 30});
+  MessageDisplayController box(&display, nullptr);
+  box.Init();
+  const ZVDialog* d = display.ZVDialog_Linux();
+  const int32_t width = (moved.right - 10) - (moved.left + 10);
+  EXPECT_EQ((std::vector<int32_t>{d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight()}),
+            (std::vector<int32_t>{moved.left + 10, moved.bottom - 70, width, 60}));
+  ZVLRect pane{};
+  display.SendItemMessage(1, DLGMSG_GET_LOCAL_RECT, 0, reinterpret_cast<uintptr_t>(&pane));
+  EXPECT_EQ((std::vector<int32_t>{pane.left, pane.top, pane.right, pane.bottom}),
+            (std::vector<int32_t>{0, 0, width, 60}));
+}
+
 TEST_F(GameViewsTest, RegularViewsCursorTypeLeavesTheMiniMapAlone) {
   GameviewController* views = MakeViews();
   views->SetRegularViewsCursorType(ZVMakeID("Sp10"), 30);
