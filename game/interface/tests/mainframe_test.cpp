@@ -15,6 +15,8 @@
 #include "gs_messagefeed.h"
 #include "gs_pausemessage.h"
 #include "gsnetworkdata.h"
+#include "messagebundle.h"
+#include "optionmenucontrollers.h"
 #include "questdata.h"
 #include "zvdialogdefs.h"
 #include "zvdialoginfo.h"
@@ -205,6 +207,34 @@ TEST_F(MainFrameTest, TitleAndPauseButtonsSendTheBeginPauseWithTheCurrentSpeed) 
     EXPECT_EQ(Disabled(9005), k.pauseDisabled);
   }
   gGameSpeedNew = 50;
+}
+
+// The pause button's command, run by the game's executor as the local
+// player's bundle, pauses the game and opens the first option page.
+TEST_F(MainFrameTest, PauseButtonsCommandOpensTheOptionPage) {
+  ASSERT_NE(AddTemplates({{ZVMakeID("KQ36"), ButtonsTemplate(100, 100, 300, 100, {5000, 5001, 5002, 5003})}}),
+            nullptr);
+  const int32_t savedNoRecorder = gNoRecorder;
+  gNoRecorder = 1;  // no recorder file for the game start below
+  GSRecordingMessageManager& m = Sent().Manager();
+  m.InitMessageManager();
+  MainFrameController* c = OpenFrame();
+  ASSERT_NE(c, nullptr);
+  c->ButtonPressed(9005);
+  const std::vector<GSSentCommand> sent = m.Commands();
+  ASSERT_EQ(sent.size(), 1u);
+
+  UseCountedHandle<MessageBundle> bundle(new MessageBundle(m.GetLocalID(), m.GetFrameNum(), 0));
+  bundle->PushMessage(sent[0].message);
+  m.SendBundle(bundle);
+  m.ProcessBundles();
+  EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_PAUSED);
+  DialogView* page = DialogView::FromDialog(ZVDialogManager::Instance()->GetTop());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetDialogID(), ZVMakeID("KQ36"));
+  EXPECT_NE(dynamic_cast<OptionMenuController*>(Controller()->GetDialogController(page)), nullptr);
+  m.CleanUpMessageManager();
+  gNoRecorder = savedNoRecorder;
 }
 
 // The fastbook button shows and hides the fastbook; the bank button only

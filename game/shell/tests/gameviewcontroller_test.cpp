@@ -36,6 +36,16 @@ LongPoint CentredAt(GE_Level* level, IsoGameView* like, const gmVector3& point) 
   return probe.ViewPos();
 }
 
+// The same for a view point asked for as the view's centre.
+LongPoint CentredAt(GE_Level* level, IsoGameView* like, int32_t x, int32_t y) {
+  const ZVLRect rect = like->ViewArea();
+  IsoGameView probe(99, &rect, 0, level, false);
+  probe.SetViewAngle(like->GetViewAngle());
+  probe.SetViewScale(like->GetViewScale());
+  probe.ViewPos(x, y, 1);
+  return probe.ViewPos();
+}
+
 TEST_F(GameViewsTest, TheMainFrameGetsItsThreeViews) {
   GameviewController* views = MakeViews();
   ASSERT_NE(views, nullptr);
@@ -240,6 +250,26 @@ TEST_F(GameViewsTest, ScrollingRedrawsTheMessageText) {
   EXPECT_EQ((std::vector<int32_t>{r->left, r->top, r->right, r->bottom}), (std::vector<int32_t>{10, 20, 110, 50}));
 }
 
+// The message box lies over the bottom of the main view as it is now, not
+// where the main frame's play area item put it.
+TEST_F(GameViewsTest, TheMessageBoxLiesOverTheBottomOfTheMainView) {
+  MakeViews();
+  const ZVLRect moved{16, 24, 200, 150};
+  Iso(0)->ViewArea(&moved);
+  DialogView display(ZVMakeID("KQ75"));
+  AddTestItem(display.ZVDialog_Linux(), 1, {0, 0, 100, 30});
+  MessageDisplayController box(&display, nullptr);
+  box.Init();
+  const ZVDialog* d = display.ZVDialog_Linux();
+  const int32_t width = (moved.right - 10) - (moved.left + 10);
+  EXPECT_EQ((std::vector<int32_t>{d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight()}),
+            (std::vector<int32_t>{moved.left + 10, moved.bottom - 70, width, 60}));
+  ZVLRect pane{};
+  display.SendItemMessage(1, DLGMSG_GET_LOCAL_RECT, 0, reinterpret_cast<uintptr_t>(&pane));
+  EXPECT_EQ((std::vector<int32_t>{pane.left, pane.top, pane.right, pane.bottom}),
+            (std::vector<int32_t>{0, 0, width, 60}));
+}
+
 TEST_F(GameViewsTest, RegularViewsCursorTypeLeavesTheMiniMapAlone) {
   GameviewController* views = MakeViews();
   views->SetRegularViewsCursorType(ZVMakeID("Sp10"), 30);
@@ -316,13 +346,27 @@ namespace {
 
 constexpr ZVLRect kButton{0, 200, 10, 210};
 
+// A plain item that counts the hits its own handling receives.
+class HitCountingItem : public ZVDialogItem {
+ public:
+  int32_t ProcessMessage(int32_t message, int32_t p1, uintptr_t p2) override {
+    if (message == DLGMSG_HIT) ++hits;
+    return ZVDialogItem::ProcessMessage(message, p1, p2);
+  }
+  int32_t hits = 0;
+};
+
 class MainFrameViewsTest : public GameViewsTest {
  protected:
   void SetUp() override {
     GameViewsTest::SetUp();
     if (HasFatalFailure()) return;
-    for (int32_t item : {1009, 1012, 1013, 1014, 1015, 1016, 1021, 8734})
+    for (int32_t item : {21, 1009, 1012, 1013, 1014, 1015, 1016, 1021, 1040, 8734})
       AddTestItem(View().ZVDialog_Linux(), item, kButton);
+    palaceButton = new HitCountingItem;
+    palaceButton->SetID(2009);
+    palaceButton->_SetRect(&kButton);
+    View().ZVDialog_Linux()->AddItem(palaceButton, nullptr);
     ASSERT_NE(MakeViews(), nullptr);
     mini = gGameviewControllerInstance->FindID(1);
     ASSERT_NE(mini, nullptr);
@@ -346,6 +390,7 @@ class MainFrameViewsTest : public GameViewsTest {
   }
 
   GSGameView* mini = nullptr;
+  HitCountingItem* palaceButton = nullptr;  // owned by the frame
   std::unique_ptr<MainFrameController> controller;
 };
 
@@ -390,6 +435,125 @@ TEST_F(MainFrameViewsTest, ZoomSwitchesTheMainViewBetweenFullAndHalfScale) {
   EXPECT_EQ(Iso(0)->GetViewScale(), 0.5f);
   c.ButtonPressed(8734);
   EXPECT_EQ(Iso(0)->GetViewScale(), 1.0f);
+}
+
+// The palace button selects the local player's palace and puts the game
+// views in selection mode; a double press of the first button centres the
+// main view on it and selects it. Presses reach the button's own handling
+// in every case.
+TEST_F(MainFrameViewsTest, PalaceButtonSelectsTheOwnPalaceAndADoublePressCentresIt) {
+  const uint32_t palaceType = ZVMakeID("ABJ1");
+  AddTestUnitDesc(palaceType, "unit");
+  InterfaceFactory::Instance()->SetDialogControllerMaker(
+      [](uint32_t, DialogView* view, GenUnit* unit, uint32_t extra) { return new DialogController(view, unit, extra); });
+  auto palace = [&](int32_t player, ZVPoint at) {
+    GSUnit* unit = Alloc(GEUNIT_KIND_BUILDING, palaceType, player, at);
+    unit->Attributes().Insert(ATTRIB_DialogID, static_cast<int32_t>(ZVMakeID("KQp1")));  // a panel to open
+    return unit;
+  };
+  palace(1, {200, 200});  // another player's: never chosen
+  MainFrameController& c = Controller();
+  GameController* game = GameController::Instance();
+  const uint32_t kOther = ZVMakeID("Sp10");
+  struct Case {
+    const char* name;
+    int32_t buttons;  // press kind of a hit; -1: the button pressed
+    bool selects, centres;
+    uint32_t cursor;
+  };
+  const Case withoutPalace[] = {{"pressed", -1, false, false, ZVMakeID("Sele")},
+                                {"double press", 0x11, false, false, kOther}};
+  const Case withPalace[] = {{"pressed", -1, true, false, ZVMakeID("Sele")},
+                             {"double press", 0x11, true, true, kOther},
+                             {"single press", 0x01, false, false, kOther},
+                             {"right double press", 0x12, false, false, kOther}};
+  GSUnit* own = nullptr;
+  for (const auto& cases : {std::vector<Case>(std::begin(withoutPalace), std::end(withoutPalace)),
+                            std::vector<Case>(std::begin(withPalace), std::end(withPalace))}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << (own != nullptr ? "own palace, " : "no own palace, ") << k.name);
+      game->UnitDeselected();
+      gGameviewControllerInstance->SetRegularViewsCursorType(kOther, 0);
+      Iso(0)->ForceViewPos(0, 0);
+      const int32_t hits = palaceButton->hits;
+      if (k.buttons < 0) {
+        EXPECT_EQ(c.ButtonPressed(2009), 0);
+      } else {
+        ZVDialogPressInfo press;
+        press.buttons = k.buttons;
+        View().SendItemMessage(2009, DLGMSG_HIT, 0, reinterpret_cast<uintptr_t>(&press));
+        EXPECT_EQ(palaceButton->hits, hits + 1);
+      }
+      EXPECT_EQ(game->mSelectedUnit, k.selects ? own : nullptr);
+      if (own != nullptr) {
+        EXPECT_EQ(own->IsSelected(), k.selects);
+      }
+      const LongPoint corner{0, 0};
+      const LongPoint centred =
+          own != nullptr ? CentredAt(level.get(), Iso(0), static_cast<gmVector3>(own->GetPos())) : corner;
+      EXPECT_EQ(Iso(0)->ViewPos(), k.centres ? centred : corner);
+      for (uint32_t view : {0u, 1u}) EXPECT_EQ(gGameviewControllerInstance->FindID(view)->GetCursorType(), k.cursor);
+    }
+    if (own == nullptr) own = palace(0, {320, 320});
+  }
+  game->UnitDeselected();
+  game->DeleteAllDialogs();
+  InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
+}
+
+// The centre button shows in the main view what the mini view shows: the
+// unit it follows, else the middle of its area, which is counted at half
+// scale and so doubled for a main view at full scale.
+TEST_F(MainFrameViewsTest, CentreButtonShowsWhatTheMiniViewShows) {
+  GSUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kVehicle, 0, {480, 416});
+  MainFrameController& c = Controller();
+  GSIsoGameView* main = Iso(0);
+  const LongPoint miniAt{100, 60};
+  // The middle of the mini view's area, in its own coordinates.
+  const int32_t midX = miniAt.x + (kMiniRect.right - kMiniRect.left) / 2;
+  const int32_t midY = miniAt.y + (kMiniRect.bottom - kMiniRect.top) / 2;
+  struct Case {
+    const char* name;
+    uint32_t followed;
+    float scale;
+  };
+  const Case cases[] = {{"unit", hero->GetID(), 1.0f},
+                        {"unit, half scale", hero->GetID(), 0.5f},
+                        {"nothing", 0, 1.0f},
+                        {"nothing, half scale", 0, 0.5f},
+                        {"a unit gone", hero->GetID() + 1000, 1.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    main->SetViewScale(k.scale);
+    Iso(1)->SetTrack(k.followed);
+    Iso(1)->ForceViewPos(miniAt.x, miniAt.y);
+    main->ForceViewPos(0, 0);
+    EXPECT_EQ(c.ButtonPressed(1040), 0);
+    LongPoint expected;
+    if (k.followed == hero->GetID()) {
+      expected = CentredAt(level.get(), main, static_cast<gmVector3>(hero->GetPos()));
+    } else {
+      const int32_t factor = k.scale == 1.0f ? 2 : 1;
+      expected = CentredAt(level.get(), main, midX * factor, midY * factor);
+      ASSERT_NE(expected, CentredAt(level.get(), main, midX * (3 - factor), midY * (3 - factor)));
+    }
+    EXPECT_EQ(main->ViewPos(), expected);
+  }
+}
+
+// The mini-map's textured terrain follows its check box, on and off; the
+// other options stay.
+TEST_F(MainFrameViewsTest, TerrainBoxSwitchesTheMiniMapTexture) {
+  const int32_t saved = GSOverheadGameView::_viewOptions;
+  GSOverheadGameView::_viewOptions = GSOverheadGameView::kShowMobiles;
+  MainFrameController& c = Controller();
+  for (bool on : {true, false, true}) {
+    Press(c, 21, on);
+    EXPECT_EQ(GSOverheadGameView::GetViewOptions(),
+              GSOverheadGameView::kShowMobiles | (on ? GSOverheadGameView::kTexturedTerrain : 0))
+        << on;
+  }
+  GSOverheadGameView::_viewOptions = saved;
 }
 
 // A cycle rate of 0 means no automatic cycling: ticks go by without a
