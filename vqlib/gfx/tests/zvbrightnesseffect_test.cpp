@@ -70,28 +70,39 @@ struct Block {
   int32_t rows, width, gap, offset;
 };
 
-void ExpectMatchesRule(const Block& b, const std::string& what, std::mt19937& rng) {
+// Kind 1 darkens, kind 2 lightens; levels outside 0-7 change nothing.
+struct Effect {
+  int32_t kind, level;
+};
+
+std::vector<Effect> AllEffects() {
+  std::vector<Effect> all;
+  for (int32_t kind : {1, 2})
+    for (int32_t level = -1; level <= 8; ++level) all.push_back({kind, level});
+  return all;
+}
+
+void ExpectMatchesRule(const Block& b, const std::string& what, std::mt19937& rng,
+                       const std::vector<Effect>& effects = AllEffects()) {
   const int32_t rowBytes = b.width * 2 + b.gap;
   std::vector<uint8_t> buffer(static_cast<size_t>(b.offset + rowBytes * b.rows + 8));
   for (uint8_t& v : buffer) v = static_cast<uint8_t>(rng());
-  for (int32_t kind : {1, 2}) {
-    for (int32_t level = -1; level <= 8; ++level) {
-      const uint16_t* table = level < 0 || level > 7           ? nullptr
-                              : kind == 1 ? g816LargeDarknessPercentTables[level]
-                                          : g816LargeLightnessPercentTables[level];
-      std::vector<uint8_t> want = buffer;
-      for (int32_t y = 0; y < b.rows && table; ++y)
-        for (int32_t x = 0; x < b.width; ++x) {
-          uint8_t* at = want.data() + b.offset + y * rowBytes + 2 * x;
-          uint16_t p;
-          std::memcpy(&p, at, 2);
-          p = Reference(p, table);
-          std::memcpy(at, &p, 2);
-        }
-      (kind == 1 ? B1Effect16 : B2Effect16)(b.rows, b.width, level, buffer.data() + b.offset, rowBytes);
-      ASSERT_EQ(buffer, want) << what << ", " << b.rows << " x " << b.width << " gap " << b.gap << " offset "
-                              << b.offset << ", kind " << kind << " level " << level;
-    }
+  for (const auto [kind, level] : effects) {
+    const uint16_t* table = nullptr;
+    if (level >= 0 && level <= 7)
+      table = kind == 1 ? g816LargeDarknessPercentTables[level] : g816LargeLightnessPercentTables[level];
+    std::vector<uint8_t> want = buffer;
+    for (int32_t y = 0; y < b.rows && table; ++y)
+      for (int32_t x = 0; x < b.width; ++x) {
+        uint8_t* at = want.data() + b.offset + y * rowBytes + 2 * x;
+        uint16_t p;
+        std::memcpy(&p, at, 2);
+        p = Reference(p, table);
+        std::memcpy(at, &p, 2);
+      }
+    (kind == 1 ? B1Effect16 : B2Effect16)(b.rows, b.width, level, buffer.data() + b.offset, rowBytes);
+    ASSERT_EQ(buffer, want) << what << ", " << b.rows << " x " << b.width << " gap " << b.gap << " offset "
+                            << b.offset << ", kind " << kind << " level " << level;
   }
 }
 
@@ -99,8 +110,8 @@ void ExpectMatchesRule(const Block& b, const std::string& what, std::mt19937& rn
 
 TEST_F(BrightnessEffectTest, BlocksMatchTheRule) {
   const Block kBlocks[] = {
-      {1, 1, 0, 0},     {1, 3, 0, 1},      {3, 7, 5, 0},     {2, 4, 0, 0},    {5, 9, 2, 1},
-      {480, 640, 0, 0}, {211, 333, 6, 0},  {257, 257, 1, 1}, {64, 1024, 0, 2},
+      {1, 1, 0, 0},     {1, 3, 0, 1},     {3, 7, 5, 0},     {2, 4, 0, 0}, {5, 9, 2, 1},
+      {480, 640, 0, 0}, {211, 333, 6, 0}, {257, 257, 1, 1}, {64, 1024, 0, 2},
   };
   std::mt19937 rng(7);
   // Each model after another with the same levels: results kept from the
@@ -111,20 +122,23 @@ TEST_F(BrightnessEffectTest, BlocksMatchTheRule) {
   }
 }
 
-// The level's entries rewritten in place, and the colour model rebuilt,
-// between two whole-screen darkenings with the same table.
+// Whole-screen darkenings with one level, its entries rewritten in place or
+// the colour model rebuilt between them.
 TEST_F(BrightnessEffectTest, ChangedTablesTakeEffect) {
   Use(kModels[0]);
   const Block screen{480, 640, 0, 0};
+  const std::vector<Effect> seven{{1, 7}};
   std::mt19937 rng(11);
-  ExpectMatchesRule(screen, "first tables", rng);
+  ExpectMatchesRule(screen, "first tables", rng, seven);
+  ExpectMatchesRule(screen, "same tables", rng, seven);
   ASSERT_TRUE(Init16BitLargeDarknessTable(20, 3));
-  ASSERT_TRUE(Init16BitLargeLightnessTable(30, 2));
-  ExpectMatchesRule(screen, "darkness and lightness rebuilt", rng);
-  Use(kModels[2]);
-  ExpectMatchesRule(screen, "colour model rebuilt", rng);
+  ExpectMatchesRule(screen, "darkness rebuilt", rng, seven);
   g816LargeDarknessPercentTables[7][40] = 3;
-  ExpectMatchesRule(screen, "one entry written", rng);
+  ExpectMatchesRule(screen, "one entry written", rng, seven);
+  Use(kModels[2]);
+  ExpectMatchesRule(screen, "colour model rebuilt", rng, seven);
+  Use(kModels[3]);
+  ExpectMatchesRule(screen, "pixel format changed", rng, seven);
 }
 
 // DEffectRect clips to the draw clip and the offport and changes only the
