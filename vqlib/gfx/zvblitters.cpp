@@ -259,19 +259,11 @@ const uint16_t* Product(const uint16_t* table, int64_t area) {
 void ProductRows(int32_t rows, int32_t width, const uint16_t* product, uint8_t* dst, int32_t dstRowBytes) {
   // Rows without a gap between them are one long row.
   int64_t pixels = width;
-  if (dstRowBytes == 2 * width) pixels *= rows, rows = 1;
+  if (dstRowBytes == 2 * pixels) pixels *= rows, rows = 1;
   for (int32_t y = 0; y < rows; ++y, dst += dstRowBytes) {
+    if (LookupPixelsFast(product, dst, pixels)) continue;
     uint8_t* d = dst;
-    int64_t n = pixels;
-    // Four results to one store: the loads are the work.
-    for (; n >= 4; n -= 4, d += 8) {
-      const uint64_t out = static_cast<uint64_t>(product[Load16(d)]) |
-                           static_cast<uint64_t>(product[Load16(d + 2)]) << 16 |
-                           static_cast<uint64_t>(product[Load16(d + 4)]) << 32 |
-                           static_cast<uint64_t>(product[Load16(d + 6)]) << 48;
-      std::memcpy(d, &out, 8);
-    }
-    for (; n > 0; --n, d += 2) Store16(d, product[Load16(d)]);
+    for (int64_t n = pixels; n > 0; --n, d += 2) Store16(d, product[Load16(d)]);
   }
 }
 

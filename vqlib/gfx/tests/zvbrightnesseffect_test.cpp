@@ -1,8 +1,8 @@
 // The brightness effects (B1Effect16, B2Effect16, DEffectRect kinds 1 and
 // 2) against the per-pixel rule written out, for every pixel format and
-// colour model the tables are built for, every level, odd widths, rows with
-// gaps after them, clips, small blocks and whole screens, and with the
-// tables changed between calls.
+// colour model the tables are built for, every level, the portable and the
+// processor's form, odd widths, rows with gaps after them, clips, small
+// blocks and whole screens, and with the tables changed between calls.
 
 #include <gtest/gtest.h>
 
@@ -114,12 +114,18 @@ TEST_F(BrightnessEffectTest, BlocksMatchTheRule) {
       {480, 640, 0, 0}, {211, 333, 6, 0}, {257, 257, 1, 1}, {64, 1024, 0, 2},
   };
   std::mt19937 rng(7);
-  // Each model after another with the same levels: results kept from the
-  // tables before must not be reused.
-  for (const Model& m : kModels) {
-    Use(m);
-    for (const Block& b : kBlocks) ExpectMatchesRule(b, m.name, rng);
+  // The portable form and the processor's. Each model after another with
+  // the same levels: results kept from the tables before must not be reused.
+  const ZVBlitSIMD was = ZVBlitters_SetSIMD(ZVBlitSIMD::kPortable);
+  for (ZVBlitSIMD form : {ZVBlitSIMD::kPortable, ZVBlitSIMD::kSSE2}) {
+    ZVBlitters_SetSIMD(form);
+    for (const Model& m : kModels) {
+      Use(m);
+      const std::string what = std::string(m.name) + (form == ZVBlitSIMD::kPortable ? " portable" : " SSE2");
+      for (const Block& b : kBlocks) ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(b, what, rng));
+    }
   }
+  ZVBlitters_SetSIMD(was);
 }
 
 // Whole-screen darkenings with one level, its entries rewritten in place or
@@ -129,16 +135,16 @@ TEST_F(BrightnessEffectTest, ChangedTablesTakeEffect) {
   const Block screen{480, 640, 0, 0};
   const std::vector<Effect> seven{{1, 7}};
   std::mt19937 rng(11);
-  ExpectMatchesRule(screen, "first tables", rng, seven);
-  ExpectMatchesRule(screen, "same tables", rng, seven);
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(screen, "first tables", rng, seven));
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(screen, "same tables", rng, seven));
   ASSERT_TRUE(Init16BitLargeDarknessTable(20, 3));
-  ExpectMatchesRule(screen, "darkness rebuilt", rng, seven);
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(screen, "darkness rebuilt", rng, seven));
   g816LargeDarknessPercentTables[7][40] = 3;
-  ExpectMatchesRule(screen, "one entry written", rng, seven);
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(screen, "one entry written", rng, seven));
   Use(kModels[2]);
-  ExpectMatchesRule(screen, "colour model rebuilt", rng, seven);
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(screen, "colour model rebuilt", rng, seven));
   Use(kModels[3]);
-  ExpectMatchesRule(screen, "pixel format changed", rng, seven);
+  ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(screen, "pixel format changed", rng, seven));
 }
 
 // DEffectRect clips to the draw clip and the offport and changes only the
