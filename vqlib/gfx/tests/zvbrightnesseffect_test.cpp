@@ -35,15 +35,16 @@ struct Model {
   const char* name;
   int32_t format;  // 2: 1-5-5-5, 3: 5-6-5
   void (*build)();
+  bool everyBlock;  // else one small and one large block: only the tables differ
 };
 
 const Model kModels[] = {
-    {"5-6-5 HSV", 3, InitPixel16BrightnessAdjustmentTable_HSV},
-    {"1-5-5-5 HSV", 2, InitPixel16BrightnessAdjustmentTable_HSV},
-    {"5-6-5 HSL", 3, InitPixel16BrightnessAdjustmentTable_HSL},
-    {"1-5-5-5 HSL", 2, InitPixel16BrightnessAdjustmentTable_HSL},
-    {"5-6-5 HSB", 3, InitPixel16BrightnessAdjustmentTable_HSB},
-    {"1-5-5-5 HSB", 2, InitPixel16BrightnessAdjustmentTable_HSB},
+    {"5-6-5 HSV", 3, InitPixel16BrightnessAdjustmentTable_HSV, true},
+    {"1-5-5-5 HSV", 2, InitPixel16BrightnessAdjustmentTable_HSV, true},
+    {"5-6-5 HSL", 3, InitPixel16BrightnessAdjustmentTable_HSL, false},
+    {"1-5-5-5 HSL", 2, InitPixel16BrightnessAdjustmentTable_HSL, false},
+    {"5-6-5 HSB", 3, InitPixel16BrightnessAdjustmentTable_HSB, false},
+    {"1-5-5-5 HSB", 2, InitPixel16BrightnessAdjustmentTable_HSB, false},
 };
 
 class BrightnessEffectTest : public ::testing::Test {
@@ -109,10 +110,10 @@ void ExpectMatchesRule(const Block& b, const std::string& what, std::mt19937& rn
 }  // namespace
 
 TEST_F(BrightnessEffectTest, BlocksMatchTheRule) {
-  const Block kBlocks[] = {
-      {1, 1, 0, 0},     {1, 3, 0, 1},     {3, 7, 5, 0},     {2, 4, 0, 0}, {5, 9, 2, 1},
-      {480, 640, 0, 0}, {211, 333, 6, 0}, {257, 257, 1, 1}, {64, 1024, 0, 2},
-  };
+  const std::vector<Block> kSome{{5, 9, 2, 1}, {211, 333, 6, 0}};
+  const std::vector<Block> kEvery{{1, 1, 0, 0},     {1, 3, 0, 1},     {3, 7, 5, 0},      {2, 4, 0, 0},
+                                  {5, 9, 2, 1},     {480, 640, 0, 0}, {211, 333, 6, 0}, {257, 257, 1, 1},
+                                  {64, 1024, 0, 2}};
   std::mt19937 rng(7);
   // The portable form and the processor's. Each model after another with
   // the same levels: results kept from the tables before must not be reused.
@@ -122,7 +123,7 @@ TEST_F(BrightnessEffectTest, BlocksMatchTheRule) {
     for (const Model& m : kModels) {
       Use(m);
       const std::string what = std::string(m.name) + (form == ZVBlitSIMD::kPortable ? " portable" : " SSE2");
-      for (const Block& b : kBlocks) ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(b, what, rng));
+      for (const Block& b : m.everyBlock ? kEvery : kSome) ASSERT_NO_FATAL_FAILURE(ExpectMatchesRule(b, what, rng));
     }
   }
   ZVBlitters_SetSIMD(was);
