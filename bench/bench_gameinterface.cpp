@@ -15,7 +15,9 @@
 // Fade: one step of the end-of-game fade (the 640 × 480 play surface
 // darkened by level 7 and copied to the screen) beside memcpy of the
 // frame's 614,400 bytes. Before timing, the step is checked to darken the
-// picture and leave it on the screen.
+// picture and leave it on the screen. The picture is put back (untimed)
+// every 15 steps, the length of a fade, so the steps darken a picture and
+// not one gone black long before.
 //
 // Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // so the pairs interleave.
@@ -285,6 +287,8 @@ void BM_Peer_SetFind_20Dialogs(benchmark::State& state) {
 
 namespace {
 
+constexpr int32_t kFadeSteps = 15;  // the steps of one fade
+
 // The play surface and the screen of the fade, apart from the views' scene.
 struct FadeScene {
   FadeScene() : play((Blitters(), kWidth), kHeight, 3), screen(kWidth, kHeight, 3) {
@@ -297,6 +301,10 @@ struct FadeScene {
         const uint16_t c = static_cast<uint16_t>(0x8000 | (x * 31 + y * 17));
         std::memcpy(play.GetSurfacePtr(x, y), &c, 2);
       }
+    for (int32_t y = 0; y < kHeight; ++y) {
+      const uint8_t* row = play.GetSurfacePtr(0, y);
+      picture.insert(picture.end(), row, row + kWidth * 2);
+    }
     uint16_t before = 0, after = 0;
     std::memcpy(&before, play.GetSurfacePtr(320, 240), 2);
     GS_FadePlayArea();
@@ -314,8 +322,12 @@ struct FadeScene {
     glUsePixFormat = 3, glUsePixDepth = 16;
     ZVBlitter_Init(0, 0);
   }
+  void PutPictureBack() {
+    for (int32_t y = 0; y < kHeight; ++y)
+      std::memcpy(play.GetSurfacePtr(0, y), picture.data() + static_cast<size_t>(y) * kWidth * 2, kWidth * 2);
+  }
   ZVOffport play, screen;
-  std::vector<uint8_t> frame, copy;
+  std::vector<uint8_t> picture, frame, copy;
 };
 
 FadeScene& TheFadeScene() {
@@ -338,7 +350,15 @@ struct FadeSurfaces {
 void BM_FadeStep(benchmark::State& state) {
   FadeScene& s = TheFadeScene();
   FadeSurfaces surfaces(s);
-  for (auto _ : state) GS_FadePlayArea();
+  int32_t step = 0;
+  for (auto _ : state) {
+    if (step++ % kFadeSteps == 0) {
+      state.PauseTiming();
+      s.PutPictureBack();
+      state.ResumeTiming();
+    }
+    GS_FadePlayArea();
+  }
   benchmark::DoNotOptimize(s.screen.GetSurfacePtr(0, 0));
 }
 

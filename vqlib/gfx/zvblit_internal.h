@@ -85,5 +85,7 @@ bool Blend816Fast(int kShift, bool is565, const uint8_t* data, int32_t firstRow,
                   int32_t width, const uint16_t* colours, const uint32_t* table, uint8_t* dst, int32_t dstRowBytes);
 // Fills bytes (a multiple of 4) with the pattern as whole words.
 bool FillWordsFast(uint8_t* d, size_t bytes, uint32_t pattern);
+// Replaces each of n 16-bit pixels at d by its entry of a 65536-entry table.
+bool LookupPixelsFast(const uint16_t* table, uint8_t* d, int64_t n);
 
 }  // namespace zvblit

@@ -229,8 +229,50 @@ void ScrollOffport(int32_t left, int32_t top, int32_t right, int32_t bottom, int
 
 namespace {
 
+// One brightness table applied to every pixel value: a pixel then costs one
+// lookup instead of three. Building it costs about as much as changing
+// kProductArea pixels the long way, so it is built for large blocks only and
+// kept while the brightness tables and the table's entries stay the same
+// (the fade darkens the whole play area with one table, step after step).
+struct BrightnessProduct {
+  uint16_t pixel[65536];
+  uint16_t table[64];
+  uint32_t tablesVersion;
+  bool built;
+};
+
+constexpr int64_t kProductArea = 65536;
+
+const uint16_t* Product(const uint16_t* table, int64_t area) {
+  static BrightnessProduct product;
+  const bool same = product.built && product.tablesVersion == ZVBrightnessTablesVersion() &&
+                    std::memcmp(product.table, table, sizeof product.table) == 0;
+  if (same) return product.pixel;
+  if (area < kProductArea) return nullptr;
+  for (uint32_t p = 0; p < 65536; ++p) product.pixel[p] = ChangeBrightness(static_cast<uint16_t>(p), table);
+  std::memcpy(product.table, table, sizeof product.table);
+  product.tablesVersion = ZVBrightnessTablesVersion();
+  product.built = true;
+  return product.pixel;
+}
+
+void ProductRows(int32_t rows, int32_t width, const uint16_t* product, uint8_t* dst, int32_t dstRowBytes) {
+  // Rows without a gap between them are one long row.
+  int64_t pixels = width;
+  if (dstRowBytes == 2 * pixels) pixels *= rows, rows = 1;
+  for (int32_t y = 0; y < rows; ++y, dst += dstRowBytes) {
+    if (LookupPixelsFast(product, dst, pixels)) continue;
+    uint8_t* d = dst;
+    for (int64_t n = pixels; n > 0; --n, d += 2) Store16(d, product[Load16(d)]);
+  }
+}
+
 void BrightnessEffect(int32_t rows, int32_t width, const uint16_t* table, uint8_t* dst, int32_t dstRowBytes) {
   if (rows <= 0 || width <= 0 || !table) return;
+  if (const uint16_t* product = Product(table, static_cast<int64_t>(rows) * width)) {
+    ProductRows(rows, width, product, dst, dstRowBytes);
+    return;
+  }
   for (int32_t y = 0; y < rows; ++y, dst += dstRowBytes) {
     uint8_t* d = dst;
     int32_t n = width;

@@ -20,6 +20,8 @@
 // - shadow runs (rare, short) keep the portable per-pixel code; the colour
 //   runs around them take the form's copy.
 // - fills with AVX2: 32-byte stores of the pattern.
+// - 16-bit pixels through a 65536-entry table (the brightness effects):
+//   SSE2 inserts the looked-up values into a register, 16 bytes a store.
 #include "zvblit_internal.h"
 
 #include <algorithm>
@@ -129,6 +131,18 @@ inline __m128i Eight(const uint16_t* c, const uint8_t* s, int step) {
   v = _mm_insert_epi16(v, c[s[5 * step]], 5);
   v = _mm_insert_epi16(v, c[s[6 * step]], 6);
   return _mm_insert_epi16(v, c[s[7 * step]], 7);
+}
+
+// Eight 16-bit pixels at s through a 65536-entry table.
+inline __m128i EightPixels(const uint16_t* t, const uint8_t* s) {
+  __m128i v = _mm_cvtsi32_si128(t[Load16(s)]);
+  v = _mm_insert_epi16(v, t[Load16(s + 2)], 1);
+  v = _mm_insert_epi16(v, t[Load16(s + 4)], 2);
+  v = _mm_insert_epi16(v, t[Load16(s + 6)], 3);
+  v = _mm_insert_epi16(v, t[Load16(s + 8)], 4);
+  v = _mm_insert_epi16(v, t[Load16(s + 10)], 5);
+  v = _mm_insert_epi16(v, t[Load16(s + 12)], 6);
+  return _mm_insert_epi16(v, t[Load16(s + 14)], 7);
 }
 
 struct Colours {
@@ -429,6 +443,26 @@ bool FillWordsFast(uint8_t* d, size_t bytes, uint32_t pattern) {
   return true;
 }
 
+// The lookups are the work; putting the results together in a register
+// leaves the loads more room than shifting them together in general
+// registers (a whole-screen darkening measured a quarter faster). Two blocks
+// a turn keep two chains of inserts going.
+bool LookupPixelsFast(const uint16_t* table, uint8_t* d, int64_t n) {
+  if (InUse() < ZVBlitSIMD::kSSE2) return false;
+  for (; n >= 16; n -= 16, d += 32) {
+    const __m128i a = sse2::EightPixels(table, d);
+    const __m128i b = sse2::EightPixels(table, d + 16);
+    Put(d, a);
+    Put(d + 16, b);
+  }
+  if (n >= 8) {
+    Put(d, sse2::EightPixels(table, d));
+    n -= 8, d += 16;
+  }
+  for (; n > 0; --n, d += 2) Store16(d, table[Load16(d)]);
+  return true;
+}
+
 }  // namespace zvblit
 
 #else
@@ -459,6 +493,8 @@ bool Blend816Fast(int, bool, const uint8_t*, int32_t, int32_t, int32_t, int32_t,
 }
 
 bool FillWordsFast(uint8_t*, size_t, uint32_t) { return false; }
+
+bool LookupPixelsFast(const uint16_t*, uint8_t*, int64_t) { return false; }
 
 }  // namespace zvblit
 

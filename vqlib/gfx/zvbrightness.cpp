@@ -13,6 +13,8 @@ uint16_t* gRGB_IntenseTable = nullptr;
 
 namespace {
 
+uint32_t sTablesVersion = 0;
+
 // Channels in [0, 1]: value and saturation 0-255, hue in 1/255 turns. A
 // reddish colour with more blue than green has a negative hue (down to
 // -42); the code packing wraps it to the top of the hue range.
@@ -110,6 +112,7 @@ void BuildTables(Forward forward, Reverse reverse) {
       }
     }
   }
+  ++sTablesVersion;
 }
 
 int32_t Trunc(double v) {
@@ -118,6 +121,8 @@ int32_t Trunc(double v) {
 }
 
 }  // namespace
+
+uint32_t ZVBrightnessTablesVersion() { return sTablesVersion; }
 
 void InitPixel16BrightnessAdjustmentTable_HSV() {
   BuildTables(

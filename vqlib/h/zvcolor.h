@@ -60,6 +60,9 @@ uint32_t HSBToRGB(float hue, float saturation, float brightness, int32_t* red, i
 // without it.
 extern uint16_t gRGB_HSVTable16[65536];
 extern uint16_t gHSV_RGBTable16[65536];
+// Changes each time the functions below rebuild the two tables, the only
+// writers: results derived from the tables are kept while it stays.
+uint32_t ZVBrightnessTablesVersion();
 // Fill both tables for the display (glUsePixFormat 2: 1-5-5-5, else 5-6-5);
 // nothing unless glUsePixDepth is 16.
 void InitPixel16BrightnessAdjustmentTable_HSV();
