@@ -79,6 +79,9 @@ bool NetworkSession() {
 void GameOver(int32_t player, bool won, ZVPoint point) {
   GameController* game = GameController::Instance();
   if (player == game->GetLocalPlayerNum()) {
+    // Only a game being played can end: a script or a command may declare
+    // the end again while it is already over, paused or not yet begun.
+    if (game->GetGameState() != GameController::STATE_PLAYING) return;
     EndGameSequence::Instance()->SetOutcome(won, point);
     game->SetGameState(GameController::STATE_GAME_OVER);
     return;

@@ -301,6 +301,21 @@ TEST_F(EndGameTest, NetworkDefeatLeavesTheNetworkAndOffersNoRestart) {
   GSMessageManager::DeleteInstance();
 }
 
+// The local player's end counts only while the game is played: declared
+// again once it is over, or while it is paused, it changes nothing.
+TEST_F(EndGameTest, LocalEndOutsidePlayChangesNothing) {
+  EndGameSequence* s = EndGame(true, ZVPoint{0, 0});
+  GameOver(0, false, ZVPoint{0, 0});
+  EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_NONE);
+  EXPECT_TRUE(s->GetWon());
+
+  Controller()->SetGameState(GameController::STATE_PAUSED);
+  Controller()->EnterPendingState();
+  GameOver(0, false, ZVPoint{0, 0});
+  EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_NONE);
+  EXPECT_TRUE(s->GetWon());
+}
+
 // Without the end dialog's template the quest ends instead of the game
 // staying over.
 class EndGameWithoutDialogsTest : public EndGameTest {
