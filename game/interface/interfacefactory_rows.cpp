@@ -6,6 +6,7 @@
 #include "interfacefactory.h"
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
+#include "statswindowcontroller.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
@@ -22,6 +23,7 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ37"), GS_MakeUnitController<Option2MenuController>},
       {ZVMakeID("KQ88"), GS_MakeUnitController<Option3MenuController>},
       {ZVMakeID("KQd5"), GS_MakeUnitController<Option4MenuController>},
+      {ZVMakeID("KQb9"), GS_MakeUnitController<CoverController>},
   };
   return rows;
 }
