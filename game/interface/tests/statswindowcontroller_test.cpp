@@ -11,12 +11,16 @@
 #include "feed_recorder.h"
 #include "gamedesc.h"
 #include "gameinterface_fixture.h"
+#include "gameview.h"
+#include "gameviewcontroller.h"
 #include "gs_cursor.h"
 #include "gs_descparts.h"
 #include "gs_gameservices.h"
+#include "gs_gameview.h"
 #include "interfacefactory.h"
 #include "item_text.h"
 #include "keyboard.h"
+#include "spellscontroller.h"
 #include "zvdialogdefs.h"
 #include "zvdialogscroll.h"
 #include "zvpalette.h"
@@ -93,6 +97,9 @@ class StatsWindowTest : public GameInterfaceTest {
   }
   void TearDown() override {
     GameInterfaceTest::TearDown();  // closes the panels first
+    delete gGameviewControllerInstance;
+    gGameviewControllerInstance = nullptr;
+    SpellsController::ClearSpellTable();
     InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
     gpGreyPalette = mSavedGrey;
     GE_Cursor::DeleteInstance();
@@ -246,6 +253,36 @@ TEST_F(StatsWindowTest, PortraitPressedWithASpellCastsOnThePanelsUnit) {
   EXPECT_EQ(cursor->actions[0].first, 1);
   EXPECT_EQ(cursor->actions[0].second, static_cast<int32_t>(l.monster->GetID()));
   EXPECT_EQ(cursor->GetTrackingState(), 3);
+}
+
+// Hovering the portrait with a spell the local player can cast aims the
+// cursor at the panel's unit; any other spell leaves the cursor alone.
+TEST_F(StatsWindowTest, PortraitHoverWithACastableSpellAimsTheCursor) {
+  auto* cursor = new SpellCursor;
+  GE_Cursor::Instance(cursor);
+  ASSERT_NE(Open(l.monster), nullptr);
+  // Views made by hand: a frame without the play area items makes none.
+  gMainFrameDialogView = view;
+  gGameviewControllerInstance = new GameviewController(gpRuntimeData);
+  gMainFrameDialogView = nullptr;
+  auto* main = new GSGameView(GameView::TYPE_ISO, GameviewController::GAMEVIEW_MAIN, nullptr, 0, level.get(), false);
+  gGameviewControllerInstance->Attach(main);
+  SpellsController::SetSpellEntry({ZVMakeID("Sp01"), ZVMakeID("ABw"), 0, 0});
+  ASSERT_NE(Open(l.hero), nullptr);  // the last one opened is the target
+  struct Case {
+    uint32_t spell;
+    bool aimed;
+  };
+  for (const Case& c : {Case{ZVMakeID("Sp02"), false}, Case{ZVMakeID("Sp01"), true}}) {
+    SCOPED_TRACE(c.aimed);
+    main->SetCursorType(c.spell);
+    cursor->SetTargetUnitID(0);
+    cursor->SetLocationID(0);
+    const int32_t answer = Item(kPortrait)->SendMessage(DLGMSG_SET_CURSOR, 0, 0);
+    if (c.aimed) EXPECT_EQ(answer, 1);
+    EXPECT_EQ(cursor->GetTargetUnitID(), c.aimed ? static_cast<int32_t>(l.hero->GetID()) : 0);
+    EXPECT_EQ(cursor->GetLocationID(), c.aimed ? 1u : 0u);
+  }
 }
 
 // Every refresh of a panel whose unit the level no longer has does
