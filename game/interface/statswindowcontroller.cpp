@@ -285,7 +285,8 @@ void StatsWindowController::RefreshPlayerColorOverlay() {
 int32_t StatsWindowController::TitleBar_ProcessWindowEvent(ZVDialogItem* item, int32_t message, int32_t value,
                                                            uintptr_t data) {
   StatsWindowController* renaming = sRenamingController;
-  if (renaming != nullptr) {
+  // Another panel's title (two windows open) leaves the edit alone.
+  if (renaming != nullptr && renaming->GetView() != nullptr && item == renaming->GetView()->FindID(kItemTitle)) {
     if (message == DLGMSG_KEY && value == kKeyEnter) {
       DialogView* view = renaming->GetView();
       ZVString name;

@@ -384,18 +384,25 @@ TEST_F(StatsWindowTest, DeactivationAndBlankTitlesSendNothing) {
   EXPECT_TRUE(Sent()->Commands().empty());
 }
 
-// Closing the panel ends its edit; another panel's edit survives it.
-TEST_F(StatsWindowTest, ClosingAPanelEndsOnlyItsOwnEdit) {
+// One edit at a time: a second panel's title neither starts another nor
+// ends the first one when it is deactivated or closed; closing the first
+// panel ends its edit.
+TEST_F(StatsWindowTest, ASecondPanelLeavesTheEditOfTheFirstAlone) {
   StatsWindowController* c = Open(LocalHero(kNamingLevel));
   ASSERT_NE(c, nullptr);
+  DialogView* first = view;
   c->ButtonPressed(kTitle);
   ASSERT_TRUE(StatsWindowController::IsRenaming());
-  {
-    StatsWindowController other(view, l.hero);
-    EXPECT_EQ(other.ButtonPressed(kTitle), 0);  // one edit at a time (and not player 1's unit)
-  }
+  StatsWindowController* second = Open(LocalHero(kNamingLevel));
+  ASSERT_NE(second, nullptr);
+  second->ButtonPressed(kTitle);
+  EXPECT_FALSE(Editable());
+  view->SendItemMessage(kTitle, DLGMSG_FORCE_ACTIVATE, 0, 0);
+  Controller()->DeleteDialog(view);
   EXPECT_EQ(StatsWindowController::RenamingController(), c);
-  Controller()->DeleteAllDialogs();
+  view = first;
+  EXPECT_TRUE(Editable());
+  Controller()->DeleteDialog(first);
   EXPECT_FALSE(StatsWindowController::IsRenaming());
   EXPECT_EQ(Keyboard::Instance()->GetUpperCase(), 1);
 }
