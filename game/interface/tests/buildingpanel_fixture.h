@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "gameinterface_fixture.h"
 #include "gamesynctick.h"
 #include "gs_descparts.h"
+#include "gsnetworkdata.h"
 #include "interfacefactory.h"
 #include "item_text.h"
 #include "unitdesc_builder.h"
@@ -151,7 +153,13 @@ class BuildingPanelTest : public GameInterfaceTest {
     SetInGameString(13, "No upgrade");
     SetInGameString(17, "Hire a %s");
     GS_ResetWizardTowerConstants();
+    // Named players come from the session's list, as in a game of two.
+    GSNetworkData::Instance()->SetPlayerCount(2);
     DialogView::SetItemMessageHook([this](DialogView&, const GSItemMessage& m) {
+      if (m.message == DLGMSG_SET_TEXT_STRING && m.arg2 != 0) {
+        const auto* text = reinterpret_cast<const ZVString*>(m.arg2);
+        sentTexts[m.item] = text->data() != nullptr ? std::string(text->data(), text->length()) : "";
+      }
       if (m.message == DLGMSG_SET_SCROLL_INFO && m.arg2 != 0) {
         const auto* info = reinterpret_cast<const SMScrollBarInfo*>(m.arg2);
         bars.push_back({m.item, {info->mask, info->position, info->minimum, info->maximum}});
@@ -161,6 +169,7 @@ class BuildingPanelTest : public GameInterfaceTest {
   void TearDown() override {
     DialogView::SetItemMessageHook(nullptr);
     GS_ResetWizardTowerConstants();
+    GSNetworkData::DeleteInstance();
     gGameSyncTick = 0;
     GameInterfaceTest::TearDown();
   }
@@ -187,6 +196,7 @@ class BuildingPanelTest : public GameInterfaceTest {
     a.Insert(ATTRIB_HP, 40);
     a.Insert(ATTRIB_FirstStageBuilt, firstStage ? 1 : 0);
     a.Insert(ATTRIB_CurrentStageBuilt, currentStage ? 1 : 0);
+    if (BuildingDesc* desc = b->GetGSBuildingDesc()) a.Insert(ATTRIB_MaxGuildMembers, desc->maxMembers);
     return b;
   }
   void SetGold(int32_t player, int32_t gold) {
@@ -231,6 +241,9 @@ class BuildingPanelTest : public GameInterfaceTest {
 
   DialogView* view = nullptr;
   std::vector<std::pair<int32_t, bptest::Bar>> bars;
+  // The last text each item was given as a string (the toolkit keeps a
+  // colour code as an attribute, not in the text it answers).
+  std::map<int32_t, std::string> sentTexts;
 
  private:
   int32_t mPlaced = 0;

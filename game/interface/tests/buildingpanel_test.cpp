@@ -104,11 +104,11 @@ TEST_F(BuildingPanelTest, APriceAboveTheTreasuryIsRedAndRecolouredByTheTreasury)
   EXPECT_EQ(Text(8007), "Upgrade to level 2");
   EXPECT_FALSE(Disabled(8007));
   EXPECT_TRUE(Shown(8015));
-  EXPECT_EQ(Text(8015), "\x01" "FF0000" + std::to_string(kShop2Price));
+  EXPECT_EQ(sentTexts[8015], "\x01" "FF0000" + std::to_string(kShop2Price));
   // The treasury is the local player's notice.
   SetGold(0, kShop2Price);
   Controller()->ObjectChanged(0, STATE_CHANGE_PLAYER, ATTRIB_TotalGold, kShop2Price);
-  EXPECT_EQ(Text(8015), std::to_string(kShop2Price));
+  EXPECT_EQ(sentTexts[8015], std::to_string(kShop2Price));
 
   // The upgrade is a command; the panel stays.
   Sent();
@@ -217,7 +217,7 @@ TEST_F(BuildingPanelTest, AnIdleGuildOffersItsRecruitAndAFullOneDoesNot) {
   EXPECT_FALSE(Disabled(8008));
   EXPECT_EQ(Text(8008), "Hire a Ranger");
   EXPECT_TRUE(Shown(8017));
-  EXPECT_EQ(Text(8017), "\x01" "FF0000" + std::to_string(kRecruitCost));
+  EXPECT_EQ(sentTexts[8017], "\x01" "FF0000" + std::to_string(kRecruitCost));
   EXPECT_FALSE(Shown(8022));
   EXPECT_FALSE(Shown(8023));
   Controller()->DeleteDialog(view);
@@ -346,7 +346,7 @@ TEST_F(BuildingPanelTest, CommandsForAnotherPlayersBuildingChangeNothingWhenExec
   GSUnit* guild = Standing(kGuild);
   const auto state = [&] {
     return std::vector<int32_t>{static_cast<int32_t>(shop->GetDescID()), shop->GetAttribDef(ATTRIB_HP, 0),
-                                shop->GetAttribDef(ATTRIB_IsTaxed, 0), guild->GetAttribDef(ATTRIB_ButtonDelayTime, 0),
+                                guild->GetAttribDef(ATTRIB_IsTaxed, 0), guild->GetAttribDef(ATTRIB_ButtonDelayTime, 0),
                                 level->GetPlayer(0)->Balance(ATTRIB_TotalGold)};
   };
   // Player `sender` presses on player 0's panels; the bundle of that player
@@ -355,11 +355,13 @@ TEST_F(BuildingPanelTest, CommandsForAnotherPlayersBuildingChangeNothingWhenExec
     Controller()->SetLocalPlayer(sender);
     Sent()->Clear();
     Sent()->SetLevel(level.get());
+    // A message manager sets the session's player list up as a game of one.
+    GSNetworkData::Instance()->SetPlayerCount(2);
     ASSERT_NE(Open(shop), nullptr);
     Controller()->ButtonPressed(view, 8007);
-    Controller()->ButtonPressed(view, 8025);
     Controller()->DeleteDialog(view);
     ASSERT_NE(OpenGuild(guild), nullptr);
+    Controller()->ButtonPressed(view, 8025);
     Controller()->ButtonPressed(view, 8008);
     Controller()->DeleteDialog(view);
     // The kill confirmation sends the destroy command.

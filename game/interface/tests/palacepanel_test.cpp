@@ -97,7 +97,7 @@ TEST_F(BuildingPanelTest, TheTowerOffersItsEnchantmentOnlyWithALevelTwoWizardsGu
     EXPECT_FALSE(Shown(8202));
     EXPECT_FALSE(Shown(8723));
     if (c.offered) {
-      EXPECT_EQ(Text(5772), std::string(c.cost) == "red" ? red + "250" : c.cost);
+      EXPECT_EQ(sentTexts[5772], std::string(c.cost) == "red" ? red + "250" : c.cost);
     }
     Controller()->DeleteDialog(view);
     if (guild != nullptr) guild->SetAgentID(0);  // a ruin counts for nothing
