@@ -7,6 +7,7 @@
 #include "interfacefactory.h"
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
+#include "statswindowcontroller.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
@@ -27,6 +28,7 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQb4"), GS_MakeUnitController<Base_BuildingController>},
       {ZVMakeID("KQ39"), GS_MakeUnitController<PalaceController>},
       {ZVMakeID("KQ54"), GS_MakeUnitController<WizardsTower_Controller>},
+      {ZVMakeID("KQb9"), GS_MakeUnitController<CoverController>},
   };
   return rows;
 }

@@ -36,4 +36,19 @@ TEST_F(UnitNameTest, TheNameIsSetOnTheCommandsFrameAndAnnounced) {
   EXPECT_EQ(std::count(changes.begin(), changes.end(), named), 1);
 }
 
+// A name with nothing readable in it would leave the unit without a label:
+// the command changes nothing.
+TEST_F(UnitNameTest, ABlankNameKeepsTheOldOne) {
+  controller->SetLocalPlayer(0);
+  GSUnit* unit = Alloc(GS_LIST_VEHICLES, kVehicle, 0);
+  RunFrame();
+  RunFrame([&] { SendSetUnitName(unit->GetID(), ZVString("Abcde")); });
+  RunFrame();
+  for (const char* blank : {"", " \t "}) {
+    RunFrame([&] { SendSetUnitName(unit->GetID(), ZVString(blank)); });
+    RunFrame();
+    EXPECT_EQ(unit->GetOverrideName(), "Abcde");
+  }
+}
+
 }  // namespace
