@@ -383,4 +383,35 @@ TEST_F(BuildingPanelTest, CommandsForAnotherPlayersBuildingChangeNothingWhenExec
   GS_OrderProcessor::DeleteInstance();
 }
 
+// Tooltips: the switches say what a press does, a disabled list button
+// why, the upgrade button what the upgrade check says, an enabled recruit
+// button the guild's room and the price.
+TEST_F(BuildingPanelTest, TooltipsFollowTheSwitchesAndTheButtonsState) {
+  for (int32_t n : {238, 252, 253, 254, 255, 256, 257, 258, 259, 269, 270, 271})
+    SetInGameString(n, ("T" + std::to_string(n)).c_str());
+  SetInGameString(9, " (%d of %d)");
+  SetInGameString(0, " %d gold");
+  GSUnit* guild = Standing(kGuild);
+  guild->Attributes().Insert(ATTRIB_IsTaxed, 1);
+  guild->Attributes().Insert(ATTRIB_QuickRepair, 1);
+  Base_GuildController* panel = OpenGuild(guild);
+  ASSERT_NE(panel, nullptr);
+  // A tooltip starts from the item's own text.
+  for (int32_t item : {8024, 8025, 8026, 8027}) view->SetItemText(item, "tip");
+  struct Case {
+    int32_t item;
+    int32_t answer;
+    const char* text;
+  };
+  const Case cases[] = {{8025, 1, "T253"}, {8024, 1, "T254"}, {8027, 1, "T256"}, {8026, 1, "T259"},
+                        {8004, 1, "T271"}, {8021, 1, "T269"}, {8007, 1, "T238"},
+                        {8008, 1, "Hire a Ranger (1 of 2) 100 gold"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    ZVString text;
+    EXPECT_EQ(panel->GetTooltip(c.item, -1, text), c.answer);
+    EXPECT_EQ(std::string(text.data() != nullptr ? text.data() : ""), c.text);
+  }
+}
+
 }  // namespace
