@@ -6,7 +6,8 @@
 
 class GenUnit;
 
-// The gold an upgrade of the building costs. A stand-in until the
-// interface lands: it logs its call and answers gUpgradeCostStandin.
+// The gold an upgrade of the building costs the local player: the price
+// of the type it becomes, without the repeat charge. A building whose
+// description names no next stage is a fatal internal check (the upgrade
+// check asks only after finding one). The building panels define it.
 void GetUpgradeCost(GenUnit* building, int32_t* cost);
-extern int32_t gUpgradeCostStandin;

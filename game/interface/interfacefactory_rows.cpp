@@ -1,5 +1,6 @@
 // The controller table: every dialog identifier with the controller class
 // behind it. A new panel adds its row here; the order does not matter.
+#include "buildingcontrollers.h"
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
@@ -23,6 +24,10 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ37"), GS_MakeUnitController<Option2MenuController>},
       {ZVMakeID("KQ88"), GS_MakeUnitController<Option3MenuController>},
       {ZVMakeID("KQd5"), GS_MakeUnitController<Option4MenuController>},
+      {ZVMakeID("KQ96"), GS_MakeUnitController<Base_BuildingController>},
+      {ZVMakeID("KQb4"), GS_MakeUnitController<Base_BuildingController>},
+      {ZVMakeID("KQ39"), GS_MakeUnitController<PalaceController>},
+      {ZVMakeID("KQ54"), GS_MakeUnitController<WizardsTower_Controller>},
       {ZVMakeID("KQb9"), GS_MakeUnitController<CoverController>},
   };
   return rows;

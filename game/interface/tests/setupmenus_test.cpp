@@ -3,6 +3,7 @@
 #include "gs_setupmenus.h"
 
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <stdlib.h>
 
 #include <cstdio>

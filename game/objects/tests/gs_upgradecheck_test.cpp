@@ -5,10 +5,8 @@
 
 #include "game_misc_globals.h"
 #include "gs_descparts.h"
-#include "gs_seamlog.h"
 #include "gs_unitkinds.h"
 #include "gs_buildswitch.h"
-#include "gs_upgradeservices.h"
 #include "gslevel_fixture.h"
 #include "log_capture.h"
 #include "obj_container.h"
@@ -50,6 +48,7 @@ class UpgradeCheckTest : public GSLevelTest {
       auto* part = new BuildingDesc;
       part->upgradeTo = next;
       part->upgradeFrom = previous;
+      part->cost = kUpgCost;  // the next stage's price is the upgrade's
       gpUnitTypeList->Find(id)->SetGamePart(part);
       gpUnitTypeList->Find(id)->SetLongName(longName);
     };
@@ -72,11 +71,9 @@ class UpgradeCheckTest : public GSLevelTest {
     strings[27] = " for %d gold";
     strings[242] = "%d of %d heroes";
     strings[244] = "level %d of %d";
-    gUpgradeCostStandin = kUpgCost;
   }
   void TearDown() override {
     sgAllBuildingsBuildable = false;
-    gUpgradeCostStandin = 0;
     GSLevelTest::TearDown();
   }
 
@@ -198,12 +195,11 @@ TEST_F(UpgradeCheckTest, ANextStageMissingFromTheTypesIsNamedEmptyAndLogged) {
   s.type = kUpgOrphan;
   GSUnit* b = Make(s);
   LogCapture log;
-  GS_ClearSeamCallLog();
   ZVString tip;
   EXPECT_EQ(b->GetUpgradeTooltip(tip), 1);
-  EXPECT_STREQ(tip.data(), "Upgrade to  for 150 gold");
+  // A stage without description has no price either.
+  EXPECT_STREQ(tip.data(), "Upgrade to  for 0 gold");
   EXPECT_NE(log.Text().find("0x326F4241"), std::string::npos) << log.Text();
-  EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>{"GetUpgradeCost"});
 }
 
 TEST_F(UpgradeCheckTest, NumbersInTheTextsGoThroughTheCheckedFormatter) {
