@@ -154,7 +154,8 @@ TEST(KitScriptConstantsTest, RefusesWhatTheGameCannotRead) {
       {"#HealingInterval", "const #HealingInterval = 0\n", 19},
       {"#HealingInterval", "const #HealingInterval = 1000\n", 0},
       // A raw tape of the name holds no integer constant.
-      {"#MoveCampCost", "tape \"#MoveCampCost\"\n  frame opNop 0 14 \"x\" ()\nend\n", 14},
+      {"#MoveCampCost",
+       "tape \"#MoveCampCost\"\n  frame opNop 0 14 \"x\" () [0 0 0 \"\" 0] [0 0 0 \"\" 0] [0 0 0 \"\" 0]\nend\n", 14},
   };
   for (const auto& c : cases) {
     KitSource src;
@@ -164,8 +165,10 @@ TEST(KitScriptConstantsTest, RefusesWhatTheGameCannotRead) {
     KitDiag diag;
     const bool ok = form->compileFile(src, out, diag);
     EXPECT_EQ(ok, c.line == 0) << c.name << " " << c.with << diag.Text();
-    if (c.line != 0) EXPECT_EQ(diag.file + ":" + std::to_string(diag.line), "scripts/k.gpla:" + std::to_string(c.line))
-        << c.name << " " << c.with << diag.Text();
+    if (c.line != 0) {
+      EXPECT_EQ(diag.file + ":" + std::to_string(diag.line), "scripts/k.gpla:" + std::to_string(c.line))
+          << c.name << " " << c.with << diag.Text();
+    }
   }
 }
 

@@ -25,6 +25,9 @@
 
 namespace {
 
+// A four-character identifier given at run time.
+uint32_t Id(const char* s) { return ZVMakeID(s[0], s[1], s[2], s[3]); }
+
 class KitQuestTest : public KitLibTest {
  protected:
   ZVLibHeader* OpenTreeLibrary(const char* rel) {
@@ -34,7 +37,7 @@ class KitQuestTest : public KitLibTest {
   }
   // A resource's bytes as the library holds them; empty when it is missing.
   static std::string Bytes(ZVLibHeader* lib, const char* type, const char* id) {
-    ZVLibDataEntry* e = lib->FindDataEntry(ZVMakeID(type), ZVMakeID(id), ZVLIB_BY_ID);
+    ZVLibDataEntry* e = lib->FindDataEntry(Id(type), Id(id), ZVLIB_BY_ID);
     if (e == nullptr) return std::string();
     std::string bytes(static_cast<size_t>(e->GetDataSize()), '\0');
     if (lib->LoadDataToPtr(e->GetDataOffset(), e->GetDataSize(), bytes.data()) != 0) return std::string();
@@ -115,7 +118,7 @@ TEST_F(KitQuestTest, MenusStringsColoursAndFontReadBack) {
     EXPECT_EQ(messages->FindID(1)->GetType(), 12);  // the information box
   }
 
-  const ZVString* quest = ZVStrTbl::FindID(lib, ZVMakeID("QUES"), ZVMakeID("VAMP"));
+  const ZVString* quest = ZVStrManager::FindID(lib, ZVMakeID("QUES"), ZVMakeID("VAMP"));
   ASSERT_NE(quest, nullptr);
   EXPECT_GT(quest->length(), 0);
 
@@ -132,7 +135,7 @@ TEST_F(KitQuestTest, MenusStringsColoursAndFontReadBack) {
   EXPECT_EQ(colours.size(), 8u);
   ZVLibManager::Instance()->DisposeDataHandle(players, false);
   for (const char* id : {"PLY1", "PLY2", "PLY3", "PLY4", "PLY5", "PLY6", "PLY7", "PLY8"}) {
-    ZVPalette* p = ZVPaletteManager_Load(lib, ZVMakeID(id));
+    ZVPalette* p = ZVPaletteManager_Load(lib, Id(id));
     ASSERT_NE(p, nullptr) << id;
     EXPECT_EQ(p->GetCount(), 256) << id;
     ZVLibManager::Instance()->DisposeDataHandle(p, false);

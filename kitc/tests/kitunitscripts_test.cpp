@@ -20,6 +20,9 @@
 
 namespace {
 
+// A four-character identifier given at run time.
+uint32_t Id(const char* s) { return ZVMakeID(s[0], s[1], s[2], s[3]); }
+
 class KitUnitScriptsTest : public GplRunTest {
  protected:
   void SetUp() override {
@@ -80,8 +83,8 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
   std::vector<TestUnit*> made;
   int32_t n = 0;
   for (const auto& u : units) {
-    DescBuilder::Unit(ZVMakeID(u.id), u.shortName, u.subType);
-    TestUnit* unit = world.Alloc(ZVMakeID(u.id), u.kind, 0, {224 + 64 * (n % 2), 224 + 64 * (n / 2)}, 0, 0);
+    DescBuilder::Unit(Id(u.id), u.shortName, u.subType);
+    TestUnit* unit = world.Alloc(Id(u.id), u.kind, 0, {224 + 64 * (n % 2), 224 + 64 * (n / 2)}, 0, 0);
     ++n;
     ASSERT_NE(unit, nullptr) << u.id;
     ASSERT_GT(unit->GetAgentID(), 0) << u.id;
