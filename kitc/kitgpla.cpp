@@ -5,7 +5,13 @@
 //
 // The written file is read back with the script runtime's reader into
 // fresh stores, and the stores must write the same bytes again.
+//
+// The constants the game evaluates by name must be there as integer
+// constants ("const #Name = value"): the game reads a missing one as 0, and
+// divides by some of them or counts ticks with them. Refused at the
+// constant's line, or at the file's last line when it is missing.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +22,7 @@
 #include "gpldatainitializationtable.h"
 #include "gplfunctionset.h"
 #include "gplsymbols.h"
+#include "gpltapestore.h"
 #include "gpltapestorecontainer.h"
 #include "gs_builtins.h"
 #include "kitdriver.h"
@@ -25,6 +32,34 @@
 #include "zvstring.h"
 
 namespace {
+
+// The "#" constants the game evaluates and the values each may not take:
+// the mini view's cycle and the reward step are divisors, and the level's
+// hit-point steps count in whole periods of at least one tick.
+struct GameConstant {
+  const char* name;
+  bool hasLeast;
+  int32_t least;
+  bool nonZero = false;
+};
+const GameConstant kGameConstants[] = {
+    {"#RewardInitial", false, 0},
+    {"#RewardDelta", false, 0, true},
+    {"#advisor_timeout_low_treasury", false, 0},
+    {"#advisor_trigger_amount_low_treasury", false, 0},
+    {"#advisor_timeout_need_heroes", false, 0},
+    {"#advisor_timeout_elves_available", false, 0},
+    {"#advisor_timeout_dwarves_available", false, 0},
+    {"#RageOfKrolmCost", false, 0},
+    {"#AssemblyCost", false, 0},
+    {"#MoveCampCost", false, 0},
+    {"#miniview_cycle_rate", false, 0, true},
+    {"#MessageBoxScrollSpeed", false, 0},
+    {"#PeriodicHPDeltaPeriod", true, 1},
+    {"#PoisonInterval", true, 1},
+    {"#HealingInterval", true, 1},
+    {"#construction_minpercent_notblocked", false, 0},
+};
 
 // Gathered once, by registering both sets into a function set of our own
 // that stands in the runtime's slot only while they register.
@@ -45,6 +80,56 @@ const std::vector<std::string>& BuiltinNames() {
   return names;
 }
 
+int32_t LastLine(const std::string& text) {
+  int32_t lines = 1;
+  for (size_t i = 0; i + 1 < text.size(); ++i) lines += text[i] == '\n' ? 1 : 0;
+  return lines;
+}
+
+// Each constant the game reads: its tape the assembler's constant form (an
+// assignment of an integer in frame 1, typed integer).
+bool CheckGameConstants(const KitSource& src, const std::vector<uint8_t>& record, KitDiag& diag) {
+  GplTapeStoreContainer tapes;
+  GplSymbols symbols;
+  GplDataInitializationTable data;
+  MemSerialBlock reader(MemSerialBlock::UNSERIALIZER);
+  std::vector<uint8_t> block(record.begin() + 4, record.end());
+  reader.SetMemoryBlock(block.data(), static_cast<int32_t>(block.size()));
+  if (!GplUnserializeGplBytecodeBlock(reader, ZVString(src.path.c_str()), tapes, symbols, data)) {
+    diag = {src.path, 1, "the script reader refuses the assembled file"};
+    return false;
+  }
+  for (const GameConstant& c : kGameConstants) {
+    const ZVString name(c.name);
+    GplTapeStore* tape = tapes.FindTape(name);
+    if (tape == nullptr) {
+      diag = {src.path, LastLine(src.text), std::string("the game reads ") + c.name + ", which the file lacks"};
+      return false;
+    }
+    GTS_Frame* assign = tape->size() >= 2 ? &tape->at(1) : nullptr;
+    // The tape's own line: a constant's frames carry the line that made it.
+    int32_t line = 1;
+    if (tape->size() > 0) line = std::max(tape->at(tape->size() > 1 ? 1 : 0).GetOpCell().GetLine(), 1);
+    const bool integer = assign && tape->size() == 2 && assign->GetOpCell().GetOp() == opAssignEqual &&
+                         assign->GetCell(ROW_RESULT).GetType() == EXPR_INTEGER && symbols.SymbolExists(name) &&
+                         symbols.AccessSymbol(name).GetType() == EXPR_INTEGER;
+    if (!integer) {
+      diag = {src.path, line, std::string(c.name) + " is read by the game as an integer constant"};
+      return false;
+    }
+    const int32_t value = assign->GetCell(ROW_RESULT).GetInt();
+    if (c.nonZero && value == 0) {
+      diag = {src.path, line, std::string(c.name) + " is 0: the game divides by it"};
+      return false;
+    }
+    if (c.hasLeast && value < c.least) {
+      diag = {src.path, line, std::string(c.name) + " is " + std::to_string(value) + ", below " + std::to_string(c.least)};
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
   GplAssembler assembler;
   assembler.SetReservedNames(BuiltinNames());
@@ -54,6 +139,10 @@ bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
     return false;
   }
   const std::vector<uint8_t> record = assembler.Record();
+  if (record.size() < 4 || !CheckGameConstants(src, record, diag)) {
+    if (record.size() < 4) diag = {src.path, 1, "the assembler wrote no file"};
+    return false;
+  }
   out.assign(record.begin(), record.end());
   return true;
 }

@@ -18,6 +18,7 @@
 #include "gpltapestorecontainer.h"
 #include "gs_interfaceservices.h"
 #include "kit_fixture.h"
+#include "kitform.h"
 #include "tempfolder_fixture.h"
 #include "zvstring.h"
 
@@ -103,6 +104,74 @@ TEST_F(KitScriptTreeTest, RewardConstantsReadBackAndSetTheRewards) {
             std::string::npos);
 }
 
+// The constants the game reads, each a line, with good values; a line
+// naming `replaced` is taken out and `with` put in its place.
+std::string GameConstants(const std::string& replaced = "", const std::string& with = "") {
+  static const char* const kLines[] = {
+      "const #RewardInitial = 100",       "const #RewardDelta = 10",
+      "const #advisor_timeout_low_treasury = 1",
+      "const #advisor_trigger_amount_low_treasury = 1",
+      "const #advisor_timeout_need_heroes = 1",
+      "const #advisor_timeout_elves_available = 1",
+      "const #advisor_timeout_dwarves_available = 1",
+      "const #RageOfKrolmCost = 1",        "const #AssemblyCost = 1",
+      "const #MoveCampCost = 1",           "const #miniview_cycle_rate = 1",
+      "const #MessageBoxScrollSpeed = 0",  "const #PeriodicHPDeltaPeriod = 1",
+      "const #PoisonInterval = 1",         "const #HealingInterval = 1",
+      "const #construction_minpercent_notblocked = 0",
+  };
+  std::string text;
+  for (const char* line : kLines) {
+    const std::string l = line;
+    if (!replaced.empty() && l.find(replaced + " ") != std::string::npos) {
+      text += with;
+      continue;
+    }
+    text += l + "\n";
+  }
+  return text;
+}
+
+// The game's constants: each missing, not an integer, or with a value the
+// game cannot use, is refused at its line (the file's last when missing).
+TEST(KitScriptConstantsTest, RefusesWhatTheGameCannotRead) {
+  const KitForm* form = KitFindForm(".gpla");
+  ASSERT_NE(form, nullptr);
+  const std::string head = "; the head\nscript Walk\n  opReturn\nend\n";  // 4 lines
+  const struct {
+    const char* name;
+    std::string with;
+    int32_t line;  // 0: accepted
+  } cases[] = {
+      {"", "", 0},
+      {"#PoisonInterval", "", 19},
+      {"#construction_minpercent_notblocked", "", 19},
+      {"#miniview_cycle_rate", "const #miniview_cycle_rate = 0\n", 15},
+      {"#miniview_cycle_rate", "const #miniview_cycle_rate = -5\n", 0},
+      {"#RewardDelta", "const #RewardDelta = 0\n", 6},
+      {"#PeriodicHPDeltaPeriod", "const #PeriodicHPDeltaPeriod = 0\n", 17},
+      {"#PoisonInterval", "const #PoisonInterval = -1\n", 18},
+      {"#HealingInterval", "const #HealingInterval = 0\n", 19},
+      {"#HealingInterval", "const #HealingInterval = 1000\n", 0},
+      // A raw tape of the name holds no integer constant.
+      {"#MoveCampCost",
+       "tape \"#MoveCampCost\"\n  frame opNop 0 14 \"x\" () [0 0 0 \"\" 0] [0 0 0 \"\" 0] [0 0 0 \"\" 0]\nend\n", 14},
+  };
+  for (const auto& c : cases) {
+    KitSource src;
+    src.path = "scripts/k.gpla";
+    src.text = head + GameConstants(c.name, c.with);
+    std::string out;
+    KitDiag diag;
+    const bool ok = form->compileFile(src, out, diag);
+    EXPECT_EQ(ok, c.line == 0) << c.name << " " << c.with << diag.Text();
+    if (c.line != 0) {
+      EXPECT_EQ(diag.file + ":" + std::to_string(diag.line), "scripts/k.gpla:" + std::to_string(c.line))
+          << c.name << " " << c.with << diag.Text();
+    }
+  }
+}
+
 // A kit of one script file and a data text that loads it.
 class KitScriptBuildTest : public KitFolderTest {
  protected:
@@ -115,7 +184,7 @@ class KitScriptBuildTest : public KitFolderTest {
         "script data/sub/v.gpl scripts/s.gpla\n");
     Put("libs/m.txt", "DATA XML1 - xml/d.xml\n");
     Put("xml/d.xml", "<Root>\n  <LoadGPL>s.gpl</LoadGPL>\n</Root>\n");
-    Put("scripts/s.gpla", "; constants\nconst #A = 5\nscript Walk\n  opReturn\nend\n");
+    Put("scripts/s.gpla", "; constants\nconst #A = 5\nscript Walk\n  opReturn\nend\n" + GameConstants());
   }
 };
 
@@ -126,13 +195,13 @@ TEST_F(KitScriptBuildTest, WritesTheScriptFileAndRefusesFaultsAtTheirLine) {
   EXPECT_NE(before.at("kit.lst").find("data/s.gpl "), std::string::npos);
   const struct {
     const char* file;
-    const char* text;
+    std::string text;
     const char* where;  // the message's beginning
   } cases[] = {
       // The assembler's own line.
-      {"scripts/s.gpla", "const #A = 5\n\nscript Walk\n  opBogus\nend\n", "scripts/s.gpla:4: "},
+      {"scripts/s.gpla", "const #A = 5\n\nscript Walk\n  opBogus\nend\n" + GameConstants(), "scripts/s.gpla:4: "},
       // Names of a game and of an engine built-in, in any case.
-      {"scripts/s.gpla", "const #A = 5\nscript spawnunit\n  opReturn\nend\n", "scripts/s.gpla:2: "},
+      {"scripts/s.gpla", "const #A = 5\nscript spawnunit\n  opReturn\nend\n" + GameConstants(), "scripts/s.gpla:2: "},
       {"scripts/s.gpla", "script SQRT\n  opReturn\nend\n", "scripts/s.gpla:1: "},
       // A script load naming a kit file that is no script, a script outside
       // data/ or in a folder of it (the game would drop the folder), none at

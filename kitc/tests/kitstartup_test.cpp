@@ -228,4 +228,64 @@ TEST_F(KitMenusTest, MainMenuInstructionsAndLeaving) {
   EXPECT_EQ(text.find("Unhandled menu id"), std::string::npos) << text;
 }
 
+// The quest's way in: "New quest" on the main menu opens the quest's start
+// menu, whose texts the game fills and whose Back returns to the main menu;
+// then leaving as above.
+class KitQuestMenuTest : public KitMenusTest {
+ protected:
+  [[noreturn]] static void RunGame(const std::string& home, const std::string& notes) {
+    GameEnvironment(home);
+    static std::ofstream out;
+    out.open(notes);
+    static int mainMenus = 0;
+    static bool left = false;
+    DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
+      if (view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
+        out << "main menu" << std::endl;
+        const bool first = ++mainMenus == 1;
+        PushSDLKey(first ? SDLK_n : SDLK_ESCAPE, first ? 'n' : 27);
+      } else if (view.GetDialogID() == ZVMakeID("KQ44") && m.item == 8885 && m.message == DLGMSG_SET_TEXT_STRING) {
+        char text[128] = {};
+        reinterpret_cast<const ZVString*>(m.arg2)->copyTo(text, sizeof text);
+        out << "quest name: " << text << std::endl;
+      }
+    });
+    SimpleMenu::SetRunHook([](SimpleMenu& menu) {
+      if (menu.GetDialogID() == ZVMakeID("KQ44")) {
+        out << "quest start" << std::endl;
+        PushSDLKey(SDLK_ESCAPE, 27);
+      } else if (menu.GetDialogID() == ZVMakeID("KQ04")) {
+        out << "question" << std::endl;
+        left = true;
+        PushSDLKey(SDLK_l, 'l');
+      }
+      return menu.GetItem();
+    });
+    GS_SetPauseIdleHook([] {
+      if (left) PushSDLKey(SDLK_SPACE, ' ');
+    });
+    PlayGame();
+  }
+};
+
+TEST_F(KitQuestMenuTest, NewQuestOpensTheQuestStartAndBackReturns) {
+  const std::string home = mRoot + "/home";
+  const std::string log = home + "/.wkp/tlv_demo/err.log";
+  const std::string notes = mRoot + "/notes.txt";
+  std::filesystem::create_directories(home);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) RunGame(home, notes);
+  int status = 0;
+  bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(120));
+  if (!ended) EndChildOnSigterm(pid, &status);
+  const std::string text = GetFile(log);
+  const std::string seen = GetFile(notes);
+  ASSERT_TRUE(ended) << "the game did not end by itself; what it showed:\n" << seen << "its log:\n" << text;
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(seen, "main menu\nquest name: The Vampire of the Fens\nquest start\nmain menu\nquestion\n") << text;
+  EXPECT_EQ(text.find("Unhandled menu id"), std::string::npos) << text;
+}
+
 }  // namespace

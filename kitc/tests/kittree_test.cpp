@@ -54,7 +54,7 @@ class KitTreeTest : public KitFolderTest {
     EXPECT_STREQ(pLinuxDataDirectory, KITC_TREE);
     ZVLibManager_InitCommonProcessing();
     std::map<std::string, ZVLibHeader*> libraries;
-    for (const char* path : {"data/miscdata.vrk", "data/kitui.vrk"})
+    for (const char* path : {"data/miscdata.vrk", "data/kitui.vrk", "data/kitunits.vrk"})
       libraries[path] = ZVLibManager::Instance()->AddLibrary(path);
     return libraries;
   }

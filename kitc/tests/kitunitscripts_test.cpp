@@ -1,0 +1,110 @@
+// The kit's script file drives the first quest's units: loaded and built as
+// the game builds it, each unit of a type with a script object gets an
+// agent of its data set carrying the attributes the game reads, and the
+// mobile ones wander (their thread runs once in its first interval and
+// gives them a path) with no script error.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "builtins_world.h"
+#include "gamesynctick.h"
+#include "ge_orders.h"
+#include "gplagent.h"
+#include "gplbytecode.h"
+#include "gplrun_fixture.h"
+#include "projectfunctions.h"
+#include "unit_fixture.h"
+#include "zvfourcc.h"
+
+namespace {
+
+// A four-character identifier given at run time.
+uint32_t Id(const char* s) { return ZVMakeID(s[0], s[1], s[2], s[3]); }
+
+class KitUnitScriptsTest : public GplRunTest {
+ protected:
+  void SetUp() override {
+    GplRunTest::SetUp();
+    gGameSyncTick = 0;
+    RegisterEngineFunctions();
+    std::string path = KITC_TREE;
+    path += "/data/kit.gpl";
+    GplAI::Implementation& engine = Engine();
+    ASSERT_TRUE(GplUnserializeGplBytecode(ZVString(path.c_str()), *engine.AccessGTSContainer(),
+                                          *engine.AccessSymbolTable(), *engine.AccessPrototypeInitTable()));
+    Build();
+    ASSERT_FALSE(GplAI::GetState(GplAI::AI_BINDING_ERRORS)) << Log();
+    GplAI::classState &= ~GplAI::AI_LOADING;
+    GplAI::classState |= GplAI::AI_BYTECODE_LOADED;
+    host = nullptr;  // the engine's host replaces the fake
+    world.Open();
+    mPreviousGpls = GE_SetDoGplsProc(RunAgents);
+  }
+  void TearDown() override {
+    GE_SetDoGplsProc(mPreviousGpls);
+    world.Close();
+    gGameSyncTick = 0;
+    GplRunTest::TearDown();
+  }
+  static void RunAgents() { GetGplAI_Imp()->AccessAgentCatalog()->DoCallbacks(gGameSyncTick); }
+
+  UnitWorld world;
+  std::unique_ptr<TestLevel>& level = world.level;
+
+ private:
+  GE_DoGplsProc mPreviousGpls = nullptr;
+};
+
+std::string Attribute(GplAgent* agent, const char* name) {
+  const ZVString key(name);
+  if (!agent->HasAttribute(key)) return "(none)";
+  char text[64] = {};
+  agent->GetAttributePtr(key)->asSTRINGVAL().copyTo(text, sizeof text);
+  return text;
+}
+
+TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
+  const struct {
+    const char* id;
+    const char* shortName;
+    int32_t subType;
+    int32_t kind;
+    const char* type;
+    const char* originalType;
+    bool mobile;
+  } units[] = {
+      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "building", false},
+      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "peasant", true},
+      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "guard", true},
+      {"MVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", true},
+  };
+  std::vector<TestUnit*> made;
+  int32_t n = 0;
+  for (const auto& u : units) {
+    DescBuilder::Unit(Id(u.id), u.shortName, u.subType);
+    TestUnit* unit = world.Alloc(Id(u.id), u.kind, 0, {224 + 64 * (n % 2), 224 + 64 * (n / 2)}, 0, 0);
+    ++n;
+    ASSERT_NE(unit, nullptr) << u.id;
+    ASSERT_GT(unit->GetAgentID(), 0) << u.id;
+    GplAgent* agent = Engine().AccessAgentCatalog()->RetrieveAgent(unit->GetAgentID());
+    ASSERT_NE(agent, nullptr) << u.id;
+    EXPECT_EQ(Attribute(agent, "type"), u.type) << u.id;
+    EXPECT_EQ(Attribute(agent, "subtype"), u.shortName) << u.id;
+    EXPECT_EQ(Attribute(agent, "original_type"), u.originalType) << u.id;
+    made.push_back(unit);
+  }
+
+  // Nothing moves before the threads' first interval is over; at its end
+  // each mobile unit has set out, the palace stays.
+  level->Process();
+  for (TestUnit* unit : made) EXPECT_EQ(unit->FindOrderType(1, kOrderFollowPath), nullptr);
+  gGameSyncTick += 4000;
+  level->Process();
+  for (size_t i = 0; i < made.size(); ++i)
+    EXPECT_EQ(made[i]->FindOrderType(1, kOrderFollowPath) != nullptr, units[i].mobile) << units[i].id;
+  EXPECT_EQ(Log().find("rror"), std::string::npos) << Log();
+}
+
+}  // namespace
