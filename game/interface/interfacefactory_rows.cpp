@@ -1,5 +1,6 @@
 // The controller table: every dialog identifier with the controller class
 // behind it. A new panel adds its row here; the order does not matter.
+#include "buildinglistcontroller.h"
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
@@ -22,6 +23,7 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ37"), GS_MakeUnitController<Option2MenuController>},
       {ZVMakeID("KQ88"), GS_MakeUnitController<Option3MenuController>},
       {ZVMakeID("KQd5"), GS_MakeUnitController<Option4MenuController>},
+      {ZVMakeID("KQ03"), GS_MakeUnitController<BuildingListController>},
   };
   return rows;
 }
