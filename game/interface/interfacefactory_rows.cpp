@@ -7,6 +7,7 @@
 #include "interfacefactory.h"
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
+#include "statswindowcontroller.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
@@ -24,6 +25,7 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ88"), GS_MakeUnitController<Option3MenuController>},
       {ZVMakeID("KQd5"), GS_MakeUnitController<Option4MenuController>},
       {ZVMakeID("KQ03"), GS_MakeUnitController<BuildingListController>},
+      {ZVMakeID("KQb9"), GS_MakeUnitController<CoverController>},
   };
   return rows;
 }
