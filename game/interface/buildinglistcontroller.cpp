@@ -107,7 +107,12 @@ BuildingListController::BuildingListController(DialogView* view, GenUnit* unit, 
 }
 
 BuildingListController::~BuildingListController() {
-  GS_Cursor::Instance()->ForcedCancelCurrent(GetLevel());
+  // A menu closed after the game cursor is gone (the end of the program)
+  // must not make a new one; the ghost goes all the same.
+  if (auto* cursor = dynamic_cast<GS_Cursor*>(GE_Cursor::InstanceIfAny()))
+    cursor->ForcedCancelCurrent(GetLevel());
+  else
+    CancelConstructDrag(GetLevel());
   if (sgBuildingListController == this) sgBuildingListController = nullptr;
 }
 
