@@ -412,8 +412,10 @@ const BenchRatio kRows[] = {
 #include "ge_globaldata.h"
 #include "gs_commands.h"
 #include "gs_descparts.h"
+#include "gltextbox.h"
 #include "gs_player.h"
 #include "strtbl_writer.h"
+#include "zvdialoglist.h"
 
 namespace {
 
@@ -442,9 +444,11 @@ struct BuildMenuScene {
     ZVLibBuilder lib;
     lib.AddEntry(ZVMakeID("SMNU"), kBuildMenu, "build menu", BuildMenuTemplate());
     lib.AddEntry(ZVMakeID("STRT"), ZVMakeID("GMTX"), "in-game strings", ZVTestStrTblBytes({"", "", "%d gold"}));
-    if (lib.WriteFile("buildmenu.vrk") != 0 || !ZVLibManager::Instance()->AddLibrary("buildmenu.vrk")) std::abort();
+    if (lib.WriteFile("buildmenu.vrk") != 0 || !ZVLibManager::Instance()->AddLibrary("buildmenu.vrk"))
+      Fail("no library");
     GameController::SetInstance(new GameController);  // reads the in-game strings
-    if (GameController::Instance()->GetInGameString(BuildingListController::kStringPrice).isEmpty()) std::abort();
+    if (GameController::Instance()->GetInGameString(BuildingListController::kStringPrice).isEmpty())
+      Fail("no price format");
 
     GE_UnitDescManager_Init();
     std::mt19937 rng(182);
@@ -484,7 +488,7 @@ struct BuildMenuScene {
   // half's dialog count holds.
   void Open() {
     menu = GameController::Instance()->CreateDialogView(kBuildMenu, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
-    if (menu == nullptr) std::abort();
+    if (menu == nullptr) Fail("the menu does not open");
   }
   void Close() {
     GameController::Instance()->DeleteAllDialogs();
@@ -515,19 +519,36 @@ struct BuildMenuScene {
     std::sort(peerLines.begin(), peerLines.end());
   }
 
+  [[noreturn]] static void Fail(const char* what) {
+    std::fprintf(stderr, "bench_gameinterface: build menu: %s\n", what);
+    std::abort();
+  }
+  // A line as the list keeps it: the text box holds the red code as a
+  // colour run from its position, not as characters.
+  static std::string Shown(const ZVDialogListSubItem* row) {
+    if (row == nullptr || !row->text || row->text->GetText() == nullptr) return "";
+    std::string text = row->text->GetText()->data();
+    const ZVTextStreamAttribList& runs = row->text->GetAttribList();
+    for (int32_t r = runs.GetCount() - 1; r >= 0; --r)
+      if (runs.Get(r)->foreColor == 0x80FF0000u) text.insert(static_cast<size_t>(runs.Get(r)->pos), "\x01" "FF0000");
+    return text;
+  }
+
   // Both sides after the same refresh: the same lines in the same order.
   void CheckLines() {
+    int32_t red = 0;
     for (int32_t refresh : {0, 1}) {
       Refresh(refresh);
       PeerRefresh(refresh);
-      ZVDialogItem* list = menu->FindID(BuildingListController::kItemList);
-      if (list->GetSubItemCount() != kBuildTypes) std::abort();
+      auto* list = static_cast<ZVDialogListboxItem*>(menu->FindID(BuildingListController::kItemList));
+      if (list->GetSubItemCount() != kBuildTypes) Fail("the menu lists another number of types");
       for (int32_t i = 0; i < kBuildTypes; ++i) {
-        ZVString text;
-        list->GetSubItemText(i, &text);
-        if (peerLines[static_cast<size_t>(i)] != text.data()) std::abort();
+        if (peerLines[static_cast<size_t>(i)] != Shown(list->FindSubItemByIndex(i))) Fail("a line differs");
+        red += peerLines[static_cast<size_t>(i)].find('\x01') != std::string::npos ? 1 : 0;
       }
     }
+    // The low treasury pays some prices and not others.
+    if (red == 0 || red == kBuildTypes) Fail("the treasury leaves every price the same colour");
   }
 
   BenchGameLevel world;

@@ -239,6 +239,10 @@ void BuildingListController::FillDisplayList() {
     if (selected >= 0) selectedType = UserData(list, selected);
     const int32_t top = list->GetViewIndex();
     const uint32_t topType = top >= 0 && top < count ? UserData(list, top) : 0;
+    // Every line change would bring the scroll bar up to date; it is
+    // brought up to date once the lines are in.
+    ZVDialogItem* bar = list->GetLink();
+    list->_ForceLink(nullptr);
     // From the end: each removal then leaves the others where they are.
     for (int32_t line = count - 1; line >= 0; --line) list->SendMessage(DLGMSG_REMOVE_SUBITEM, line, 0);
     list->SetSubItemFixedHeight(verbose ? kVerboseLineHeight : kPlainLineHeight);
@@ -274,6 +278,8 @@ void BuildingListController::FillDisplayList() {
         list->SendMessage(DLGMSG_SET_SUBITEM_IMAGE, line, reinterpret_cast<uintptr_t>(&icon));
       }
     }
+    list->_ForceLink(bar);
+    list->SendMessage(DLGMSG_UPDATE_LINKS, 0, 0);
     sgBuildingListRefreshing = 1;
     list->SendMessage(DLGMSG_SELECT_SUBITEM, std::max(selectedLine, 0), 0);
     list->SendMessage(DLGMSG_VIEW_SUBITEM, std::max(topLine, 0), 1);
