@@ -389,3 +389,205 @@ const BenchRatio kRows[] = {
      "BM_Peer_memcpy_Frame", 0.1},
 };
 }  // namespace
+
+// ---- the build menu
+//
+// 100 treasury refreshes of the build menu ("KQ03") listing 60 building
+// types in verbose lines (name, then the price in red when the treasury
+// does not pay it): each refresh is a treasury notice through the game
+// controller, which has the menu redisplay its list (prices, help texts,
+// icons, selection and first visible line kept). The treasury swings
+// between two sums so that about half the prices change colour each time.
+// The icons are image 0 (none): loading icons belongs to the resource
+// cache, not to the menu. The peer builds the same 60 lines as
+// std::string (the same price rule, the same red code) and sorts them.
+// Before timing, the menu's lines are checked to equal the peer's.
+#include <algorithm>
+#include <cstdio>
+
+#include "benchgamelevel.h"
+#include "buildinglistcontroller.h"
+#include "game_misc_globals.h"
+#include "gamedesc.h"
+#include "ge_globaldata.h"
+#include "gs_commands.h"
+#include "gs_descparts.h"
+#include "gltextbox.h"
+#include "gs_player.h"
+#include "strtbl_writer.h"
+#include "zvdialoglist.h"
+
+namespace {
+
+constexpr int32_t kBuildTypes = 60, kTreasuryRefreshes = 100;
+constexpr int32_t kLowTreasury = 400, kHighTreasury = 5000;
+constexpr uint32_t kBuildMenu = ZVMakeID("KQ03");
+
+// The menu's items in a dialog beside the other scenes' dialogs.
+std::string BuildMenuTemplate() {
+  SmnuWriter w;
+  w.Record(SMNU_DIALOG).Rect(320, 20, 300, 420).Part(SMNU_STYLE, {0});
+  for (int32_t id : {BuildingListController::kItemBuild, BuildingListController::kItemBack,
+                     BuildingListController::kItemHelp})
+    w.Record(DLGITEM_BUTTON).Rect(4 + (id % 10) * 30, 4, 20, 10).Part(SMNU_FLAG, {FLAG_LEAVE}).Part(SMNU_ID, {id});
+  w.Record(DLGITEM_LIST).Rect(4, 20, 260, 330).Part(SMNU_ID, {BuildingListController::kItemList});
+  w.Record(DLGITEM_SCROLLBAR).Rect(270, 20, 12, 330).Part(SMNU_ID, {BuildingListController::kItemScroll});
+  w.Record(DLGITEM_TEXTBOX).Rect(4, 360, 200, 20).Part(SMNU_ID, {BuildingListController::kItemPrice});
+  w.Record(DLGITEM_CHECK).Rect(4, 390, 15, 15).Part(SMNU_ID, {BuildingListController::kItemVerbose});
+  w.Record(DLGITEM_CHECK).Rect(40, 390, 15, 15).Part(SMNU_ID, {BuildingListController::kItemShowUnavailable});
+  return w.ToBytes();
+}
+
+struct BuildMenuScene {
+  BuildMenuScene() {
+    TheScene();  // the toolkit, its fonts and the play surface
+    ZVLibBuilder lib;
+    lib.AddEntry(ZVMakeID("SMNU"), kBuildMenu, "build menu", BuildMenuTemplate());
+    lib.AddEntry(ZVMakeID("STRT"), ZVMakeID("GMTX"), "in-game strings", ZVTestStrTblBytes({"", "", "%d gold"}));
+    if (lib.WriteFile("buildmenu.vrk") != 0 || !ZVLibManager::Instance()->AddLibrary("buildmenu.vrk"))
+      Fail("no library");
+    GameController::SetInstance(new GameController);  // reads the in-game strings
+    if (GameController::Instance()->GetInGameString(BuildingListController::kStringPrice).isEmpty())
+      Fail("no price format");
+
+    GE_UnitDescManager_Init();
+    std::mt19937 rng(182);
+    for (int32_t i = 0; i < kBuildTypes; ++i) {
+      const uint32_t type = ZVMakeID('A', 'B', static_cast<char>('a' + i % 20), static_cast<char>('1' + i / 20));
+      std::string name(1, static_cast<char>((rng() % 2 ? 'A' : 'a') + rng() % 26));
+      for (int32_t c = 0; c < 10; ++c) name.push_back(static_cast<char>('a' + rng() % 26));
+      auto* desc = new GameDescData(type, GEDESC_UNIT, "building");
+      desc->SetLongName(name.c_str());
+      desc->SetEnginePart(new UnitDesc_Engine);
+      auto* building = new BuildingDesc;
+      building->cost = 100 + static_cast<int32_t>(rng() % 600);  // about half above the low treasury
+      building->costFactor = 1.25f;
+      desc->SetGamePart(building);
+      gpUnitTypeList->Add(desc);
+      names.push_back(name);
+      types.push_back(type);
+    }
+    MakeBenchGameLevel(world, 1);
+    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    gpRuntimeData->SetClientLevel(world.level.get());
+    GameController::Instance()->SetLocalPlayer(0);
+    player = static_cast<GS_Player*>(world.level->GetPlayer(0));
+    BuildingListController::SetDisplayFlags(BuildingListController::kVerbose);
+  }
+
+  // The engine player's own bookkeeping: the game player's would notify
+  // the dialogs itself, twice.
+  void SetTreasury(int32_t gold) {
+    const int32_t now = player->Balance(ATTRIB_TotalGold);
+    if (now > 0) player->GE_Player::Spend(ATTRIB_TotalGold, now);
+    player->GE_Player::Earn(ATTRIB_TotalGold, gold);
+  }
+  static int32_t Treasury(int32_t refresh) { return refresh % 2 != 0 ? kLowTreasury : kHighTreasury; }
+
+  // The menu is open only while its benchmark runs, so that the notice
+  // half's dialog count holds.
+  void Open() {
+    menu = GameController::Instance()->CreateDialogView(kBuildMenu, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
+    if (menu == nullptr) Fail("the menu does not open");
+  }
+  void Close() {
+    GameController::Instance()->DeleteAllDialogs();
+    menu = nullptr;
+  }
+  void Refresh(int32_t refresh) {
+    const int32_t gold = Treasury(refresh);
+    SetTreasury(gold);
+    GameController::Instance()->ObjectChanged(0, STATE_CHANGE_PLAYER, ATTRIB_TotalGold, static_cast<uint32_t>(gold));
+  }
+
+  void PeerRefresh(int32_t refresh) {
+    const int32_t gold = Treasury(refresh);
+    SetTreasury(gold);
+    const int32_t treasury = player->Balance(ATTRIB_TotalGold);
+    peerLines.clear();
+    char price[32];
+    for (size_t i = 0; i < types.size(); ++i) {
+      int32_t cost = 0;
+      FigureCost(0, static_cast<int32_t>(types[i]), &cost, 0, false);
+      std::string line = names[i];
+      line += '\n';
+      if (cost > treasury) line += "\x01" "FF0000";
+      std::snprintf(price, sizeof price, "%d gold", cost);
+      line += price;
+      peerLines.push_back(std::move(line));
+    }
+    std::sort(peerLines.begin(), peerLines.end());
+  }
+
+  [[noreturn]] static void Fail(const char* what) {
+    std::fprintf(stderr, "bench_gameinterface: build menu: %s\n", what);
+    std::abort();
+  }
+  // A line as the list keeps it: the text box holds the red code as a
+  // colour run from its position, not as characters.
+  static std::string Shown(const ZVDialogListSubItem* row) {
+    if (row == nullptr || !row->text || row->text->GetText() == nullptr) return "";
+    std::string text = row->text->GetText()->data();
+    const ZVTextStreamAttribList& runs = row->text->GetAttribList();
+    for (int32_t r = runs.GetCount() - 1; r >= 0; --r)
+      if (runs.Get(r)->foreColor == 0x80FF0000u) text.insert(static_cast<size_t>(runs.Get(r)->pos), "\x01" "FF0000");
+    return text;
+  }
+
+  // Both sides after the same refresh: the same lines in the same order.
+  void CheckLines() {
+    int32_t red = 0;
+    for (int32_t refresh : {0, 1}) {
+      Refresh(refresh);
+      PeerRefresh(refresh);
+      auto* list = static_cast<ZVDialogListboxItem*>(menu->FindID(BuildingListController::kItemList));
+      if (list->GetSubItemCount() != kBuildTypes) Fail("the menu lists another number of types");
+      for (int32_t i = 0; i < kBuildTypes; ++i) {
+        if (peerLines[static_cast<size_t>(i)] != Shown(list->FindSubItemByIndex(i))) Fail("a line differs");
+        red += peerLines[static_cast<size_t>(i)].find('\x01') != std::string::npos ? 1 : 0;
+      }
+    }
+    // The low treasury pays some prices and not others.
+    if (red == 0 || red == kBuildTypes) Fail("the treasury leaves every price the same colour");
+  }
+
+  BenchGameLevel world;
+  GS_Player* player = nullptr;
+  DialogView* menu = nullptr;
+  std::vector<std::string> names, peerLines;
+  std::vector<uint32_t> types;
+};
+
+BuildMenuScene& TheBuildMenuScene() {
+  static BuildMenuScene* scene = new BuildMenuScene;  // kept to the end, as the views' scene
+  return *scene;
+}
+
+void BM_FillDisplayList_60Types(benchmark::State& state) {
+  BuildMenuScene& s = TheBuildMenuScene();
+  s.Open();
+  s.CheckLines();
+  for (auto _ : state)
+    for (int32_t r = 0; r < kTreasuryRefreshes; ++r) s.Refresh(r);
+  s.Close();
+}
+
+void BM_Peer_StringLines_60Types(benchmark::State& state) {
+  BuildMenuScene& s = TheBuildMenuScene();
+  for (auto _ : state) {
+    for (int32_t r = 0; r < kTreasuryRefreshes; ++r) s.PeerRefresh(r);
+    benchmark::DoNotOptimize(s.peerLines.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FillDisplayList_60Types)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_StringLines_60Types)->Unit(benchmark::kMicrosecond);
+
+namespace {
+const BenchRatio kBuildMenuRows[] = {
+    {"build menu: 100 treasury refreshes of 60 verbose lines vs the same lines as sorted std::string",
+     "BM_FillDisplayList_60Types", "BM_Peer_StringLines_60Types", 0.1},
+};
+}  // namespace

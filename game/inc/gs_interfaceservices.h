@@ -115,15 +115,6 @@ class Base_UnitListController {
   static int32_t _buildingsSortType;
 };
 
-// The building list panel: verbose lines, and whether building types not
-// yet available are listed. Kept between runs in the preferences.
-class BuildingListController {
- public:
-  enum : int32_t { kVerbose = 0x1, kShowUnavailable = 0x2 };
-  static void SetDisplayFlags(int32_t bits, bool on);
-  static int32_t _displayFlags;
-};
-
 class GE_Sound;
 
 // The end-of-game sequence over the frozen play area; advanced once a frame

@@ -46,11 +46,6 @@ void Base_UnitListController::SetDisplayFlags(int32_t bits, bool on) {
   _displayFlags = Switched(_displayFlags, bits, on);
 }
 
-int32_t BuildingListController::_displayFlags = 0;
-void BuildingListController::SetDisplayFlags(int32_t bits, bool on) {
-  _displayFlags = Switched(_displayFlags, bits, on);
-}
-
 namespace {
 struct CastingRangeAnswer {
   int32_t answer = 0;

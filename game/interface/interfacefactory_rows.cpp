@@ -1,6 +1,7 @@
 // The controller table: every dialog identifier with the controller class
 // behind it. A new panel adds its row here; the order does not matter.
 #include "buildingcontrollers.h"
+#include "buildinglistcontroller.h"
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
@@ -28,6 +29,7 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQb4"), GS_MakeUnitController<Base_BuildingController>},
       {ZVMakeID("KQ39"), GS_MakeUnitController<PalaceController>},
       {ZVMakeID("KQ54"), GS_MakeUnitController<WizardsTower_Controller>},
+      {ZVMakeID("KQ03"), GS_MakeUnitController<BuildingListController>},
       {ZVMakeID("KQb9"), GS_MakeUnitController<CoverController>},
   };
   return rows;

@@ -4,6 +4,7 @@
 #include "gs_prefs.h"
 
 #include "builddependencies.h"
+#include "buildinglistcontroller.h"
 #include "dialogview.h"
 #include "gamecontroller.h"
 #include "gameviewcontroller.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "buildinglistcontroller.h"
 #include "dialogview.h"
 #include "gameviewcontroller.h"
 #include "ge_datapaths.h"
