@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "game_level.h"
 #include "game_misc_globals.h"
@@ -55,24 +56,27 @@ std::function<bool(ZVPoint, int32_t)>& SpellBoundsStandIn() {
 
 int32_t ReadConstant(const char* name) { return GplExpressionHandle(ZVString(name)).GetIntegerResult(); }
 
-ObjList* Buildings() {
+// The buildings of the level being played, in list order. The mini-map
+// and the spell cursor ask every pass: the snapshot reuses one vector.
+const std::vector<GenUnit*>* Buildings() {
+  static std::vector<GenUnit*> units;
   GE_Level* level = GS_ClientLevel();
-  ObjListList* lists = level != nullptr ? level->ObjLists() : nullptr;
-  return lists != nullptr ? lists->FindID_Deref(GS_LIST_BUILDINGS) : nullptr;
+  GEUnitList* list = level != nullptr ? level->UnitList(GS_LIST_BUILDINGS) : nullptr;
+  if (list == nullptr) return nullptr;
+  list->SnapshotUnits(units);
+  return &units;
 }
 
-GenUnit* FindPalace(ObjList* buildings, int32_t player) {
+GenUnit* FindPalace(const std::vector<GenUnit*>* buildings, int32_t player) {
   if (buildings == nullptr) return nullptr;
-  for (ObjList::iterator it = buildings->Begin(); it != buildings->End(); ++it) {
-    auto* unit = static_cast<GenUnit*>(it->object);
+  for (GenUnit* unit : *buildings)
     if ((unit->GetDescID() & kFamilyMask) == kPalaceFamily && unit->GetPlayer() == player) return unit;
-  }
   return nullptr;
 }
 
 // The range's answer; palace tells whether the player has one (the tests'
 // answer counts as one).
-int32_t CastingRangeOf(ObjList* buildings, int32_t player, int32_t& range, int32_t& bonus, bool& palace) {
+int32_t CastingRangeOf(const std::vector<GenUnit*>* buildings, int32_t player, int32_t& range, int32_t& bonus, bool& palace) {
   palace = true;
   if (sgCastingRangeStandIn) {
     if (sgCastingRangeStandIn->answer != 0) return sgCastingRangeStandIn->answer;
@@ -163,21 +167,42 @@ void ClearWizardSpellCastingRangeStandIn() { sgCastingRangeStandIn.reset(); }
 
 bool IsSpellWithinBounds(ZVPoint point, int32_t player) {
   if (SpellBoundsStandIn()) return SpellBoundsStandIn()(point, player);
-  ObjList* buildings = Buildings();
+  const std::vector<GenUnit*>* buildings = Buildings();
   int32_t range = 0, bonus = 0;
   bool palace = false;
   if (CastingRangeOf(buildings, player, range, bonus, palace) != 0) return true;
   // Range 0 would still reach a point on a footprint.
   if (!palace || buildings == nullptr) return false;
-  for (ObjList::iterator it = buildings->Begin(); it != buildings->End(); ++it) {
-    auto* unit = static_cast<GenUnit*>(it->object);
+  // Most buildings are someone else's or no wizards': two words of the
+  // unit tell. They are sorted out without a branch, so the loads of many
+  // units overlap; the few left are measured.
+  static std::vector<GenUnit*> wizards;
+  wizards.resize(buildings->size());
+  size_t count = 0;
+  const size_t total = buildings->size();
+  GenUnit* const* units = buildings->data();
+  for (size_t i = 0; i < total; ++i) {
+    GenUnit* unit = units[i];
+    if (i + 8 < total) __builtin_prefetch(&units[i + 8]->Object().mDescID);
+    const GenObject& object = unit->Object();
+    const uint32_t family = object.mDescID & kFamilyMask;
+    wizards[count] = unit;
+    count += static_cast<size_t>(((family == kGuildFamily) | (family == kTowerFamily)) & (object.mPlayer == player));
+  }
+  // A type's footprint is the same for all its units: asked once per type.
+  uint32_t footType[4] = {};
+  ZVLRect feet[4] = {};
+  for (size_t i = 0; i < count; ++i) {
+    GenUnit* unit = wizards[i];
     const uint32_t type = unit->GetDescID();
-    const uint32_t family = type & kFamilyMask;
-    if (family != kGuildFamily && family != kTowerFamily) continue;
-    if (unit->GetPlayer() != player) continue;
+    const size_t slot = (type >> 24) & 3;
+    if (footType[slot] != type) {
+      feet[slot] = unit->GetFootprintRect();
+      footType[slot] = type;
+    }
+    const ZVLRect& foot = feet[slot];
     const int64_t reach = int64_t{range} + (type == kGuild2 ? int64_t{bonus} : type == kGuild3 ? 2 * int64_t{bonus} : 0);
     const ZVPoint at = unit->GetPos2D();
-    const ZVLRect foot = unit->GetFootprintRect();
     const int64_t dx = Gap(point.x, int64_t{at.x} + foot.left, int64_t{at.x} + foot.right);
     const int64_t dy = Gap(point.y, int64_t{at.y} + foot.top, int64_t{at.y} + foot.bottom);
     // The attributes last: they are map look-ups, the distance is not.
