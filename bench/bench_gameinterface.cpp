@@ -19,12 +19,21 @@
 // every 15 steps, the length of a fade, so the steps darken a picture and
 // not one gone black long before.
 //
+// Casting range: IsSpellWithinBounds at 256 points of a 2048 × 2048 world
+// with 500 buildings of 4 players (a fifth of them no wizard building, a
+// tenth unfinished or without hit points), the asking player's palace
+// first, beside a plain loop over the same points and the same standing
+// wizard buildings that takes the float square root of each squared
+// distance to the footprint. Before timing, both are checked to answer the
+// same at every point, some in range and some not.
+//
 // Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // so the pairs interleave.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +48,14 @@
 #include "dialogview.h"
 #include "dialogviewmanager.h"
 #include "endgame.h"
+#include "game_level.h"
+#include "game_misc_globals.h"
 #include "gamecontroller.h"
+#include "gamedesc.h"
+#include "ge_gplhost.h"
 #include "ge_interface.h"
 #include "ge_playdata.h"
+#include "gs_interfaceservices.h"
 #include "interfacefactory.h"
 #include "ratio.h"
 #include "smnu_writer.h"
@@ -372,6 +386,114 @@ void BM_Peer_memcpy_Frame(benchmark::State& state) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t kRangeWorld = 2048;  // squared distances stay exact in a float
+constexpr int32_t kRangeBuildings = 500, kRangePoints = 256;
+constexpr int32_t kCastRange = 100, kRangeBonus = 20;
+constexpr ZVLRect kRangeFoot{-24, -16, 24, 16};
+
+// A building as the peer sees it: its footprint in the world, its reach.
+struct PeerWizard {
+  int32_t left, top, right, bottom;
+  int32_t reach;
+};
+
+struct RangeScene {
+  RangeScene() {
+    const uint32_t palace = ZVMakeID("ABJ1");
+    const uint32_t types[] = {ZVMakeID("ABY1"), ZVMakeID("ABY2"), ZVMakeID("ABY3"), ZVMakeID("ABM1"),
+                              ZVMakeID("ABC1")};
+    if (!gpUnitTypeList) GE_UnitDescManager_Init();
+    for (uint32_t id : {palace, types[0], types[1], types[2], types[3], types[4]}) {
+      auto* desc = new GameDescData(id, GEDESC_UNIT, "building");
+      auto* engine = new UnitDesc_Engine;
+      engine->SetFootprint(kRangeFoot, ZVLRect{-2, -1, 2, 1});
+      desc->SetEnginePart(engine);
+      gpUnitTypeList->Add(desc);
+    }
+    level = GS_Level_Create(kRangeWorld, kRangeWorld, 0, nullptr);
+    std::mt19937 rng(143);
+    auto place = [&](uint32_t type, int32_t player) {
+      const ZVPoint at{static_cast<int32_t>(32 + rng() % (kRangeWorld - 64)),
+                       static_cast<int32_t>(32 + rng() % (kRangeWorld - 64))};
+      GenUnit* unit = level->AllocUnit(GEUNIT_KIND_BUILDING, type, 0, 0, at, player, GEUNIT_NO_AI);
+      if (unit == nullptr) std::abort();
+      // One in twenty without hit points, one in twenty unfinished.
+      const uint32_t roll = rng() % 20;
+      unit->Attributes().Insert(ATTRIB_HP, roll == 0 ? 0 : 10);
+      unit->Attributes().Insert(ATTRIB_FirstStageBuilt, roll == 1 ? 0 : 1);
+      return unit;
+    };
+    place(palace, 0);
+    for (int32_t i = 1; i < kRangeBuildings; ++i) {
+      const uint32_t type = types[rng() % 5];
+      GenUnit* unit = place(type, static_cast<int32_t>(i % 4));
+      const uint32_t family = type & 0x00FFFFFFu;
+      if (unit->GetPlayer() != 0 || family == (ZVMakeID("ABC") & 0x00FFFFFFu)) continue;
+      if (unit->GetAttribDef(ATTRIB_HP, 0) <= 0 || unit->GetAttribDef(ATTRIB_FirstStageBuilt, 0) == 0) continue;
+      const ZVPoint at = unit->GetPos2D();
+      const int32_t bonus = type == types[1] ? kRangeBonus : type == types[2] ? 2 * kRangeBonus : 0;
+      peer.push_back({at.x + kRangeFoot.left, at.y + kRangeFoot.top, at.x + kRangeFoot.right,
+                      at.y + kRangeFoot.bottom, kCastRange + bonus});
+    }
+    for (int32_t i = 0; i < kRangePoints; ++i)
+      points.push_back({static_cast<int32_t>(rng() % kRangeWorld), static_cast<int32_t>(rng() % kRangeWorld)});
+    Install();
+    int32_t in = 0;
+    for (const ZVPoint& p : points) {
+      const bool ours = IsSpellWithinBounds(p, 0);
+      if (ours != PeerWithin(p)) std::abort();
+      in += ours ? 1 : 0;
+    }
+    if (in == 0 || in == kRangePoints) std::abort();
+  }
+  // The scene's level is the one being played, with its constants.
+  void Install() {
+    GE_GplHost::SetServerLevel(level);
+    SetWizardTowerConstants(0, 0, kCastRange, kRangeBonus);
+  }
+  static int32_t Gap(int32_t p, int32_t lo, int32_t hi) { return p < lo ? lo - p : p > hi ? p - hi : 0; }
+  bool PeerWithin(ZVPoint p) const {
+    for (const PeerWizard& w : peer) {
+      const int32_t dx = Gap(p.x, w.left, w.right), dy = Gap(p.y, w.top, w.bottom);
+      const auto d = static_cast<int32_t>(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+      if (d <= w.reach) return true;
+    }
+    return false;
+  }
+
+  GE_Level* level = nullptr;
+  std::vector<PeerWizard> peer;
+  std::vector<ZVPoint> points;
+};
+
+RangeScene& TheRangeScene() {
+  static RangeScene* scene = new RangeScene();  // kept: the engine's lists point into it
+  return *scene;
+}
+
+void BM_IsSpellWithinBounds_500Buildings(benchmark::State& state) {
+  RangeScene& s = TheRangeScene();
+  s.Install();
+  int32_t in = 0;
+  for (auto _ : state)
+    for (const ZVPoint& p : s.points) in += IsSpellWithinBounds(p, 0) ? 1 : 0;
+  benchmark::DoNotOptimize(in);
+}
+
+void BM_Peer_sqrtf_500Buildings(benchmark::State& state) {
+  RangeScene& s = TheRangeScene();
+  int32_t in = 0;
+  for (auto _ : state)
+    for (const ZVPoint& p : s.points) in += s.PeerWithin(p) ? 1 : 0;
+  benchmark::DoNotOptimize(in);
+}
+
+}  // namespace
+
+BENCHMARK(BM_IsSpellWithinBounds_500Buildings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_sqrtf_500Buildings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FadeStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_memcpy_Frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawViews_10Rects)->Unit(benchmark::kMicrosecond);
@@ -387,6 +509,8 @@ const BenchRatio kRows[] = {
      "BM_ObjectChanged_20Dialogs", "BM_Peer_SetFind_20Dialogs", 0.25},
     {"one end-of-game fade step over 640 x 480 x 16 vs memcpy of 614,400 bytes", "BM_FadeStep",
      "BM_Peer_memcpy_Frame", 0.1},
+    {"IsSpellWithinBounds at 256 points over 500 buildings vs float square roots of the same distances",
+     "BM_IsSpellWithinBounds_500Buildings", "BM_Peer_sqrtf_500Buildings", 0.25},
 };
 }  // namespace
 

@@ -130,12 +130,3 @@ class WizardsTower_Controller : public Base_BuildingController {
 // list is shorter or there is no description.
 uint32_t GetProducedUnitZVID(GenUnit* building, int32_t index);
 
-// The wizards' tower constants, read together from the script constants
-// by the first InitWizardTowerConstants of the run.
-extern int32_t sgWizTowerEnchantmentDuration;  // "#Wiz_Tower_Enchantment_Duration"
-extern int32_t sgWizTowerUpgradeCost;          // "#WizTowerUpgradeCost"
-extern int32_t sgSpellCastRange;               // "#SpellCastRange"
-extern int32_t sgLevelSpellRangeBonus;         // "#LevelSpellRangeBonus"
-void InitWizardTowerConstants();
-// Tests: the next InitWizardTowerConstants reads them again.
-void GS_ResetWizardTowerConstants();

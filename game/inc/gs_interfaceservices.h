@@ -182,18 +182,44 @@ void SetStartupMenusStandIn(std::function<void(uint32_t&)> menuProc);
 int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y, int32_t message, intptr_t val1,
                                    intptr_t val2, intptr_t val3);
 
+// The wizards' tower constants, process-wide, from the script constants
+// "#Wiz_Tower_Enchantment_Duration", "#WizTowerUpgradeCost",
+// "#SpellCastRange" and "#LevelSpellRangeBonus" (world units).
+extern int32_t sgWizTowerEnchantmentDuration;
+extern int32_t sgWizTowerUpgradeCost;
+extern int32_t sgSpellCastRange;
+extern int32_t sgLevelSpellRangeBonus;
+// Reads the four together; only the first call of a run reads. Called by
+// every game start and by GetWizardSpellCastingRange.
+void InitWizardTowerConstants();
+// Tests and benchmarks: sets the four as if read, or (Reset) has the next
+// InitWizardTowerConstants read again.
+void SetWizardTowerConstants(int32_t enchantmentDuration, int32_t upgradeCost, int32_t castRange, int32_t rangeBonus);
+void ResetWizardTowerConstants();
+
 // The player's wizard spell-casting range and its bonus per building level
-// in world units: 0 with both set, nonzero when the range is unlimited
-// (both then left alone). The stand-in answers what
-// SetWizardSpellCastingRangeStandIn gave (0, range 0, bonus 0 at first).
+// above 1, in world units (those of GenUnit::GetPos2D); nonzero when the
+// range is unlimited. The palace (the player's first "ABJ" building of
+// GS_ClientLevel) decides: its ATTRIB_CheatWizGuildRange makes the range
+// unlimited (range 1000000, bonus 0), its ATTRIB_SuperChargeActive doubles
+// the range (not the bonus). Without a palace: 0 with range 0 and bonus 0.
 int32_t GetWizardSpellCastingRange(int32_t player, int32_t& range, int32_t& bonus);
+// Tests: while set, GetWizardSpellCastingRange answers this (range and bonus
+// only with answer 0) instead; Clear goes back to the palace.
 void SetWizardSpellCastingRangeStandIn(int32_t answer, int32_t range, int32_t bonus);
+void ClearWizardSpellCastingRangeStandIn();
 
 // Whether the point (2D world units) lies within the casting range of one
 // of the player's wizard buildings, or the player's range is unlimited.
-// The stand-in logs "IsSpellWithinBounds <x> <y> <player>" and answers
-// what SetSpellWithinBoundsStandIn installed (none: true).
+// The buildings are the player's "ABY" guilds and "ABM" towers of
+// GS_ClientLevel with ATTRIB_HP above 0 and ATTRIB_FirstStageBuilt set;
+// each reaches the range, plus the bonus for "ABY2" and twice it for
+// "ABY3", measured from its footprint rectangle (GetFootprintRect around
+// GetPos2D, edges included): a point on the footprint is at 0. Without a
+// palace nothing is in range.
 bool IsSpellWithinBounds(ZVPoint point, int32_t player);
+// Tests: while a function is set, IsSpellWithinBounds answers it instead;
+// null goes back to the buildings.
 void SetSpellWithinBoundsStandIn(std::function<bool(ZVPoint, int32_t)> answer);
 
 class GE_Level;

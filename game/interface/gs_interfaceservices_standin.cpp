@@ -1,7 +1,6 @@
 #include "gs_interfaceservices.h"
 
 #include <string>
-#include <utility>
 
 #include "dialogview.h"
 #include "gamecontroller.h"
@@ -44,43 +43,6 @@ int32_t Base_UnitListController::_henchmenSortType = 0;
 int32_t Base_UnitListController::_buildingsSortType = 0;
 void Base_UnitListController::SetDisplayFlags(int32_t bits, bool on) {
   _displayFlags = Switched(_displayFlags, bits, on);
-}
-
-namespace {
-struct CastingRangeAnswer {
-  int32_t answer = 0;
-  int32_t range = 0;
-  int32_t bonus = 0;
-} sCastingRange;
-}  // namespace
-
-// Asked on every mini-map draw: not logged.
-int32_t GetWizardSpellCastingRange(int32_t, int32_t& range, int32_t& bonus) {
-  if (sCastingRange.answer != 0) return sCastingRange.answer;
-  range = sCastingRange.range;
-  bonus = sCastingRange.bonus;
-  return 0;
-}
-
-void SetWizardSpellCastingRangeStandIn(int32_t answer, int32_t range, int32_t bonus) {
-  sCastingRange = {answer, range, bonus};
-}
-
-namespace {
-std::function<bool(ZVPoint, int32_t)>& SpellBoundsAnswer() {
-  static std::function<bool(ZVPoint, int32_t)> answer;
-  return answer;
-}
-}  // namespace
-
-bool IsSpellWithinBounds(ZVPoint point, int32_t player) {
-  GS_LogSeamCall("IsSpellWithinBounds " + std::to_string(point.x) + " " + std::to_string(point.y) + " " +
-                 std::to_string(player));
-  return SpellBoundsAnswer() ? SpellBoundsAnswer()(point, player) : true;
-}
-
-void SetSpellWithinBoundsStandIn(std::function<bool(ZVPoint, int32_t)> answer) {
-  SpellBoundsAnswer() = std::move(answer);
 }
 
 // Without the confirmation dialog the flag goes at once.

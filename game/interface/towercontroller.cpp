@@ -7,7 +7,7 @@
 #include "gamecontroller.h"
 #include "gamesynctick.h"
 #include "ge_level.h"
-#include "gpldispatcherhandle.h"
+#include "gs_interfaceservices.h"
 #include "gs_commands.h"
 #include "gs_player.h"
 #include "gs_stringformat.h"
@@ -16,14 +16,7 @@
 #include "zvdialogscroll.h"
 #include "zvfourcc.h"
 
-int32_t sgWizTowerEnchantmentDuration = 0;
-int32_t sgWizTowerUpgradeCost = 0;
-int32_t sgSpellCastRange = 0;
-int32_t sgLevelSpellRangeBonus = 0;
-
 namespace {
-
-bool sgWizTowerConstantsRead = false;
 
 enum : int32_t {
   kItemEnchant = 5001,
@@ -38,20 +31,7 @@ constexpr int32_t kActionEnchant = 4;
 constexpr int32_t kNoEnchantGoal = 3;
 constexpr uint32_t kWizardFamily = ZVMakeID("ABY") & 0x00FFFFFF;
 
-int32_t Constant(const char* name) { return GplExpressionHandle(ZVString(name)).GetIntegerResult(); }
-
 }  // namespace
-
-void InitWizardTowerConstants() {
-  if (sgWizTowerConstantsRead) return;
-  sgWizTowerConstantsRead = true;
-  sgWizTowerEnchantmentDuration = Constant("#Wiz_Tower_Enchantment_Duration");
-  sgWizTowerUpgradeCost = Constant("#WizTowerUpgradeCost");
-  sgSpellCastRange = Constant("#SpellCastRange");
-  sgLevelSpellRangeBonus = Constant("#LevelSpellRangeBonus");
-}
-
-void GS_ResetWizardTowerConstants() { sgWizTowerConstantsRead = false; }
 
 WizardsTower_Controller::WizardsTower_Controller(DialogView* view, GenUnit* unit, uint32_t extra)
     : Base_BuildingController(view, unit, extra) {

@@ -91,6 +91,7 @@ void GameController::StartGame() {
   SetRageOfKrolmCost();
   SetAssemblyCost();
   SetMoveCampCost();
+  InitWizardTowerConstants();
   sgFakeAllBuildingsExistance = false;
   sgAllBuildingsBuildable = false;
   SpellFastbookController::_visibleBank = 0;

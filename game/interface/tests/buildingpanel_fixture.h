@@ -16,6 +16,7 @@
 #include "dialogview.h"
 #include "gameinterface_fixture.h"
 #include "gamesynctick.h"
+#include "gs_interfaceservices.h"
 #include "gs_descparts.h"
 #include "gsnetworkdata.h"
 #include "interfacefactory.h"
@@ -152,7 +153,7 @@ class BuildingPanelTest : public GameInterfaceTest {
     SetInGameString(12, "Level %d going up");
     SetInGameString(13, "No upgrade");
     SetInGameString(17, "Hire a %s");
-    GS_ResetWizardTowerConstants();
+    ResetWizardTowerConstants();
     // Named players come from the session's list, as in a game of two.
     GSNetworkData::Instance()->SetPlayerCount(2);
     DialogView::SetItemMessageHook([this](DialogView&, const GSItemMessage& m) {
@@ -168,7 +169,7 @@ class BuildingPanelTest : public GameInterfaceTest {
   }
   void TearDown() override {
     DialogView::SetItemMessageHook(nullptr);
-    GS_ResetWizardTowerConstants();
+    ResetWizardTowerConstants();
     GSNetworkData::DeleteInstance();
     gGameSyncTick = 0;
     GameInterfaceTest::TearDown();

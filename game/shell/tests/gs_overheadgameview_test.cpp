@@ -73,7 +73,7 @@ class MiniMapTest : public GSLevelTest {
     views.DeallocAll();
     level.reset();
     GSOverheadGameView::_viewOptions = savedOptions;
-    SetWizardSpellCastingRangeStandIn(0, 0, 0);
+    ClearWizardSpellCastingRangeStandIn();
     GEPlayerColors::SetInstance(nullptr);
     GS_OrderProcessor::DeleteInstance();
     env.Close();

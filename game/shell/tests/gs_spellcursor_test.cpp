@@ -380,7 +380,18 @@ TEST_F(SpellCursorTest, WizardSpellsShowTheRangesWhileAimed) {
 // Aimed through the main view as the player aims: the unit the view's own
 // search finds under the pointer (any hit, even beside the sprite) is
 // judged by the spell's unit rule, and a left press sends the spell at it.
-class SpellAimTest : public CursorModesTest {};
+// Every point is within the wizards' range here.
+class SpellAimTest : public CursorModesTest {
+ protected:
+  void SetUp() override {
+    CursorModesTest::SetUp();
+    SetSpellWithinBoundsStandIn([](ZVPoint, int32_t) { return true; });
+  }
+  void TearDown() override {
+    SetSpellWithinBoundsStandIn(nullptr);
+    CursorModesTest::TearDown();
+  }
+};
 
 TEST_F(SpellAimTest, AUnitSpellTakesTheUnitTheViewFindsUnderThePointer) {
   constexpr uint32_t kEnemyHero = ZVMakeID("AVh1");
