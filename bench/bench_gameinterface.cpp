@@ -22,9 +22,10 @@
 // Casting range: IsSpellWithinBounds at 256 points of a 2048 × 2048 world
 // with 500 buildings of 4 players (a fifth of them no wizard building, a
 // tenth unfinished or without hit points), the asking player's palace
-// first, beside a plain loop over the same points and the same standing
-// wizard buildings that takes the float square root of each squared
-// distance to the footprint. Before timing, both are checked to answer the
+// first, beside a plain loop over the same points and the same 499
+// buildings, packed in one array, that takes the float square root of each
+// squared distance to the footprint (a building that gives no reach has
+// reach -1). Before timing, both are checked to answer the
 // same at every point, some in range and some not.
 //
 // Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
@@ -430,12 +431,13 @@ struct RangeScene {
       const uint32_t type = types[rng() % 5];
       GenUnit* unit = place(type, static_cast<int32_t>(i % 4));
       const uint32_t family = type & 0x00FFFFFFu;
-      if (unit->GetPlayer() != 0 || family == (ZVMakeID("ABC") & 0x00FFFFFFu)) continue;
-      if (unit->GetAttribDef(ATTRIB_HP, 0) <= 0 || unit->GetAttribDef(ATTRIB_FirstStageBuilt, 0) == 0) continue;
+      const bool counts = unit->GetPlayer() == 0 && family != (ZVMakeID("ABC") & 0x00FFFFFFu) &&
+                          unit->GetAttribDef(ATTRIB_HP, 0) > 0 && unit->GetAttribDef(ATTRIB_FirstStageBuilt, 0) != 0;
       const ZVPoint at = unit->GetPos2D();
       const int32_t bonus = type == types[1] ? kRangeBonus : type == types[2] ? 2 * kRangeBonus : 0;
+      // A building that gives no reach is still measured: reach -1 is never met.
       peer.push_back({at.x + kRangeFoot.left, at.y + kRangeFoot.top, at.x + kRangeFoot.right,
-                      at.y + kRangeFoot.bottom, kCastRange + bonus});
+                      at.y + kRangeFoot.bottom, counts ? kCastRange + bonus : -1});
     }
     for (int32_t i = 0; i < kRangePoints; ++i)
       points.push_back({static_cast<int32_t>(rng() % kRangeWorld), static_cast<int32_t>(rng() % kRangeWorld)});
