@@ -8,6 +8,8 @@
 //   picture <path.bmp> <source>         a whole file from a form that
 //   wave <path.wav> <source>            makes one (.shape, .tone,
 //   script <path.gpl> <source>          .gpla)
+//   quest <path.q> <source>             a quest file from a keyword text
+//   constants <path.rgs> <source>       a generator constant file, likewise
 //   copy <path> <source>                the source's bytes as they stand
 // A library manifest, one resource a line: type, id, name (`-` for none,
 // at most 15 characters), source. `#` starts a comment in both. A type and
