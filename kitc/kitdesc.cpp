@@ -159,7 +159,6 @@ class DescSource {
       if (l.words[1].text.empty()) return attrs_.Fail(l.line, key + " name is empty");
       if (key == "short") {
         record_->SetShortName(l.words[1].text.c_str());
-        shortLine_ = l.line;
       } else {
         record_->SetLongName(l.words[1].text.c_str());
       }
@@ -397,7 +396,6 @@ class DescSource {
   std::vector<KitLine> lines_;
   std::unique_ptr<GameDescData> record_;
   std::vector<KitResource> parts_;
-  int32_t shortLine_ = 0;
   int32_t movements_ = 0;
   bool turnRate_ = false, moveRate_ = false, step_ = false, image_ = false;
 };

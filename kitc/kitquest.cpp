@@ -223,8 +223,6 @@ class QuestSource {
             forceNodeLines_ = s.nodeLines;
             quest_.SetForcePatternID(s.layout.GetID());
           }
-        } else {
-          unitLines_[s.layout.GetID()] = s.line;
         }
         return true;
       }
@@ -303,7 +301,6 @@ class QuestSource {
   int32_t sizeLine_ = 0;
   int32_t forceLine_ = 0;
   std::vector<int32_t> forceNodeLines_;
-  std::map<uint32_t, int32_t> unitLines_;
   std::map<int32_t, int32_t> playerLines_;
 };
 
