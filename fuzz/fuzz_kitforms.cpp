@@ -1,10 +1,11 @@
 // Kit sources and manifests are read by kitc from the repository, but any
 // text must give a result or a clear error, never undefined behaviour. The
 // input's first line picks what reads the rest: a source ending (".pal")
-// runs that form for every resource type it accepts and for a whole file,
-// "manifest" compiles a kit whose one library manifest is the rest, "lines"
-// runs the line reader alone, "formats" checks a string table against a
-// format list (the list, a line "--", then the table's entries one a line).
+// or a record form's name ("quest", "constants") runs that form for every
+// resource type it accepts and for a whole file, "manifest" compiles a kit
+// whose one library manifest is the rest, "lines" runs the line reader
+// alone, "formats" checks a string table against a format list (the list,
+// a line "--", then the table's entries one a line).
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -22,7 +23,8 @@ namespace {
 
 const uint32_t kTypes[] = {ZVMakeID("PALT"), ZVMakeID("SPLT"), ZVMakeID("DATA"), ZVMakeID("STRT"),
                            ZVMakeID("TILE"), ZVMakeID("IMAG"), ZVMakeID("FONT"), ZVMakeID("WAVE"),
-                           ZVMakeID("SMNU")};
+                           ZVMakeID("SMNU"), ZVMakeID("DMOV"), ZVMakeID("DUNT"), ZVMakeID("DTRN"),
+                           ZVMakeID("DSND")};
 
 void Write(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -126,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (form->compileFile) {
     src.type = 0;
     std::string out;
-    KitCompileFile(src, out, diag);
+    // Directly: the record forms ("quest", "constants") are chosen by a
+    // kit.txt kind, not by the source's ending.
+    form->compileFile(src, out, diag);
   }
   return 0;
 }

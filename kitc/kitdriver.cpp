@@ -221,11 +221,18 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 // The kinds of whole files a kit.txt line may name, by the ending the
 // output must have.
+// The record forms read keyword texts (".txt") and are chosen by the kind
+// itself, under a form name that no source ending can match.
 struct FileKind {
   const char* word;
   const char* ending;
+  const char* form;  // null: by the source's ending
 };
-constexpr FileKind kFileKinds[] = {{"picture", ".bmp"}, {"wave", ".wav"}, {"script", ".gpl"}};
+constexpr FileKind kFileKinds[] = {{"picture", ".bmp", nullptr},
+                                   {"wave", ".wav", nullptr},
+                                   {"script", ".gpl", nullptr},
+                                   {"quest", ".q", "quest"},
+                                   {"constants", ".rgs", "constants"}};
 
 // Where each resource of the kit came from, for messages and read-back.
 struct Origin {
@@ -410,7 +417,7 @@ bool CompileKit(const std::string& kitDir, Kit& kit, KitDiag& diag) {
         if (kind == k.word) fk = &k;
       if (!fk) return fail("unknown output kind \"" + kind + "\"");
       if (!EndsWith(path, fk->ending)) return fail("a " + kind + "'s path ends in " + fk->ending);
-      const KitForm* form = FormForPath(source);
+      const KitForm* form = fk->form ? KitFindForm(fk->form) : FormForPath(source);
       if (!form || !form->compileFile) return fail("no form makes a " + kind + " from \"" + source + "\"");
       KitSource src;
       src.path = source;

@@ -8,9 +8,12 @@
 //   picture <path.bmp> <source>         a whole file from a form that
 //   wave <path.wav> <source>            makes one (.shape, .tone,
 //   script <path.gpl> <source>          .gpla)
+//   quest <path.q> <source>             a quest file from a keyword text
+//   constants <path.rgs> <source>       a generator constant file, likewise
 //   copy <path> <source>                the source's bytes as they stand
 // A library manifest, one resource a line: type, id, name (`-` for none,
-// at most 15 characters), source. `#` starts a comment in both. A type and
+// at most 15 characters), source; a ".txt" source is a description record
+// of the type's kind (kitdesc.cpp). `#` starts a comment in both. A type and
 // id appears once in the whole kit: forms and the read-back find resources
 // by type and id in every library. Sources lie inside the kit folder.
 //

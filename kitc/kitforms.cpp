@@ -10,6 +10,9 @@ extern const KitForm kKitFormGlyphs;
 extern const KitForm kKitFormTone;
 extern const KitForm kKitFormDlg;
 extern const KitForm kKitFormGpla;
+extern const KitForm kKitFormDesc;
+extern const KitForm kKitFormQuest;
+extern const KitForm kKitFormConstants;
 
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
@@ -23,6 +26,9 @@ static const KitForm* const kForms[] = {
     &kKitFormTone,
     &kKitFormDlg,
     &kKitFormGpla,
+    &kKitFormDesc,
+    &kKitFormQuest,
+    &kKitFormConstants,
     nullptr,
 };
 

@@ -54,8 +54,13 @@ class KitTreeTest : public KitFolderTest {
     EXPECT_STREQ(pLinuxDataDirectory, KITC_TREE);
     ZVLibManager_InitCommonProcessing();
     std::map<std::string, ZVLibHeader*> libraries;
-    for (const char* path : {"data/miscdata.vrk", "data/kitui.vrk", "data/kitunits.vrk"})
-      libraries[path] = ZVLibManager::Instance()->AddLibrary(path);
+    // Every library kit.txt names.
+    std::vector<KitLine> kit;
+    KitDiag diag;
+    EXPECT_TRUE(KitReadLines("kit.txt", GetFile(SourcePath("kit.txt")), kit, diag));
+    for (const KitLine& k : kit)
+      if (k.words[0].text == "library")
+        libraries[k.words[1].text] = ZVLibManager::Instance()->AddLibrary(k.words[1].text.c_str());
     return libraries;
   }
   void CloseTree() {

@@ -37,14 +37,15 @@ class KitStartupTest : public StartupTest {
 TEST_F(KitStartupTest, TheStartUpOrderRunsOverTheKitTree) {
   ReadKitXml();
   Tried();
-  MakeLists();  // the engine's global data; the kit has no descriptions yet
+  MakeLists();  // the engine's global data
 
   EXPECT_TRUE(AddStaticVRKs());
   LoadDataGroup("TolvaneCommonData");
   std::set<ZVString> claimed;
   ListAllVrks(*GetXMLGameDataTreeRoot(), claimed);
   AddLocalVRKs(claimed);
-  EXPECT_EQ(Tried(), (std::vector<std::string>{"data/kitui.vrk", "data/kitunits.vrk", "data/miscdata.vrk"}));
+  EXPECT_EQ(Tried(), (std::vector<std::string>{"data/kitdesc.vrk", "data/kitui.vrk", "data/kitunits.vrk",
+                                              "data/miscdata.vrk"}));
   ASSERT_NE(GetLibraryByName(ZVString("KITUI.VRK")), nullptr);
   ASSERT_NE(GetLibraryByName(ZVString("kitunits.vrk")), nullptr);
   ASSERT_NE(GetLibraryByName(ZVString("miscdata.vrk")), nullptr);
@@ -58,6 +59,10 @@ TEST_F(KitStartupTest, TheStartUpOrderRunsOverTheKitTree) {
       GetLibraryByName(ZVString("kitui.vrk"))->FindDataEntry(ZVMakeID("IMAG"), ZVMakeID("CUR1"), ZVLIB_BY_ID);
   ASSERT_NE(arrow, nullptr);
   EXPECT_NE(arrow->GetData(), nullptr);
+  // The kit's descriptions, from its local description library.
+  ASSERT_NE(gpUnitTypeList->FindID(ZVMakeID("ABJ1")), nullptr);
+  EXPECT_NE(gpMoveTypeList->FindID(ZVMakeID("WALK")), nullptr);
+  EXPECT_NE(gpTerrainTypeList->FindID(ZVMakeID("GRIT")), nullptr);
 
   EXPECT_TRUE(CloseStaticGameData());
   EXPECT_EQ(gpMainArrowCursorImg, nullptr);

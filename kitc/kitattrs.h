@@ -1,0 +1,33 @@
+#pragma once
+// Keyword lines of the kit's record sources (descriptions, quests, constant
+// sets): each line a key and its values. A value is refused at its line
+// unless it is exactly what its field takes:
+//   integer     digits, or 0x and hex digits; it begins with a digit, so
+//               no sign, and it lies within the field's range
+//   boolean     "true", "false", "1", "0" or nothing (false)
+//   identifier  a kit identifier word (KitParseId)
+// A reader stops at its first fault with the diagnostic filled in.
+
+#include <cstdint>
+#include <string>
+
+#include "kitform.h"
+#include "kitlines.h"
+
+class KitAttrs {
+ public:
+  KitAttrs(const std::string& path, KitDiag& diag) : path_(path), diag_(diag) {}
+
+  // Always false, for `return attrs.Fail(...)`.
+  bool Fail(int32_t line, const std::string& what);
+  // The line has exactly n words, the key included.
+  bool Words(const KitLine& l, size_t n);
+  bool Int(const KitLine& l, size_t index, int64_t low, int64_t high, int32_t& value);
+  bool Id(const KitLine& l, size_t index, uint32_t& id);
+  // The line's one value as a boolean (key alone: false).
+  bool Bool(const KitLine& l, bool& value);
+
+ private:
+  std::string path_;
+  KitDiag& diag_;
+};

@@ -1,0 +1,443 @@
+// Description records (".txt" in a library manifest): one record a source,
+// of the kind the manifest's type names, written by the engine's
+// description writer with the engine-part writers and, for units, the
+// game's part writers:
+//   DMOV  a movement (subtype 1): rates, step, path value, flags
+//   DUNT  a unit type: subtype 0 ground object, 2 building (BuildingDesc),
+//         3 mobile unit (VehicleDesc); its image, movement slots, flags
+//   DTRN  a terrain type naming its texture image; each `part` line adds a
+//         DTPT terrain part record and fills that texture slot
+//   DSND  a sound (subtype 1) and its phases
+// The manifest gives the identifier; the resource's name is the record's
+// short name, as the description library writer names its entries.
+//
+// Every record is read back with the game's readers (the description lists
+// the game makes at start-up, game parts included) and must be written
+// again into the same bytes.
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actiondesc.h"
+#include "bstream.h"
+#include "gamedesc.h"
+#include "ge_iotranslator.h"
+#include "gs_desclists.h"
+#include "gs_descparts.h"
+#include "kitattrs.h"
+#include "kitdriver.h"
+#include "kitlines.h"
+#include "sounddesc.h"
+#include "terraindesc.h"
+#include "zvfourcc.h"
+
+namespace {
+
+constexpr uint32_t kDMOV = ZVMakeID("DMOV");
+constexpr uint32_t kDUNT = ZVMakeID("DUNT");
+constexpr uint32_t kDTRN = ZVMakeID("DTRN");
+constexpr uint32_t kDTPT = ZVMakeID("DTPT");
+constexpr uint32_t kDSND = ZVMakeID("DSND");
+constexpr int64_t kMaxInt = 0x7FFFFFFF;
+
+bool Accepts(uint32_t type) { return type == kDMOV || type == kDUNT || type == kDTRN || type == kDSND; }
+
+// The description lists as the game makes them at start-up, for one
+// compile or read-back; taken down again after it, so nothing of one
+// source lingers into the next.
+class DescLists {
+ public:
+  DescLists() {
+    GameDescManager::Instance();
+    GE_MoveDescManager_Init();
+    GE_ExplosionDescManager_Init();
+    GE_WeaponDescManager_Init();
+    GE_ActionDescManager_Init();
+    GE_UnitDescManager_Init();
+    GE_TerrainDescManager_Init();
+    GE_FactionDescManager_Init();
+    GE_SoundDescManager_Init();
+    GS_UnitDescManager_Init();
+    GS_ActionDescManager_Init();
+  }
+  ~DescLists() {
+    GE_DescManagers_Release();
+    GameDescManager::SetInstance(nullptr);
+  }
+  DescLists(const DescLists&) = delete;
+  DescLists& operator=(const DescLists&) = delete;
+
+  static GameDescList* ListOf(uint32_t tag) {
+    if (tag == kDMOV) return gpMoveTypeList;
+    if (tag == kDUNT) return gpUnitTypeList;
+    if (tag == kDTRN) return gpTerrainTypeList;
+    if (tag == kDTPT) return gpTerrainPartList;
+    if (tag == kDSND) return gpSoundTypeList;
+    return nullptr;
+  }
+};
+
+// The record's resource through the description writer; false when the
+// writer fails.
+bool Store(uint32_t tag, GameDescData* record, std::string& bytes) {
+  std::ostringstream os;
+  obstream out(os);
+  GameSerializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &out);
+  if (info.SerializeBlock(tag, record) != 0 || out.GetError() != 0) return false;
+  bytes = os.str();
+  return true;
+}
+
+std::string ShortName(const GameDescData* r) {
+  return r->GetShortName() ? std::string(r->GetShortName()->_trueDataPtr()) : std::string();
+}
+
+std::string Quote(uint32_t id) { return "\"" + KitIdText(id) + "\""; }
+
+// One source's record being filled.
+class DescSource {
+ public:
+  DescSource(const KitSource& src, KitDiag& diag) : src_(src), diag_(diag), attrs_(src.path, diag) {}
+
+  bool Compile(std::vector<KitResource>& out) {
+    if (!KitReadLines(src_.path, src_.text, lines_, diag_)) return false;
+    if (lines_.empty() || lines_[0].words[0].text != "subtype")
+      return attrs_.Fail(lines_.empty() ? 1 : lines_[0].line, "a description begins with its subtype");
+    const KitLine& first = lines_[0];
+    int32_t subType = 0;
+    if (!attrs_.Words(first, 2) || !attrs_.Int(first, 1, 0, 6, subType)) return false;
+    if (!CheckSubType(first, subType)) return false;
+    GameDescList* list = DescLists::ListOf(src_.type);
+    record_.reset(list->AllocData(subType));
+    record_->mID = src_.id;
+    for (size_t i = 1; i < lines_.size(); ++i)
+      if (!Line(lines_[i])) return false;
+    if (!Finish(first)) return false;
+    KitResource r;
+    r.type = src_.type;
+    r.id = src_.id;
+    r.name = ShortName(record_.get());
+    if (!src_.name.empty() && src_.name != r.name)
+      return attrs_.Fail(first.line, "the manifest names the resource \"" + src_.name +
+                                         "\": a description's resource takes its short name \"" + r.name + "\"");
+    if (!Store(src_.type, record_.get(), r.bytes)) return attrs_.Fail(first.line, "the description writer failed");
+    out.push_back(std::move(r));
+    for (KitResource& p : parts_) out.push_back(std::move(p));
+    return true;
+  }
+
+ private:
+  bool CheckSubType(const KitLine& l, int32_t subType) {
+    const uint32_t id = src_.id;
+    if (src_.type == kDMOV || src_.type == kDSND) {
+      if (subType != 1) return attrs_.Fail(l.line, "a " + KitIdText(src_.type) + " record has subtype 1");
+      return true;
+    }
+    if (src_.type != kDUNT) return true;
+    const char kind = static_cast<char>((id >> 8) & 0xFF);
+    const int32_t want = kind == 'V' ? GEDESC_UNIT_ALT : kind == 'B' ? GEDESC_UNIT : kind == 'G' ? 0 : -1;
+    if (want < 0)
+      return attrs_.Fail(l.line, "unit type " + Quote(id) +
+                                     ": its second character names its kind: V mobile, B building, G ground object");
+    if (subType != want)
+      return attrs_.Fail(l.line, "unit type " + Quote(id) + " is a " +
+                                     (kind == 'V' ? "mobile unit (subtype 3)" : kind == 'B' ? "building (subtype 2)"
+                                                                                           : "ground object (subtype 0)") +
+                                     ", not subtype " + std::to_string(subType));
+    // Mobile units of these types are placed as ground objects.
+    if (id == ZVMakeID("AVk1") || id == ZVMakeID("AVk2") || id == ZVMakeID("AVk3"))
+      return attrs_.Fail(l.line, "unit types \"AVk1\" to \"AVk3\" are the game's ground-object mobile units");
+    return true;
+  }
+
+  bool Line(const KitLine& l) {
+    const std::string& key = l.words[0].text;
+    if (key == "short" || key == "long") {
+      if (!attrs_.Words(l, 2)) return false;
+      if (l.words[1].text.empty()) return attrs_.Fail(l.line, key + " name is empty");
+      if (key == "short") {
+        record_->SetShortName(l.words[1].text.c_str());
+      } else {
+        record_->SetLongName(l.words[1].text.c_str());
+      }
+      return true;
+    }
+    bool known = false;
+    if (src_.type == kDMOV && !MoveLine(l, known)) return false;
+    if (src_.type == kDUNT && !UnitLine(l, known)) return false;
+    if (src_.type == kDTRN && !TerrainLine(l, known)) return false;
+    if (src_.type == kDSND && !SoundLine(l, known)) return false;
+    if (!known) return attrs_.Fail(l.line, "a " + KitIdText(src_.type) + " record has no \"" + key + "\"");
+    return true;
+  }
+
+  bool MoveLine(const KitLine& l, bool& known) {
+    auto* m = static_cast<MovementDesc_Linear_Engine*>(record_->GetEnginePart());
+    const std::string& key = l.words[0].text;
+    struct Field {
+      const char* key;
+      int32_t MovementDesc_Linear_Engine::*field;
+      int64_t low;
+    };
+    static const Field kFields[] = {
+        {"turnrate", &MovementDesc_Linear_Engine::mTurnRate, 1},
+        {"turnvalue", &MovementDesc_Linear_Engine::mTurnValue, 0},
+        {"moverate", &MovementDesc_Linear_Engine::mMoveRate, 1},
+        {"step", &MovementDesc_Linear_Engine::mStepDistance, 1},
+        {"pathvalue", &MovementDesc_Linear_Engine::mPathValue, 0},
+        {"minheight", &MovementDesc_Linear_Engine::mStoredMinHeight, 0},
+        {"heightoffset", &MovementDesc_Linear_Engine::mStoredHeightOffset, 0},
+    };
+    for (const Field& f : kFields) {
+      if (key != f.key) continue;
+      known = true;
+      if (!attrs_.Words(l, 2)) return false;
+      // The engine divides by the rates; a step of 0 never moves.
+      if (f.low == 1 && l.words[1].text == "0")
+        return attrs_.Fail(l.line, key + " must be above 0");
+      if (!attrs_.Int(l, 1, f.low, kMaxInt, m->*f.field)) return false;
+      if (key == "turnrate") turnRate_ = true;
+      if (key == "moverate") moveRate_ = true;
+      if (key == "step") step_ = true;
+      return true;
+    }
+    if (key == "flags") {
+      known = true;
+      int32_t v = 0;
+      if (!attrs_.Words(l, 2) || !attrs_.Int(l, 1, 0, 0xFFFFFFFFLL, v)) return false;
+      m->mFlags = static_cast<uint32_t>(v);
+    }
+    return true;
+  }
+
+  bool UnitLine(const KitLine& l, bool& known) {
+    auto* u = static_cast<UnitDesc_Engine*>(record_->GetEnginePart());
+    const std::string& key = l.words[0].text;
+    known = true;
+    if (key == "image" || key == "sound") {
+      uint32_t id = 0;
+      if (!attrs_.Words(l, 2) || !attrs_.Id(l, 1, id)) return false;
+      (key == "image" ? u->mImageID : u->mDefaultSoundID) = id;
+      if (key == "image") image_ = true;
+      return true;
+    }
+    struct Flag {
+      const char* key;
+      void (CommonUnitDesc_Engine::*set)(bool);
+    };
+    static const Flag kFlags[] = {
+        {"agent", &CommonUnitDesc_Engine::WantsGPLAgent},
+        {"static", &CommonUnitDesc_Engine::IsStatic},
+        {"blockground", &CommonUnitDesc_Engine::BlockGroundUnits},
+        {"blockflying", &CommonUnitDesc_Engine::BlockFlyingUnits},
+        {"directionless", &CommonUnitDesc_Engine::IsDirectionless},
+    };
+    for (const Flag& f : kFlags) {
+      if (key != f.key) continue;
+      bool on = false;
+      if (!attrs_.Bool(l, on)) return false;
+      (u->*f.set)(on);
+      return true;
+    }
+    if (key == "movement") {
+      // movement <movement type> <DMOV>: the next free slot.
+      int32_t kind = 0;
+      uint32_t id = 0;
+      if (!attrs_.Words(l, 3) || !attrs_.Int(l, 1, 0, kMaxInt, kind) || !attrs_.Id(l, 2, id)) return false;
+      if (movements_ == 8) return attrs_.Fail(l.line, "a unit has at most 8 movement slots");
+      if (src_.lookup && !src_.lookup->Find(kDMOV, id))
+        return attrs_.Fail(l.line, "movement " + Quote(id) + " is no DMOV record compiled before this one");
+      u->mMovement[movements_].mValue = static_cast<uint32_t>(kind);
+      u->mMovement[movements_].mID = id;
+      ++movements_;
+      return true;
+    }
+    if (record_->GetSubType() == GEDESC_UNIT) return BuildingLine(l, known);
+    if (record_->GetSubType() == GEDESC_UNIT_ALT) return VehicleLine(l, known);
+    known = false;
+    return true;
+  }
+
+  bool BuildingLine(const KitLine& l, bool& known) {
+    auto* b = static_cast<BuildingDesc*>(record_->GetGamePart());
+    const std::string& key = l.words[0].text;
+    int32_t BuildingDesc::*field = key == "hitpoints" ? &BuildingDesc::hitPoints
+                                   : key == "cost"    ? &BuildingDesc::cost
+                                   : key == "sight"   ? &BuildingDesc::sightRange
+                                   : key == "gold"    ? &BuildingDesc::gold
+                                   : key == "members" ? &BuildingDesc::maxMembers
+                                                      : nullptr;
+    if (field) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, b->*field);
+    if (key == "dialog") {
+      int32_t v = 0;
+      if (!attrs_.Words(l, 2) || !attrs_.Int(l, 1, 0, kMaxInt, v)) return false;
+      b->dialogID = static_cast<uint32_t>(v);
+      return true;
+    }
+    if (key == "showhp") {
+      bool on = false;
+      if (!attrs_.Bool(l, on)) return false;
+      b->flags = on ? (b->flags | BuildingDesc::kShowsHitPoints) : (b->flags & ~BuildingDesc::kShowsHitPoints);
+      return true;
+    }
+    known = false;
+    return true;
+  }
+
+  bool VehicleLine(const KitLine& l, bool& known) {
+    auto* v = static_cast<VehicleDesc*>(record_->GetGamePart());
+    const std::string& key = l.words[0].text;
+    int32_t VehicleDesc::*field = key == "hitpoints" ? &VehicleDesc::hitPoints
+                                  : key == "cost"    ? &VehicleDesc::cost
+                                  : key == "sight"   ? &VehicleDesc::sightRange
+                                  : key == "gold"    ? &VehicleDesc::gold
+                                  : key == "speed"   ? &VehicleDesc::speed
+                                  : key == "strength" ? &VehicleDesc::strength
+                                                      : nullptr;
+    if (field) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, v->*field);
+    if (key == "dialog") {
+      int32_t d = 0;
+      if (!attrs_.Words(l, 2) || !attrs_.Int(l, 1, 0, kMaxInt, d)) return false;
+      v->dialogID = static_cast<uint32_t>(d);
+      return true;
+    }
+    const int32_t bit = key == "heals" ? VehicleDesc::kHeals : key == "showhp" ? VehicleDesc::kShowsHitPoints : 0;
+    if (bit) {
+      bool on = false;
+      if (!attrs_.Bool(l, on)) return false;
+      v->flags = on ? (v->flags | bit) : (v->flags & ~bit);
+      return true;
+    }
+    known = false;
+    return true;
+  }
+
+  bool TerrainLine(const KitLine& l, bool& known) {
+    auto* t = static_cast<TerrainDesc_Engine*>(record_->GetEnginePart());
+    const std::string& key = l.words[0].text;
+    known = true;
+    if (key == "image") {
+      if (!attrs_.Words(l, 2) || !attrs_.Id(l, 1, t->mTextureImage.id)) return false;
+      image_ = true;
+      return true;
+    }
+    if (key == "part") {
+      // part <slot> <DTPT> <short name>: a terrain part record of its own.
+      int32_t slot = 0;
+      uint32_t id = 0;
+      if (!attrs_.Words(l, 4) || !attrs_.Int(l, 1, 0, TerrainDesc_Engine::kSlots - 1, slot) ||
+          !attrs_.Id(l, 2, id))
+        return false;
+      if (t->mParts[slot].mID != 0) return attrs_.Fail(l.line, "texture slot " + std::to_string(slot) + " is taken");
+      for (const GameDescEntry& e : t->mParts)
+        if (e.mID == id) return attrs_.Fail(l.line, "terrain part " + Quote(id) + " is named twice");
+      if (l.words[3].text.empty()) return attrs_.Fail(l.line, "part: the short name is empty");
+      t->mParts[slot].mID = id;
+      std::unique_ptr<GameDescData> part(gpTerrainPartList->AllocData(0));
+      part->mID = id;
+      part->SetShortName(l.words[3].text.c_str());
+      KitResource r;
+      r.type = kDTPT;
+      r.id = id;
+      r.name = l.words[3].text;
+      if (!Store(kDTPT, part.get(), r.bytes)) return attrs_.Fail(l.line, "the description writer failed");
+      parts_.push_back(std::move(r));
+      return true;
+    }
+    known = false;
+    return true;
+  }
+
+  bool SoundLine(const KitLine& l, bool& known) {
+    auto* s = static_cast<SoundDesc_General_Engine*>(record_->GetEnginePart());
+    if (l.words[0].text != "phase") return true;
+    // phase <phase> <WAVE resource> [<volume>]
+    known = true;
+    uint32_t phaseID = 0, wave = 0;
+    int32_t volume = 0;
+    if (l.words.size() != 3 && l.words.size() != 4) return attrs_.Words(l, 4);
+    if (!attrs_.Id(l, 1, phaseID) || !attrs_.Id(l, 2, wave)) return false;
+    if (l.words.size() == 4 && !attrs_.Int(l, 3, 0, 10000, volume)) return false;
+    if (s->GetPhase(phaseID)) return attrs_.Fail(l.line, "phase " + Quote(phaseID) + " is named twice");
+    SoundPhase* p = s->AddPhase(phaseID);
+    p->mWaveID = wave;
+    if (l.words.size() == 4) {
+      p->mFlags |= SoundPhase::kVolume;
+      p->mVolume = volume;
+    }
+    return true;
+  }
+
+  // What a whole record must have.
+  bool Finish(const KitLine& first) {
+    const std::string what = KitIdText(src_.type) + " " + Quote(src_.id);
+    if (src_.type == kDMOV && (!turnRate_ || !moveRate_ || !step_))
+      return attrs_.Fail(first.line, what + " needs turnrate, moverate and step");
+    if (src_.type == kDTRN && !image_) return attrs_.Fail(first.line, what + " needs the image of its textures");
+    if (src_.type == kDSND &&
+        static_cast<SoundDesc_General_Engine*>(record_->GetEnginePart())->GetPhaseCount() == 0)
+      return attrs_.Fail(first.line, what + " needs a phase");
+    if (src_.type != kDUNT) return true;
+    auto* u = static_cast<UnitDesc_Engine*>(record_->GetEnginePart());
+    // A unit's image shares its type's identifier unless the source names
+    // another.
+    if (!image_) u->mImageID = src_.id;
+    // The game finds a unit's script object by the type's short name.
+    if (u->WantsGPLAgent() && !record_->GetShortName())
+      return attrs_.Fail(first.line, what + " has a script object (agent) but no short name");
+    return true;
+  }
+
+  const KitSource& src_;
+  KitDiag& diag_;
+  KitAttrs attrs_;
+  std::vector<KitLine> lines_;
+  std::unique_ptr<GameDescData> record_;
+  std::vector<KitResource> parts_;
+  int32_t movements_ = 0;
+  bool turnRate_ = false, moveRate_ = false, step_ = false, image_ = false;
+};
+
+bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag) {
+  DescLists lists;
+  DescSource source(src, diag);
+  return source.Compile(out);
+}
+
+// The game's reader over the resource, into a fresh list; the record read
+// must be the one named and write the same bytes again.
+bool Verify(const KitResource& res, const KitLookup&, KitDiag& diag) {
+  DescLists lists;
+  GameDescList* list = DescLists::ListOf(res.type);
+  if (!list) {
+    diag.what = "not a description kind of the kit";
+    return false;
+  }
+  ZVMemReadBuf buffer(res.bytes.data(), res.bytes.size());
+  std::istream is(&buffer);
+  ibstream in(is);
+  GameUnserializeInfo info(&GameDescManager::Instance()->GetTranslatorList(), &in);
+  info.target = list;
+  const int32_t result = info.Unserialize();
+  GameDescData* record = list->FindID(res.id);
+  if (result != 0 || list->Count() != 1 || !record) {
+    diag.what = "the description reader does not read the record back";
+    return false;
+  }
+  std::string again;
+  if (!Store(res.type, record, again) || again != res.bytes) {
+    diag.what = "the description record reads back into one that writes other bytes";
+    return false;
+  }
+  if (ShortName(record) != res.name) {
+    diag.what = "the description record reads back with another short name";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern const KitForm kKitFormDesc = {".txt", Accepts, Compile, nullptr, Verify, nullptr};

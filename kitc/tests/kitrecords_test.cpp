@@ -1,0 +1,289 @@
+// The record forms: descriptions, the quest and the generator constants,
+// compiled from the kit's own sources. Faults are refused at their line
+// with the tree left alone; what the build made reads back through the
+// game's readers with the sources' values, the same on every run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actiondesc.h"
+#include "gamedesc.h"
+#include "gs_desclists.h"
+#include "gs_descparts.h"
+#include "kit_fixture.h"
+#include "questdata.h"
+#include "rgscnstn.h"
+#include "rgsmissiontemplate.h"
+#include "sounddesc.h"
+#include "tempfolder_fixture.h"
+#include "terraindesc.h"
+#include "zvfourcc.h"
+#include "zvlibmanager.h"
+
+namespace {
+
+const char* const kRecordSources[] = {
+    "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/avp1.txt", "desc/avg1.txt",
+    "desc/mvm1.txt", "desc/grit.txt",    "libs/kitdesc.txt", "quests/kit.txt", "quests/kit.qdd",
+    "rgs/kit.txt",
+};
+
+std::string RecordsRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t RecordsId(const char* t) { return ZVMakeID(t[0], t[1], t[2], t[3]); }
+
+// The first value of the source's line that begins with the key.
+std::string RecordsSourceValue(const std::string& source, const std::string& key) {
+  std::istringstream in(RecordsRead(std::string(KITC_SOURCES) + "/" + source));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string first, value;
+    if (words >> first >> value && first == key) return value;
+  }
+  ADD_FAILURE() << source << " has no " << key;
+  return "";
+}
+int32_t RecordsSourceInt(const std::string& source, const std::string& key) {
+  return static_cast<int32_t>(std::stoll(RecordsSourceValue(source, key), nullptr, 0));
+}
+
+// A kit of the record forms alone, from the kit's own sources.
+class KitRecordsTest : public KitFolderTest {
+ protected:
+  void SetUp() override {
+    KitFolderTest::SetUp();
+    for (const char* s : kRecordSources) Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
+    Put("kit.txt",
+        "library data/kitdesc.vrk libs/kitdesc.txt\n"
+        "quest quests/kit.q quests/kit.txt\n"
+        "copy quests/kit.qdd quests/kit.qdd\n"
+        "constants data/kit.rgs rgs/kit.txt\n");
+  }
+};
+
+TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
+  ASSERT_EQ(RunKitc().status, 0);
+  const auto before = Snapshot(mOut);
+  const struct {
+    const char* file;
+    const char* from;  // a whole line of the source, replaced by `to` ("" removes it)
+    const char* to;
+    const char* where;  // the message's file, and the line whose number it gives
+    const char* at;
+  } cases[] = {
+      // Kind letter against subtype: "V" 3, "B" 2, "G" 0.
+      {"desc/avp1.txt", "subtype 3", "subtype 2", "desc/avp1.txt", "subtype 2"},
+      {"desc/abj1.txt", "subtype 2", "subtype 3", "desc/abj1.txt", "subtype 3"},
+      {"libs/kitdesc.txt", "DUNT MVm1 monster desc/mvm1.txt", "DUNT MGm1 monster desc/mvm1.txt", "desc/mvm1.txt",
+       "subtype 3"},
+      {"libs/kitdesc.txt", "DUNT AVp1 peasant desc/avp1.txt", "DUNT AVk1 peasant desc/avp1.txt", "desc/avp1.txt",
+       "subtype 3"},
+      {"desc/mvm1.txt", "short monster", "", "desc/mvm1.txt", "subtype 3"},  // a script object, no short name
+      {"desc/avg1.txt", "hitpoints 60", "hitpoints -60", "desc/avg1.txt", "hitpoints -60"},
+      {"desc/avg1.txt", "hitpoints 60", "hitpoints x60", "desc/avg1.txt", "hitpoints x60"},
+      {"desc/avg1.txt", "heals true", "heals yes", "desc/avg1.txt", "heals yes"},
+      {"desc/walk.txt", "subtype 1", "subtype 0", "desc/walk.txt", "subtype 0"},
+      {"desc/walk.txt", "moverate 2", "moverate 0", "desc/walk.txt", "moverate 0"},
+      {"desc/walk.txt", "turnrate 2", "turnrate 0", "desc/walk.txt", "turnrate 0"},
+      {"desc/walk.txt", "step 8", "step 0", "desc/walk.txt", "step 0"},
+      {"desc/avp1.txt", "movement 0 WALK", "movement 0 RUNS", "desc/avp1.txt", "movement 0 RUNS"},
+      {"quests/kit.txt", "unitpattern U1P0 4 palace", "unitpattern U1P0 4", "quests/kit.txt", "node ABJ1 M"},
+      {"quests/kit.txt", "node AVp1 G", "node AVk2 G", "quests/kit.txt", "node AVk2 G"},
+      {"quests/kit.txt", "player 7 Monsters 0 1", "player 7 Monsters 0 0", "quests/kit.txt",
+       "player 7 Monsters 0 0"},
+      {"quests/kit.txt", "size 128 128", "size 128 256", "quests/kit.txt", "size 128 256"},
+      {"quests/kit.txt", "size 128 128", "size 64 64", "quests/kit.txt", "size 64 64"},
+      {"quests/kit.txt", "size 128 128", "size 192 192", "quests/kit.txt", "size 192 192"},
+      {"quests/kit.txt", "node RgnA 0 2 10 true", "", "quests/kit.txt", "regionpattern RPat"},
+      {"quests/kit.txt", "node U1MO A", "node U1XX A", "quests/kit.txt", "node U1XX A"},
+      {"rgs/kit.txt", "values 2 0 100 2 12", "values 2 0 100 2 3", "rgs/kit.txt", "values 2 0 100 2 3"},
+      {"rgs/kit.txt", "fractal FrcA 12 0x8000", "fractal FrcA 32768 0x8000", "rgs/kit.txt",
+       "fractal FrcA 32768 0x8000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.to);
+    std::string text = RecordsRead(mKit + "/" + c.file);
+    const size_t at = text.find(std::string(c.from) + "\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size() + 1, *c.to ? std::string(c.to) + "\n" : std::string());
+    // The line number of `at` in the file the message names.
+    const std::string named = std::string(c.where) == c.file ? text : RecordsRead(mKit + "/" + c.where);
+    const size_t found = named.find(std::string("\n") + c.at + "\n");
+    ASSERT_NE(found, std::string::npos);
+    const int64_t line = 2 + std::count(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(found), '\n');
+    ExpectRefused(c.file, text, std::string(c.where) + ":" + std::to_string(line) + ": ", before);
+  }
+}
+
+// What the build made of datakit/, read as the game reads it.
+class KitRecordsReadBackTest : public TempHomeTest {
+ protected:
+  void SetUp() override {
+    TempHomeTest::SetUp();
+    ZVLibManager_InitCommonProcessing();
+    GameDescManager::Instance();
+    GE_MoveDescManager_Init();
+    GE_ExplosionDescManager_Init();
+    GE_WeaponDescManager_Init();
+    GE_ActionDescManager_Init();
+    GE_UnitDescManager_Init();
+    GE_TerrainDescManager_Init();
+    GE_FactionDescManager_Init();
+    GE_SoundDescManager_Init();
+    GS_UnitDescManager_Init();
+  }
+  void TearDown() override {
+    GE_DescManagers_Release();
+    GameDescManager::SetInstance(nullptr);
+    ZVLibManager::SetInstance(nullptr);
+    TempHomeTest::TearDown();
+  }
+  static std::string Tree(const std::string& rel) { return RecordsRead(std::string(KITC_TREE) + "/" + rel); }
+};
+
+TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
+  const std::string library = Tree("data/kitdesc.vrk");
+  ASSERT_FALSE(library.empty());
+  std::ofstream(Path("kitdesc.vrk"), std::ios::binary) << library;
+  ASSERT_NE(ZVLibManager::Instance()->AddLibrary("kitdesc.vrk"), nullptr);
+  ASSERT_EQ(UnitDesc_Load(), 1);  // movements and sounds first
+  ASSERT_EQ(TerrainDesc_Load(), 1);
+
+  GameDescData* walk = gpMoveTypeList->FindID(ZVMakeID("WALK"));
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->GetSubType(), 1);
+  auto* move = static_cast<MovementDesc_Linear_Engine*>(walk->GetEnginePart());
+  EXPECT_EQ(move->mTurnRate, RecordsSourceInt("desc/walk.txt", "turnrate"));
+  EXPECT_EQ(move->mMoveRate, RecordsSourceInt("desc/walk.txt", "moverate"));
+  EXPECT_EQ(move->mStepDistance, RecordsSourceInt("desc/walk.txt", "step"));
+  EXPECT_GE(move->mTurnRate, 1);
+  EXPECT_GE(move->mMoveRate, 1);
+  EXPECT_GT(move->mStepDistance, 0);
+
+  GameDescData* palace = gpUnitTypeList->FindID(ZVMakeID("ABJ1"));
+  ASSERT_NE(palace, nullptr);
+  EXPECT_EQ(palace->GetSubType(), GEDESC_UNIT);
+  EXPECT_STREQ(palace->GetShortName()->_trueDataPtr(), "palace");
+  auto* building = dynamic_cast<BuildingDesc*>(palace->GetGamePart());
+  ASSERT_NE(building, nullptr);
+  EXPECT_EQ(building->hitPoints, RecordsSourceInt("desc/abj1.txt", "hitpoints"));
+  EXPECT_GT(building->hitPoints, 0);
+  EXPECT_EQ(building->dialogID, 0u);
+  EXPECT_EQ(static_cast<UnitDesc_Engine*>(palace->GetEnginePart())->mImageID, ZVMakeID("ABJ1"));
+
+  const struct {
+    const char* id;
+    const char* source;
+    const char* shortName;
+  } mobiles[] = {{"AVp1", "desc/avp1.txt", "peasant"}, {"AVg1", "desc/avg1.txt", "guard"},
+                 {"MVm1", "desc/mvm1.txt", "monster"}};
+  for (const auto& m : mobiles) {
+    SCOPED_TRACE(m.id);
+    GameDescData* d = gpUnitTypeList->FindID(RecordsId(m.id));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetSubType(), GEDESC_UNIT_ALT);
+    EXPECT_STREQ(d->GetShortName()->_trueDataPtr(), m.shortName);
+    auto* vehicle = dynamic_cast<VehicleDesc*>(d->GetGamePart());
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->hitPoints, RecordsSourceInt(m.source, "hitpoints"));
+    EXPECT_EQ(vehicle->speed, RecordsSourceInt(m.source, "speed"));
+    auto* engine = static_cast<UnitDesc_Engine*>(d->GetEnginePart());
+    EXPECT_TRUE(engine->WantsGPLAgent());
+    EXPECT_EQ(engine->mImageID, RecordsId(m.id));
+    EXPECT_EQ(engine->mMovement[0].mID, ZVMakeID("WALK"));
+    EXPECT_EQ(engine->mMovement[0].mpDesc, walk);  // linked while read
+  }
+
+  GameDescData* grit = gpTerrainTypeList->FindID(ZVMakeID("GRIT"));
+  ASSERT_NE(grit, nullptr);
+  auto* terrain = static_cast<TerrainDesc_Engine*>(grit->GetEnginePart());
+  EXPECT_EQ(terrain->mTextureImage.id, ZVMakeID("GRIT"));
+  EXPECT_EQ(terrain->mParts[0].mID, ZVMakeID("GRS1"));
+  EXPECT_EQ(terrain->mParts[1].mID, ZVMakeID("DRT1"));
+  EXPECT_NE(terrain->mParts[0].mpDesc, nullptr);
+  EXPECT_NE(gpTerrainPartList->FindID(ZVMakeID("DRT1")), nullptr);
+
+  GameDescData* sound = gpSoundTypeList->FindID(ZVMakeID("AMBI"));
+  ASSERT_NE(sound, nullptr);
+  auto* phases = static_cast<SoundDesc_General_Engine*>(sound->GetEnginePart());
+  ASSERT_NE(phases->GetPhase(ZVMakeID("EDH0")), nullptr);
+  EXPECT_EQ(phases->GetPhase(ZVMakeID("EDH0"))->mWaveID, ZVMakeID("CK04"));
+}
+
+TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
+  std::istringstream file(Tree("quests/kit.q"));
+  RGSMissionTemplate quest;
+  ASSERT_TRUE(file >> quest);
+  ZVString message;
+  EXPECT_EQ(quest.Validate(message), 1) << message._trueDataPtr();
+  EXPECT_EQ(quest.GetQuestID(), ZVMakeID("VAMP"));
+  EXPECT_EQ(quest.GetKind(), 0);
+  EXPECT_EQ(quest.GetRelease(), 0x006C6552u);
+  EXPECT_EQ(quest.GetSize().x, 128);
+  EXPECT_EQ(quest.GetSize().y, 128);
+  EXPECT_EQ(quest.GetSeed(), RecordsSourceInt("quests/kit.txt", "seed"));
+
+  // Force nodes name the two unit patterns; player 0 owns the palace group,
+  // player 7 the monsters.
+  const RGSLayoutPattern& forces = quest.GetForcePattern();
+  ASSERT_EQ(forces.GetSize(), 2);
+  EXPECT_EQ(forces.GetNode(0).GetType(), ZVMakeID("U1P0"));
+  EXPECT_EQ(forces.GetNode(1).GetType(), ZVMakeID("U1MO"));
+  EXPECT_EQ(quest.GetOwner(0), 0);
+  EXPECT_EQ(quest.GetOwner(1), 7);
+  auto types = [&](uint32_t pattern) {
+    std::vector<std::string> all;
+    const RGSLayoutPattern& p = quest.GetUnitPattern(pattern);
+    for (int32_t i = 0; i < p.GetSize(); ++i) {
+      const uint32_t t = p.GetNode(i).GetType();
+      all.push_back({static_cast<char>(t), static_cast<char>(t >> 8), static_cast<char>(t >> 16),
+                     static_cast<char>(t >> 24)});
+    }
+    return all;
+  };
+  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1"}));
+  EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"MVm1", "MVm1"}));
+  EXPECT_GE(quest.GetRegionPattern().GetSize(), 1);
+
+  // The copied text file, through the quest list's parser.
+  const std::string text = Tree("quests/kit.qdd");
+  EXPECT_EQ(text, RecordsRead(std::string(KITC_SOURCES) + "/quests/kit.qdd"));
+  GetQuestData()->ParseQuestText(text.c_str(), static_cast<int32_t>(text.size()));
+  const RGSMissionText* texts = GetQuestData()->GetText(ZVMakeID("VAMP"));
+  EXPECT_EQ(texts->GetID(), ZVMakeID("VAMP"));
+  EXPECT_STREQ(texts->GetShortDesc()._trueDataPtr(), "Vampire");
+  DeleteQuestData();
+}
+
+TEST_F(KitRecordsReadBackTest, TheConstantSetReadsBackWithItsSourcesValues) {
+  std::istringstream file(Tree("data/kit.rgs"));
+  RGSConstantSupport set;
+  ASSERT_TRUE(file >> set);
+  EXPECT_EQ(set.GetRelease(), 0x006C6552u);
+  EXPECT_EQ(set.GetMaxObjects(), RecordsSourceInt("rgs/kit.txt", "maxobjects"));
+  EXPECT_EQ(set.GetPatternValueByType(2).GetClumpRange().GetHigh(), 12);
+  for (int32_t t = 0; t < RGSConstantSupport::kPatternValueTypes; ++t)
+    EXPECT_GE(set.GetPatternValueByType(t).GetClumpRange().GetHigh(), 4) << t;
+  ASSERT_EQ(set.GetNumberOfFractals(), 1);
+  EXPECT_LT(set.GetFractalSettingByIndex(0).GetMaxOffset().v, 32768 * 65536LL);
+  EXPECT_EQ(set.GetFractalSettingByIndex(0).GetMaxOffset().v, 12 * 65536);  // "fractal FrcA 12 ..."
+  EXPECT_EQ(set.GetSurfacePattern(ZVMakeID("SrfA")).GetSize(), 2);
+}
+
+TEST_F(KitRecordsTest, TwoRunsGiveTheSameTree) {
+  ASSERT_EQ(RunKitc().status, 0);
+  const auto first = Snapshot(mOut);
+  const std::string again = mRoot + "/again";
+  ASSERT_EQ(RunKitc(mKit, again).status, 0);
+  EXPECT_EQ(Snapshot(again), first);
+}
+
+}  // namespace
