@@ -34,8 +34,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -43,7 +45,9 @@
 #include <string>
 #include <vector>
 
+#include "benchgamelevel.h"
 #include "benchhome.h"
+#include "buildinglistcontroller.h"
 #include "dclip.h"
 #include "dialogcontroller.h"
 #include "dialogview.h"
@@ -53,16 +57,23 @@
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gamedesc.h"
+#include "ge_globaldata.h"
 #include "ge_gplhost.h"
 #include "ge_interface.h"
 #include "ge_playdata.h"
+#include "gltextbox.h"
+#include "gs_commands.h"
+#include "gs_descparts.h"
 #include "gs_interfaceservices.h"
+#include "gs_player.h"
 #include "interfacefactory.h"
 #include "ratio.h"
 #include "smnu_writer.h"
+#include "strtbl_writer.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
+#include "zvdialoglist.h"
 #include "zvdialogmanager.h"
 #include "zvfontstate.h"
 #include "zvlib.h"
@@ -411,6 +422,10 @@ struct RangeScene {
       auto* engine = new UnitDesc_Engine;
       engine->SetFootprint(kRangeFoot, ZVLRect{-2, -1, 2, 1});
       desc->SetEnginePart(engine);
+      // Kept out of the build menu scene's list, which shares the type list.
+      auto* building = new BuildingDesc;
+      building->flags |= BuildingDesc::kNotInBuildList;
+      desc->SetGamePart(building);
       gpUnitTypeList->Add(desc);
     }
     level = GS_Level_Create(kRangeWorld, kRangeWorld, 0, nullptr);
@@ -442,6 +457,14 @@ struct RangeScene {
     for (int32_t i = 0; i < kRangePoints; ++i)
       points.push_back({static_cast<int32_t>(rng() % kRangeWorld), static_cast<int32_t>(rng() % kRangeWorld)});
     Install();
+  }
+  // The scene's level is the one being played, with its constants; the
+  // other scenes install their own, so each run installs it again and
+  // checks that both sides still agree.
+  void Install() {
+    GE_GplHost::SetServerLevel(level);
+    if (gpRuntimeData != nullptr) gpRuntimeData->SetClientLevel(level);
+    SetWizardTowerConstants(0, 0, kCastRange, kRangeBonus);
     int32_t in = 0;
     for (const ZVPoint& p : points) {
       const bool ours = IsSpellWithinBounds(p, 0);
@@ -449,11 +472,6 @@ struct RangeScene {
       in += ours ? 1 : 0;
     }
     if (in == 0 || in == kRangePoints) std::abort();
-  }
-  // The scene's level is the one being played, with its constants.
-  void Install() {
-    GE_GplHost::SetServerLevel(level);
-    SetWizardTowerConstants(0, 0, kCastRange, kRangeBonus);
   }
   static int32_t Gap(int32_t p, int32_t lo, int32_t hi) { return p < lo ? lo - p : p > hi ? p - hi : 0; }
   bool PeerWithin(ZVPoint p) const {
@@ -486,6 +504,7 @@ void BM_IsSpellWithinBounds_500Buildings(benchmark::State& state) {
 
 void BM_Peer_sqrtf_500Buildings(benchmark::State& state) {
   RangeScene& s = TheRangeScene();
+  s.Install();
   int32_t in = 0;
   for (auto _ : state)
     for (const ZVPoint& p : s.points) in += s.PeerWithin(p) ? 1 : 0;
@@ -528,20 +547,6 @@ const BenchRatio kRows[] = {
 // cache, not to the menu. The peer builds the same 60 lines as
 // std::string (the same price rule, the same red code) and sorts them.
 // Before timing, the menu's lines are checked to equal the peer's.
-#include <algorithm>
-#include <cstdio>
-
-#include "benchgamelevel.h"
-#include "buildinglistcontroller.h"
-#include "game_misc_globals.h"
-#include "gamedesc.h"
-#include "ge_globaldata.h"
-#include "gs_commands.h"
-#include "gs_descparts.h"
-#include "gltextbox.h"
-#include "gs_player.h"
-#include "strtbl_writer.h"
-#include "zvdialoglist.h"
 
 namespace {
 
@@ -613,6 +618,7 @@ struct BuildMenuScene {
   // The menu is open only while its benchmark runs, so that the notice
   // half's dialog count holds.
   void Open() {
+    gpRuntimeData->SetClientLevel(world.level.get());
     menu = GameController::Instance()->CreateDialogView(kBuildMenu, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
     if (menu == nullptr) Fail("the menu does not open");
   }
@@ -700,6 +706,7 @@ void BM_FillDisplayList_60Types(benchmark::State& state) {
 
 void BM_Peer_StringLines_60Types(benchmark::State& state) {
   BuildMenuScene& s = TheBuildMenuScene();
+  gpRuntimeData->SetClientLevel(s.world.level.get());
   for (auto _ : state) {
     for (int32_t r = 0; r < kTreasuryRefreshes; ++r) s.PeerRefresh(r);
     benchmark::DoNotOptimize(s.peerLines.data());
