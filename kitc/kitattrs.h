@@ -9,6 +9,7 @@
 // A reader stops at its first fault with the diagnostic filled in.
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include "kitform.h"
@@ -31,3 +32,25 @@ class KitAttrs {
   std::string path_;
   KitDiag& diag_;
 };
+
+// Reads written bytes back through the game's stream reader of T; `check`
+// may refuse what was read (and says why); what was read must write the
+// same bytes again.
+template <class T, class Check>
+bool KitStreamReadsBack(const std::string& bytes, const char* kind, KitDiag& diag, Check check) {
+  std::istringstream is(bytes);
+  T value;
+  is >> value;
+  if (!is) {
+    diag.what = std::string("the ") + kind + " reader refuses the written file";
+    return false;
+  }
+  if (!check(value)) return false;
+  std::ostringstream os;
+  os << value;
+  if (os.str() != bytes) {
+    diag.what = std::string("the ") + kind + " reads back into one that writes other bytes";
+    return false;
+  }
+  return true;
+}

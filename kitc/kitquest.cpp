@@ -310,25 +310,12 @@ bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
 }
 
 bool VerifyFile(const std::string&, const std::string& bytes, KitDiag& diag) {
-  std::istringstream is(bytes);
-  RGSMissionTemplate quest;
-  is >> quest;
-  ZVString message;
-  if (!is) {
-    diag.what = "the quest reader refuses the written file";
-    return false;
-  }
-  if (quest.Validate(message) != 1) {
+  return KitStreamReadsBack<RGSMissionTemplate>(bytes, "quest", diag, [&](RGSMissionTemplate& quest) {
+    ZVString message;
+    if (quest.Validate(message) == 1) return true;
     diag.what = std::string("the quest read back does not validate: ") + message._trueDataPtr();
     return false;
-  }
-  std::ostringstream os;
-  os << quest;
-  if (os.str() != bytes) {
-    diag.what = "the quest reads back into a template that writes other bytes";
-    return false;
-  }
-  return true;
+  });
 }
 
 }  // namespace

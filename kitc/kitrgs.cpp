@@ -176,20 +176,7 @@ bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
 }
 
 bool VerifyFile(const std::string&, const std::string& bytes, KitDiag& diag) {
-  std::istringstream is(bytes);
-  RGSConstantSupport set;
-  is >> set;
-  if (!is) {
-    diag.what = "the constant reader refuses the written file";
-    return false;
-  }
-  std::ostringstream os;
-  os << set;
-  if (os.str() != bytes) {
-    diag.what = "the constant set reads back into one that writes other bytes";
-    return false;
-  }
-  return true;
+  return KitStreamReadsBack<RGSConstantSupport>(bytes, "constant set", diag, [](RGSConstantSupport&) { return true; });
 }
 
 }  // namespace

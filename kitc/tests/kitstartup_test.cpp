@@ -163,6 +163,27 @@ class KitMenusTest : public KitFolderTest {
     return 0;
   }
 
+  // Runs the game as `game` drives it in a child process, which must end
+  // by itself with status 0; `seen` gets what the driver noted, `text` the
+  // game's log.
+  void RunToItsEnd(void (*game)(const std::string& home, const std::string& notes), std::string& seen,
+                   std::string& text) {
+    const std::string home = mRoot + "/home";
+    const std::string notes = mRoot + "/notes.txt";
+    std::filesystem::create_directories(home);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) game(home, notes);
+    int status = 0;
+    const bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(120));
+    if (!ended) EndChildOnSigterm(pid, &status);
+    text = GetFile(home + "/.wkp/tlv_demo/err.log");
+    seen = GetFile(notes);
+    ASSERT_TRUE(ended) << "the game did not end by itself; what it showed:\n" << seen << "its log:\n" << text;
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
   [[noreturn]] static void RunGame(const std::string& home, const std::string& notes) {
     GameEnvironment(home);
     static std::ofstream out;
@@ -206,21 +227,8 @@ class KitMenusTest : public KitFolderTest {
 };
 
 TEST_F(KitMenusTest, MainMenuInstructionsAndLeaving) {
-  const std::string home = mRoot + "/home";
-  const std::string log = home + "/.wkp/tlv_demo/err.log";
-  const std::string notes = mRoot + "/notes.txt";
-  std::filesystem::create_directories(home);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) RunGame(home, notes);
-  int status = 0;
-  bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(120));
-  if (!ended) EndChildOnSigterm(pid, &status);
-  const std::string text = GetFile(log);
-  const std::string seen = GetFile(notes);
-  ASSERT_TRUE(ended) << "the game did not end by itself; what it showed:\n" << seen << "its log:\n" << text;
-  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string seen, text;
+  ASSERT_NO_FATAL_FAILURE(RunToItsEnd(RunGame, seen, text));
   const std::string menu = seen.substr(0, seen.find('\n') + 1);
   EXPECT_EQ(seen, menu + "instructions\n" + menu +
                       "question\nwait on picture 1\nwait on picture 2\nwait on picture 3\nwait on picture 4\n");
@@ -269,21 +277,8 @@ class KitQuestMenuTest : public KitMenusTest {
 };
 
 TEST_F(KitQuestMenuTest, NewQuestOpensTheQuestStartAndBackReturns) {
-  const std::string home = mRoot + "/home";
-  const std::string log = home + "/.wkp/tlv_demo/err.log";
-  const std::string notes = mRoot + "/notes.txt";
-  std::filesystem::create_directories(home);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) RunGame(home, notes);
-  int status = 0;
-  bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(120));
-  if (!ended) EndChildOnSigterm(pid, &status);
-  const std::string text = GetFile(log);
-  const std::string seen = GetFile(notes);
-  ASSERT_TRUE(ended) << "the game did not end by itself; what it showed:\n" << seen << "its log:\n" << text;
-  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string seen, text;
+  ASSERT_NO_FATAL_FAILURE(RunToItsEnd(RunGame, seen, text));
   EXPECT_EQ(seen, "main menu\nquest name: The Vampire of the Fens\nquest start\nmain menu\nquestion\n") << text;
   EXPECT_EQ(text.find("Unhandled menu id"), std::string::npos) << text;
 }
