@@ -59,6 +59,10 @@ const GameConstant kGameConstants[] = {
     {"#PoisonInterval", true, 1},
     {"#HealingInterval", true, 1},
     {"#construction_minpercent_notblocked", false, 0},
+    {"#Wiz_Tower_Enchantment_Duration", false, 0},
+    {"#WizTowerUpgradeCost", false, 0},
+    {"#SpellCastRange", false, 0},
+    {"#LevelSpellRangeBonus", false, 0},
 };
 
 // Gathered once, by registering both sets into a function set of our own

@@ -119,6 +119,10 @@ std::string GameConstants(const std::string& replaced = "", const std::string& w
       "const #MessageBoxScrollSpeed = 0",  "const #PeriodicHPDeltaPeriod = 1",
       "const #PoisonInterval = 1",         "const #HealingInterval = 1",
       "const #construction_minpercent_notblocked = 0",
+      "const #Wiz_Tower_Enchantment_Duration = 1",
+      "const #WizTowerUpgradeCost = 1",
+      "const #SpellCastRange = 1",
+      "const #LevelSpellRangeBonus = 0",
   };
   std::string text;
   for (const char* line : kLines) {
@@ -144,8 +148,9 @@ TEST(KitScriptConstantsTest, RefusesWhatTheGameCannotRead) {
     int32_t line;  // 0: accepted
   } cases[] = {
       {"", "", 0},
-      {"#PoisonInterval", "", 19},
-      {"#construction_minpercent_notblocked", "", 19},
+      {"#PoisonInterval", "", 23},
+      {"#construction_minpercent_notblocked", "", 23},
+      {"#SpellCastRange", "", 23},
       {"#miniview_cycle_rate", "const #miniview_cycle_rate = 0\n", 15},
       {"#miniview_cycle_rate", "const #miniview_cycle_rate = -5\n", 0},
       {"#RewardDelta", "const #RewardDelta = 0\n", 6},
