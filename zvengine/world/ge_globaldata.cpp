@@ -8,6 +8,7 @@
 #include "sounddesc.h"
 #include "terraindesc.h"
 #include "gameview.h"
+#include "ge_gplhost.h"
 #include "ge_interface.h"
 #include "ge_level.h"
 #include "ge_managers.h"
@@ -43,6 +44,9 @@ GE_GlobalData::GE_GlobalData() {
   GE_OrderProcessor::Instance();
   // The motion tracker finds its target units through it.
   ZVUnitAccess::SetInstance(new GE_UnitAccess);
+  // The scripts learn units' identifiers and descriptions through it:
+  // without it no unit gets an agent.
+  GE_GplHost_Install();
   mpInterface = new GE_Interface;
   mTickPerFrame = 50;
   gbZVImageUseDeferredSpriteLoading = gbUseDeferredUnitSpriteLoading;
@@ -54,6 +58,7 @@ GE_GlobalData::~GE_GlobalData() {
   GE_UnitManager::Release();
   GE_OrderProcessor::DeleteInstance();
   ZVUnitAccess::SetInstance(nullptr);
+  GplHost::SetInstance(nullptr);
   GE_MapIOManager::Release();
   delete std::exchange(gpIsoCamera, nullptr);
   GameDescManager::SetInstance(nullptr);

@@ -12,6 +12,7 @@
 #include "sounddesc.h"
 #include "gameview_fixture.h"
 #include "ge_globaldata.h"
+#include "ge_gplhost.h"
 #include "ge_interface.h"
 #include "ge_level.h"
 #include "ge_managers.h"
@@ -80,6 +81,7 @@ TEST_F(GlobalDataTest, MakesItsManagersInOrderAndDropsThemAgain) {
   EXPECT_FALSE(gbZVImageUseDeferredSpriteLoading);
   EXPECT_EQ(GE_GlobalData::Instance(), data);
   EXPECT_NE(dynamic_cast<GE_UnitAccess*>(ZVUnitAccess::Instance()), nullptr);
+  EXPECT_NE(dynamic_cast<GE_GplHost*>(GplHost::Instance()), nullptr);
 
   data->SetDataView(GE_GlobalData::DATA_VIEW_ISO);
   GE_ClearManagerCallLog();
@@ -92,6 +94,7 @@ TEST_F(GlobalDataTest, MakesItsManagersInOrderAndDropsThemAgain) {
   EXPECT_EQ(gpIsoCamera, nullptr);
   EXPECT_EQ(gpFootprintRectManager, nullptr);
   EXPECT_EQ(dynamic_cast<GE_UnitAccess*>(ZVUnitAccess::Instance()), nullptr);
+  EXPECT_EQ(dynamic_cast<GE_GplHost*>(GplHost::Instance()), nullptr);
   // The description manager went too: asking again makes a new one.
   GE_ClearManagerCallLog();
   GameDescManager::Instance();
