@@ -27,6 +27,7 @@
 #include "gs_desclists.h"
 #include "gs_descparts.h"
 #include "kitattrs.h"
+#include "kitdesclists.h"
 #include "kitdriver.h"
 #include "kitlines.h"
 #include "sounddesc.h"
@@ -44,31 +45,9 @@ constexpr int64_t kMaxInt = 0x7FFFFFFF;
 
 bool Accepts(uint32_t type) { return type == kDMOV || type == kDUNT || type == kDTRN || type == kDSND; }
 
-// The description lists as the game makes them at start-up, for one
-// compile or read-back; taken down again after it, so nothing of one
-// source lingers into the next.
-class DescLists {
+// The lists a record of each tag goes into.
+class DescLists : public KitDescLists {
  public:
-  DescLists() {
-    GameDescManager::Instance();
-    GE_MoveDescManager_Init();
-    GE_ExplosionDescManager_Init();
-    GE_WeaponDescManager_Init();
-    GE_ActionDescManager_Init();
-    GE_UnitDescManager_Init();
-    GE_TerrainDescManager_Init();
-    GE_FactionDescManager_Init();
-    GE_SoundDescManager_Init();
-    GS_UnitDescManager_Init();
-    GS_ActionDescManager_Init();
-  }
-  ~DescLists() {
-    GE_DescManagers_Release();
-    GameDescManager::SetInstance(nullptr);
-  }
-  DescLists(const DescLists&) = delete;
-  DescLists& operator=(const DescLists&) = delete;
-
   static GameDescList* ListOf(uint32_t tag) {
     if (tag == kDMOV) return gpMoveTypeList;
     if (tag == kDUNT) return gpUnitTypeList;

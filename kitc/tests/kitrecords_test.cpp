@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "gs_desclists.h"
 #include "gs_descparts.h"
 #include "kit_fixture.h"
+#include "kitdesclists.h"
 #include "questdata.h"
 #include "rgscnstn.h"
 #include "rgsmissiontemplate.h"
@@ -129,24 +131,16 @@ class KitRecordsReadBackTest : public TempHomeTest {
   void SetUp() override {
     TempHomeTest::SetUp();
     ZVLibManager_InitCommonProcessing();
-    GameDescManager::Instance();
-    GE_MoveDescManager_Init();
-    GE_ExplosionDescManager_Init();
-    GE_WeaponDescManager_Init();
-    GE_ActionDescManager_Init();
-    GE_UnitDescManager_Init();
-    GE_TerrainDescManager_Init();
-    GE_FactionDescManager_Init();
-    GE_SoundDescManager_Init();
-    GS_UnitDescManager_Init();
+    lists_.emplace();
   }
   void TearDown() override {
-    GE_DescManagers_Release();
-    GameDescManager::SetInstance(nullptr);
+    lists_.reset();
     ZVLibManager::SetInstance(nullptr);
     TempHomeTest::TearDown();
   }
   static std::string Tree(const std::string& rel) { return RecordsRead(std::string(KITC_TREE) + "/" + rel); }
+
+  std::optional<KitDescLists> lists_;
 };
 
 TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
