@@ -9,6 +9,7 @@
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
 #include "statswindowcontroller.h"
+#include "vehiclecontrollers.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
@@ -31,6 +32,16 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ54"), GS_MakeUnitController<WizardsTower_Controller>},
       {ZVMakeID("KQ03"), GS_MakeUnitController<BuildingListController>},
       {ZVMakeID("KQb9"), GS_MakeUnitController<CoverController>},
+      {ZVMakeID("KQ74"), GS_MakeUnitController<TaxCollectorController>},
+      {ZVMakeID("KQa5"), GS_MakeUnitController<LairController>},
+      {ZVMakeID("KQa9"), GS_MakeUnitController<LairController>},
+      {ZVMakeID("KQd4"), GS_MakeUnitController<LairController>},
+      {ZVMakeID("KQa8"), GS_MakeUnitController<ResourceController>},
+      {ZVMakeID("KQa6"), GS_MakeUnitController<SignPostController>},
+      {ZVMakeID("KQa7"), GS_MakeUnitController<SignPostController>},
+      {ZVMakeID("KQb1"), GS_MakeUnitController<SignPostController>},
+      {ZVMakeID("KQ97"), GS_MakeUnitController<MonsterController>},
+      {ZVMakeID("KQ98"), GS_MakeUnitController<HenchmanController>},
   };
   return rows;
 }
