@@ -172,13 +172,15 @@ void TaxCollectorController::Step(uint32_t attribute, int32_t direction) {
   if (unit == nullptr) return;
   // 64 bits: neither the amount nor the scripts' increment can wrap here.
   const int64_t v = unit->GetAttribDef(attribute, 0);
-  const int64_t next = v + static_cast<int64_t>(direction) * sgTaxmanIncrement;
-  const bool fits = direction > 0 ? v < a.maximum && next <= a.maximum : v > 0 && next >= 0;
+  const int64_t delta = static_cast<int64_t>(direction) * sgTaxmanIncrement;
+  const int64_t next = v + delta;
+  const bool fits = (direction > 0 ? v < a.maximum && next <= a.maximum : v > 0 && next >= 0) &&
+                    delta >= INT32_MIN && delta <= INT32_MAX;
   if (fits) {
     // The bounds hold the amount in range also when steps are in flight
     // together: the one that would leave it is dropped when it executes.
     const LongPoint bounds{0, a.maximum};
-    SendAlterAttributeDelta(GetLevel(), unit, attribute, direction * sgTaxmanIncrement, &bounds);
+    SendAlterAttributeDelta(GetLevel(), unit, attribute, static_cast<int32_t>(delta), &bounds);
   }
   RefreshAmount(attribute);
 }
