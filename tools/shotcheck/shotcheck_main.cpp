@@ -7,7 +7,9 @@
 //       the middle of the first thing in range (scanning rows from the top,
 //       outside the second area when given): the pixels in range within
 //       kThingRadius of the first one found, "<x> <y> <in>", or "-1 -1 0"
-//   shotcheck diff FILE1 FILE2 X Y W H        pixels that differ: "<n>"
+//   shotcheck diff FILE1 FILE2 X Y W H [LOW-HIGH]
+//       pixels that differ, only those in range in either capture when a
+//       range is given: "<n>"
 //   shotcheck watch FILE X Y W H LOW-HIGH SECONDS
 //       rereads FILE (Xvfb's -fbdir screen) until SECONDS pass, printing
 //       the count in range each time it changes: "<in>" per line
@@ -113,7 +115,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: shotcheck count FILE X Y W H LOW-HIGH\n"
                "       shotcheck where FILE X Y W H LOW-HIGH [X Y W H]\n"
-               "       shotcheck diff FILE1 FILE2 X Y W H\n"
+               "       shotcheck diff FILE1 FILE2 X Y W H [LOW-HIGH]\n"
                "       shotcheck watch FILE X Y W H LOW-HIGH SECONDS\n");
   return 2;
 }
@@ -157,9 +159,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(c.in));
     return 0;
   }
-  if (command == "diff" && argc == 8) {
+  if (command == "diff" && (argc == 8 || argc == 9)) {
     XwdImage other;
-    if (!ParseArea(argv + 4, &area)) return Usage();
+    range = {0x000000, 0xFFFFFF};
+    if (!ParseArea(argv + 4, &area) || (argc == 9 && !ParseRange(argv[8], &range))) return Usage();
     if (!Load(argv[2], &image) || !Load(argv[3], &other)) return 2;
     if (image.width != other.width || image.height != other.height) {
       std::fprintf(stderr, "shotcheck: the captures differ in size\n");
@@ -168,7 +171,10 @@ int main(int argc, char** argv) {
     area = Clip(area, image);
     int64_t differ = 0;
     for (int32_t y = area.y0; y < area.y1; ++y)
-      for (int32_t x = area.x0; x < area.x1; ++x) differ += image.At(x, y) != other.At(x, y);
+      for (int32_t x = area.x0; x < area.x1; ++x) {
+        const uint32_t a = image.At(x, y), b = other.At(x, y);
+        differ += a != b && (range.Holds(a) || range.Holds(b));
+      }
     std::printf("%lld\n", static_cast<long long>(differ));
     return 0;
   }
