@@ -11,8 +11,9 @@
 //       pixels that differ, only those in range in either capture when a
 //       range is given: "<n>"
 //   shotcheck watch FILE X Y W H LOW-HIGH SECONDS
-//       rereads FILE (Xvfb's -fbdir screen) until SECONDS pass, printing
-//       the count in range each time it changes: "<in>" per line
+//       rereads the area's rows of FILE (Xvfb's -fbdir screen) until
+//       SECONDS pass, printing the count in range each time it changes:
+//       "<in>" per line
 //
 // A colour range is two RRGGBB hex colours, the lowest and the highest
 // value of each channel (202020-40FF40: any pixel whose red and blue lie in
@@ -188,15 +189,15 @@ int main(int argc, char** argv) {
     while (std::chrono::steady_clock::now() < end) {
       // The server writes the file as it draws; a read may catch a half-drawn
       // frame, which only shows as one more line.
-      if (XwdReadFile(argv[2], &image, &error) == 0) {
-        const int64_t in = Count(image, area, range).in;
+      if (XwdReadFileRows(argv[2], area.y0, area.y1 - area.y0, &image, &error) == 0) {
+        const int64_t in = Count(image, {area.x0, 0, area.x1, area.y1 - area.y0}, range).in;
         if (in != last) {
           std::printf("%lld\n", static_cast<long long>(in));
           std::fflush(stdout);
           last = in;
         }
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return 0;
   }

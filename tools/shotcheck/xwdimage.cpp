@@ -1,5 +1,6 @@
 #include "xwdimage.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -42,45 +43,69 @@ struct Channel {
   }
 };
 
-}  // namespace
+// What the header says about the pixels, once checked.
+struct Layout {
+  uint32_t width = 0, height = 0, bytesPerLine = 0, bytesPerPixel = 0;
+  uint64_t start = 0;  // offset of the first row
+  bool msbFirst = false;
+  Channel channels[3];
+};
 
-int XwdRead(const std::vector<uint8_t>& bytes, XwdImage* image, std::string* error) {
-  *image = XwdImage();
+// Checks the header words (and that size bytes hold every row); 0 or -1.
+int ReadLayout(const uint8_t* header, uint64_t size, Layout* layout, std::string* error) {
   auto fail = [error](const char* why) {
     *error = why;
     return -1;
   };
-  if (bytes.size() < kHeaderWords * 4) return fail("shorter than its header");
+  if (size < kHeaderWords * 4) return fail("shorter than its header");
   uint32_t h[kHeaderWords];
-  for (size_t i = 0; i < kHeaderWords; ++i) h[i] = BigEndian32(&bytes[4 * i]);
+  for (size_t i = 0; i < kHeaderWords; ++i) h[i] = BigEndian32(&header[4 * i]);
   if (h[kVersion] != 7 || h[kFormat] != kZPixmap) return fail("not a version 7 Z-format capture");
   if (h[kVisualClass] != kTrueColor && h[kVisualClass] != kDirectColor) return fail("not a true-colour visual");
   if (h[kBitsPerPixel] != 24 && h[kBitsPerPixel] != 32) return fail("not 24 or 32 bits per pixel");
   if (h[kWidth] == 0 || h[kHeight] == 0 || h[kWidth] > kMaxSide || h[kHeight] > kMaxSide)
     return fail("an image size out of range");
-  Channel channels[3];
+  Channel* channels = layout->channels;
   if (!channels[0].Set(h[kRedMask]) || !channels[1].Set(h[kGreenMask]) || !channels[2].Set(h[kBlueMask]))
     return fail("colour masks that are not runs of at most 8 bits");
-  const uint64_t bytesPerPixel = h[kBitsPerPixel] / 8;
-  if (uint64_t{h[kBytesPerLine]} < bytesPerPixel * h[kWidth]) return fail("rows shorter than their pixels");
+  const uint32_t bytesPerPixel = h[kBitsPerPixel] / 8;
+  if (uint64_t{h[kBytesPerLine]} < uint64_t{bytesPerPixel} * h[kWidth]) return fail("rows shorter than their pixels");
   const uint64_t start = uint64_t{h[kHeaderSize]} + kColourEntrySize * h[kColours];
-  if (h[kHeaderSize] < kHeaderWords * 4 || start + uint64_t{h[kBytesPerLine]} * h[kHeight] > bytes.size())
+  if (h[kHeaderSize] < kHeaderWords * 4 || start + uint64_t{h[kBytesPerLine]} * h[kHeight] > size)
     return fail("shorter than its header says");
+  layout->width = h[kWidth];
+  layout->height = h[kHeight];
+  layout->bytesPerLine = h[kBytesPerLine];
+  layout->bytesPerPixel = bytesPerPixel;
+  layout->start = start;
+  layout->msbFirst = h[kByteOrder] == kMsbFirst;
+  return 0;
+}
 
-  const bool msbFirst = h[kByteOrder] == kMsbFirst;
-  image->width = static_cast<int32_t>(h[kWidth]);
-  image->height = static_cast<int32_t>(h[kHeight]);
-  image->pixels.resize(static_cast<size_t>(h[kWidth]) * h[kHeight]);
+// Decodes rowCount rows that start at rows into image.
+void DecodeRows(const Layout& l, const uint8_t* rows, uint32_t rowCount, XwdImage* image) {
+  image->width = static_cast<int32_t>(l.width);
+  image->height = static_cast<int32_t>(rowCount);
+  image->pixels.resize(static_cast<size_t>(l.width) * rowCount);
   uint32_t* to = image->pixels.data();
-  for (uint32_t y = 0; y < h[kHeight]; ++y) {
-    const uint8_t* p = &bytes[start + uint64_t{y} * h[kBytesPerLine]];
-    for (uint32_t x = 0; x < h[kWidth]; ++x, p += bytesPerPixel) {
+  const uint32_t n = l.bytesPerPixel;
+  for (uint32_t y = 0; y < rowCount; ++y) {
+    const uint8_t* p = rows + uint64_t{y} * l.bytesPerLine;
+    for (uint32_t x = 0; x < l.width; ++x, p += n) {
       uint32_t pixel = 0;
-      for (uint64_t b = 0; b < bytesPerPixel; ++b)
-        pixel |= uint32_t{msbFirst ? p[b] : p[bytesPerPixel - 1 - b]} << (8 * (bytesPerPixel - 1 - b));
-      *to++ = channels[0].Value(pixel) << 16 | channels[1].Value(pixel) << 8 | channels[2].Value(pixel);
+      for (uint32_t b = 0; b < n; ++b) pixel |= uint32_t{l.msbFirst ? p[b] : p[n - 1 - b]} << (8 * (n - 1 - b));
+      *to++ = l.channels[0].Value(pixel) << 16 | l.channels[1].Value(pixel) << 8 | l.channels[2].Value(pixel);
     }
   }
+}
+
+}  // namespace
+
+int XwdRead(const std::vector<uint8_t>& bytes, XwdImage* image, std::string* error) {
+  *image = XwdImage();
+  Layout layout;
+  if (ReadLayout(bytes.data(), bytes.size(), &layout, error) != 0) return -1;
+  DecodeRows(layout, &bytes[layout.start], layout.height, image);
   return 0;
 }
 
@@ -93,6 +118,37 @@ int XwdReadFile(const std::string& path, XwdImage* image, std::string* error) {
   }
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return XwdRead(bytes, image, error);
+}
+
+int XwdReadFileRows(const std::string& path, int32_t firstRow, int32_t rowCount, XwdImage* image,
+                    std::string* error) {
+  *image = XwdImage();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    *error = "cannot open " + path;
+    return -1;
+  }
+  const uint64_t size = static_cast<uint64_t>(in.tellg());
+  // The header and the colour entries, however long the window name.
+  std::vector<uint8_t> head(kHeaderWords * 4);
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) {
+    *error = "shorter than its header";
+    return -1;
+  }
+  Layout layout;
+  if (ReadLayout(head.data(), size, &layout, error) != 0) return -1;
+  const int64_t first = std::max<int64_t>(firstRow, 0);
+  const int64_t last = std::min<int64_t>(int64_t{firstRow} + std::max(rowCount, 0), layout.height);
+  const uint32_t count = last > first ? static_cast<uint32_t>(last - first) : 0;
+  std::vector<uint8_t> rows(uint64_t{count} * layout.bytesPerLine);
+  in.seekg(static_cast<std::streamoff>(layout.start + static_cast<uint64_t>(first) * layout.bytesPerLine));
+  if (!in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()))) {
+    *error = "cannot read its rows";
+    return -1;
+  }
+  DecodeRows(layout, rows.data(), count, image);
+  return 0;
 }
 
 std::vector<uint8_t> XwdWrite(const XwdImage& image, int32_t bitsPerPixel, bool msbFirst) {

@@ -27,6 +27,12 @@ int XwdRead(const std::vector<uint8_t>& bytes, XwdImage* image, std::string* err
 // Reads the file at path; -1 with a message also when it cannot be read.
 int XwdReadFile(const std::string& path, XwdImage* image, std::string* error);
 
+// Reads only rows firstRow .. firstRow + rowCount - 1 of the capture at
+// path (clipped to the image) into image, whose row 0 is then firstRow:
+// a watch of a small area of a screen that changes many times a second.
+int XwdReadFileRows(const std::string& path, int32_t firstRow, int32_t rowCount, XwdImage* image,
+                    std::string* error);
+
 // Writes image as the X server would: bitsPerPixel 24 or 32, msbFirst the
 // pixel byte order, red in 0xFF0000, green in 0xFF00, blue in 0xFF. Rows
 // are padded to 4 bytes. The tests use it to make their captures.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <tuple>
 
 namespace {
@@ -28,6 +30,35 @@ TEST(XwdImageTest, ReadsWhatTheServerWrites) {
     EXPECT_EQ(read.pixels, Sample().pixels);
     EXPECT_EQ(read.At(1, 1), 0xA0B0C0u);
   }
+}
+
+TEST(XwdImageTest, ReadsRowsOfAFile) {
+  const std::string path = testing::TempDir() + "xwdimage_rows.xwd";
+  const std::vector<uint8_t> bytes = XwdWrite(Sample(), 24, false);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const struct {
+    int32_t first, count;
+    std::vector<uint32_t> pixels;
+  } cases[] = {
+      {1, 1, {0x0000FF, 0xA0B0C0, 0x010203}},
+      {0, 5, Sample().pixels},  // clipped to the image
+      {-1, 2, {0x102030, 0xFF0000, 0x00FF00}},
+      {2, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rows from " << c.first << ", " << c.count);
+    XwdImage read;
+    std::string error;
+    ASSERT_EQ(XwdReadFileRows(path, c.first, c.count, &read, &error), 0) << error;
+    EXPECT_EQ(read.width, 3);
+    EXPECT_EQ(read.pixels, c.pixels);
+  }
+  // A file cut in the middle of its rows is refused, whichever rows are asked.
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 2);
+  XwdImage read;
+  std::string error;
+  EXPECT_EQ(XwdReadFileRows(path, 0, 1, &read, &error), -1);
+  std::remove(path.c_str());
 }
 
 TEST(XwdImageTest, RefusesShortAndForeignCaptures) {
