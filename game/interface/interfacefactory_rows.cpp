@@ -5,6 +5,7 @@
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
+#include "herocontrollers.h"
 #include "interfacefactory.h"
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
@@ -31,6 +32,11 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ54"), GS_MakeUnitController<WizardsTower_Controller>},
       {ZVMakeID("KQ03"), GS_MakeUnitController<BuildingListController>},
       {ZVMakeID("KQb9"), GS_MakeUnitController<CoverController>},
+      {ZVMakeID("KQ20"), GS_MakeUnitController<HeroController>},
+      {ZVMakeID("KQb5"), GS_MakeUnitController<HeroController>},
+      {ZVMakeID("KQ21"), GS_MakeUnitController<HeroAttribController>},
+      {ZVMakeID("KQ22"), GS_MakeUnitController<HeroItemController>},
+      {ZVMakeID("KQ78"), GS_MakeUnitController<HeroSpellsController>},
   };
   return rows;
 }
