@@ -406,13 +406,13 @@ int32_t HeroAttribController::GetHeroStatLimit(int32_t kind, int32_t& deathmatch
     case kLimitToHit: return Constant("#max_tohit");
     case kLimitToAvoid: return Constant(deathmatch != 0 ? "#deathmatch_max_toavoid" : "#max_toavoid");
     case kLimitMagicResist: return Constant("#deathmatch_hero_magic_resist");
-    default: debugfail(__LINE__, __FILE__);
+    default: debugfail(__LINE__, "herocontrollers");
   }
 }
 
 void HeroAttribController::GetFormattedStatistic(uint32_t attribute, int32_t& item, ZVString& text) {
   const StatisticRow* row = FindStatistic(attribute);
-  if (row == nullptr) debugfail(__LINE__, __FILE__);
+  if (row == nullptr) debugfail(__LINE__, "herocontrollers");
   GenUnit* hero = GetUnit();
   item = row->item;
   if (hero == nullptr) {
@@ -569,7 +569,7 @@ void HeroItemController::RefreshAttribute(uint32_t attribute) {
   const PurseRow* found = nullptr;
   for (const PurseRow& row : kPurse)
     if (row.attribute == attribute) found = &row;
-  if (found == nullptr) debugfail(__LINE__, __FILE__);
+  if (found == nullptr) debugfail(__LINE__, "herocontrollers");
   GenUnit* hero = GetUnit();
   if (hero == nullptr) return;
   GetView()->SetItemTextToInt(found->item, hero->GetAttribDef(attribute, 0), 0);
