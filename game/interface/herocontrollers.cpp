@@ -91,10 +91,34 @@ void SetXPBar(DialogView* view, GenUnit* hero, int32_t& position, int32_t& maxim
   view->SendItemMessage(kItemXPBar, DLGMSG_INVALIDATE, 0, 0);
 }
 
-// Empties a list from its end, so each removal leaves the others in place.
+// While a list is rebuilt its scroll bar is unlinked: every line change
+// would bring the bar up to date, and the enchantment list is rebuilt every
+// frame. The bar is linked again and brought up to date once, at the end.
+class UnlinkedList {
+ public:
+  UnlinkedList(DialogView* view, int32_t list) : mList(view->FindID(list)) {
+    if (mList == nullptr) return;
+    mBar = mList->GetLink();
+    mList->_ForceLink(nullptr);
+  }
+  ~UnlinkedList() {
+    if (mList == nullptr) return;
+    mList->_ForceLink(mBar);
+    if (mBar != nullptr) mList->SendMessage(DLGMSG_UPDATE_LINKS, 0, 0);
+  }
+  UnlinkedList(const UnlinkedList&) = delete;
+  UnlinkedList& operator=(const UnlinkedList&) = delete;
+
+ private:
+  ZVDialogItem* mList;
+  ZVDialogItem* mBar = nullptr;
+};
+
+// Empties a list by its first line: the toolkit's lines are a linked list,
+// found by walking from the front.
 void EmptyList(DialogView* view, int32_t list) {
-  for (int32_t line = view->SendItemMessage(list, DLGMSG_GET_SUBITEM_COUNT, 0, 0) - 1; line >= 0; --line)
-    view->SendItemMessage(list, DLGMSG_REMOVE_SUBITEM, line, 0);
+  for (int32_t n = view->SendItemMessage(list, DLGMSG_GET_SUBITEM_COUNT, 0, 0); n > 0; --n)
+    view->SendItemMessage(list, DLGMSG_REMOVE_SUBITEM, 0, 0);
 }
 
 void SetLineLayout(DialogView* view, int32_t list) {
@@ -726,6 +750,8 @@ void HeroSpellsController::RefreshSpellList() {
   DialogView* view = GetView();
   if (hero == nullptr) return;
   SetLineLayout(view, kItemSpells);
+  {
+  UnlinkedList unlinked(view, kItemSpells);
   EmptyList(view, kItemSpells);
   auto* caster = dynamic_cast<VehicleRec*>(hero);
   if (caster != nullptr && gpActionTypeList != nullptr) {
@@ -741,6 +767,7 @@ void HeroSpellsController::RefreshSpellList() {
                      SpellIconPart(known.spellType));
     }
   }
+  }
   FinishList(view, kItemSpellScroll, kItemSpells);
 }
 
@@ -748,6 +775,8 @@ void HeroSpellsController::RefreshEnchantmentList() {
   GenUnit* hero = GetUnit();
   DialogView* view = GetView();
   if (hero == nullptr) return;
+  {
+  UnlinkedList unlinked(view, kItemEnchantments);
   EmptyList(view, kItemEnchantments);
   if (auto* effects = hero->UnitContainers().FindListPtr(kEnchantmentList)) {
     SetLineLayout(view, kItemEnchantments);
@@ -760,6 +789,7 @@ void HeroSpellsController::RefreshEnchantmentList() {
       if (effect == nullptr || !EnchantmentLine(effect->GetDescID(), string, imageSet, part)) continue;
       AppendIconLine(view, kItemEnchantments, InGameString(string), imageSet, part);
     }
+  }
   }
   FinishList(view, kItemEnchantScroll, kItemEnchantments);
 }
