@@ -1,8 +1,5 @@
 #include "herocontrollers.h"
 
-#include <exception>
-#include <iterator>
-
 #include "actiondesc.h"
 #include "dialogview.h"
 #include "equipmentmanager.h"
@@ -745,28 +742,48 @@ void HeroSpellsController::Init() {
   StatsWindowController::Init();
 }
 
+namespace {
+// The spells the hero's level reaches, in the order it learnt them.
+void AppendSpellLines(DialogView* view, GenUnit* hero) {
+  auto* caster = dynamic_cast<VehicleRec*>(hero);
+  if (caster == nullptr || gpActionTypeList == nullptr) return;
+  const int32_t level = hero->GetAttribDef(ATTRIB_ExperienceLevel, 0);
+  for (const KnownSpellType& known : caster->GetKnownSpells()) {
+    // A spell the game data does not describe has no name to list.
+    GameDescData* desc = gpActionTypeList->Find(known.spellType);
+    if (desc == nullptr) continue;
+    auto* numbers = dynamic_cast<Game_ActionDesc*>(desc->GetGamePart());
+    if (level < (numbers != nullptr ? numbers->characterLevel : 0)) continue;
+    const ZVString* name = desc->GetLongName();
+    AppendIconLine(view, kItemSpells, name != nullptr ? *name : ZVString(), kIconsLower,
+                   HeroSpellsController::SpellIconPart(known.spellType));
+  }
+}
+
+// The hero's children of the listed types, in list order.
+void AppendEnchantmentLines(DialogView* view, GenUnit* hero, UnitContainer& effects) {
+  GE_Level* level = hero->GetLevel();
+  for (const UnitContainerEntry& entry : effects.GetEntries()) {
+    GenUnit* effect = entry.IsIDForm() ? (level != nullptr ? level->FindUnitID(entry.GetUnitID()) : nullptr)
+                                       : entry.GetUnit();
+    int32_t string = 0, part = 0;
+    uint32_t imageSet = 0;
+    if (effect == nullptr || !HeroSpellsController::EnchantmentLine(effect->GetDescID(), string, imageSet, part))
+      continue;
+    AppendIconLine(view, kItemEnchantments, InGameString(string), imageSet, part);
+  }
+}
+}  // namespace
+
 void HeroSpellsController::RefreshSpellList() {
   GenUnit* hero = GetUnit();
   DialogView* view = GetView();
   if (hero == nullptr) return;
   SetLineLayout(view, kItemSpells);
   {
-  UnlinkedList unlinked(view, kItemSpells);
-  EmptyList(view, kItemSpells);
-  auto* caster = dynamic_cast<VehicleRec*>(hero);
-  if (caster != nullptr && gpActionTypeList != nullptr) {
-    const int32_t level = hero->GetAttribDef(ATTRIB_ExperienceLevel, 0);
-    for (const KnownSpellType& known : caster->GetKnownSpells()) {
-      // A spell the game data does not describe has no name to list.
-      GameDescData* desc = gpActionTypeList->Find(known.spellType);
-      if (desc == nullptr) continue;
-      auto* numbers = dynamic_cast<Game_ActionDesc*>(desc->GetGamePart());
-      if (level < (numbers != nullptr ? numbers->characterLevel : 0)) continue;
-      const ZVString* name = desc->GetLongName();
-      AppendIconLine(view, kItemSpells, name != nullptr ? *name : ZVString(), kIconsLower,
-                     SpellIconPart(known.spellType));
-    }
-  }
+    UnlinkedList unlinked(view, kItemSpells);
+    EmptyList(view, kItemSpells);
+    AppendSpellLines(view, hero);
   }
   FinishList(view, kItemSpellScroll, kItemSpells);
 }
@@ -776,20 +793,13 @@ void HeroSpellsController::RefreshEnchantmentList() {
   DialogView* view = GetView();
   if (hero == nullptr) return;
   {
-  UnlinkedList unlinked(view, kItemEnchantments);
-  EmptyList(view, kItemEnchantments);
-  if (auto* effects = hero->UnitContainers().FindListPtr(kEnchantmentList)) {
-    SetLineLayout(view, kItemEnchantments);
-    GE_Level* level = hero->GetLevel();
-    for (const UnitContainerEntry& entry : effects->GetEntries()) {
-      GenUnit* effect = entry.IsIDForm() ? (level != nullptr ? level->FindUnitID(entry.GetUnitID()) : nullptr)
-                                         : entry.GetUnit();
-      int32_t string = 0, part = 0;
-      uint32_t imageSet = 0;
-      if (effect == nullptr || !EnchantmentLine(effect->GetDescID(), string, imageSet, part)) continue;
-      AppendIconLine(view, kItemEnchantments, InGameString(string), imageSet, part);
+    UnlinkedList unlinked(view, kItemEnchantments);
+    EmptyList(view, kItemEnchantments);
+    // Without the list the lines keep the layout they had.
+    if (UnitContainer* effects = hero->UnitContainers().FindListPtr(kEnchantmentList)) {
+      SetLineLayout(view, kItemEnchantments);
+      AppendEnchantmentLines(view, hero, *effects);
     }
-  }
   }
   FinishList(view, kItemEnchantScroll, kItemEnchantments);
 }
