@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "actiondesc.h"
 #include "benchgamelevel.h"
 #include "benchhome.h"
 #include "buildinglistcontroller.h"
@@ -66,7 +67,9 @@
 #include "gs_descparts.h"
 #include "gs_interfaceservices.h"
 #include "gs_player.h"
+#include "gs_unitkinds.h"
 #include "interfacefactory.h"
+#include "obj_container.h"
 #include "ratio.h"
 #include "smnu_writer.h"
 #include "strtbl_writer.h"
@@ -599,7 +602,9 @@ struct BuildMenuScene {
       types.push_back(type);
     }
     MakeBenchGameLevel(world, 1);
-    GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    // Replacing the runtime data would delete the client level another
+    // scene left in it.
+    if (gpRuntimeData == nullptr) GE_RuntimeData::SetInstance(new GE_RuntimeData());
     gpRuntimeData->SetClientLevel(world.level.get());
     GameController::Instance()->SetLocalPlayer(0);
     player = static_cast<GS_Player*>(world.level->GetPlayer(0));
@@ -722,5 +727,196 @@ namespace {
 const BenchRatio kBuildMenuRows[] = {
     {"build menu: 100 treasury refreshes of 60 verbose lines vs the same lines as sorted std::string",
      "BM_FillDisplayList_60Types", "BM_Peer_StringLines_60Types", 0.1},
+};
+}  // namespace
+
+// ---- the hero's spells panel
+//
+// 1,000 frame notices (the local player's tick, 50 game ticks apart) into
+// the spells panel ("KQ78") of a hero with 20 enchantments (one of each
+// listed type) and 30 known spells it can all cast: every notice rebuilds
+// the enchantment list, every tenth (a tick on the 500) the spell list too.
+// The spells' icons name an image set the libraries lack, as the icons
+// belong to the resource cache, not to the panel. The peer rebuilds the
+// same 50 lines as std::string once per frame: the hero's children looked
+// up in the same enchantment table and the spells in the action list with
+// their levels. Before timing, the panel's lines are checked to equal the
+// peer's.
+
+namespace {
+
+constexpr int32_t kHeroFrames = 1000, kHeroSpells = 30, kHeroEnchantments = 20;
+constexpr int32_t kTicksPerFrame = 50;
+constexpr uint32_t kHeroSpellsPanel = ZVMakeID("KQ78"), kHeroBenchType = ZVMakeID("AVh9");
+// The enchantment types the panel lists, with their in-game strings.
+constexpr uint32_t kEnchantTypes[kHeroEnchantments] = {
+    ZVMakeID("WRb1"), ZVMakeID("WRf1"), ZVMakeID("HRb1"), ZVMakeID("HRc1"), ZVMakeID("MRa1"),
+    ZVMakeID("MRb1"), ZVMakeID("MRc1"), ZVMakeID("CRb1"), ZVMakeID("CRc1"), ZVMakeID("LRa1"),
+    ZVMakeID("WRB2"), ZVMakeID("WRD2"), ZVMakeID("HRB2"), ZVMakeID("MRA2"), ZVMakeID("MRB2"),
+    ZVMakeID("MRC2"), ZVMakeID("CRB2"), ZVMakeID("PRB2"), ZVMakeID("DRA2"), ZVMakeID("QRa1")};
+constexpr int32_t kFirstEnchantString = 148;
+
+std::string SpellsPanelTemplate() {
+  SmnuWriter w;
+  w.Record(SMNU_DIALOG).Rect(20, 20, 300, 420).Part(SMNU_STYLE, {0});
+  for (int32_t id : {4002, 4004, 4006, 8004})
+    w.Record(DLGITEM_BUTTON).Rect(4 + (id % 10) * 30, 4, 20, 10).Part(SMNU_FLAG, {FLAG_LEAVE}).Part(SMNU_ID, {id});
+  w.Record(DLGITEM_LIST).Rect(4, 20, 260, 180).Part(SMNU_ID, {8730});
+  w.Record(DLGITEM_SCROLLBAR).Rect(270, 20, 12, 180).Part(SMNU_ID, {7007});
+  w.Record(DLGITEM_LIST).Rect(4, 210, 260, 180).Part(SMNU_ID, {8731});
+  w.Record(DLGITEM_SCROLLBAR).Rect(270, 210, 12, 180).Part(SMNU_ID, {4865});
+  return w.ToBytes();
+}
+
+struct HeroSpellsScene {
+  HeroSpellsScene() {
+    TheScene();  // the toolkit, its fonts and the play surface
+    ZVLibBuilder lib;
+    lib.AddEntry(ZVMakeID("SMNU"), kHeroSpellsPanel, "hero spells", SpellsPanelTemplate());
+    if (lib.WriteFile("herospells.vrk") != 0 || !ZVLibManager::Instance()->AddLibrary("herospells.vrk"))
+      Fail("no library");
+    GameController* game = GameController::Instance();
+    for (int32_t i = 0; i < kHeroEnchantments; ++i)
+      game->mStrings[kFirstEnchantString + i] = ZVString(("Enchantment " + std::to_string(i)).c_str());
+
+    if (!gpUnitTypeList) GE_UnitDescManager_Init();
+    if (!gpActionTypeList) GE_ActionDescManager_Init();
+    auto* heroDesc = new GameDescData(kHeroBenchType, GEDESC_UNIT_ALT, "hero");
+    heroDesc->SetEnginePart(new UnitDesc_Engine);
+    heroDesc->SetGamePart(new VehicleDesc);
+    gpUnitTypeList->Add(heroDesc);
+    for (uint32_t type : kEnchantTypes) {
+      auto* desc = new GameDescData(type, GEDESC_UNIT, "effect");
+      desc->SetEnginePart(new UnitDesc_Engine);
+      gpUnitTypeList->Add(desc);
+    }
+    std::mt19937 rng(165);
+    for (int32_t i = 0; i < kHeroSpells; ++i) {
+      const uint32_t spell = ZVMakeID('S', 'p', static_cast<char>('a' + i % 26), static_cast<char>('1' + i / 26));
+      std::string name = "Spell ";
+      for (int32_t c = 0; c < 8; ++c) name.push_back(static_cast<char>('a' + rng() % 26));
+      GameDescData* desc = gpActionTypeList->AllocData(1);
+      desc->SetLongName(name.c_str());
+      auto* numbers = new Game_ActionDesc;
+      numbers->characterLevel = 1 + static_cast<int32_t>(rng() % 10);
+      desc->SetGamePart(numbers);
+      gpActionTypeList->Add(spell, desc, true);
+      spells.push_back(spell);
+    }
+
+    MakeBenchGameLevel(world, 1);
+    if (gpRuntimeData == nullptr) GE_RuntimeData::SetInstance(new GE_RuntimeData());
+    hero = dynamic_cast<VehicleRec*>(
+        world.level->AllocUnit(GEUNIT_KIND_VEHICLE, kHeroBenchType, 0, 0, {400, 400}, 0, GEUNIT_NO_AI));
+    if (hero == nullptr) Fail("no hero");
+    hero->Attributes().Insert(ATTRIB_ExperienceLevel, 10);  // every spell within reach
+    for (uint32_t spell : spells) hero->GetKnownSpells().push_back({spell, 0, 0});
+    for (int32_t i = 0; i < kHeroEnchantments; ++i) {
+      GenUnit* effect = world.level->AllocUnit(2, kEnchantTypes[i], 0, 0, {300 + 8 * i, 300}, 0, GEUNIT_NO_AI);
+      if (effect == nullptr) Fail("no enchantment");
+      hero->UnitContainers().Add(effect, hero, 1);
+    }
+  }
+
+  [[noreturn]] static void Fail(const char* what) {
+    std::fprintf(stderr, "bench_gameinterface: hero spells: %s\n", what);
+    std::abort();
+  }
+
+  // The panel is open only while its benchmark runs, so that the notice
+  // half's dialog count holds.
+  void Open() {
+    gpRuntimeData->SetClientLevel(world.level.get());
+    GE_GplHost::SetServerLevel(world.level.get());
+    GameController::Instance()->SetLocalPlayer(0);
+    panel = GameController::Instance()->CreateDialogView(kHeroSpellsPanel, hero, DialogViewManager::CREATE_VIEW_NORMAL, 0);
+    if (panel == nullptr) Fail("the panel does not open");
+  }
+  // The runtime data deletes its client level when it goes, and the build
+  // menu's scene replaces it: the scene's level must not be left there.
+  void Close() {
+    GameController::Instance()->DeleteAllDialogs();
+    panel = nullptr;
+    gpRuntimeData->SetClientLevel(nullptr);
+  }
+  void Frames() {
+    GameController* game = GameController::Instance();
+    for (int32_t f = 1; f <= kHeroFrames; ++f)
+      game->ObjectChanged(0, STATE_CHANGE_PLAYER, ATTRIB_SC_FRAME_TICK, static_cast<uint32_t>(f * kTicksPerFrame));
+  }
+
+  // The same lines, spells first, from the same objects.
+  void PeerRebuild() {
+    peerLines.clear();
+    const int32_t level = hero->GetAttribDef(ATTRIB_ExperienceLevel, 0);
+    for (const KnownSpellType& known : hero->GetKnownSpells()) {
+      GameDescData* desc = gpActionTypeList->Find(known.spellType);
+      if (desc == nullptr) continue;
+      auto* numbers = dynamic_cast<Game_ActionDesc*>(desc->GetGamePart());
+      if (numbers != nullptr && level < numbers->characterLevel) continue;
+      peerLines.emplace_back(desc->GetLongName()->data());
+    }
+    GameController* game = GameController::Instance();
+    for (const UnitContainerEntry& entry : hero->UnitContainers().FindListPtr(1)->GetEntries()) {
+      const uint32_t type = entry.GetUnit()->GetDescID();
+      for (int32_t i = 0; i < kHeroEnchantments; ++i)
+        if (kEnchantTypes[i] == type) peerLines.emplace_back(game->GetInGameString(kFirstEnchantString + i).data());
+    }
+  }
+
+  void CheckLines() {
+    GameController::Instance()->ObjectChanged(0, STATE_CHANGE_PLAYER, ATTRIB_SC_FRAME_TICK, 500);
+    PeerRebuild();
+    std::vector<std::string> shown;
+    for (int32_t list : {8730, 8731}) {
+      ZVDialogItem* item = panel->FindID(list);
+      for (int32_t i = 0; i < item->GetSubItemCount(); ++i) {
+        ZVString text;
+        item->GetSubItemText(i, &text);
+        shown.emplace_back(text.data() != nullptr ? text.data() : "");
+      }
+    }
+    if (shown.size() != static_cast<size_t>(kHeroSpells + kHeroEnchantments)) Fail("the panel lists other lines");
+    if (shown != peerLines) Fail("a line differs");
+  }
+
+  BenchGameLevel world;
+  VehicleRec* hero = nullptr;
+  DialogView* panel = nullptr;
+  std::vector<uint32_t> spells;
+  std::vector<std::string> peerLines;
+};
+
+HeroSpellsScene& TheHeroSpellsScene() {
+  static HeroSpellsScene* scene = new HeroSpellsScene;  // kept to the end, as the views' scene
+  return *scene;
+}
+
+void BM_HeroSpellsPanel_1000Frames(benchmark::State& state) {
+  HeroSpellsScene& s = TheHeroSpellsScene();
+  s.Open();
+  s.CheckLines();
+  for (auto _ : state) s.Frames();
+  s.Close();
+}
+
+void BM_Peer_StringLines_1000x50(benchmark::State& state) {
+  HeroSpellsScene& s = TheHeroSpellsScene();
+  for (auto _ : state) {
+    for (int32_t f = 0; f < kHeroFrames; ++f) s.PeerRebuild();
+    benchmark::DoNotOptimize(s.peerLines.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_HeroSpellsPanel_1000Frames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_StringLines_1000x50)->Unit(benchmark::kMicrosecond);
+
+namespace {
+const BenchRatio kHeroSpellsRows[] = {
+    {"hero spells panel: 1,000 frame notices over 20 enchantments and 30 spells vs 1,000 rebuilds of the "
+     "50 lines as std::string",
+     "BM_HeroSpellsPanel_1000Frames", "BM_Peer_StringLines_1000x50", 0.05},
 };
 }  // namespace

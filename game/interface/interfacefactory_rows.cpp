@@ -5,6 +5,7 @@
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
+#include "herocontrollers.h"
 #include "interfacefactory.h"
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
@@ -42,6 +43,11 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQb1"), GS_MakeUnitController<SignPostController>},
       {ZVMakeID("KQ97"), GS_MakeUnitController<MonsterController>},
       {ZVMakeID("KQ98"), GS_MakeUnitController<HenchmanController>},
+      {ZVMakeID("KQ20"), GS_MakeUnitController<HeroController>},
+      {ZVMakeID("KQb5"), GS_MakeUnitController<HeroController>},
+      {ZVMakeID("KQ21"), GS_MakeUnitController<HeroAttribController>},
+      {ZVMakeID("KQ22"), GS_MakeUnitController<HeroItemController>},
+      {ZVMakeID("KQ78"), GS_MakeUnitController<HeroSpellsController>},
   };
   return rows;
 }
