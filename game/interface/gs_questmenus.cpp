@@ -25,6 +25,7 @@
 #include "messagemanager.h"
 #include "questdata.h"
 #include "rgsmissiontemplate.h"
+#include "rgsrnd.h"
 #include "urectlist.h"
 #include "zvdialogdefs.h"
 #include "zvdialogmanager.h"
@@ -234,6 +235,10 @@ uint32_t KQQuestSegueMenu() {
   GplAI::Instance()->ResetGameState();
   GS_FlushDataCache();
   RGSMissionTemplate* quest = GetQuestData()->GetTemplate(QuestData::kCurrentQuest);
+  // The map comes from the game seed, as the play after it does: the shared
+  // stream's state here would otherwise be the clock's at its first use, and
+  // the same game seed would make another map in every run.
+  RGSRnd().Seed(GSNetworkData::Instance()->GetRandomSeed());
   if (GS_Level* level = quest->GenerateRandomMap()) {
     // The run-time data owns the level from here.
     quest->SetLevel(nullptr);
