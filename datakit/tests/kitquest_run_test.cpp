@@ -1,8 +1,9 @@
 // The kit's quest played on a fixed game seed, without frame pacing, for
-// five minutes of game time: each run is a forked child running the whole
-// program under the dummy drivers with a temporary home, started from the
-// main menu by keys as a player starts it. The units' places after a
-// minute must be the same in every run and on every compiler.
+// five minutes of game time: a forked child runs the whole program under
+// the dummy drivers with a temporary home and starts the quest from the
+// main menu by keys, as a player does. The units' places after a minute
+// must be the same in every game, whether the program plays it first or
+// again after an earlier one, and on every compiler.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -79,9 +80,13 @@ std::string GetFile(const std::string& path) {
 }
 
 // The child: "New quest" on the main menu, the game seed set and Start on
-// the quest's menu; the hash noted at frame 1 and at kHashFrame, and a quit
-// request at kLastFrame.
-[[noreturn]] void PlayQuest(const std::string& home, const std::string& notes) {
+// the quest's menu; the hash noted at frame 1 and at kHashFrame. At
+// kLastFrame the game ends back to the main menu for the next of the given
+// number of games; after the last, a quit request.
+int sGames = 0;
+int sGamesLeft = 0;
+[[noreturn]] void PlayQuest(const std::string& home, const std::string& notes, int games) {
+  sGames = sGamesLeft = games;
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("HOME", home.c_str(), 1);
@@ -90,11 +95,11 @@ std::string GetFile(const std::string& path) {
   static std::ofstream out;
   out.open(notes);
   DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
-    static bool started = false;
+    static int menus = 0;
     if (view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
-      // A second main menu means the quest ended early: leave.
-      PushSDLKey(started ? SDLK_ESCAPE : SDLK_n, started ? 27 : 'n');
-      started = true;
+      // One more main menu than games means a quest ended early: leave.
+      const bool again = ++menus <= sGames;
+      PushSDLKey(again ? SDLK_n : SDLK_ESCAPE, again ? 'n' : 27);
     }
   });
   SimpleMenu::SetRunHook([](SimpleMenu& menu) {
@@ -115,7 +120,11 @@ std::string GetFile(const std::string& path) {
     if (frame == 1 || frame == kHashFrame) out << "frame " << frame << ": " << Hex(UnitsHash()) << std::endl;
     if (frame == kLastFrame) {
       out << "frames " << frame << std::endl;
-      ZVRequestQuit();
+      last = 0;
+      if (--sGamesLeft > 0)
+        GameController::Instance()->EndScenario();
+      else
+        ZVRequestQuit();
     }
   });
   char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
@@ -141,14 +150,15 @@ class KitQuestRunTest : public ::testing::Test {
     std::string notes;
     std::string log;
   };
-  // One run in a child of its own, which must end by itself with status 0.
-  void PlayOnce(const std::string& name, Run& run) {
+  // A child playing the given number of games, which must end by itself
+  // with status 0.
+  void Play(const std::string& name, int games, Run& run) {
     const std::string home = mRoot + "/" + name;
     const std::string notes = home + "-notes.txt";
     std::filesystem::create_directories(home);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) PlayQuest(home, notes);
+    if (pid == 0) PlayQuest(home, notes, games);
     int status = 0;
     const bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(600));
     if (!ended) EndChildOnSigterm(pid, &status);
@@ -163,26 +173,30 @@ class KitQuestRunTest : public ::testing::Test {
 };
 
 TEST_F(KitQuestRunTest, FixedSeedRunIsTheSameEveryTime) {
+  // Two games in one program, then one in another.
   Run first, second;
-  ASSERT_NO_FATAL_FAILURE(PlayOnce("first", first));
-  ASSERT_NO_FATAL_FAILURE(PlayOnce("second", second));
+  ASSERT_NO_FATAL_FAILURE(Play("first", 2, first));
+  ASSERT_NO_FATAL_FAILURE(Play("second", 1, second));
 
-  // The whole five minutes were played and the game went down cleanly.
+  // The whole five minutes were played each time and the game went down
+  // cleanly.
   const std::string hashed = "frame " + std::to_string(kHashFrame) + ": ";
-  ASSERT_NE(first.notes.find("frames " + std::to_string(kLastFrame) + "\n"), std::string::npos)
-      << first.notes << first.log;
-  for (const char* line : {"Error:", "GplError", "debug_chk", "Unable to"})
-    EXPECT_EQ(first.log.find(line), std::string::npos) << line << " in the log:\n" << first.log;
-  EXPECT_NE(first.log.find("Deleting GS_GlobalData instance\r\n"), std::string::npos) << first.log;
+  const std::string game = second.notes;
+  ASSERT_NE(game.find("frames " + std::to_string(kLastFrame) + "\n"), std::string::npos) << game << second.log;
+  for (const Run* run : {&first, &second}) {
+    for (const char* line : {"Error:", "GplError", "debug_chk", "Unable to"})
+      EXPECT_EQ(run->log.find(line), std::string::npos) << line << " in the log:\n" << run->log;
+    EXPECT_NE(run->log.find("Deleting GS_GlobalData instance\r\n"), std::string::npos) << run->log;
+  }
 
-  // The units walked, the same way both times, to the kept places.
-  const size_t at = first.notes.find(hashed);
-  ASSERT_NE(at, std::string::npos) << first.notes;
-  const std::string startHash = first.notes.substr(first.notes.find("frame 1: ") + 9, 8);
-  const std::string hash = first.notes.substr(at + hashed.size(), 8);
+  // The units walked, the same way every time, to the kept places.
+  EXPECT_EQ(first.notes, game + game);
+  const size_t at = game.find(hashed);
+  ASSERT_NE(at, std::string::npos) << game;
+  const std::string startHash = game.substr(game.find("frame 1: ") + 9, 8);
+  const std::string hash = game.substr(at + hashed.size(), 8);
   EXPECT_NE(hash, startHash) << "no unit moved";
-  EXPECT_EQ(second.notes, first.notes);
-  EXPECT_EQ(hash, Hex(kGoldenHash)) << first.notes;
+  EXPECT_EQ(hash, Hex(kGoldenHash)) << game;
 }
 
 }  // namespace
