@@ -184,7 +184,7 @@ TEST_F(KitQuestRunTest, FixedSeedRunIsTheSameEveryTime) {
   const std::string game = second.notes;
   ASSERT_NE(game.find("frames " + std::to_string(kLastFrame) + "\n"), std::string::npos) << game << second.log;
   for (const Run* run : {&first, &second}) {
-    for (const char* line : {"Error:", "GplError", "debug_chk", "Unable to"})
+    for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to"})
       EXPECT_EQ(run->log.find(line), std::string::npos) << line << " in the log:\n" << run->log;
     EXPECT_NE(run->log.find("Deleting GS_GlobalData instance\r\n"), std::string::npos) << run->log;
   }
