@@ -160,7 +160,7 @@ class KitQuestRunTest : public ::testing::Test {
     ASSERT_GE(pid, 0);
     if (pid == 0) PlayQuest(home, notes, games);
     int status = 0;
-    const bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(600));
+    const bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(140));
     if (!ended) EndChildOnSigterm(pid, &status);
     run.log = GetFile(home + "/.wkp/tlv_demo/err.log");
     run.notes = GetFile(notes);
