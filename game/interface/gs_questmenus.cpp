@@ -13,6 +13,7 @@
 #include "gamecontroller.h"
 #include "ge_musicmanager.h"
 #include "ge_soundmanager.h"
+#include "glrandom.h"
 #include "gplai.h"
 #include "gs_cursor.h"
 #include "gs_gameservices.h"
@@ -221,6 +222,9 @@ uint32_t KQEpicQuestStartMenu() {
   GE_MusicManager::Instance()->Play(kQuestMusicTrack, false);
   GetQuestData()->SetCurrentQuest(ZVMakeID("VAMP"));
   SetupQuestDescriptionText(&menu);
+  // Each quest started gets a game seed of its own, from the time of day:
+  // its map and its play are drawn from it.
+  GSNetworkData::Instance()->SetRandomSeed(static_cast<uint32_t>(_RSeed()));
   if (menu.Run() == kGoOn) {
     gsProgressStartMenu = &menu;
     KQQuestSegueMenu();
