@@ -15,7 +15,7 @@
 // the mouse. Game thread only.
 
 #include <cstdint>
-#include <set>
+#include <vector>
 
 #include "zvrect.h"
 
@@ -110,7 +110,10 @@ class SMenuManager : public DialogViewManagerIMP {
                int32_t* result);
   bool IsCoverUnderMouse(int32_t x, int32_t y) const;
 
-  std::set<DialogView*> mViews;
+  // Every open view, owned, in the order they were opened, which is the
+  // order the walk visits them: the views' addresses would make it differ
+  // from one run to the next.
+  std::vector<DialogView*> mViews;
   DialogView* mCapturedView = nullptr;
   // The engine cursor (tracking state) is asked for at each use, not kept:
   // it is replaced at shut-down (and by tests) while the manager lives on.

@@ -206,6 +206,13 @@ class GameController {
   // Back to no notices, open requests, player, selection, highlight or strings; keeps
   // notices from now on.
   void ResetStandIn();
+  // Frame pacing, on in the game: each frame waits out its share of wall
+  // time. Off, the next frame follows at once, for runs that follow only
+  // the course of play; game time advances by frames either way.
+  static void SetFramePacing(bool on);
+  // Called at the end of every pass of play (states 3, 7 and 8) with the
+  // frame counter; none by default.
+  static void SetFrameEndHook(std::function<void(int32_t frame)> hook);
 
  private:
   using DialogEntry = std::pair<DialogView*, DialogController*>;

@@ -1,6 +1,7 @@
 // The dialog view manager: the handle, and SMenuManager doing the work.
 #include "dialogviewmanager.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "dclip.h"
@@ -111,7 +112,7 @@ DialogView* SMenuManager::CreateView(uint32_t dialogID, DialogViewManager::CREAT
   view->SetToolTipProc(&MessageBarTTipProc);
   view->Init();
   DialogView* made = view.release();
-  mViews.insert(made);
+  mViews.push_back(made);
   if (type != DialogViewManager::CREATE_VIEW_NORMAL) SetModalDialog(made, type);
   if (type == DialogViewManager::CREATE_VIEW_MODAL) InvalidateWholeInterface();
   return made;
@@ -130,7 +131,7 @@ void SMenuManager::ClearModalDialog() {
 }
 
 void SMenuManager::DestroyView(DialogView* view) {
-  auto it = mViews.find(view);
+  auto it = std::find(mViews.begin(), mViews.end(), view);
   if (it == mViews.end()) return;
   mViews.erase(it);
   // Globals naming the view must not outlive it.

@@ -13,6 +13,7 @@
 #include "gamecontroller.h"
 #include "ge_musicmanager.h"
 #include "ge_soundmanager.h"
+#include "glrandom.h"
 #include "gplai.h"
 #include "gs_cursor.h"
 #include "gs_gameservices.h"
@@ -25,6 +26,7 @@
 #include "messagemanager.h"
 #include "questdata.h"
 #include "rgsmissiontemplate.h"
+#include "rgsrnd.h"
 #include "urectlist.h"
 #include "zvdialogdefs.h"
 #include "zvdialogmanager.h"
@@ -220,6 +222,9 @@ uint32_t KQEpicQuestStartMenu() {
   GE_MusicManager::Instance()->Play(kQuestMusicTrack, false);
   GetQuestData()->SetCurrentQuest(ZVMakeID("VAMP"));
   SetupQuestDescriptionText(&menu);
+  // Each quest started gets a game seed of its own, from the time of day:
+  // its map and its play are drawn from it.
+  GSNetworkData::Instance()->SetRandomSeed(static_cast<uint32_t>(_RSeed()));
   if (menu.Run() == kGoOn) {
     gsProgressStartMenu = &menu;
     KQQuestSegueMenu();
@@ -234,6 +239,10 @@ uint32_t KQQuestSegueMenu() {
   GplAI::Instance()->ResetGameState();
   GS_FlushDataCache();
   RGSMissionTemplate* quest = GetQuestData()->GetTemplate(QuestData::kCurrentQuest);
+  // The map comes from the game seed, as the play after it does: the shared
+  // stream's state here would otherwise be the clock's at its first use, and
+  // the same game seed would make another map in every run.
+  RGSRnd().Seed(GSNetworkData::Instance()->GetRandomSeed());
   if (GS_Level* level = quest->GenerateRandomMap()) {
     // The run-time data owns the level from here.
     quest->SetLevel(nullptr);

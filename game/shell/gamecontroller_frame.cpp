@@ -2,7 +2,9 @@
 // of lock-step time, the time-one start-up of the level's scripts and the
 // shut-down.
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "dialogview.h"
 #include "game_level.h"
@@ -53,6 +55,12 @@ constexpr uint32_t kFrameTickNotice = 0x09435358u;
 // The unit type a goal-3 quest takes away.
 constexpr uint32_t kGoal3DisabledType = ZVMakeID("ABE2");
 
+bool sFramePacing = true;
+std::function<void(int32_t)>& FrameEndHook() {
+  static std::function<void(int32_t)> hook;
+  return hook;
+}
+
 GE_Level* ServerLevel() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
 GE_Level* ClientLevel() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
 
@@ -74,6 +82,10 @@ void RunScript(const ZVString& name) {
 }
 
 }  // namespace
+
+void GameController::SetFramePacing(bool on) { sFramePacing = on; }
+
+void GameController::SetFrameEndHook(std::function<void(int32_t)> hook) { FrameEndHook() = std::move(hook); }
 
 void GameController::StartGame() {
   GSNetworkData* network = GSNetworkData::Instance();
@@ -246,7 +258,7 @@ void GameController::TacticalLoop() {
 
   const uint32_t t4 = ZVMilliTick();
   const uint32_t t5 = ZVMilliTick();
-  manager->EndFrame(true, t5 - t0);
+  manager->EndFrame(sFramePacing, t5 - t0);
   if (mState == STATE_PAUSED) manager->PollForEndPause();
   manager->SendBundles();
   if (manager->GetRemoveSelfFromNetworkAtEndOfFrame()) {
@@ -276,6 +288,7 @@ void GameController::TacticalLoop() {
     gFPSFrameCount = 0;
     gFPSIntervalTime = 0;
   }
+  if (FrameEndHook()) FrameEndHook()(mFrameCounter);
 }
 
 void GameController::ShutdownGame() {

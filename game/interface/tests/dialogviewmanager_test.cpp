@@ -237,6 +237,21 @@ TEST_F(ViewManagerTest, WhichViewsAPassPolls) {
   (void)panel;
 }
 
+// The walk visits the views in the order they were opened, also when a
+// later view reuses the memory of a closed one.
+TEST_F(ViewManagerTest, TheWalkVisitsViewsInTheOrderTheyOpened) {
+  DialogView* first = Open(kPanel, DVM::CREATE_VIEW_NORMAL);
+  DialogView* second = Open(kChat, DVM::CREATE_VIEW_NORMAL);
+  DialogView* third = Open(kCover, DVM::CREATE_VIEW_NORMAL);
+  ASSERT_NE(first, nullptr);
+  GameController::Instance()->DeleteDialog(first);
+  DialogView* fourth = Open(kModal, DVM::CREATE_VIEW_NORMAL);
+  Point(5, 470);  // over no dialog
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(polled, (std::vector<const ZVDialog*>{second->ZVDialog_Linux(), third->ZVDialog_Linux(),
+                                                  fourth->ZVDialog_Linux()}));
+}
+
 // Home with a unit panel open: taken in one pass (the keyboard's key is
 // consumed), delivered to the controller as item 8000 at the next.
 TEST_F(ViewManagerTest, HomeDeliversItem8000AtTheNextPass) {
