@@ -9,6 +9,7 @@
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
 #include "statswindowcontroller.h"
+#include "unitlistcontrollers.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
@@ -31,6 +32,8 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ54"), GS_MakeUnitController<WizardsTower_Controller>},
       {ZVMakeID("KQ03"), GS_MakeUnitController<BuildingListController>},
       {ZVMakeID("KQb9"), GS_MakeUnitController<CoverController>},
+      {ZVMakeID("KQc2"), GS_MakeUnitController<HenchmenListController>},
+      {ZVMakeID("KQ16"), GS_MakeUnitController<GraveyardListController>},
   };
   return rows;
 }
