@@ -149,6 +149,8 @@ class Base_UnitListController : public StatsWindowController {
 extern Base_UnitListController* sgUnitListController;
 // Nonzero while RefreshUnitList restores the selection.
 extern int32_t sgUnitListRefreshing;
+// The text of the detailed line drawn last.
+extern ZVString sgUnitListText;
 
 class HenchmenListController : public Base_UnitListController {
  public:

@@ -31,6 +31,7 @@ int32_t Base_UnitListController::_henchmenSortType = 0;
 int32_t Base_UnitListController::_buildingsSortType = 0;
 int32_t GraveyardListController::_displayFlags = 0;
 Base_UnitListController* sgUnitListController = nullptr;
+ZVString sgUnitListText;
 int32_t sgUnitListRefreshing = 0;
 
 namespace {
@@ -50,7 +51,6 @@ const uint32_t kBigLevelFont = ZVMakeID("SM09");
 const uint32_t kBuildingsList = ZVMakeID("KQc1");
 const uint32_t kHeroesList = ZVMakeID("KQ85");
 
-ZVString sgUnitListText;
 ZVString sgGraveyardListText;
 
 bool IsGuild(GenUnit* unit) {
@@ -338,11 +338,9 @@ int32_t Base_UnitListController::DrawSubItem(int32_t line, const ZVLRect& rect) 
       static_cast<size_t>(line) >= mUnits.size())
     return 1;
   GenUnit* unit = mUnits[static_cast<size_t>(line)].unit;
-  ZVString name = GS_Unit_GetName(unit, 0);
-  // A unit the scripts left unnamed is drawn with its type's name.
-  if (name.isEmpty())
-    if (const GameDescData* desc = gpUnitTypeList != nullptr ? gpUnitTypeList->Find(unit->GetDescID()) : nullptr)
-      if (const ZVString* longName = desc->GetLongName()) name = *longName;
+  // Without a name of its own a unit goes by its type's name; a type
+  // without one leaves the name empty, which is drawn all the same.
+  const ZVString name = GS_Unit_GetName(unit, 0);
   ZVLRect cell = rect;
   list->SendMessage(DLGMSG_DRAW_SUBITEM_BACKGROUND, line, reinterpret_cast<uintptr_t>(&cell));
   const int32_t state = list->SendMessage(DLGMSG_GET_SUBITEM_STATE, line, 0);

@@ -129,16 +129,30 @@ TEST_F(UnitListTest, DetailedLineLayouts) {
   EXPECT_EQ(List()->GetSubItemIconAreaWidth(), 28);
 }
 
-// Drawing detailed lines: past the last line nothing, and a unit whose
-// name is empty is drawn without stopping (its type's name, if any).
+// Drawing detailed lines: past the last line nothing; a unit without a
+// name is drawn with its type's name, or with an empty one, never a stop.
 TEST_F(UnitListTest, DrawSubItemEdges) {
   Base_UnitListController::_displayFlags = 1;
-  for (GSUnit* h : heroes) h->SetOverideName(ZVString(""));
+  SetInGameString(220, "%s (%s) %d/%d");
   auto* panel = OpenTestList();
   ASSERT_NE(panel, nullptr);
   const ZVLRect rect{0, 0, 200, 40};
   const int32_t lines = static_cast<int32_t>(Lines().size());
-  for (int32_t line : {0, lines - 1, lines, lines + 5, -1}) EXPECT_EQ(panel->DrawSubItem(line, rect), 1) << line;
+  sgUnitListText = ZVString("untouched");
+  for (int32_t line : {lines, lines + 5, -1}) EXPECT_EQ(panel->DrawSubItem(line, rect), 1) << line;
+  EXPECT_STREQ(sgUnitListText.data(), "untouched");
+  heroes[3]->AlterAttribute(ATTRIB_HP, 5);  // Bob, line 0 by name
+  heroes[3]->AlterAttribute(ATTRIB_MaxHP, 9);
+  struct Case {
+    const char* typeName;
+    const char* drawn;
+  };
+  for (const Case& c : {Case{nullptr, " () 5/9"}, Case{"Soldier", "Soldier () 5/9"}}) {
+    if (c.typeName != nullptr) gpUnitTypeList->Find(kVehicle)->SetLongName(c.typeName);
+    heroes[3]->SetOverideName(ZVString(""));
+    EXPECT_EQ(panel->DrawSubItem(0, rect), 1);
+    EXPECT_STREQ(sgUnitListText.data(), c.drawn);
+  }
   view->Draw();
 }
 
