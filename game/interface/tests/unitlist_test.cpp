@@ -238,7 +238,14 @@ TEST_F(UnitListTest, HenchmenList) {
     EXPECT_EQ(OpenRequests().back().dialogID, c.opens);
     EXPECT_EQ(OpenRequests().back().unit, palace);
   }
-  EXPECT_EQ(panel->ButtonPressed(5000), 0);  // centres the main view, the list stays
+  // A chosen line centres the main view on the henchman; the list stays.
+  GameView* main = mainView->GetGameView();
+  List()->SendMessage(DLGMSG_SELECT_SUBITEM, 1, 0);
+  const LongPoint centred = main->ViewPos();
+  main->ForceViewPos(centred.x + 64, centred.y + 64);
+  EXPECT_EQ(panel->ButtonPressed(5000), 0);
+  EXPECT_EQ(main->ViewPos().x, centred.x);
+  EXPECT_EQ(main->ViewPos().y, centred.y);
 }
 
 // Hit-point notices: another henchman's rebuilds, the panel's own does
