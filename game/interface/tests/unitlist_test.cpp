@@ -70,11 +70,12 @@ TEST_F(UnitListTest, OrderingIsStrictWeakOnRandomMixedLists) {
     for (const UnitListData& a : entries) {
       EXPECT_FALSE(a < a);
       for (const UnitListData& b : entries) {
-        if (a < b) EXPECT_FALSE(b < a);
+        EXPECT_FALSE(a < b && b < a);
         for (const UnitListData& c : entries) {
-          if (a < b && b < c) EXPECT_TRUE(a < c);
+          EXPECT_TRUE(!(a < b && b < c) || a < c);
           // Incomparability is transitive too.
-          if (!(a < b) && !(b < a) && !(b < c) && !(c < b)) EXPECT_TRUE(!(a < c) && !(c < a));
+          const bool abEqual = !(a < b) && !(b < a), bcEqual = !(b < c) && !(c < b);
+          EXPECT_TRUE(!(abEqual && bcEqual) || (!(a < c) && !(c < a)));
         }
       }
     }
@@ -318,7 +319,8 @@ TEST_F(UnitListTest, GraveyardList) {
   for (int32_t flag : {0, 1}) {
     Base_UnitListController::_displayFlags = flag;
     ZVString text;
-    if (panel->GetTooltip(5004, -1, text) != 0) EXPECT_STREQ(text.data(), flag != 0 ? "S343" : "S344");
+    ASSERT_NE(panel->GetTooltip(5004, -1, text), 0);
+    EXPECT_STREQ(text.data(), flag != 0 ? "S343" : "S344");
   }
   EXPECT_EQ(panel->ButtonPressed(8013), 1);
   EXPECT_EQ(OpenRequests().back().unit, panel->GetUnit());
