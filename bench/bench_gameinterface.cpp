@@ -731,9 +731,10 @@ const BenchRatio kBuildMenuRows[] = {
 //
 // One frame of a list of 200 units sorted by name (plain lines) that
 // receives 100 hit-point notices through the game controller, each for
-// another unit of the list, so each has the list rebuilt: the lines
-// emptied, the units gathered and inserted in order, the lines written,
-// selection and first visible line restored. The peer does 100
+// another unit of the list, so each has the list refreshed: the units
+// gathered and inserted in order, the lines compared with them (and only
+// drawn again, as no name or order changed), selection and first visible
+// line restored. The peer does 100
 // std::stable_sorts of the same 200 entries by name keys computed once.
 // Before timing, the list's lines are checked to equal the peer's order.
 

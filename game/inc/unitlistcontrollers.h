@@ -144,6 +144,8 @@ class Base_UnitListController : public StatsWindowController {
  protected:
   // The unit of the first selected line; null when none is.
   GenUnit* SelectedUnit();
+  // The list's lines already show the vector's units, in order, by name.
+  bool LinesShowUnits(ZVDialogItem* list);
 
   std::vector<UnitListData> mUnits;
 };

@@ -20,6 +20,7 @@
 #include "zvdialogdefs.h"
 #include "zvdialogimage.h"
 #include "zvdialogitem.h"
+#include "zvdialoglist.h"
 #include "zverror.h"
 #include "zvfourcc.h"
 #include "zvstrtbl.h"
@@ -281,6 +282,21 @@ void Base_UnitListController::Insert(GenUnit* unit) {
   mUnits.insert(std::upper_bound(mUnits.begin(), mUnits.end(), entry), std::move(entry));
 }
 
+bool Base_UnitListController::LinesShowUnits(ZVDialogItem* list) {
+  auto* box = dynamic_cast<ZVDialogListboxItem*>(list);
+  if (box == nullptr || box->GetSubItemCount() != static_cast<int32_t>(mUnits.size())) return false;
+  for (size_t i = 0; i < mUnits.size(); ++i) {
+    const UnitListData& entry = mUnits[i];
+    const auto line = static_cast<int32_t>(i);
+    const ZVDialogListSubItem* row = box->FindSubItemByIndex(line);
+    const ZVString* text = row != nullptr ? row->GetText() : nullptr;
+    if (text == nullptr || UserData(list, line) != entry.unit->GetID()) return false;
+    const ZVString name = entry.name.isEmpty() ? GS_Unit_GetName(entry.unit, 0) : entry.name;
+    if (text->compareTo(name) != 0) return false;
+  }
+  return true;
+}
+
 void Base_UnitListController::RefreshUnitList() {
   DialogView* view = GetView();
   ZVDialogItem* list = view->FindID(kItemList);
@@ -290,13 +306,6 @@ void Base_UnitListController::RefreshUnitList() {
   const uint32_t selectedID = selected >= 0 ? UserData(list, selected) : 0;
   const int32_t top = list->GetViewIndex();
   const uint32_t topID = top >= 0 && top < count ? UserData(list, top) : 0;
-  // Every line change would bring the scroll bar up to date; it is brought
-  // up to date once the lines are in.
-  ZVDialogItem* bar = list->GetLink();
-  list->_ForceLink(nullptr);
-  // From the end: each removal then leaves the others where they are.
-  for (int32_t line = list->SendMessage(DLGMSG_GET_SUBITEM_COUNT, 0, 0) - 1; line >= 0; --line)
-    list->SendMessage(DLGMSG_REMOVE_SUBITEM, line, 0);
 
   RefreshChildList();
 
@@ -309,17 +318,36 @@ void Base_UnitListController::RefreshUnitList() {
     list->SetSubItemIconAreaWidth(0);
   }
   int32_t selectedLine = 0, topLine = 0;
-  for (const UnitListData& entry : mUnits) {
-    const int32_t line = view->InsertSubItem(kItemList, -1,
-                                             entry.name.isEmpty() ? GS_Unit_GetName(entry.unit, 0) : entry.name);
-    if (line < 0) continue;
-    const uint32_t id = entry.unit->GetID();
-    list->SendMessage(DLGMSG_SET_SUBITEM_USERDATA, line, id);
-    if (selectedID != 0 && id == selectedID) selectedLine = line;
-    if (topID != 0 && id == topID) topLine = line;
+  if (LinesShowUnits(list)) {
+    // A notice that changes no line (most hit-point and gold changes) only
+    // has the lines drawn again: rewriting every line would give the same
+    // lines at many times the cost.
+    for (size_t i = 0; i < mUnits.size(); ++i) {
+      const uint32_t id = mUnits[i].unit->GetID();
+      if (selectedID != 0 && id == selectedID) selectedLine = static_cast<int32_t>(i);
+      if (topID != 0 && id == topID) topLine = static_cast<int32_t>(i);
+    }
+    list->SendMessage(DLGMSG_INVALIDATE, 0, 0);
+  } else {
+    // Every line change would bring the scroll bar up to date; it is
+    // brought up to date once the lines are in.
+    ZVDialogItem* bar = list->GetLink();
+    list->_ForceLink(nullptr);
+    // From the end: each removal then leaves the others where they are.
+    for (int32_t line = list->SendMessage(DLGMSG_GET_SUBITEM_COUNT, 0, 0) - 1; line >= 0; --line)
+      list->SendMessage(DLGMSG_REMOVE_SUBITEM, line, 0);
+    for (const UnitListData& entry : mUnits) {
+      const int32_t line = view->InsertSubItem(kItemList, -1,
+                                               entry.name.isEmpty() ? GS_Unit_GetName(entry.unit, 0) : entry.name);
+      if (line < 0) continue;
+      const uint32_t id = entry.unit->GetID();
+      list->SendMessage(DLGMSG_SET_SUBITEM_USERDATA, line, id);
+      if (selectedID != 0 && id == selectedID) selectedLine = line;
+      if (topID != 0 && id == topID) topLine = line;
+    }
+    list->_ForceLink(bar);
+    list->SendMessage(DLGMSG_UPDATE_LINKS, 0, 0);
   }
-  list->_ForceLink(bar);
-  list->SendMessage(DLGMSG_UPDATE_LINKS, 0, 0);
   sgUnitListRefreshing = 1;
   list->SendMessage(DLGMSG_SELECT_SUBITEM, selectedLine, 0);
   list->SendMessage(DLGMSG_VIEW_SUBITEM, topLine, 1);

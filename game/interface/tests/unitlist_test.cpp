@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "unitlist_fixture.h"
@@ -12,6 +13,12 @@ using namespace ultest;
 namespace {
 
 bool Below(GenUnit* a, GenUnit* b) { return UnitListData(a) < UnitListData(b); }
+
+uint32_t UserDataOf(ZVDialogItem* list, int32_t line) {
+  uint32_t data = 0;
+  list->SendMessage(DLGMSG_GET_SUBITEM_USERDATA, line, reinterpret_cast<uintptr_t>(&data));
+  return data;
+}
 
 }  // namespace
 
@@ -324,4 +331,38 @@ TEST_F(UnitListTest, GraveyardList) {
   }
   EXPECT_EQ(panel->ButtonPressed(8013), 1);
   EXPECT_EQ(OpenRequests().back().unit, panel->GetUnit());
+}
+
+// After a notice the lines are those a newly opened list shows, whether
+// the notice changed no line, a name, the order, or the units listed.
+TEST_F(UnitListTest, RebuiltLinesMatchAFreshList) {
+  Base_UnitListController::_heroSortType = 2;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"nothing shown changes", [] {}},
+      {"a rename", [this] { heroes[3]->SetOverideName(ZVString("Ann")); }},
+      {"a level up reorders", [this] { heroes[3]->AlterAttribute(ATTRIB_ExperienceLevel, 9); }},
+      {"a unit leaves", [this] { henchmen[1]->SetPlayer(1); }},
+      {"a unit joins", [this] { theirs->SetPlayer(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* panel = OpenTestList();
+    ASSERT_NE(panel, nullptr);
+    DialogView* older = view;
+    List()->SendMessage(DLGMSG_SELECT_SUBITEM, 4, 0);
+    const std::string selected = Lines()[4];
+    c.change();
+    panel->RefreshUnitList();
+    const std::vector<std::string> rebuilt = Lines();
+    ASSERT_NE(OpenTestList(), nullptr);
+    EXPECT_EQ(rebuilt, Lines());
+    for (int32_t i = 0; i < static_cast<int32_t>(rebuilt.size()); ++i)
+      EXPECT_EQ(panel->GetUnits()[static_cast<size_t>(i)].unit->GetID(), UserDataOf(List(older), i));
+    EXPECT_EQ(Lines(older)[Selected(older)], selected);
+    Controller()->DeleteAllDialogs();
+  }
 }
