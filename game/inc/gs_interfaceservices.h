@@ -103,18 +103,6 @@ class SpellFastbookController {
   static DialogView* _itsDialog;  // set by the fastbook's own controller
 };
 
-// The unit list panel: verbose lines, and the sort order of its hero,
-// henchmen and building pages. Kept between runs in the preferences.
-class Base_UnitListController {
- public:
-  enum : int32_t { kVerbose = 0x1 };
-  static void SetDisplayFlags(int32_t bits, bool on);
-  static int32_t _displayFlags;
-  static int32_t _heroSortType;
-  static int32_t _henchmenSortType;
-  static int32_t _buildingsSortType;
-};
-
 class GE_Sound;
 
 // The end-of-game sequence over the frozen play area; advanced once a frame

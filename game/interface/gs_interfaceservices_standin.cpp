@@ -33,18 +33,6 @@ int32_t sgUseDebugFrames = 0;
 void DeleteResearchMap() { GS_LogSeamCall("DeleteResearchMap"); }
 void DeleteSpellMap() { GS_LogSeamCall("DeleteSpellMap"); }
 
-namespace {
-int32_t Switched(int32_t flags, int32_t bits, bool on) { return on ? flags | bits : flags & ~bits; }
-}  // namespace
-
-int32_t Base_UnitListController::_displayFlags = 0;
-int32_t Base_UnitListController::_heroSortType = 0;
-int32_t Base_UnitListController::_henchmenSortType = 0;
-int32_t Base_UnitListController::_buildingsSortType = 0;
-void Base_UnitListController::SetDisplayFlags(int32_t bits, bool on) {
-  _displayFlags = Switched(_displayFlags, bits, on);
-}
-
 // Without the confirmation dialog the flag goes at once.
 void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag) {
   GS_LogSeamCall(UnitEntry("DoDestroyRewardFlag", flag));

@@ -11,6 +11,7 @@
 #include "optionmenucontrollers.h"
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
+#include "unitlistcontrollers.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
@@ -48,6 +49,8 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ21"), GS_MakeUnitController<HeroAttribController>},
       {ZVMakeID("KQ22"), GS_MakeUnitController<HeroItemController>},
       {ZVMakeID("KQ78"), GS_MakeUnitController<HeroSpellsController>},
+      {ZVMakeID("KQc2"), GS_MakeUnitController<HenchmenListController>},
+      {ZVMakeID("KQ16"), GS_MakeUnitController<GraveyardListController>},
   };
   return rows;
 }

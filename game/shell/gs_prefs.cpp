@@ -20,6 +20,7 @@
 #include "gs_desclists.h"
 #include "gs_gameservices.h"
 #include "gs_interfaceservices.h"
+#include "unitlistcontrollers.h"
 #include "gs_messagemanager.h"
 #include "gs_orderstack.h"
 #include "gs_overheadgameview.h"

@@ -21,6 +21,7 @@
 #include "gplai.h"
 #include "gs_cursor.h"
 #include "gs_interfaceservices.h"
+#include "unitlistcontrollers.h"
 #include "gs_messagemanager.h"
 #include "gs_overheadgameview.h"
 #include "gsnetworkdata.h"
