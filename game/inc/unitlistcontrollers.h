@@ -36,7 +36,9 @@ struct ZVLRect;
 
 struct UnitListData {
   UnitListData() = default;
-  explicit UnitListData(GenUnit* u) : unit(u) {}
+  // Keeps the unit's name when its class sorts by name, so that a sort
+  // builds each name once.
+  explicit UnitListData(GenUnit* u);
 
   // The sort key of the entry's class: heroes _heroSortType, buildings
   // _buildingsSortType, every other unit _henchmenSortType.
@@ -46,6 +48,7 @@ struct UnitListData {
   bool operator<(const UnitListData& other) const;
 
   GenUnit* unit = nullptr;
+  ZVString name;  // empty unless kept
 };
 
 class Base_UnitListController : public StatsWindowController {
