@@ -141,8 +141,9 @@ class UnitListPanelsTest : public GameInterfaceTest {
     if (c == nullptr) return nullptr;
     // Views made by hand: the test screen has no ports for real ones.
     c->InitGameViewControls();
+    const ZVLRect area{20, 30, 320, 230};
     for (uint32_t id : {GameviewController::GAMEVIEW_MAIN, GameviewController::GAMEVIEW_MINI})
-      gGameviewControllerInstance->Attach(new GSGameView(GameView::TYPE_ISO, id, nullptr, 0, level.get(), false));
+      gGameviewControllerInstance->Attach(new GSGameView(GameView::TYPE_ISO, id, &area, 0, level.get(), false));
     c->EnableDropCoveredControls(true);
     return c;
   }
@@ -164,8 +165,11 @@ class UnitListPanelsTest : public GameInterfaceTest {
   static std::vector<uint32_t> Lines(DialogView* v, int32_t item = 5000) {
     std::vector<uint32_t> ids;
     const int32_t n = v->SendItemMessage(item, DLGMSG_GET_SUBITEM_COUNT, 0, 0);
-    for (int32_t i = 0; i < n; ++i)
-      ids.push_back(static_cast<uint32_t>(v->SendItemMessage(item, DLGMSG_GET_SUBITEM_USERDATA, i, 0)));
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t data = 0;
+      v->SendItemMessage(item, DLGMSG_GET_SUBITEM_USERDATA, i, reinterpret_cast<uintptr_t>(&data));
+      ids.push_back(data);
+    }
     return ids;
   }
   std::vector<uint32_t> Lines() const { return Lines(view); }

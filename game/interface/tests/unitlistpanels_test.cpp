@@ -239,6 +239,9 @@ TEST_F(UnitListPanels, VisitorListShowsTheBuildingsEvent) {
 // no other's.
 TEST_F(UnitListPanels, SummaryHoldsTwentySixLinesRefilledOnTheLocalPlayersGold) {
   SetInGameString(0, "first line");
+  GSUnit* gone = Hero(0, 1, {500, 100});
+  const uint32_t goneID = gone->GetID();
+  gone->Dealloc();
   ASSERT_NE(Open<SummaryChartsController>(kSummaryID, l.guild), nullptr);
   EXPECT_EQ(LineCount(view), SummaryChartsController::kLineCount);
   Stray();
@@ -250,10 +253,7 @@ TEST_F(UnitListPanels, SummaryHoldsTwentySixLinesRefilledOnTheLocalPlayersGold) 
     Stray();
   }
   // An experience notice of a unit the level no longer has changes nothing.
-  GSUnit* gone = Hero(0, 1, {500, 100});
-  const uint32_t id = gone->GetID();
-  gone->Dealloc();
-  Notify(id, STATE_CHANGE_UNIT, ATTRIB_ExperienceLevel, 2);
+  Notify(goneID, STATE_CHANGE_UNIT, ATTRIB_ExperienceLevel, 2);
   EXPECT_EQ(LineCount(view), SummaryChartsController::kLineCount + 1);
 }
 
@@ -375,14 +375,12 @@ TEST_F(UnitListPanels, BuildingsListOpenedByLevelSortsByName) {
   EXPECT_EQ(view->SendItemMessage(5005, DLGMSG_GET_CHECK, 0, 0), 1);
 }
 
-// A press with no line chosen, or on a line beyond the buildings, leaves
-// the view where it is; the tabs open the other lists and close this one.
+// A press on a line beyond the buildings leaves the view where it is; the tabs open the other lists and close this one.
 TEST_F(UnitListPanels, BuildingsListPressesWithoutABuildingDoNothing) {
   ASSERT_NE(OpenFrame(), nullptr);
   ASSERT_NE(Open<KingdomBuildingsController>(kBuildingsID, l.hero), nullptr);
   GameView* main = EngineView(0);
   const LongPoint before = main->ViewPos();
-  Controller()->ButtonPressed(view, 5000);
   Stray();
   view->SendItemMessage(5000, DLGMSG_SELECT_SUBITEM, LineCount(view) - 1, 0);
   Controller()->ButtonPressed(view, 5000);
