@@ -66,10 +66,12 @@
 #include "gs_descparts.h"
 #include "gs_interfaceservices.h"
 #include "gs_player.h"
+#include "gs_unit.h"
 #include "interfacefactory.h"
 #include "ratio.h"
 #include "smnu_writer.h"
 #include "strtbl_writer.h"
+#include "unitlistcontrollers.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
@@ -722,5 +724,170 @@ namespace {
 const BenchRatio kBuildMenuRows[] = {
     {"build menu: 100 treasury refreshes of 60 verbose lines vs the same lines as sorted std::string",
      "BM_FillDisplayList_60Types", "BM_Peer_StringLines_60Types", 0.1},
+};
+}  // namespace
+
+// ---- the unit lists
+//
+// One frame of a list of 200 units sorted by name (plain lines) that
+// receives 100 hit-point notices through the game controller, each for
+// another unit of the list, so each has the list rebuilt: the lines
+// emptied, the units gathered and inserted in order, the lines written,
+// selection and first visible line restored. The peer does 100
+// std::stable_sorts of the same 200 entries by name keys computed once.
+// Before timing, the list's lines are checked to equal the peer's order.
+
+namespace {
+
+constexpr int32_t kListUnits = 200, kListNotices = 100;
+constexpr uint32_t kUnitList = ZVMakeID("KQul");
+constexpr uint32_t kListUnitType = ZVMakeID("AVu1");
+
+std::string UnitListTemplate() {
+  SmnuWriter w;
+  w.Record(SMNU_DIALOG).Rect(320, 20, 300, 420).Part(SMNU_STYLE, {0});
+  for (int32_t id : {5001, 5003, 8013})
+    w.Record(DLGITEM_BUTTON).Rect(4 + (id % 10) * 30, 4, 20, 10).Part(SMNU_ID, {id});
+  w.Record(DLGITEM_CHECK).Rect(4, 390, 15, 15).Part(SMNU_ID, {5004});
+  for (int32_t id : {5005, 5006, 5007}) w.Record(DLGITEM_RADIO).Rect(40 + (id % 10) * 20, 390, 15, 15).Part(SMNU_ID, {id});
+  w.Record(DLGITEM_LIST).Rect(4, 20, 260, 330).Part(SMNU_ID, {5000});
+  w.Record(DLGITEM_SCROLLBAR).Rect(270, 20, 12, 330).Part(SMNU_ID, {5010});
+  return w.ToBytes();
+}
+
+// Every mobile unit of the panel unit's player, rebuilt on the hit-point
+// notice of any other unit of that player, as the kingdom lists do.
+class BenchUnitList : public Base_UnitListController {
+ public:
+  using Base_UnitListController::Base_UnitListController;
+  void RefreshChildList() override {
+    ClearUnits();
+    ObjList* vehicles = GetLevel()->ObjLists()->FindID_Deref(GS_LIST_VEHICLES);
+    for (ObjList::iterator it = vehicles->Begin(); it != vehicles->End(); ++it) {
+      auto* unit = static_cast<GenUnit*>(it->object);
+      if (unit->GetPlayer() == 0) Insert(unit);
+    }
+  }
+  void ObjectChanged(uint32_t id, int32_t type, uint32_t code, uint32_t value) override {
+    GenUnit* own = GetUnit();
+    if (type == STATE_CHANGE_UNIT && code == ATTRIB_HP && own != nullptr && id != own->GetID()) {
+      GenUnit* unit = GetLevel()->FindUnitID(id);
+      if (unit != nullptr && unit->GetPlayer() == own->GetPlayer()) {
+        RefreshUnitList();
+        return;
+      }
+    }
+    StatsWindowController::ObjectChanged(id, type, code, value);
+  }
+  int32_t GetListType() override { return _henchmenSortType; }
+  void SetListType(int32_t type) override { _henchmenSortType = type; }
+};
+
+struct UnitListScene {
+  UnitListScene() {
+    BuildMenuScene& menus = TheBuildMenuScene();  // the toolkit, the game controller and a level
+    ZVLibBuilder lib;
+    lib.AddEntry(ZVMakeID("SMNU"), kUnitList, "unit list", UnitListTemplate());
+    if (lib.WriteFile("unitlist.vrk") != 0 || !ZVLibManager::Instance()->AddLibrary("unitlist.vrk"))
+      Fail("no library");
+    auto* desc = new GameDescData(kListUnitType, GEDESC_UNIT_ALT, "unit");
+    desc->SetEnginePart(new UnitDesc_Engine);
+    gpUnitTypeList->Add(desc);
+    GE_Level* level = menus.world.level.get();
+    std::mt19937 rng(160);
+    for (int32_t i = 0; i < kListUnits; ++i) {
+      const ZVPoint at{64 + 16 * (i % 100), 64 + 16 * (i / 100)};
+      GenUnit* unit = level->AllocUnit(GEUNIT_KIND_VEHICLE, kListUnitType, 0, 0, at, 0, GEUNIT_NO_AI);
+      auto* gs = dynamic_cast<GSUnit*>(unit);
+      if (gs == nullptr) Fail("no unit");
+      std::string name(1, static_cast<char>((rng() % 2 ? 'A' : 'a') + rng() % 26));
+      for (int32_t c = 0; c < 10; ++c) name.push_back(static_cast<char>('a' + rng() % 26));
+      gs->SetOverideName(ZVString(name.c_str()));
+      units.push_back(unit);
+    }
+    for (GenUnit* unit : units) peerSource.push_back({GS_Unit_GetName(unit, 0).data(), unit});
+  }
+
+  [[noreturn]] static void Fail(const char* what) {
+    std::fprintf(stderr, "bench_gameinterface: unit list: %s\n", what);
+    std::abort();
+  }
+
+  void Open() {
+    gpRuntimeData->SetClientLevel(TheBuildMenuScene().world.level.get());
+    Base_UnitListController::_displayFlags = 0;
+    Base_UnitListController::_henchmenSortType = Base_UnitListController::kSortByName;
+    InterfaceFactory::Instance()->SetDialogControllerMaker([](uint32_t, DialogView* v, GenUnit* u, uint32_t) {
+      return static_cast<DialogController*>(new BenchUnitList(v, u));
+    });
+    list = GameController::Instance()->CreateDialogView(kUnitList, units[0], DialogViewManager::CREATE_VIEW_NORMAL, 0);
+    InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
+    if (list == nullptr) Fail("the list does not open");
+  }
+  void Close() {
+    GameController::Instance()->DeleteAllDialogs();
+    list = nullptr;
+  }
+  // One frame's notices, each for another unit.
+  void Frame() {
+    for (int32_t n = 0; n < kListNotices; ++n) {
+      GenUnit* unit = units[static_cast<size_t>(1 + n)];
+      GameController::Instance()->ObjectChanged(unit->GetID(), STATE_CHANGE_UNIT, ATTRIB_HP, 10);
+    }
+  }
+  void PeerFrame() {
+    for (int32_t n = 0; n < kListNotices; ++n) {
+      peer = peerSource;
+      std::stable_sort(peer.begin(), peer.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+  }
+  void CheckLines() {
+    Frame();
+    PeerFrame();
+    auto* items = static_cast<ZVDialogListboxItem*>(list->FindID(5000));
+    if (items->GetSubItemCount() != kListUnits) Fail("the list holds another number of units");
+    for (int32_t i = 0; i < kListUnits; ++i) {
+      const ZVDialogListSubItem* row = items->FindSubItemByIndex(i);
+      const std::string shown = row != nullptr && row->text && row->text->GetText() ? row->text->GetText()->data() : "";
+      if (shown != peer[static_cast<size_t>(i)].first) Fail("a line differs");
+    }
+  }
+
+  std::vector<GenUnit*> units;
+  std::vector<std::pair<std::string, GenUnit*>> peerSource, peer;
+  DialogView* list = nullptr;
+};
+
+UnitListScene& TheUnitListScene() {
+  static UnitListScene* scene = new UnitListScene;  // kept to the end, as the views' scene
+  return *scene;
+}
+
+void BM_UnitList_100Notices_200Units(benchmark::State& state) {
+  UnitListScene& s = TheUnitListScene();
+  s.Open();
+  s.CheckLines();
+  for (auto _ : state) s.Frame();
+  s.Close();
+}
+
+void BM_Peer_StableSort_100x200(benchmark::State& state) {
+  UnitListScene& s = TheUnitListScene();
+  for (auto _ : state) {
+    s.PeerFrame();
+    benchmark::DoNotOptimize(s.peer.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_UnitList_100Notices_200Units)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_StableSort_100x200)->Unit(benchmark::kMicrosecond);
+
+namespace {
+const BenchRatio kUnitListRows[] = {
+    {"unit list: one frame of 100 hit-point notices over 200 units sorted by name vs 100 std::stable_sort of "
+     "200 name keys",
+     "BM_UnitList_100Notices_200Units", "BM_Peer_StableSort_100x200", 0.05},
 };
 }  // namespace

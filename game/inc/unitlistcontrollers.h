@@ -36,8 +36,8 @@ struct ZVLRect;
 
 struct UnitListData {
   UnitListData() = default;
-  // Keeps the unit's name when its class sorts by name, so that a sort
-  // builds each name once.
+  // Keeps the unit's class and, when its class sorts by name, its name, so
+  // that a sort builds each once.
   explicit UnitListData(GenUnit* u);
 
   // The sort key of the entry's class: heroes _heroSortType, buildings
@@ -48,7 +48,10 @@ struct UnitListData {
   bool operator<(const UnitListData& other) const;
 
   GenUnit* unit = nullptr;
-  ZVString name;  // empty unless kept
+  // Taken once at construction: a list is sorted right after its entries
+  // are made, and comparing is then cheap.
+  int32_t listClass = 2;
+  ZVString name;  // empty unless the class sorts by name
 };
 
 class Base_UnitListController : public StatsWindowController {
@@ -149,6 +152,8 @@ class Base_UnitListController : public StatsWindowController {
 extern Base_UnitListController* sgUnitListController;
 // Nonzero while RefreshUnitList restores the selection.
 extern int32_t sgUnitListRefreshing;
+// The text of the detailed line drawn last.
+extern ZVString sgUnitListText;
 
 class HenchmenListController : public Base_UnitListController {
  public:

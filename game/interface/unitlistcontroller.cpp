@@ -31,6 +31,7 @@ int32_t Base_UnitListController::_henchmenSortType = 0;
 int32_t Base_UnitListController::_buildingsSortType = 0;
 int32_t GraveyardListController::_displayFlags = 0;
 Base_UnitListController* sgUnitListController = nullptr;
+ZVString sgUnitListText;
 int32_t sgUnitListRefreshing = 0;
 
 namespace {
@@ -50,7 +51,6 @@ const uint32_t kBigLevelFont = ZVMakeID("SM09");
 const uint32_t kBuildingsList = ZVMakeID("KQc1");
 const uint32_t kHeroesList = ZVMakeID("KQ85");
 
-ZVString sgUnitListText;
 ZVString sgGraveyardListText;
 
 bool IsGuild(GenUnit* unit) {
@@ -148,17 +148,15 @@ void CoverMainFrame(bool cover) {
 // ---- entries
 
 UnitListData::UnitListData(GenUnit* u) : unit(u) {
-  if (u != nullptr && GetListType() == Base_UnitListController::kSortByName) name = GS_Unit_GetName(u, 0);
+  if (u == nullptr) return;
+  listClass = UnitIsHero(u) ? 0 : u->IsBuilding(false) ? 1 : 2;
+  if (GetListType() == Base_UnitListController::kSortByName) name = GS_Unit_GetName(u, 0);
 }
 
-int32_t UnitListData::GetListClass() const {
-  if (UnitIsHero(unit)) return 0;
-  if (unit->IsBuilding(false)) return 1;
-  return 2;
-}
+int32_t UnitListData::GetListClass() const { return listClass; }
 
 int32_t UnitListData::GetListType() const {
-  switch (GetListClass()) {
+  switch (listClass) {
     case 0: return Base_UnitListController::_heroSortType;
     case 1: return Base_UnitListController::_buildingsSortType;
     default: return Base_UnitListController::_henchmenSortType;
@@ -167,18 +165,13 @@ int32_t UnitListData::GetListType() const {
 
 bool UnitListData::operator<(const UnitListData& other) const {
   // Each class has its own key, so classes are never compared by one key.
-  const int32_t mine = GetListClass(), theirs = other.GetListClass();
-  if (mine != theirs) return mine < theirs;
+  if (listClass != other.listClass) return listClass < other.listClass;
   switch (GetListType()) {
-    case Base_UnitListController::kSortByName: {
-      const ZVString a = name.isEmpty() ? GS_Unit_GetName(unit, 0) : name;
-      const ZVString b = other.name.isEmpty() ? GS_Unit_GetName(other.unit, 0) : other.name;
-      return NameBelow(a, b);
-    }
+    case Base_UnitListController::kSortByName: return NameBelow(name, other.name);
     case Base_UnitListController::kSortByLevel:
       return other.unit->GetAttribDef(ATTRIB_ExperienceLevel, 0) < unit->GetAttribDef(ATTRIB_ExperienceLevel, 0);
     case Base_UnitListController::kSortByType: {
-      if (mine == 1) {
+      if (listClass == 1) {
         const bool a = IsGuild(unit), b = IsGuild(other.unit);
         if (a != b) return a;
       }
@@ -297,7 +290,13 @@ void Base_UnitListController::RefreshUnitList() {
   const uint32_t selectedID = selected >= 0 ? UserData(list, selected) : 0;
   const int32_t top = list->GetViewIndex();
   const uint32_t topID = top >= 0 && top < count ? UserData(list, top) : 0;
-  while (list->SendMessage(DLGMSG_GET_SUBITEM_COUNT, 0, 0) > 0) list->SendMessage(DLGMSG_REMOVE_SUBITEM, 0, 0);
+  // Every line change would bring the scroll bar up to date; it is brought
+  // up to date once the lines are in.
+  ZVDialogItem* bar = list->GetLink();
+  list->_ForceLink(nullptr);
+  // From the end: each removal then leaves the others where they are.
+  for (int32_t line = list->SendMessage(DLGMSG_GET_SUBITEM_COUNT, 0, 0) - 1; line >= 0; --line)
+    list->SendMessage(DLGMSG_REMOVE_SUBITEM, line, 0);
 
   RefreshChildList();
 
@@ -311,14 +310,16 @@ void Base_UnitListController::RefreshUnitList() {
   }
   int32_t selectedLine = 0, topLine = 0;
   for (const UnitListData& entry : mUnits) {
-    const ZVString name = entry.name.isEmpty() ? GS_Unit_GetName(entry.unit, 0) : entry.name;
-    const int32_t line = view->InsertSubItem(kItemList, -1, name);
+    const int32_t line = view->InsertSubItem(kItemList, -1,
+                                             entry.name.isEmpty() ? GS_Unit_GetName(entry.unit, 0) : entry.name);
     if (line < 0) continue;
     const uint32_t id = entry.unit->GetID();
     list->SendMessage(DLGMSG_SET_SUBITEM_USERDATA, line, id);
     if (selectedID != 0 && id == selectedID) selectedLine = line;
     if (topID != 0 && id == topID) topLine = line;
   }
+  list->_ForceLink(bar);
+  list->SendMessage(DLGMSG_UPDATE_LINKS, 0, 0);
   sgUnitListRefreshing = 1;
   list->SendMessage(DLGMSG_SELECT_SUBITEM, selectedLine, 0);
   list->SendMessage(DLGMSG_VIEW_SUBITEM, topLine, 1);
@@ -338,11 +339,9 @@ int32_t Base_UnitListController::DrawSubItem(int32_t line, const ZVLRect& rect) 
       static_cast<size_t>(line) >= mUnits.size())
     return 1;
   GenUnit* unit = mUnits[static_cast<size_t>(line)].unit;
-  ZVString name = GS_Unit_GetName(unit, 0);
-  // A unit the scripts left unnamed is drawn with its type's name.
-  if (name.isEmpty())
-    if (const GameDescData* desc = gpUnitTypeList != nullptr ? gpUnitTypeList->Find(unit->GetDescID()) : nullptr)
-      if (const ZVString* longName = desc->GetLongName()) name = *longName;
+  // Without a name of its own a unit goes by its type's name; a type
+  // without one leaves the name empty, which is drawn all the same.
+  const ZVString name = GS_Unit_GetName(unit, 0);
   ZVLRect cell = rect;
   list->SendMessage(DLGMSG_DRAW_SUBITEM_BACKGROUND, line, reinterpret_cast<uintptr_t>(&cell));
   const int32_t state = list->SendMessage(DLGMSG_GET_SUBITEM_STATE, line, 0);
@@ -411,28 +410,34 @@ int32_t Base_UnitListController::UnitList_ProcessWindowEvent(ZVDialogItem* item,
                                                              uintptr_t p2) {
   // The item's own dialog names its panel: with two lists open each line
   // must reach the list it belongs to, not the one opened last.
-  auto* panel = dynamic_cast<Base_UnitListController*>(GS_GetItemDialogController(item));
-  ZVDialog* dialog = item->GetParentDialog();
-  ZVDialogItem* open = dialog != nullptr ? dialog->FindID(kItemOpen) : nullptr;
+  auto panel = [item] { return dynamic_cast<Base_UnitListController*>(GS_GetItemDialogController(item)); };
+  auto openButton = [item]() -> ZVDialogItem* {
+    ZVDialog* dialog = item->GetParentDialog();
+    return dialog != nullptr ? dialog->FindID(kItemOpen) : nullptr;
+  };
   switch (message) {
     case DLGMSG_DRAW_SUBITEM:
-      if ((_displayFlags & kVerbose) != 0 && panel != nullptr && p2 != 0)
-        return panel->DrawSubItem(p1, *reinterpret_cast<const ZVLRect*>(p2));
+      if ((_displayFlags & kVerbose) != 0 && p2 != 0)
+        if (Base_UnitListController* list = panel())
+          return list->DrawSubItem(p1, *reinterpret_cast<const ZVLRect*>(p2));
       break;
     case DLGMSG_SELECT_SUBITEM: {
       const int32_t answer = item->ProcessMessage(message, p1, p2);
-      if (sgUnitListRefreshing == 0 && panel != nullptr) panel->ButtonPressed(kItemList);
+      if (sgUnitListRefreshing == 0)
+        if (Base_UnitListController* list = panel()) list->ButtonPressed(kItemList);
       return answer;
     }
     case DLGMSG_HIT:
       if (p2 != 0 && reinterpret_cast<const ZVDialogPressInfo*>(p2)->buttons == kDoublePress) {
         const int32_t answer = item->ProcessMessage(message, p1, p2);
+        ZVDialogItem* open = openButton();
         if (open != nullptr && open->GetState() == 0) open->SendMessage(DLGMSG_HIGHLIGHT, 1, 0);
         return answer;
       }
       break;
     case DLGMSG_RELEASE:
-      if (open != nullptr && open->GetState() == 1) {
+      if (ZVDialogItem* open = openButton(); open != nullptr && open->GetState() == 1) {
+        ZVDialog* dialog = item->GetParentDialog();
         dialog->SetReturnID(kItemOpen);
         open->SendMessage(DLGMSG_HIGHLIGHT, 0, 0);
         dialog->PollingData().leaveNow = 1;
