@@ -82,7 +82,8 @@ int32_t KingdomBuildingsController::ButtonPressed(int32_t item) {
       // A line beyond the units (a list changed under the press) does nothing.
       if (line < 0 || static_cast<size_t>(line) >= GetUnits().size()) return 0;
       if (gGameviewControllerInstance != nullptr)
-        gGameviewControllerInstance->Center(GetUnits()[static_cast<size_t>(line)].unit, GameviewController::GAMEVIEW_MAIN);
+        gGameviewControllerInstance->Center(GetUnits()[static_cast<size_t>(line)].unit,
+                                            GameviewController::GAMEVIEW_MAIN);
       return 0;
     }
     case kItemHenchmen:

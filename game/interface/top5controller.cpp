@@ -20,7 +20,8 @@
 
 void GS_CoverMainFrame(bool cover) {
   if (gMainFrameDialogView == nullptr) return;
-  auto* frame = dynamic_cast<MainFrameController*>(GameController::Instance()->GetDialogController(gMainFrameDialogView));
+  auto* frame =
+      dynamic_cast<MainFrameController*>(GameController::Instance()->GetDialogController(gMainFrameDialogView));
   if (frame != nullptr) frame->EnableDropCoveredControls(!cover);
   if (gGameviewControllerInstance == nullptr) return;
   GSGameView* mini = gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MINI);

@@ -37,17 +37,18 @@ struct Item {
   int32_t id, type, subtype;
 };
 inline constexpr Item kListItems[] = {
-    {5001, DLGITEM_BUTTON, 0},  {5003, DLGITEM_BUTTON, 0},   {5004, DLGITEM_CHECK, 0},    {5005, DLGITEM_RADIO, 1},
-    {5006, DLGITEM_RADIO, 1},   {5007, DLGITEM_RADIO, 1},    {5011, DLGITEM_BUTTON, 0},   {5012, DLGITEM_BUTTON, 0},
-    {5013, DLGITEM_BUTTON, 0},  {7560, DLGITEM_TEXTBOX, 0},  {8000, DLGITEM_BUTTON, 0},   {8001, DLGITEM_BUTTON, 0},
+    {5001, DLGITEM_BUTTON, 0},  {5003, DLGITEM_BUTTON, 0},    {5004, DLGITEM_CHECK, 0},   {5005, DLGITEM_RADIO, 1},
+    {5006, DLGITEM_RADIO, 1},   {5007, DLGITEM_RADIO, 1},     {5011, DLGITEM_BUTTON, 0},  {5012, DLGITEM_BUTTON, 0},
+    {5013, DLGITEM_BUTTON, 0},  {7560, DLGITEM_TEXTBOX, 0},   {8000, DLGITEM_BUTTON, 0},  {8001, DLGITEM_BUTTON, 0},
     {8005, DLGITEM_TEXTBOX, 0}, {8006, DLGITEM_SCROLLBAR, 0}, {8010, DLGITEM_TEXTBOX, 0}, {8011, DLGITEM_PIC, 0},
-    {8013, DLGITEM_BUTTON, 0},  {8014, DLGITEM_TEXTBOX, 0},  {8021, DLGITEM_BUTTON, 0},   {8666, DLGITEM_BUTTON, 0},
+    {8013, DLGITEM_BUTTON, 0},  {8014, DLGITEM_TEXTBOX, 0},   {8021, DLGITEM_BUTTON, 0},  {8666, DLGITEM_BUTTON, 0},
     {1088, DLGITEM_TEXTBOX, 0}, {9901, DLGITEM_PIC, 0},
 };
 
 inline void HeaderItems(SmnuWriter& t, const Item* items, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    t.Record(items[i].type).Rect(10 + 35 * static_cast<int32_t>(i % 10), 10 + 16 * static_cast<int32_t>(i / 10), 30, 12);
+    t.Record(items[i].type)
+        .Rect(10 + 35 * static_cast<int32_t>(i % 10), 10 + 16 * static_cast<int32_t>(i / 10), 30, 12);
     if (items[i].subtype != 0) t.Part(SMNU_SUBTYPE, {items[i].subtype});
     t.Part(SMNU_ID, {items[i].id});
   }
@@ -63,8 +64,9 @@ inline SmnuWriter ListTemplate() {
 }
 
 inline SmnuWriter SummaryTemplate() {
-  static constexpr Item items[] = {{8005, DLGITEM_TEXTBOX, 0}, {8006, DLGITEM_SCROLLBAR, 0}, {8010, DLGITEM_TEXTBOX, 0},
-                                   {8011, DLGITEM_PIC, 0},     {8013, DLGITEM_BUTTON, 0},     {8014, DLGITEM_TEXTBOX, 0}};
+  static constexpr Item items[] = {{8005, DLGITEM_TEXTBOX, 0}, {8006, DLGITEM_SCROLLBAR, 0},
+                                   {8010, DLGITEM_TEXTBOX, 0}, {8011, DLGITEM_PIC, 0},
+                                   {8013, DLGITEM_BUTTON, 0},  {8014, DLGITEM_TEXTBOX, 0}};
   SmnuWriter t;
   t.Record(SMNU_DIALOG).Rect(100, 60, 400, 300);
   HeaderItems(t, items, std::size(items));
@@ -92,15 +94,15 @@ class UnitListPanelsTest : public GameInterfaceTest {
   void SetUp() override {
     GameInterfaceTest::SetUp();
     if (HasFatalFailure()) return;
-    using namespace ulptest;
-    ASSERT_NE(AddTemplates({{kVisitorsID, ListTemplate()},
-                            {kGuildID, ListTemplate()},
-                            {kSeekersID, ListTemplate()},
-                            {kTop5ID, ListTemplate()},
-                            {kBuildingsID, ListTemplate()},
-                            {kHenchmenID, ListTemplate()},
-                            {kSummaryID, SummaryTemplate()},
-                            {kFrameID, FrameTemplate()}}),
+    namespace u = ulptest;
+    ASSERT_NE(AddTemplates({{u::kVisitorsID, u::ListTemplate()},
+                            {u::kGuildID, u::ListTemplate()},
+                            {u::kSeekersID, u::ListTemplate()},
+                            {u::kTop5ID, u::ListTemplate()},
+                            {u::kBuildingsID, u::ListTemplate()},
+                            {u::kHenchmenID, u::ListTemplate()},
+                            {u::kSummaryID, u::SummaryTemplate()},
+                            {u::kFrameID, u::FrameTemplate()}}),
               nullptr);
     SetLocalPlayer(1);
     SetLocalPlayer(0);

@@ -11,13 +11,6 @@
 
 namespace {
 
-using ulptest::kBuildingsID;
-using ulptest::kGuildID;
-using ulptest::kSeekersID;
-using ulptest::kSummaryID;
-using ulptest::kTop5ID;
-using ulptest::kVisitorsID;
-
 constexpr uint32_t kStray = 999;  // a line no panel makes
 
 std::vector<uint32_t> Sorted(std::vector<uint32_t> ids) {
@@ -77,7 +70,8 @@ TEST_F(UnitListPanels, KingdomListsAndSummaryCoverTheMainFrameWhileAnyIsOpen) {
   struct Case {
     uint32_t first, second;
   };
-  for (const Case& c : {Case{kTop5ID, kSummaryID}, Case{kBuildingsID, kTop5ID}, Case{kSummaryID, kBuildingsID}}) {
+  for (const Case& c : {Case{ulptest::kTop5ID, ulptest::kSummaryID}, Case{ulptest::kBuildingsID, ulptest::kTop5ID},
+                        Case{ulptest::kSummaryID, ulptest::kBuildingsID}}) {
     SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.first), 4));
     ASSERT_EQ(StatsWindowController::_ControllerRefCount, 0);
     ASSERT_TRUE(MiniViewShown());
@@ -106,7 +100,7 @@ TEST_F(UnitListPanels, KingdomListsAndSummaryCoverTheMainFrameWhileAnyIsOpen) {
 TEST_F(UnitListPanels, VisitorListFollowsUnitsEnteringAndLeaving) {
   GSUnit* inn = EmptyBuilding();
   GSUnit* hero = Hero(0, 3, {500, 100});
-  auto* c = Open<BuildingVisitorController>(kVisitorsID, inn);
+  auto* c = Open<BuildingVisitorController>(ulptest::kVisitorsID, inn);
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(Lines().empty());
   EXPECT_FALSE(Shown(5001));
@@ -138,7 +132,7 @@ TEST_F(UnitListPanels, VisitorListFollowsUnitsEnteringAndLeaving) {
 // others, whatever the order they came in.
 TEST_F(UnitListPanels, VisitorsListHeroesBeforeOtherUnits) {
   GSUnit* hero = Hero(0, 1, {500, 100});
-  ASSERT_NE(Open<BuildingVisitorController>(kVisitorsID, l.guild), nullptr);
+  ASSERT_NE(Open<BuildingVisitorController>(ulptest::kVisitorsID, l.guild), nullptr);
   Enter(hero, l.guild);
   EXPECT_EQ(Lines(), IDs({hero, l.stored[0], l.stored[1]}));
 }
@@ -148,7 +142,7 @@ TEST_F(UnitListPanels, VisitorsListHeroesBeforeOtherUnits) {
 // detail setting of all lists.
 TEST_F(UnitListPanels, GuildListSwitchesBetweenMembersAndVisitors) {
   GSUnit* visitor = Hero(0, 2, {500, 100});
-  auto* c = Open<GuildMemberController>(kGuildID, l.guild);
+  auto* c = Open<GuildMemberController>(ulptest::kGuildID, l.guild);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(Lines(), IDs({l.hero}));
   EXPECT_TRUE(Observes(c, l.stored[0]));
@@ -181,7 +175,7 @@ TEST_F(UnitListPanels, GuildListSwitchesBetweenMembersAndVisitors) {
 TEST_F(UnitListPanels, SeekerCountFollowsTheFlagsNotices) {
   SetInGameString(182, "%d seeking");
   GSUnit* second = Hero(0, 1, {500, 100});
-  ASSERT_NE(Open<RewardFlagMemberController>(kSeekersID, l.flag), nullptr);
+  ASSERT_NE(Open<RewardFlagMemberController>(ulptest::kSeekersID, l.flag), nullptr);
   EXPECT_EQ(Text(1088), "0 seeking");
   EXPECT_FALSE(Shown(5001));
   struct Step {
@@ -225,7 +219,7 @@ TEST_F(UnitListPanels, VisitorListShowsTheBuildingsEvent) {
       v = made;
       return static_cast<DialogController*>(new BuildingVisitorController(made, unit));
     });
-    Open<BuildingVisitorController>(kVisitorsID, l.guild);
+    Open<BuildingVisitorController>(ulptest::kVisitorsID, l.guild);
     InterfaceFactory::Instance()->SetDialogControllerMaker(nullptr);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(viewtest::ItemText(*v, BuildingVisitorController::kItemEvent), c.text);
@@ -242,7 +236,7 @@ TEST_F(UnitListPanels, SummaryHoldsTwentySixLinesRefilledOnTheLocalPlayersGold) 
   GSUnit* gone = Hero(0, 1, {500, 100});
   const uint32_t goneID = gone->GetID();
   gone->Dealloc();
-  ASSERT_NE(Open<SummaryChartsController>(kSummaryID, l.guild), nullptr);
+  ASSERT_NE(Open<SummaryChartsController>(ulptest::kSummaryID, l.guild), nullptr);
   EXPECT_EQ(LineCount(view), SummaryChartsController::kLineCount);
   Stray();
   Notify(1, STATE_CHANGE_PLAYER, ATTRIB_TotalGold, 50);
@@ -263,7 +257,7 @@ TEST_F(UnitListPanels, HeroesListCentresOnTheChosenHeroAndStaysOpen) {
   ASSERT_NE(OpenFrame(), nullptr);
   GSUnit* veteran = Hero(0, 5, {500, 400});
   GSUnit* foreign = Hero(1, 9, {300, 500});
-  ASSERT_NE(Open<Top5Controller>(kTop5ID, l.guild), nullptr);
+  ASSERT_NE(Open<Top5Controller>(ulptest::kTop5ID, l.guild), nullptr);
   const std::vector<uint32_t> lines = Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], veteran->GetID());
@@ -298,7 +292,7 @@ TEST_F(UnitListPanels, HeroesListRebuildsOnlyForOtherUnitsOfThePlayer) {
   const uint32_t goneID = gone->GetID();
   GSUnit* foreign = Hero(1, 1, {300, 500});
   GSUnit* own = Hero(0, 2, {520, 100});
-  ASSERT_NE(Open<Top5Controller>(kTop5ID, own), nullptr);
+  ASSERT_NE(Open<Top5Controller>(ulptest::kTop5ID, own), nullptr);
   gone->Dealloc();
   struct Case {
     uint32_t id;
@@ -337,7 +331,7 @@ TEST_F(UnitListPanels, BuildingsListShowsThePlayersScriptedBuildings) {
   GSUnit* n = Unit(0, ZVMakeID("ABN1"), 0, "Building", {540, 500});
   GSUnit* j = Unit(0, ZVMakeID("BBJ1"), 0, "Building", {580, 500});
   ASSERT_TRUE(foreign && bare && n && j);
-  ASSERT_NE(Open<KingdomBuildingsController>(kBuildingsID, l.hero), nullptr);
+  ASSERT_NE(Open<KingdomBuildingsController>(ulptest::kBuildingsID, l.hero), nullptr);
   EXPECT_EQ(Sorted(Lines()), Sorted(IDs({l.guild, second})));
 
   struct Case {
@@ -370,7 +364,7 @@ TEST_F(UnitListPanels, BuildingsListShowsThePlayersScriptedBuildings) {
 // Opened while buildings are sorted by level, the list sorts by name.
 TEST_F(UnitListPanels, BuildingsListOpenedByLevelSortsByName) {
   Base_UnitListController::_buildingsSortType = Base_UnitListController::kSortByLevel;
-  ASSERT_NE(Open<KingdomBuildingsController>(kBuildingsID, l.hero), nullptr);
+  ASSERT_NE(Open<KingdomBuildingsController>(ulptest::kBuildingsID, l.hero), nullptr);
   EXPECT_EQ(Base_UnitListController::_buildingsSortType, Base_UnitListController::kSortByName);
   EXPECT_EQ(view->SendItemMessage(5005, DLGMSG_GET_CHECK, 0, 0), 1);
 }
@@ -378,7 +372,7 @@ TEST_F(UnitListPanels, BuildingsListOpenedByLevelSortsByName) {
 // A press on a line beyond the buildings leaves the view where it is; the tabs open the other lists and close this one.
 TEST_F(UnitListPanels, BuildingsListPressesWithoutABuildingDoNothing) {
   ASSERT_NE(OpenFrame(), nullptr);
-  ASSERT_NE(Open<KingdomBuildingsController>(kBuildingsID, l.hero), nullptr);
+  ASSERT_NE(Open<KingdomBuildingsController>(ulptest::kBuildingsID, l.hero), nullptr);
   GameView* main = EngineView(0);
   const LongPoint before = main->ViewPos();
   Stray();
@@ -392,5 +386,5 @@ TEST_F(UnitListPanels, BuildingsListPressesWithoutABuildingDoNothing) {
   Controller()->ButtonPressed(list, KingdomBuildingsController::kItemHeroes);
   EXPECT_EQ(Controller()->GetDialogController(list), nullptr);
   ASSERT_FALSE(OpenRequests().empty());
-  EXPECT_EQ(OpenRequests().back().dialogID, kTop5ID);
+  EXPECT_EQ(OpenRequests().back().dialogID, ulptest::kTop5ID);
 }
