@@ -12,6 +12,7 @@
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
 #include "unitlistcontrollers.h"
+#include "unitlistpanels.h"
 #include "zvfourcc.h"
 
 std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows() {
@@ -51,6 +52,15 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ78"), GS_MakeUnitController<HeroSpellsController>},
       {ZVMakeID("KQc2"), GS_MakeUnitController<HenchmenListController>},
       {ZVMakeID("KQ16"), GS_MakeUnitController<GraveyardListController>},
+      {ZVMakeID("KQ09"), GS_MakeUnitController<BuildingVisitorController>},
+      {ZVMakeID("KQ91"), GS_MakeUnitController<BuildingVisitorController>},
+      {ZVMakeID("KQ18"), GS_MakeUnitController<GuildMemberController>},
+      {ZVMakeID("KQd1"), GS_MakeUnitController<GuildMemberController>},
+      {ZVMakeID("KQ86"), GS_MakeUnitController<RewardFlagMemberController>},
+      {ZVMakeID("KQ87"), GS_MakeUnitController<RewardFlagMemberController>},
+      {ZVMakeID("KQ85"), GS_MakeUnitController<Top5Controller>},
+      {ZVMakeID("KQ40"), GS_MakeUnitController<SummaryChartsController>},
+      {ZVMakeID("KQc1"), GS_MakeUnitController<KingdomBuildingsController>},
   };
   return rows;
 }
