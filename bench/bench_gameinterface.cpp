@@ -910,6 +910,8 @@ void BM_Peer_StringLines_1000x50(benchmark::State& state) {
   }
 }
 
+}  // namespace
+
 // ---- the unit lists
 //
 // One frame of a list of 200 units sorted by name (plain lines) that
