@@ -30,6 +30,10 @@
 #include "statswindowcontroller.h"
 #include "zvstring.h"
 
+// Hides (true) or shows again (false) the main frame's covered controls
+// and the mini view; nothing without a main frame.
+void GS_CoverMainFrame(bool cover);
+
 class GenUnit;
 class ZVDialogItem;
 struct ZVLRect;

@@ -25,10 +25,6 @@
 #include "statswindowcontroller.h"
 #include "unitlistcontrollers.h"
 
-// Hides (true) or shows again (false) the main frame's covered controls
-// and the mini view; nothing without a main frame.
-void GS_CoverMainFrame(bool cover);
-
 class BuildingVisitorController : public Base_UnitListController {
  public:
   static constexpr int32_t kItemEvent = 7560;

@@ -18,21 +18,6 @@
 #include "zvdialogdefs.h"
 #include "zvfourcc.h"
 
-void GS_CoverMainFrame(bool cover) {
-  if (gMainFrameDialogView == nullptr) return;
-  auto* frame =
-      dynamic_cast<MainFrameController*>(GameController::Instance()->GetDialogController(gMainFrameDialogView));
-  if (frame != nullptr) frame->EnableDropCoveredControls(!cover);
-  if (gGameviewControllerInstance == nullptr) return;
-  GSGameView* mini = gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MINI);
-  GameView* view = mini != nullptr ? mini->GetGameView() : nullptr;
-  if (view == nullptr) return;
-  if (cover)
-    view->Hide();
-  else
-    view->Show();
-}
-
 namespace {
 
 int32_t PanelPlayer(GenUnit* unit) {

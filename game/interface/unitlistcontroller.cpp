@@ -126,25 +126,25 @@ void DrawText(const ZVString& text, const ZVLRect& rect, ZVFont* font, uint32_t 
   box.Draw(0, 0);
 }
 
-// The covering rule of the kingdom lists: the first open one puts the main
-// frame's covered controls and the mini view away, the last one brings the
-// mini view back.
-void CoverMainFrame(bool cover) {
-  if (StatsWindowController::_ControllerRefCount != 1 || gMainFrameDialogView == nullptr) return;
-  if (auto* frame = dynamic_cast<MainFrameController*>(
-          GameController::Instance()->GetDialogController(gMainFrameDialogView)))
-    frame->EnableDropCoveredControls(!cover);
-  if (gGameviewControllerInstance == nullptr) return;
-  GSGameView* view = gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MINI);
-  if (GameView* mini = view != nullptr ? view->GetGameView() : nullptr) {
-    if (cover)
-      mini->Hide();
-    else
-      mini->Show();
-  }
-}
-
 }  // namespace
+
+// The covering rule of the kingdom lists and the summary: the first open
+// one puts the main frame's covered controls and the mini view away, the
+// last one brings them back.
+void GS_CoverMainFrame(bool cover) {
+  if (gMainFrameDialogView == nullptr) return;
+  auto* frame =
+      dynamic_cast<MainFrameController*>(GameController::Instance()->GetDialogController(gMainFrameDialogView));
+  if (frame != nullptr) frame->EnableDropCoveredControls(!cover);
+  if (gGameviewControllerInstance == nullptr) return;
+  GSGameView* mini = gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MINI);
+  GameView* view = mini != nullptr ? mini->GetGameView() : nullptr;
+  if (view == nullptr) return;
+  if (cover)
+    view->Hide();
+  else
+    view->Show();
+}
 
 // ---- entries
 
@@ -484,13 +484,15 @@ int32_t Base_UnitListController::UnitList_ProcessWindowEvent(ZVDialogItem* item,
 HenchmenListController::HenchmenListController(DialogView* view, GenUnit* unit, uint32_t extra)
     : Base_UnitListController(view, unit, extra) {}
 
-HenchmenListController::~HenchmenListController() { CoverMainFrame(false); }
+HenchmenListController::~HenchmenListController() {
+  if (_ControllerRefCount == 1) GS_CoverMainFrame(false);
+}
 
 void HenchmenListController::Init() {
   // The henchmen have no levels worth sorting by.
   if (_henchmenSortType == kSortByLevel) _henchmenSortType = kSortByName;
   Base_UnitListController::Init();
-  CoverMainFrame(true);
+  if (_ControllerRefCount == 1) GS_CoverMainFrame(true);
   if (ZVDialogItem* list = GetView()->FindID(kItemList)) list->Activate();
 }
 
