@@ -41,6 +41,7 @@ constexpr uint32_t kDUNT = ZVMakeID("DUNT");
 constexpr uint32_t kDTRN = ZVMakeID("DTRN");
 constexpr uint32_t kDTPT = ZVMakeID("DTPT");
 constexpr uint32_t kDSND = ZVMakeID("DSND");
+constexpr uint32_t kSMNU = ZVMakeID("SMNU");
 constexpr int64_t kMaxInt = 0x7FFFFFFF;
 
 bool Accepts(uint32_t type) { return type == kDMOV || type == kDUNT || type == kDTRN || type == kDSND; }
@@ -239,6 +240,18 @@ class DescSource {
     return true;
   }
 
+  // dialog <SMNU id>, or 0 for none: the panel a press on the unit opens.
+  // A panel without its template would open nothing in the game and only
+  // be logged there, so it must be a template compiled before this record.
+  bool PanelLine(const KitLine& l, uint32_t& dialogID) {
+    uint32_t id = 0;
+    if (!attrs_.Words(l, 2) || !attrs_.Id(l, 1, id)) return false;
+    if (id != 0 && src_.lookup && !src_.lookup->Find(kSMNU, id))
+      return attrs_.Fail(l.line, "panel " + Quote(id) + " is no dialog template (SMNU) compiled before this record");
+    dialogID = id;
+    return true;
+  }
+
   bool BuildingLine(const KitLine& l, bool& known) {
     auto* b = static_cast<BuildingDesc*>(record_->GetGamePart());
     const std::string& key = l.words[0].text;
@@ -249,16 +262,15 @@ class DescSource {
                                    : key == "members" ? &BuildingDesc::maxMembers
                                                       : nullptr;
     if (field) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, b->*field);
-    if (key == "dialog") {
-      int32_t v = 0;
-      if (!attrs_.Words(l, 2) || !attrs_.Int(l, 1, 0, kMaxInt, v)) return false;
-      b->dialogID = static_cast<uint32_t>(v);
-      return true;
-    }
-    if (key == "showhp") {
+    if (key == "dialog") return PanelLine(l, b->dialogID);
+    // showhp: its hit points are drawn; buildlist false: the build menu
+    // never offers it.
+    if (key == "showhp" || key == "buildlist") {
       bool on = false;
       if (!attrs_.Bool(l, on)) return false;
-      b->flags = on ? (b->flags | BuildingDesc::kShowsHitPoints) : (b->flags & ~BuildingDesc::kShowsHitPoints);
+      const bool show = key == "showhp";
+      const int32_t bit = show ? BuildingDesc::kShowsHitPoints : BuildingDesc::kNotInBuildList;
+      b->flags = on == show ? (b->flags | bit) : (b->flags & ~bit);
       return true;
     }
     known = false;
@@ -276,12 +288,7 @@ class DescSource {
                                   : key == "strength" ? &VehicleDesc::strength
                                                       : nullptr;
     if (field) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, v->*field);
-    if (key == "dialog") {
-      int32_t d = 0;
-      if (!attrs_.Words(l, 2) || !attrs_.Int(l, 1, 0, kMaxInt, d)) return false;
-      v->dialogID = static_cast<uint32_t>(d);
-      return true;
-    }
+    if (key == "dialog") return PanelLine(l, v->dialogID);
     const int32_t bit = key == "heals" ? VehicleDesc::kHeals : key == "showhp" ? VehicleDesc::kShowsHitPoints : 0;
     if (bit) {
       bool on = false;

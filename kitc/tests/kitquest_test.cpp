@@ -51,6 +51,7 @@ TEST_F(KitQuestTest, UnitAndTerrainImagesFrameSquareSixteenBitTiles) {
   // Each image: its sets and their subset counts.
   const std::map<std::string, std::map<uint32_t, int32_t>> images = {
       {"AVp1", {{64, 8}}}, {"AVg1", {{64, 8}}}, {"MVm1", {{64, 8}}}, {"ABJ1", {{208, 1}}},
+      {"ABf1", {{208, 1}, {1002, 1}}}, {"ABK1", {{208, 1}, {1002, 1}}},  // 1002: the build menu's icon
       {"GRIT", {{5000, 1}, {5001, 18}, {5017, 1}}},
   };
   for (const auto& [id, sets] : images) {
@@ -98,9 +99,13 @@ TEST_F(KitQuestTest, MenusStringsColoursAndFontReadBack) {
   } dialogs[] = {
       {"KQ44", {5000, 5001, 5002, 5003, 5020, 8885}, {}},
       {"KQ11", {8005, 5000, 5501, 5502, 5503}, {}},
-      {"KQMK", {2001, 2002, 2003, 2006, 2008, 2020, 7021}, {9005, 2009}},
+      {"KQMK", {2001, 2002, 2003, 2006, 2008, 2009, 2020, 7021, 9005}, {}},
       {"KQ75", {1}, {}},
       {"KQ92", {}, {4401, 4402, 4422}},
+      {"KQ39", {7, 9, 12, 13, 14, 5001, 5002, 5003}, {}},
+      {"KQ41", {8, 10, 11, 5000, 5001, 5002, 5003, 5004, 8013}, {}},
+      {"KQ03", {5000, 5001, 5002, 5003, 5404, 5405, 8013, 8029}, {}},
+      {"KQ65", {5000, 5002}, {}},
   };
   {
     KitDlgDrawing drawing;
@@ -116,6 +121,18 @@ TEST_F(KitQuestTest, MenusStringsColoursAndFontReadBack) {
     std::unique_ptr<ZVDialog> messages(KitDlgFromTemplate(Bytes(lib, "SMNU", "KQ75"), nullptr));
     ASSERT_NE(messages, nullptr);
     EXPECT_EQ(messages->FindID(1)->GetType(), 12);  // the information box
+    // Enter in the chat line presses send; the build menu lists in a list
+    // and switches with check boxes.
+    const std::string chatStrings = Bytes(lib, "STRT", "KQ65");
+    std::unique_ptr<ZVDialog> chat(KitDlgFromTemplate(Bytes(lib, "SMNU", "KQ65"), &chatStrings));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_NE(chat->FindID(5000)->TestFlags(FLAG_DEFAULT), 0u);
+    const std::string buildStrings = Bytes(lib, "STRT", "KQ03");
+    std::unique_ptr<ZVDialog> build(KitDlgFromTemplate(Bytes(lib, "SMNU", "KQ03"), &buildStrings));
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(build->FindID(5003)->GetType(), 6);
+    EXPECT_EQ(build->FindID(5404)->GetType(), 1);
+    EXPECT_EQ(build->FindID(5405)->GetType(), 1);
   }
 
   const ZVString* quest = ZVStrManager::FindID(lib, ZVMakeID("QUES"), ZVMakeID("VAMP"));

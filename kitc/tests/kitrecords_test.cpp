@@ -31,8 +31,8 @@ namespace {
 
 const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/avp1.txt", "desc/avg1.txt",
-    "desc/mvm1.txt", "desc/grit.txt",    "libs/kitdesc.txt", "quests/kit.txt", "quests/kit.qdd",
-    "rgs/kit.txt",
+    "desc/mvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "libs/kitdesc.txt",
+    "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
 
 std::string RecordsRead(const std::string& path) {
@@ -63,7 +63,12 @@ class KitRecordsTest : public KitFolderTest {
   void SetUp() override {
     KitFolderTest::SetUp();
     for (const char* s : kRecordSources) Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
+    // The palace's panel: a description names a template compiled before it.
+    Put("libs/panels.txt",
+        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ39 palace dialogs/panel.dlg\n");
+    Put("dialogs/panel.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nBUTTON\n\tTEXT \"Build\"\n\tID 5002\nEND\n");
     Put("kit.txt",
+        "library data/panels.vrk libs/panels.txt\n"
         "library data/kitdesc.vrk libs/kitdesc.txt\n"
         "quest quests/kit.q quests/kit.txt\n"
         "copy quests/kit.qdd quests/kit.qdd\n"
@@ -97,6 +102,13 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/walk.txt", "turnrate 2", "turnrate 0", "desc/walk.txt", "turnrate 0"},
       {"desc/walk.txt", "step 8", "step 0", "desc/walk.txt", "step 0"},
       {"desc/avp1.txt", "movement 0 WALK", "movement 0 RUNS", "desc/avp1.txt", "movement 0 RUNS"},
+      // A panel with no template would open nothing when the unit is pressed.
+      {"desc/abj1.txt", "dialog KQ39", "dialog KQ38", "desc/abj1.txt", "dialog KQ38"},
+      {"desc/avp1.txt", "dialog 0", "dialog 12", "desc/avp1.txt", "dialog 12"},
+      {"desc/avg1.txt", "dialog 0", "dialog KQ03", "desc/avg1.txt", "dialog KQ03"},
+      {"libs/panels.txt", "SMNU KQ39 palace dialogs/panel.dlg", "SMNU KQ03 buildmenu dialogs/panel.dlg",
+       "desc/abj1.txt", "dialog KQ39"},
+      {"desc/abj1.txt", "buildlist false", "buildlist no", "desc/abj1.txt", "buildlist no"},
       {"quests/kit.txt", "unitpattern U1P0 4 palace", "unitpattern U1P0 4", "quests/kit.txt", "node ABJ1 M"},
       {"quests/kit.txt", "node AVp1 G", "node AVk2 G", "quests/kit.txt", "node AVk2 G"},
       {"quests/kit.txt", "player 7 Monsters 0 1", "player 7 Monsters 0 0", "quests/kit.txt",
@@ -170,8 +182,28 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
   ASSERT_NE(building, nullptr);
   EXPECT_EQ(building->hitPoints, RecordsSourceInt("desc/abj1.txt", "hitpoints"));
   EXPECT_GT(building->hitPoints, 0);
-  EXPECT_EQ(building->dialogID, 0u);
+  EXPECT_EQ(building->dialogID, ZVMakeID("KQ39"));
+  EXPECT_NE(building->flags & BuildingDesc::kNotInBuildList, 0);
   EXPECT_EQ(static_cast<UnitDesc_Engine*>(palace->GetEnginePart())->mImageID, ZVMakeID("ABJ1"));
+
+  // What the build menu lists of the others: name, price and icon image.
+  const struct {
+    const char* id;
+    const char* source;
+    const char* longName;
+  } offered[] = {{"ABf1", "desc/abf1.txt", "Farm"}, {"ABK1", "desc/abk1.txt", "Lookout"}};
+  for (const auto& o : offered) {
+    SCOPED_TRACE(o.id);
+    GameDescData* d = gpUnitTypeList->FindID(RecordsId(o.id));
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->GetLongName()->_trueDataPtr(), o.longName);
+    auto* b = dynamic_cast<BuildingDesc*>(d->GetGamePart());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->cost, RecordsSourceInt(o.source, "cost"));
+    EXPECT_GT(b->cost, 0);
+    EXPECT_EQ(b->flags & BuildingDesc::kNotInBuildList, 0);
+    EXPECT_EQ(static_cast<UnitDesc_Engine*>(d->GetEnginePart())->mImageID, RecordsId(o.id));
+  }
 
   const struct {
     const char* id;
