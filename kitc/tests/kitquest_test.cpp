@@ -134,6 +134,30 @@ TEST_F(KitQuestTest, MenusStringsColoursAndFontReadBack) {
     EXPECT_EQ(build->FindID(5404)->GetType(), 1);
     EXPECT_EQ(build->FindID(5405)->GetType(), 1);
   }
+  {
+    // A button or check box the game acts on must end the dialog's poll,
+    // or its press never reaches the panel.
+    KitDlgDrawing drawing;
+    const struct {
+      const char* id;
+      std::vector<int32_t> pressed;
+    } panels[] = {
+        {"KQMK", {2009, 9005}},
+        {"KQ39", {7, 9, 5001, 5002, 5003}},
+        {"KQ41", {10, 11, 5000, 5001, 5002, 5003, 8013}},
+        {"KQ03", {5000, 5404, 5405, 8013, 8029}},
+        {"KQ65", {5000}},
+    };
+    for (const auto& p : panels) {
+      const std::string strt = Bytes(lib, "STRT", p.id);
+      std::unique_ptr<ZVDialog> dialog(KitDlgFromTemplate(Bytes(lib, "SMNU", p.id), strt.empty() ? nullptr : &strt));
+      ASSERT_NE(dialog, nullptr) << p.id;
+      for (int32_t item : p.pressed) {
+        ASSERT_NE(dialog->FindID(item), nullptr) << p.id << " item " << item;
+        EXPECT_NE(dialog->FindID(item)->TestFlags(FLAG_LEAVE), 0u) << p.id << " item " << item;
+      }
+    }
+  }
 
   const ZVString* quest = ZVStrManager::FindID(lib, ZVMakeID("QUES"), ZVMakeID("VAMP"));
   ASSERT_NE(quest, nullptr);
