@@ -4,7 +4,8 @@
 // game's part writers:
 //   DMOV  a movement (subtype 1): rates, step, path value, flags
 //   DUNT  a unit type: subtype 0 ground object, 2 building (BuildingDesc),
-//         3 mobile unit (VehicleDesc); its image, movement slots, flags
+//         3 mobile unit (VehicleDesc); its image, movement slots, flags,
+//         and the panel a press on it opens (a template of the kit)
 //   DTRN  a terrain type naming its texture image; each `part` line adds a
 //         DTPT terrain part record and fills that texture slot
 //   DSND  a sound (subtype 1) and its phases
