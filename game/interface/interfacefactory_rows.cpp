@@ -9,6 +9,8 @@
 #include "interfacefactory.h"
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
+#include "researchbuildingcontrollers.h"
+#include "researchcontroller.h"
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
 #include "unitlistcontrollers.h"
@@ -61,6 +63,12 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ85"), GS_MakeUnitController<Top5Controller>},
       {ZVMakeID("KQ40"), GS_MakeUnitController<SummaryChartsController>},
       {ZVMakeID("KQc1"), GS_MakeUnitController<KingdomBuildingsController>},
+      {ZVMakeID("KQ99"), GS_MakeUnitController<ResearchController>},
+      {ZVMakeID("KQa1"), GS_MakeUnitController<ResearchController>},
+      {ZVMakeID("KQa3"), GS_MakeUnitController<ResearchController>},
+      {ZVMakeID("KQ17"), GS_MakeUnitController<GuardhouseController>},
+      {ZVMakeID("KQ02"), GS_MakeUnitController<BlacksmithController>},
+      {ZVMakeID("KQ31"), GS_MakeUnitController<MarketplaceController>},
   };
   return rows;
 }

@@ -122,7 +122,7 @@ class DelayedOrderTest : public GSLevelTest {
     strings[188] = ZVString("researched");
     strings[262] = ZVString("No gold for research");
     strings[900] = ZVString("Sharp Blades");
-    ResearchController::ResearchTable().clear();
+    DeleteResearchMap();
     ResearchController::ResearchTable()[kDlyItem] = RESEARCH_ENTRY{600, 1, 250, 900, kDlyDoneAttrib};
     gGameSyncTick = 1000;
     feed = std::make_unique<FeedRecorder>(0);
@@ -130,8 +130,7 @@ class DelayedOrderTest : public GSLevelTest {
   }
   void TearDown() override {
     feed.reset();
-    ResearchController::ResearchTable().clear();
-    ResearchController::OpenResearchTypes().clear();
+    DeleteResearchMap();
     GE_SoundManager::SetInstance(nullptr);
     GSLevelTest::TearDown();
     GS_OrderProcessor::DeleteInstance();
@@ -316,6 +315,10 @@ TEST_F(DelayedOrderTest, ResearchPaysStartsAndCompletesWithSoundAndFeed) {
   EXPECT_EQ(Orders()->GiveOrder_Research(smith, kDlyItem), 0);  // one at a time
   EXPECT_EQ(Gold(), kDlyGold - 250);
 
+  // The level-2 smith's own items are done: this end finishes its research.
+  for (uint32_t done : {ATTRIB_ResearchWeaponLevel_2, ATTRIB_ResearchArmorLevel_2, ATTRIB_ResearchWeaponLevel_3,
+                        ATTRIB_ResearchArmorLevel_3})
+    smith->AlterAttribute(done, 1);
   GS_ClearSeamCallLog();
   EXPECT_EQ(EndTick(smith, kOrderResearch, 1001), 1600u);
   EXPECT_EQ(smith->GetAttribDef(kDlyDoneAttrib, 0), 1);
@@ -385,12 +388,12 @@ TEST_F(DelayedOrderTest, ResearchRefusalsAndOddPrices) {
   }
   // An entry gone by the end: no attribute, no feed line, but the panel's
   // research ends.
-  ResearchController::ResearchTable().clear();
+  ResearchController::ResearchTable().erase(kDlyItem);
   GSUnit* lost = Building(kDlyBlacksmith);
   lost->AlterAttribute(ATTRIB_CurrentResearchItem, static_cast<int32_t>(kDlyItem));
   ResearchController::ResearchTable()[kDlyItem] = RESEARCH_ENTRY{100, 1, 0, 900, kDlyDoneAttrib};
   ASSERT_EQ(Orders()->GiveOrder_Research(lost, kDlyItem), 1);
-  ResearchController::ResearchTable().clear();
+  ResearchController::ResearchTable().erase(kDlyItem);
   GS_ClearSeamCallLog();
   {
     LogCapture log;

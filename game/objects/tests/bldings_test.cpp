@@ -29,6 +29,9 @@ namespace {
 
 const uint32_t kBldgStage1 = ZVMakeID("ABq1");
 const uint32_t kBldgStage2 = ZVMakeID("ABq2");
+// Blacksmiths: a family with research.
+const uint32_t kBldgSmith1 = ZVMakeID("ABC1");
+const uint32_t kBldgSmith2 = ZVMakeID("ABC2");
 const uint32_t kBldgRuin = ZVMakeID("ABr1");
 const uint32_t kBldgMember = ZVMakeID("AVq1");
 const uint32_t kBldgGroundObject = ZVMakeID("AVk1");
@@ -49,12 +52,11 @@ class BuildingTest : public GSLevelTest {
   void SetUp() override {
     GSLevelTest::SetUp();
     sUpgraded.clear();
-    ResearchController::OpenResearchTypes().clear();
   }
   void TearDown() override {
-    ResearchController::OpenResearchTypes().clear();
     gBuildingTaxRouteDefault = 1;
     GplAI::classState &= ~0x40u;
+    DeleteResearchMap();
     GSLevelTest::TearDown();
   }
 
@@ -90,7 +92,7 @@ class BuildingTest : public GSLevelTest {
 };
 
 TEST_F(BuildingTest, BirthAttributesComeFromTheDescriptionAndKeepWhatTheBuildingHas) {
-  BuildingDesc& d = Describe(kBldgStage1);
+  BuildingDesc& d = Describe(kBldgSmith1);
   d.hitPoints = 120;
   d.sightRange = 7;
   d.maxMembers = 4;
@@ -99,10 +101,9 @@ TEST_F(BuildingTest, BirthAttributesComeFromTheDescriptionAndKeepWhatTheBuilding
   d.taxRate = 15;
   d.gold = 300;
   gBuildingTaxRouteDefault = 0;
-  ResearchController::OpenResearchTypes().insert(kBldgStage1);
 
-  BuildingRec* fresh = Make(kBldgStage1);
-  BuildingRec* kept = Make(kBldgStage1);
+  BuildingRec* fresh = Make(kBldgSmith1);
+  BuildingRec* kept = Make(kBldgSmith1);
   kept->Attributes().Insert(ATTRIB_Gold, 5);
   kept->Attributes().Insert(ATTRIB_IsRepaired, 0);
   kept->Attributes().Insert(ATTRIB_IsTaxed, 1);
@@ -126,8 +127,9 @@ TEST_F(BuildingTest, BirthAttributesComeFromTheDescriptionAndKeepWhatTheBuilding
   // No tax rate unless the revenue kind is 2; research done leaves the
   // flag out; no name table and no flag 0x40 leave the name empty.
   d.revenueKind = 3;
-  ResearchController::OpenResearchTypes().clear();
-  BuildingRec* plain = Make(kBldgStage1);
+  BuildingRec* plain = Make(kBldgSmith1);
+  plain->Attributes().Insert(ATTRIB_ResearchWeaponLevel_2, 1);
+  plain->Attributes().Insert(ATTRIB_ResearchArmorLevel_2, 1);
   ASSERT_TRUE(plain->SetupData(false));
   EXPECT_EQ(plain->GetAttribDef(ATTRIB_TaxRate, -1), -1);
   EXPECT_EQ(plain->GetAttribDef(ATTRIB_ResearchNotCompleted, -1), -1);
@@ -186,12 +188,11 @@ TEST_F(BuildingTest, CopyKeepsTheName) {
 }
 
 TEST_F(BuildingTest, UpgradeTurnsTheBuildingInPlaceAndTellsItsPlayer) {
-  Describe(kBldgStage1).upgradeTo = kBldgStage2;
-  BuildingDesc& next = Describe(kBldgStage2);
+  Describe(kBldgSmith1).upgradeTo = kBldgSmith2;
+  BuildingDesc& next = Describe(kBldgSmith2);
   next.hitPoints = 200;
-  next.upgradeFrom = kBldgStage1;
-  ResearchController::OpenResearchTypes().insert(kBldgStage2);
-  BuildingRec* b = Make(kBldgStage1);
+  next.upgradeFrom = kBldgSmith1;
+  BuildingRec* b = Make(kBldgSmith1);
   ASSERT_NE(b, nullptr);
   ASSERT_NE(b->GetAgentID(), 0);
   b->Attributes().Insert(ATTRIB_CurrentStageBuilt, 1);
@@ -202,7 +203,7 @@ TEST_F(BuildingTest, UpgradeTurnsTheBuildingInPlaceAndTellsItsPlayer) {
   b->Upgrade();
 
   EXPECT_EQ(b->GetID(), id);
-  EXPECT_EQ(b->GetDescID(), kBldgStage2);
+  EXPECT_EQ(b->GetDescID(), kBldgSmith2);
   EXPECT_EQ(level->FindUnitID(id), b);
   EXPECT_EQ(b->GetAttribDef(ATTRIB_CurrentStageBuilt, -1), 0);
   EXPECT_EQ(b->GetAttribDef(ATTRIB_HP, -1), 80);
@@ -215,9 +216,11 @@ TEST_F(BuildingTest, UpgradeTurnsTheBuildingInPlaceAndTellsItsPlayer) {
 
   // A building without a script runs no script; finished research clears
   // the flag.
-  Describe(kBldgRuin, "unit").upgradeTo = kBldgStage2;
-  ResearchController::OpenResearchTypes().clear();
+  Describe(kBldgRuin, "unit").upgradeTo = kBldgSmith2;
   BuildingRec* ruin = Make(kBldgRuin);
+  for (uint32_t done : {ATTRIB_ResearchWeaponLevel_2, ATTRIB_ResearchArmorLevel_2, ATTRIB_ResearchWeaponLevel_3,
+                        ATTRIB_ResearchArmorLevel_3})
+    ruin->Attributes().Insert(done, 1);
   ASSERT_EQ(ruin->GetAgentID(), 0);
   ruin->Attributes().Insert(ATTRIB_ResearchNotCompleted, 1);
   ruin->Upgrade();

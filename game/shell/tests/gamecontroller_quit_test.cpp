@@ -15,6 +15,7 @@
 #include "gs_seamlog.h"
 #include "messagemanager.h"
 #include "recorder_writer.h"
+#include "researchcontroller.h"
 #include "smnu_writer.h"
 #include "zvdialog.h"
 #include "zvdialogmanager.h"
@@ -50,11 +51,6 @@ void PushQuit() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 0);
-}
-
-int32_t CountSeamCalls(const std::string& name) {
-  const auto& log = GS_SeamCallLog();
-  return static_cast<int32_t>(std::count(log.begin(), log.end(), name));
 }
 
 // Polls of the modal dialog; a loop that does not end by itself is ended
@@ -232,6 +228,8 @@ TEST_F(QuitTest, TheMainLoopEndsWithinTwoPassesWhereverTheQuitFindsTheGame) {
     GC* gc = GC::Instance();
     gc->SetInterfacePass([this, &c] { Pass(c.when); });
 
+    // Built before: only a game's shut-down frees it.
+    ASSERT_NE(ResearchController::GetResearchEntry(5000), nullptr);
     gc->SetGameState(GC::STATE_SETUP_MENUS);
     gc->MainLoop();
 
@@ -239,7 +237,7 @@ TEST_F(QuitTest, TheMainLoopEndsWithinTwoPassesWhereverTheQuitFindsTheGame) {
     EXPECT_GE(mQuitPass, 0);
     EXPECT_LE(gc->GetMainLoopPasses() - mQuitPass, 2);
     EXPECT_EQ(mMenuRuns, 1) << "no menu after the quit request";
-    EXPECT_EQ(CountSeamCalls("DeleteResearchMap"), c.gameExists ? 1 : 0) << "game shut-downs";
+    EXPECT_EQ(ResearchController::ResearchTable().empty(), c.gameExists) << "game shut-downs";
     if (c.gameExists) {
       EXPECT_EQ(gpRuntimeData, nullptr);
       EXPECT_EQ(gc->GetDialogCount(), 0);

@@ -28,6 +28,7 @@
 #include "pass_surfaces.h"
 #include "platform_folders.h"
 #include "questdata.h"
+#include "researchcontroller.h"
 #include "sdl_events.h"
 #include "urectlist.h"
 #include "questdata.h"
@@ -355,9 +356,11 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
 
     Game()->DeleteAllDialogs();
     DialogViewManager::Instance()->CreateView(ZVMakeID("Left"), DialogViewManager::CREATE_VIEW_NORMAL);
+    ASSERT_NE(ResearchController::GetResearchEntry(5000), nullptr);
     GS_ClearSeamCallLog();
     ui->ShutdownGame();
-    EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>({"DeleteResearchMap", "DeleteSpellMap"}));
+    EXPECT_TRUE(ResearchController::ResearchTable().empty()) << "the research table is freed";
+    EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>({"DeleteSpellMap"}));
     EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), 0) << "the view opened past the registry went too";
     EXPECT_EQ(gMainFrameDialogView, nullptr);
     // The game's views went with the view controller; the next game has
