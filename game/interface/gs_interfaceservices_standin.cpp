@@ -31,7 +31,6 @@ int32_t sgShowGameFPS = 0;
 int32_t sgUseDebugFrames = 0;
 
 void DeleteResearchMap() { GS_LogSeamCall("DeleteResearchMap"); }
-void DeleteSpellMap() { GS_LogSeamCall("DeleteSpellMap"); }
 
 // Without the confirmation dialog the flag goes at once.
 void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag) {

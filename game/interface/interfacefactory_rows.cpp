@@ -9,6 +9,7 @@
 #include "interfacefactory.h"
 #include "messageboxes.h"
 #include "optionmenucontrollers.h"
+#include "spellscontroller.h"
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
 #include "unitlistcontrollers.h"
@@ -61,6 +62,8 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ85"), GS_MakeUnitController<Top5Controller>},
       {ZVMakeID("KQ40"), GS_MakeUnitController<SummaryChartsController>},
       {ZVMakeID("KQc1"), GS_MakeUnitController<KingdomBuildingsController>},
+      {ZVMakeID("KQ66"), GS_MakeUnitController<SpellsController>},
+      {ZVMakeID("KQ92"), GS_MakeViewController<SpellFastbookController>},
   };
   return rows;
 }

@@ -38,6 +38,7 @@
 #include "zvdialogdefs.h"
 #include "zvdialogmanager.h"
 #include "zvevents.h"
+#include "spellscontroller.h"
 #include "zvfourcc.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
@@ -356,8 +357,10 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
     Game()->DeleteAllDialogs();
     DialogViewManager::Instance()->CreateView(ZVMakeID("Left"), DialogViewManager::CREATE_VIEW_NORMAL);
     GS_ClearSeamCallLog();
+    SpellsController::GetSpellEntry(ZVMakeID("Sp10"));
     ui->ShutdownGame();
-    EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>({"DeleteResearchMap", "DeleteSpellMap"}));
+    EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>({"DeleteResearchMap"}));
+    EXPECT_FALSE(SpellsController::IsSpellMapBuilt()) << "the spell table goes with the game";
     EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), 0) << "the view opened past the registry went too";
     EXPECT_EQ(gMainFrameDialogView, nullptr);
     // The game's views went with the view controller; the next game has
