@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "dialogcontroller.h"
 #include "zvpoint.h"
 
 class GenUnit;
@@ -83,12 +84,26 @@ extern int32_t sgUseDebugFrames;
 void DeleteResearchMap();
 void DeleteSpellMap();
 
-class DialogView;
-// The spell fast-book panel ("KQ92"): whether it is meant to be shown (kept
-// in the preferences), which bank it shows (only bank 0 has a dialog) and
-// its open dialog.
-class SpellFastbookController {
+// The spell fast-book ("KQ92"): a strip of spell buttons docked under the
+// main view, which it shortens by the strip's height while open. Whether
+// it is meant to be shown is kept in the preferences; only bank 0 has a
+// dialog. The buttons, their tooltips and presses are the spells panel's.
+class SpellFastbookController : public DialogController {
  public:
+  // Docks the strip under the main view and moves the message box above.
+  explicit SpellFastbookController(DialogView* view);
+  // Gives the main view and the message box their room back.
+  ~SpellFastbookController() override;
+
+  // The buttons in the compact layout; follows the palace when there is one.
+  void Init() override;
+  // The spell's own tooltip in place of the base's text.
+  int32_t GetTooltip(int32_t item, int32_t subItem, ZVString& text) override;
+  // Spell buttons cast or arm; the strip stays open.
+  int32_t ButtonPressed(int32_t item) override;
+  // New building types and the palace's Super Charge redraw the buttons.
+  void UpdateInterface(uint32_t id, int32_t type, uint32_t code, uint32_t value) override;
+
   // Opens "KQ92" for bank 0; the fastbook counts as visible either way.
   static void CreateFastbookDialog();
   // Closes the open fastbook; it no longer counts as visible.
@@ -100,7 +115,7 @@ class SpellFastbookController {
 
   static int32_t _isVisible;
   static int32_t _visibleBank;
-  static DialogView* _itsDialog;  // set by the fastbook's own controller
+  static DialogView* _itsDialog;  // the open fastbook, or null
 };
 
 class GE_Sound;

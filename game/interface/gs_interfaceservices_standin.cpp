@@ -30,7 +30,6 @@ void CallAssembly(GenUnit* unit) { GS_LogSeamCall(UnitEntry("CallAssembly", unit
 int32_t sgShowGameFPS = 0;
 int32_t sgUseDebugFrames = 0;
 
-void DeleteSpellMap() { GS_LogSeamCall("DeleteSpellMap"); }
 
 // Without the confirmation dialog the flag goes at once.
 void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag) {

@@ -11,6 +11,7 @@
 #include "optionmenucontrollers.h"
 #include "researchbuildingcontrollers.h"
 #include "researchcontroller.h"
+#include "spellscontroller.h"
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
 #include "unitlistcontrollers.h"
@@ -69,6 +70,8 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ17"), GS_MakeUnitController<GuardhouseController>},
       {ZVMakeID("KQ02"), GS_MakeUnitController<BlacksmithController>},
       {ZVMakeID("KQ31"), GS_MakeUnitController<MarketplaceController>},
+      {ZVMakeID("KQ66"), GS_MakeUnitController<SpellsController>},
+      {ZVMakeID("KQ92"), GS_MakeViewController<SpellFastbookController>},
   };
   return rows;
 }

@@ -30,6 +30,7 @@ const uint32_t kSplBolt = ZVMakeID("WVC1");
 const uint32_t kSplIllusionBase = ZVMakeID("CVC1");
 constexpr int32_t kSplPrice = 150;
 constexpr int32_t kSplBoltSight = 160;
+constexpr int32_t kFarseeingPrice = 35;  // the script constant
 
 // Note1 lightning, Note2 healing, Note3 super-charge, Note4 the bolt's
 // target, Note5 invisibility.
@@ -38,7 +39,8 @@ const char* const kSplScripts =
     "script Agrela_Heal_Effect(u: agentref)\n  call $Note2(u)\nend\n"
     "script SuperCharge_Begin(u: agentref)\n  call $Note3(u)\nend\n"
     "script Bolt_Cast(s: agentref, t: agentref)\n  call $Note4(t)\nend\n"
-    "script Invisibility_Begin(u: agentref)\n  call $Note5(u)\nend\n";
+    "script Invisibility_Begin(u: agentref)\n  call $Note5(u)\nend\n"
+    "const #SpellCost_Farseeing = 35\n";
 
 class SpellCommandTest : public CommandLevelTest {
  protected:
@@ -271,11 +273,12 @@ TEST_F(SpellCommandTest, TheDecoderCastsOnlyTheSendersTableSpellsAndRemovesOnlyP
   }
   EXPECT_EQ(Noted(2, hero), 0);
   EXPECT_EQ(Gold(1), kStartGold);
-  {
+  // No row, or the row's button item in place of its spell.
+  for (uint32_t spell : {ZVMakeID("Sp32"), 4411u}) {
     LogCapture log;
     const uint32_t placeholder = CreatePlaceholderSpell(level.get(), ZVPoint{100, 100});
-    Cast(ZVMakeID("Sp17"), hero->GetID(), kSplPrice, 0, placeholder);
-    EXPECT_NE(log.Text().find("not in the spell table"), std::string::npos) << log.Text();
+    Cast(spell, hero->GetID(), kSplPrice, 0, placeholder);
+    EXPECT_NE(log.Text().find("not in the spell table"), std::string::npos) << spell << log.Text();
     EXPECT_EQ(level->FindUnitID(placeholder), nullptr);
   }
   EXPECT_EQ(Gold(0), kStartGold);
@@ -286,6 +289,21 @@ TEST_F(SpellCommandTest, TheDecoderCastsOnlyTheSendersTableSpellsAndRemovesOnlyP
   Cast(ZVMakeID("Sp16"), hero->GetID(), kSplPrice, 0, buildingID);
   EXPECT_NE(level->FindUnitID(buildingID), nullptr);
   EXPECT_EQ(Noted(2, hero), 1);
+}
+
+// The price comes from the table built from the script constants, paid
+// by the sender; a message naming another caster spends nothing.
+TEST_F(SpellCommandTest, TheSendersCastPaysTheTablePriceWhateverTheMessageNames) {
+  Cast(ZVMakeID("Sp10"), 0, 0);
+  EXPECT_EQ(Gold(0), kStartGold - kFarseeingPrice);
+  EXPECT_EQ(SpellSpending(), kFarseeingPrice);
+  {
+    LogCapture log;
+    Cast(ZVMakeID("Sp10"), 0, 0, 1);
+    EXPECT_NE(log.Text().find("refused"), std::string::npos) << log.Text();
+  }
+  EXPECT_EQ(Gold(0), kStartGold - kFarseeingPrice);
+  EXPECT_EQ(Gold(1), kStartGold);
 }
 
 TEST_F(SpellCommandTest, TheSenderMarksTheSpotAtOnceAndTheSpellRunsOnItsFrame) {

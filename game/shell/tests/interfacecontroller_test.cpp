@@ -39,6 +39,7 @@
 #include "zvdialogdefs.h"
 #include "zvdialogmanager.h"
 #include "zvevents.h"
+#include "spellscontroller.h"
 #include "zvfourcc.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
@@ -358,9 +359,11 @@ TEST_F(InterfaceControllerTest, StartAndShutdown) {
     DialogViewManager::Instance()->CreateView(ZVMakeID("Left"), DialogViewManager::CREATE_VIEW_NORMAL);
     ASSERT_NE(ResearchController::GetResearchEntry(5000), nullptr);
     GS_ClearSeamCallLog();
+    SpellsController::GetSpellEntry(ZVMakeID("Sp10"));
     ui->ShutdownGame();
     EXPECT_TRUE(ResearchController::ResearchTable().empty()) << "the research table is freed";
-    EXPECT_EQ(GS_SeamCallLog(), std::vector<std::string>({"DeleteSpellMap"}));
+    EXPECT_FALSE(SpellsController::IsSpellMapBuilt()) << "the spell table goes with the game";
+    EXPECT_TRUE(GS_SeamCallLog().empty());
     EXPECT_EQ(DialogViewManager::Instance()->GetViewCount(), 0) << "the view opened past the registry went too";
     EXPECT_EQ(gMainFrameDialogView, nullptr);
     // The game's views went with the view controller; the next game has
