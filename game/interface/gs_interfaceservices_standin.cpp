@@ -14,9 +14,6 @@
 #include "zvfourcc.h"
 #include "zvidstr.h"
 
-void SetRageOfKrolmCost() { GS_LogSeamCall("SetRageOfKrolmCost"); }
-void SetAssemblyCost() { GS_LogSeamCall("SetAssemblyCost"); }
-void SetMoveCampCost() { GS_LogSeamCall("SetMoveCampCost"); }
 
 namespace {
 std::string UnitEntry(const char* name, GenUnit* unit) {
@@ -24,9 +21,6 @@ std::string UnitEntry(const char* name, GenUnit* unit) {
 }
 }  // namespace
 
-void DoRageOfKrolm(GenUnit* unit) { GS_LogSeamCall(UnitEntry("DoRageOfKrolm", unit)); }
-void DoExtortion(GenUnit* unit) { GS_LogSeamCall(UnitEntry("DoExtortion", unit)); }
-void CallAssembly(GenUnit* unit) { GS_LogSeamCall(UnitEntry("CallAssembly", unit)); }
 int32_t sgShowGameFPS = 0;
 int32_t sgUseDebugFrames = 0;
 

@@ -5,6 +5,7 @@
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
+#include "guildcontrollers.h"
 #include "herocontrollers.h"
 #include "interfacefactory.h"
 #include "messageboxes.h"
@@ -61,6 +62,9 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ85"), GS_MakeUnitController<Top5Controller>},
       {ZVMakeID("KQ40"), GS_MakeUnitController<SummaryChartsController>},
       {ZVMakeID("KQc1"), GS_MakeUnitController<KingdomBuildingsController>},
+      {ZVMakeID("KQ52"), GS_MakeUnitController<WarGuildController>},
+      {ZVMakeID("KQ53"), GS_MakeUnitController<WizardsGuildController>},
+      {ZVMakeID("KQ47"), GS_MakeUnitController<RangersGuild_Controller>},
   };
   return rows;
 }
