@@ -27,6 +27,7 @@ constexpr uint32_t kRangers = ZVMakeID("ABR1");
 constexpr uint32_t kFervus = ZVMakeID("ABQ1");
 constexpr uint32_t kDuaros = ZVMakeID("ABP1");
 constexpr uint32_t kKrolm = ZVMakeID("ABK1");
+constexpr uint32_t kRogues = ZVMakeID("ABG1");
 constexpr uint32_t kDuarosHero = ZVMakeID("AVF1");  // produced type 0
 constexpr uint32_t kWarrior = ZVMakeID("AVL1");     // produced type 1
 constexpr uint32_t kFervusHero = ZVMakeID("AVM1");  // produced type 2
@@ -72,7 +73,9 @@ class GuildPanelTest : public BuildingPanelTest {
            "script DoAssembly(u: agentref)\n  call $GuildRun(u)\nend\n"
            "script DoRageOfKrolm(u: agentref)\n  call $GuildRun(u)\nend\n"
            "script KickoutRangers(u: agentref)\n  call $GuildRun(u)\nend\n"
-           "script MoveCamp(u: agentref)\n  call $GuildRun(u)\nend\n";
+           "script MoveCamp(u: agentref)\n  call $GuildRun(u)\nend\n"
+           "script ShowExtortionTotal(u: agentref) : integer\n  opReturnValue 90\nend\n"
+           "script ShowExtortionCut(u: agentref) : integer\n  opReturnValue 30\nend\n";
   }
   void SetUp() override {
     BuildingPanelTest::SetUp();
@@ -92,6 +95,7 @@ class GuildPanelTest : public BuildingPanelTest {
     rangers->flags = BuildingDesc::kGuild;
     rangers->maxMembers = 2;
     rangers->producedTypes.Insert(bptest::kRecruit);
+    Building(kRogues, 0, 0, 200)->flags = BuildingDesc::kGuild;
     BuildingDesc* krolm = Building(kKrolm, 0, 0, 200);
     krolm->flags = BuildingDesc::kGuild;
     krolm->maxMembers = 2;

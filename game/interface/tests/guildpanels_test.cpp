@@ -274,6 +274,34 @@ TEST_F(GuildPanelTest, TheWizardsGuildShowsItsLevelAndTheSuperCharge) {
   }
 }
 
+// ---- rogues' guild
+
+// The extortion shows the player's share from the guild's scripts; a press
+// tells the split and sends the extortion, which costs nothing.
+TEST_F(GuildPanelTest, TheExtortionShowsTheShareAndSendsTheAction) {
+  FeedRecorder feed(0);
+  SetInGameString(193, "Collect %d");
+  SetInGameString(194, "Took %d, kept %d");
+  SetInGameString(327, "%d for you, %d for them");
+  GSUnit* guild = Standing(kRogues);
+  RoguesGuild_Controller* panel = OpenAs<RoguesGuild_Controller>(guild);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(Text(8009), "Collect 60");
+  EXPECT_FALSE(Disabled(8009));
+  EXPECT_EQ(TipOf(panel, 8009), "60 for you, 30 for them");
+  Sent();
+  GS_ClearSeamCallLog();
+  Controller()->ButtonPressed(view, 8009);
+  EXPECT_EQ(GS_SeamCallLog(),
+            (std::vector<std::string>{"FeedColorChange 1 0x8000FF00 0xFF", "FeedText Took 60, kept 30\r"}));
+  const std::vector<GSSentCommand> sent = Sent()->Commands();
+  ASSERT_EQ(sent.size(), 1u);
+  auto* m = dynamic_cast<GuildActionMessage*>(sent[0].message.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetCode(), 2);
+  EXPECT_EQ(m->GetUnitID(), guild->GetID());
+}
+
 // ---- temple of Krolm
 
 // Without a palace the temple offers no rage; with one the press sends the
