@@ -65,15 +65,18 @@ void GSMessageManager::DecodeAlterAttributeDeltaMessage(UseCountedHandle<Message
     MessageManager::DecodeAlterAttributeDeltaMessage(message);
 }
 
+// A bundle may only spend its sender's own gold: nothing a player sends
+// is refunded, so an earn is refused for any player.
 void GSMessageManager::DecodePlayerResourceMessage(UseCountedHandle<Message> message) {
-  if (auto* m = dynamic_cast<PlayerResourceMessage*>(message.get())) {
-    if (m->GetType() == PLAYERRESOURCE_EARN) {
-      WriteErrLog("\r\nFrame %d: earn of %d for player %d refused", static_cast<int>(frameNum),
-                  static_cast<int>(m->GetAmount()), static_cast<int>(m->GetPlayerNum()));
-      return;
-    }
-    if (m->GetType() == PLAYERRESOURCE_SPEND && !SentByPlayer(m->GetPlayerNum(), "Spend")) return;
+  auto* m = dynamic_cast<PlayerResourceMessage*>(message.get());
+  if (m == nullptr) return;
+  if (m->GetType() != PLAYERRESOURCE_SPEND) {
+    WriteErrLog("\r\nFrame %d: %s of %d for player %d refused", static_cast<int>(frameNum),
+                m->GetType() == PLAYERRESOURCE_EARN ? "earn" : "resource change", static_cast<int>(m->GetAmount()),
+                static_cast<int>(m->GetPlayerNum()));
+    return;
   }
+  if (!SentByPlayer(m->GetPlayerNum(), "Spend")) return;
   MessageManager::DecodePlayerResourceMessage(message);
 }
 

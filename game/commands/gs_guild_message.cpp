@@ -42,15 +42,15 @@ constexpr uint32_t kRefusalColour = 0x8000FF00u;
 // A placed camp clears the ground under it; nothing else may collide.
 constexpr uint32_t kCampCollision = 0x1000;
 
-// What an action costs (a script constant) and the string the owner sees
-// when the treasury cannot pay.
+// What an action costs (the price the game start read) and the string the
+// owner sees when the treasury cannot pay.
 struct GuildPrice {
-  const char* constant;
+  int32_t (*cost)();
   int32_t tooPoorString;
 };
-constexpr GuildPrice kMoveCampPrice{"#MoveCampCost", 38};
-constexpr GuildPrice kRagePrice{"#RageOfKrolmCost", 36};
-constexpr GuildPrice kAssemblyPrice{"#AssemblyCost", 37};
+constexpr GuildPrice kMoveCampPrice{GetMoveCampCost, 38};
+constexpr GuildPrice kRagePrice{GetRageOfKrolmCost, 36};
+constexpr GuildPrice kAssemblyPrice{GetAssemblyCost, 37};
 
 bool HasAgent(GenUnit* unit) { return unit->GetAttribDef(ATTRIB_AgentID, 0) != 0; }
 
@@ -64,13 +64,18 @@ void RunScriptOn(const char* name, GenUnit* unit) {
 // when the treasury cannot pay. A price of 0 or less (an undefined
 // constant reads 0) costs nothing.
 bool Charge(GE_Level* level, GenUnit* unit, const GuildPrice& price) {
-  const int32_t cost = GplExpressionHandle(ZVString(price.constant)).GetIntegerResult();
+  const int32_t cost = price.cost();
   if (cost <= 0) return true;
   GE_Player* owner = level->GetPlayer(unit->GetPlayer());
   if (owner != nullptr && owner->Spend(ATTRIB_TotalGold, cost)) return true;
   GS_FeedColorChange(1, kRefusalColour, 0xFFu);
   GS_FeedText(&GameController::Instance()->GetInGameString(price.tooPoorString), unit->GetPlayer(), true);
   return false;
+}
+
+// The actions that name a building: a hero or any other unit is not one.
+bool ActsOnBuilding(int32_t code) {
+  return code == kMoveCamp || code == kRageOfKrolm || code == kExtortion || code == kAssembly || code == kMarketDay;
 }
 
 // 0 becomes 1, anything else 0; then the partner attribute goes to 0.
@@ -122,7 +127,7 @@ void DoGuildAction(int32_t code, uint32_t unitID, ZVPoint pos) {
   GE_Level* level = GS_ClientLevel();
   if (level == nullptr || unitID == 0) return;
   auto* unit = dynamic_cast<GSUnit*>(level->FindUnitID(unitID));
-  if (unit == nullptr) return;
+  if (unit == nullptr || (ActsOnBuilding(code) && dynamic_cast<BuildingRec*>(unit) == nullptr)) return;
   switch (code) {
     case kMoveCamp: MoveCamp(level, unit, pos); break;
     case kRageOfKrolm:

@@ -59,6 +59,11 @@ extern int32_t gGameIsFadingScreen;
 void SetRageOfKrolmCost();
 void SetAssemblyCost();
 void SetMoveCampCost();
+// The prices those readers keep: the panels show them, the guild-action
+// command charges them when the action happens.
+int32_t GetRageOfKrolmCost();
+int32_t GetAssemblyCost();
+int32_t GetMoveCampCost();
 // The rewards and the default from the script constant "#RewardInitial",
 // the step from "#RewardDelta" (a constant the scripts lack reads as 0, with
 // a log line).
@@ -66,8 +71,8 @@ void SetRewardFlagCost();
 
 // The temple, extortion and assembly powers of a building: each runs its
 // script on the unit when it has a script agent (the rage only while the
-// owner's palace counts no rage yet). The game command charges the price
-// before it calls them.
+// owner's palace counts no rage yet; nothing for a player without a
+// palace). The game command charges the price before it calls them.
 void DoRageOfKrolm(GenUnit* unit);
 void DoExtortion(GenUnit* unit);
 void CallAssembly(GenUnit* unit);

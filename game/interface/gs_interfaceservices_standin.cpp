@@ -14,22 +14,14 @@
 #include "zvfourcc.h"
 #include "zvidstr.h"
 
-void SetRageOfKrolmCost() { GS_LogSeamCall("SetRageOfKrolmCost"); }
-void SetAssemblyCost() { GS_LogSeamCall("SetAssemblyCost"); }
-void SetMoveCampCost() { GS_LogSeamCall("SetMoveCampCost"); }
-
 namespace {
 std::string UnitEntry(const char* name, GenUnit* unit) {
   return std::string(name) + " " + std::to_string(unit != nullptr ? unit->GetID() : 0);
 }
 }  // namespace
 
-void DoRageOfKrolm(GenUnit* unit) { GS_LogSeamCall(UnitEntry("DoRageOfKrolm", unit)); }
-void DoExtortion(GenUnit* unit) { GS_LogSeamCall(UnitEntry("DoExtortion", unit)); }
-void CallAssembly(GenUnit* unit) { GS_LogSeamCall(UnitEntry("CallAssembly", unit)); }
 int32_t sgShowGameFPS = 0;
 int32_t sgUseDebugFrames = 0;
-
 
 // Without the confirmation dialog the flag goes at once.
 void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag) {

@@ -5,6 +5,7 @@
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
+#include "guildcontrollers.h"
 #include "herocontrollers.h"
 #include "interfacefactory.h"
 #include "messageboxes.h"
@@ -72,6 +73,9 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ31"), GS_MakeUnitController<MarketplaceController>},
       {ZVMakeID("KQ66"), GS_MakeUnitController<SpellsController>},
       {ZVMakeID("KQ92"), GS_MakeViewController<SpellFastbookController>},
+      {ZVMakeID("KQ52"), GS_MakeUnitController<WarGuildController>},
+      {ZVMakeID("KQ53"), GS_MakeUnitController<WizardsGuildController>},
+      {ZVMakeID("KQ47"), GS_MakeUnitController<RangersGuild_Controller>},
   };
   return rows;
 }

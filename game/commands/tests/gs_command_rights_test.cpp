@@ -205,11 +205,15 @@ TEST_F(CommandRightsTest, FlagRemovalsTakeOnlyFlags) {
   }
 }
 
-// No game command earns from a bundle: an earn is refused for any player.
+// No game command earns from a bundle: an earn, or a change of any kind
+// but a spend, is refused for any player.
 TEST_F(CommandRightsTest, AnEarnFromABundleIsRefused) {
   const std::vector<std::string> before = LevelState(*level);
   LogCapture log;
-  for (int32_t player : {kA, kB}) Run(new PlayerResourceMessage(player, ATTRIB_TotalGold, 500, PLAYERRESOURCE_EARN));
+  for (int32_t player : {kA, kB}) {
+    Run(new PlayerResourceMessage(player, ATTRIB_TotalGold, 500, PLAYERRESOURCE_EARN));
+    Run(new PlayerResourceMessage(player, ATTRIB_TotalGold, 500, 2));
+  }
   EXPECT_EQ(LevelState(*level), before);
   EXPECT_NE(log.Text().find("refused"), std::string::npos);
 }

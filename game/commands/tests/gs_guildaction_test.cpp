@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gamesynctick.h"
 #include "gs_commandmessages.h"
 #include "gs_commands.h"
+#include "gs_interfaceservices.h"
 #include "gs_twoplayer_fixture.h"
 #include "log_capture.h"
 #include "zvfourcc.h"
@@ -22,25 +24,30 @@ const uint32_t kGuildCamp = ZVMakeID("ABr3");   // a building with a script agen
 const uint32_t kGuildHero = ZVMakeID("AVh3");   // a hero with a script agent
 const uint32_t kGuildPalace = ZVMakeID("ABJ1");
 
-const char* const kGuildNoteNames[] = {"", "KickoutRangers", "MoveCamp", "Unit_Dismissed"};
+const char* const kGuildNoteNames[] = {"",          "KickoutRangers", "MoveCamp",  "Unit_Dismissed",
+                                       "DoRageOfKrolm", "DoAssembly",    "DoExtortion"};
 
 class GuildActionTest : public TwoPlayerCommandTest {
  protected:
   std::string Scripts() const override {
-    static const GplNativeFunction kProcs[] = {nullptr, Note<1>, Note<2>, Note<3>};
-    for (int i = 1; i <= 3; ++i)
-      Functions().RegisterFunction(ZVString(("GuildNote" + std::to_string(i)).c_str()), kProcs[i], NULLTYPE,
-                                   nullptr, nullptr);
-    return "const #MoveCampCost = " + std::to_string(kGuildCampCost) + "\nconst #RageOfKrolmCost = " +
-           std::to_string(kGuildRageCost) + "\nconst #AssemblyCost = " + std::to_string(kGuildAssemblyCost) +
-           "\n"
-           "script KickoutRangers(u: agentref)\n  call $GuildNote1(u)\nend\n"
-           "script MoveCamp(u: agentref)\n  call $GuildNote2(u)\nend\n"
-           "script Unit_Dismissed(u: agentref)\n  call $GuildNote3(u)\nend\n";
+    static const GplNativeFunction kProcs[] = {nullptr, Note<1>, Note<2>, Note<3>, Note<4>, Note<5>, Note<6>};
+    std::string source = "const #MoveCampCost = " + std::to_string(kGuildCampCost) +
+                         "\nconst #RageOfKrolmCost = " + std::to_string(kGuildRageCost) +
+                         "\nconst #AssemblyCost = " + std::to_string(kGuildAssemblyCost) + "\n";
+    for (int i = 1; i <= 6; ++i) {
+      const std::string note = "GuildNote" + std::to_string(i);
+      Functions().RegisterFunction(ZVString(note.c_str()), kProcs[i], NULLTYPE, nullptr, nullptr);
+      source += std::string("script ") + kGuildNoteNames[i] + "(u: agentref)\n  call $" + note + "(u)\nend\n";
+    }
+    return source;
   }
   void SetUp() override {
     sNotes.clear();
     TwoPlayerCommandTest::SetUp();
+    // The game start reads the prices.
+    SetRageOfKrolmCost();
+    SetAssemblyCost();
+    SetMoveCampCost();
     AddTestUnitDesc(kGuildCamp, "Building");
     AddTestUnitDesc(kGuildHero, "Hero", GEDESC_UNIT_ALT);
     AddTestUnitDesc(kGuildPalace, "unit");
@@ -160,26 +167,28 @@ TEST_F(GuildActionTest, CampMovesPaysAndTellsOnlyWhenAPlaceIsFoundAndPaid) {
 }
 
 // The rage and the assembly are paid when they happen and refused, told,
-// when the owner cannot pay; extortion costs nothing here.
+// when the owner cannot pay; extortion costs nothing here. The rage marks
+// its start on the owner's palace; without a palace nothing happens.
 TEST_F(GuildActionTest, PowersArePaidOnlyWhenTheyHappen) {
   struct Case {
     const char* what;
     int32_t code;
     int32_t gold;
     int32_t palaceRages;  // -1: no palace
-    const char* call;     // "" when nothing runs
+    int script;           // the note of the script that runs, 0 for none
     int32_t paid;
     const char* told;  // "" when nobody is told
   };
   const Case cases[] = {
-      {"rage", 1, kStartGold, 0, "DoRageOfKrolm", kGuildRageCost, ""},
-      {"rage too poor", 1, kGuildRageCost - 1, 0, "", 0, "No gold for the rage"},
-      {"rage running", 1, kStartGold, 1, "", 0, ""},
-      {"rage without palace", 1, kStartGold, -1, "", 0, ""},
-      {"assembly", 3, kStartGold, -1, "CallAssembly", kGuildAssemblyCost, ""},
-      {"assembly too poor", 3, kGuildAssemblyCost - 1, -1, "", 0, "No gold for the assembly"},
-      {"extortion", 2, 0, -1, "DoExtortion", 0, ""},
+      {"rage", 1, kStartGold, 0, 4, kGuildRageCost, ""},
+      {"rage too poor", 1, kGuildRageCost - 1, 0, 0, 0, "No gold for the rage"},
+      {"rage running", 1, kStartGold, 1, 0, 0, ""},
+      {"rage without palace", 1, kStartGold, -1, 0, 0, ""},
+      {"assembly", 3, kStartGold, -1, 5, kGuildAssemblyCost, ""},
+      {"assembly too poor", 3, kGuildAssemblyCost - 1, -1, 0, 0, "No gold for the assembly"},
+      {"extortion", 2, 0, -1, 6, 0, ""},
   };
+  gGameSyncTick = 4321;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GSUnit* temple = Camp();
@@ -189,15 +198,38 @@ TEST_F(GuildActionTest, PowersArePaidOnlyWhenTheyHappen) {
       palace->Attributes().Insert(ATTRIB_RageOfKrolmCount, c.palaceRages);
     }
     SetGold(0, c.gold);
+    sNotes.clear();
     GS_ClearSeamCallLog();
     Guild(c.code, temple);
-    const std::string id = std::to_string(temple->GetID());
-    for (const char* call : {"DoRageOfKrolm", "CallAssembly", "DoExtortion"})
-      EXPECT_EQ(Logged(std::string(call) + " " + id), std::string(call) == c.call) << call;
+    EXPECT_EQ(sNotes, c.script != 0 ? std::vector<std::string>{NoteFor(c.script, temple)} : std::vector<std::string>{});
     EXPECT_EQ(Gold(0), c.gold - c.paid);
     EXPECT_EQ(Logged(TooPoor(c.told)), *c.told != '\0');
-    if (palace != nullptr) palace->Dealloc();
+    if (palace != nullptr) {
+      EXPECT_EQ(palace->GetAttribDef(ATTRIB_RageBeginTime, 0), c.script == 4 ? 4321 : 0);
+      palace->Dealloc();
+    }
   }
+  gGameSyncTick = 0;
+  // The free functions alone: no palace, or no script agent, runs nothing.
+  sNotes.clear();
+  DoRageOfKrolm(Camp());
+  GSUnit* plain = Alloc(GEUNIT_KIND_VEHICLE, kVehicle);
+  DoExtortion(plain);
+  CallAssembly(plain);
+  EXPECT_TRUE(sNotes.empty());
+}
+
+// The camp move, the powers and the market day act on buildings only: a
+// hero of the sender's, script agent and all, is left alone and unpaid.
+TEST_F(GuildActionTest, BuildingActionsIgnoreOtherUnits) {
+  GSUnit* hero = Alloc(GEUNIT_KIND_VEHICLE, kGuildHero);
+  Alloc(GEUNIT_KIND_BUILDING, kGuildPalace, 0, ZVPoint{500, 500});
+  const ZVPoint before = hero->GetPos2D();
+  for (int32_t code : {0, 1, 2, 3, 10}) Guild(code, hero, ZVPoint{400, 400});
+  EXPECT_TRUE(sNotes.empty());
+  EXPECT_EQ(Gold(0), kStartGold);
+  EXPECT_EQ(hero->GetPos2D().x, before.x);
+  EXPECT_EQ(hero->GetPos2D().y, before.y);
 }
 
 TEST_F(GuildActionTest, DismissMarksTheUnitAndHandsItToItsScript) {
@@ -236,7 +268,6 @@ TEST_F(GuildActionTest, OnlyTheSendersUnitsAreActedOn) {
   EXPECT_TRUE(sNotes.empty());
   EXPECT_EQ(Gold(0), kStartGold);
   EXPECT_EQ(Gold(1), kStartGold);
-  EXPECT_FALSE(Logged("CallAssembly " + std::to_string(theirs->GetID())));
 
   GSUnit* mine = Camp();
   mine->Attributes().Insert(ATTRIB_IsTaxed, 0);

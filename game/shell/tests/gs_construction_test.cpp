@@ -19,6 +19,7 @@
 #include "gplai_imp.h"
 #include "gs_buildswitch.h"
 #include "gs_cursor.h"
+#include "gs_interfaceservices.h"
 #include "gs_cursormodes.h"
 #include "gs_descparts.h"
 #include "gs_messagemanager.h"
@@ -92,6 +93,7 @@ class ConstructionTest : public GameViewsTest {
     PlayingController();
     GameViewsTest::SetUp();
     game = GameController::Instance();
+    SetMoveCampCost();  // as the game start does
     for (int32_t p : {0, 1}) static_cast<GS_Player*>(level->GetPlayer(p))->Earn(ATTRIB_TotalGold, kStartGold);
     for (int32_t s = 63; s <= 70; ++s) game->mStrings[s] = ZVString(("string " + std::to_string(s)).c_str());
     // All of them stand on the ground and block it.
