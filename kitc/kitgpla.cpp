@@ -12,15 +12,17 @@
 // constant's line, or at the file's last line when it is missing.
 //
 // A script that ends the game (DeclareVictory, DeclareLoss) at a map point
-// makes the end sequence place a marker unit of type "MVa3" there; without
-// that type in the kit the game would stop. So, unless the kit has it, every
-// such call must end at (0, 0): a position given as a literal
-// MakeCoord(0, 0) call, and DeclareVictory never without one (it would end
-// at the palace). Refused at the call's line.
+// asks the end sequence for a marker unit of type "MVa3" there; without that
+// type in the kit no marker can be made, and the victory would centre the
+// view on an unmarked place. So, unless the kit has it, every such call
+// must end at (0, 0): a position given as a literal MakeCoord(0, 0) call,
+// and DeclareVictory never without one (it would end at the palace).
+// Refused at the call's line.
 
 #include <algorithm>
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,9 @@
 #include "gpltapestorecontainer.h"
 #include "gs_builtins.h"
 #include "kitdriver.h"
-#include "zvfourcc.h"
 #include "memserialblock.h"
 #include "projectfunctions.h"
+#include "zvfourcc.h"
 #include "zvmempool.h"
 #include "zvstring.h"
 
@@ -134,7 +136,7 @@ bool CheckGameConstants(const KitSource& src, GplTapeStoreContainer& tapes, GplS
   return true;
 }
 
-
+// The name of a function value, with or without its "$", without case.
 bool SameName(const ZVString& a, const char* b) {
   const char* text = a.data();
   if (text == nullptr) return false;
