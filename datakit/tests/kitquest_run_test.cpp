@@ -6,6 +6,7 @@
 // and on every compiler. The palace's script ends the quest after 75 s of
 // game time: the victory message, the fade, the end-game dialog, whose "End
 // quest" leads back to the main menu; the defeat kit ends it the other way.
+// Before the end, a pause opens the option pages, walked through by keys.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -38,6 +39,8 @@
 #include "zvevents.h"
 #include "zvfourcc.h"
 #include "gs_interfaceservices.h"
+#include "gs_messagemanager.h"
+#include "gs_pausemessage.h"
 
 namespace {
 
@@ -46,6 +49,19 @@ constexpr int32_t kHashFrame = 1200;  // one minute of game time
 // The palace's thread ends the quest 75 s (75,000 ticks of 50 a frame)
 // after the start.
 constexpr int32_t kEndFrame = 75000 / 50;
+// Between the two, the game is paused and the option pages are walked
+// through by their keys, back to the game.
+constexpr int32_t kPauseFrame = 1300;
+struct PageStep {
+  const char* page;
+  SDLKey key;
+  char text;
+};
+constexpr PageStep kPages[] = {{"KQ36", SDLK_o, 'o'},
+                               {"KQ37", SDLK_a, 'a'},
+                               {"KQd5", SDLK_o, 'o'},
+                               {"KQ36", SDLK_q, 'q'},
+                               {"KQ88", SDLK_ESCAPE, 27}};
 // The hash of every unit's (identifier, x, y) at kHashFrame. A commit that
 // changes the kit, the rules or the random stream on purpose, and so this
 // value, says so in its message.
@@ -114,6 +130,18 @@ DialogView* sEndDialog = nullptr;
       PushSDLKey(again ? SDLK_n : SDLK_ESCAPE, again ? 'n' : 27);
     }
     const uint32_t id = view.GetDialogID();
+    // Each option page, as it opens, gets the key of the next.
+    static size_t page = 0;
+    static uint32_t lastPage = 0;
+    if (page < std::size(kPages) && id != lastPage) {
+      const PageStep& step = kPages[page];
+      if (id == ZVMakeID(step.page[0], step.page[1], step.page[2], step.page[3])) {
+        out << "page " << step.page << std::endl;
+        lastPage = id;
+        PushSDLKey(step.key, step.text);
+        if (++page == std::size(kPages)) page = 0, lastPage = 0;
+      }
+    }
     if ((id == ZVMakeID("KQ60") || id == ZVMakeID("KQ61")) && sEndDialog != &view) {
       sEndDialog = &view;
       const int32_t steps = EndGameSequence::Instance()->GetFadeSteps();
@@ -156,6 +184,12 @@ DialogView* sEndDialog = nullptr;
     if (frame == last) return;
     last = frame;
     if (frame == 1 || frame == kHashFrame) out << "frame " << frame << ": " << Hex(UnitsHash()) << std::endl;
+    if (frame == kPauseFrame) {
+      // As the main frame's pause button does.
+      GSMessageManager* messages = GSMessageManager::Instance();
+      gGameSpeedNew = messages->GetTimePerFrame();
+      SendPauseGame(nullptr, PAUSEGAME_BEGIN, messages->GetLocalID(), ZVString(), 0);
+    }
   });
   char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
   _exit(GS_Main(3, argv));
@@ -202,6 +236,8 @@ class KitQuestRunTest : public ::testing::Test {
   std::string mRoot;
 };
 
+const std::string kPagesSeen = "page KQ36\npage KQ37\npage KQd5\npage KQ36\npage KQ88\n";
+
 // No fault in the log, and the program went down cleanly.
 void ExpectCleanLog(const std::string& log) {
   for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to"})
@@ -227,11 +263,12 @@ TEST_F(KitQuestRunTest, FixedSeedRunIsTheSameEveryTime) {
   EXPECT_NE(hash, startHash) << "no unit moved";
   EXPECT_EQ(hash, Hex(kGoldenHash)) << game;
 
-  // Then the quest ended in a victory, at the palace's time: the message,
-  // the fade, and the victory dialog with the quest's name and end text.
+  // Then the option pages opened one after the other and the game went on;
+  // the quest ended in a victory, at the palace's time: the message, the
+  // fade, and the victory dialog with the quest's name and end text.
   const std::string end = game.substr(at + hashed.size() + 9);
   EXPECT_EQ(end,
-            "game over at frame " + std::to_string(kEndFrame) +
+            kPagesSeen + "game over at frame " + std::to_string(kEndFrame) +
                 "\n"
                 "message: Victory! / You have won the quest!\n"
                 "dialog KQ60 after at least 15 fade steps\n"
@@ -250,7 +287,7 @@ TEST_F(KitQuestRunTest, TheDefeatKitEndsInTheDefeatDialog) {
   const size_t at = run.notes.find(hashed);
   ASSERT_NE(at, std::string::npos) << run.notes;
   EXPECT_EQ(run.notes.substr(at + hashed.size()),
-            "game over at frame " + std::to_string(kEndFrame) +
+            kPagesSeen + "game over at frame " + std::to_string(kEndFrame) +
                 "\n"
                 "dialog KQ61 after at least 15 fade steps\n"
                 "The Vampire of the Fens: The fens have swallowed your kingdom. The vampire rules the night, and "
