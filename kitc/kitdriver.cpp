@@ -369,8 +369,50 @@ bool CompileLibrary(const std::string& kitDir, const std::string& manifest, Kit&
   return true;
 }
 
-bool CompileKit(const std::string& kitDir, Kit& kit, KitDiag& diag) {
-  const std::string list = "kit.txt";
+// Lines in a text: its newlines, one more when the last line has none.
+int32_t LineCount(const std::string& text) {
+  int32_t lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  return lines + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// A script output: its sources joined in order into one text, compiled
+// once every library is (a script's checks look at the kit's resources). A
+// fault's line is given back to the source it lies in.
+struct PendingScript {
+  size_t output = 0;
+  int32_t line = 0;  // in kit.txt
+  const KitForm* form = nullptr;
+  std::vector<std::string> sources;
+};
+
+bool CompileScript(const std::string& kitDir, const std::string& list, const PendingScript& p, Kit& kit,
+                   KitDiag& diag) {
+  KitSource src;
+  src.path = p.sources.front();
+  std::vector<int32_t> starts;  // each source's first line in the joined text, less one
+  for (const std::string& source : p.sources) {
+    std::string text;
+    if (!ReadSource(kitDir, list, p.line, source, text, diag)) return false;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    starts.push_back(LineCount(src.text));
+    src.text += text;
+  }
+  src.lookup = &kit.all;
+  if (p.form->compileFile(src, kit.outputs[p.output].bytes, diag)) return true;
+  if (diag.file == src.path) {
+    for (size_t i = p.sources.size(); i-- > 0;) {
+      if (diag.line > starts[i]) {
+        diag.file = p.sources[i];
+        diag.line -= starts[i];
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+bool CompileKit(const std::string& kitDir, const std::string& list, Kit& kit, KitDiag& diag) {
   std::string text;
   if (!ReadWholeFile(kitDir + "/" + list, text)) {
     diag = {list, 0, "cannot read " + kitDir + "/" + list};
@@ -379,14 +421,18 @@ bool CompileKit(const std::string& kitDir, Kit& kit, KitDiag& diag) {
   std::vector<KitLine> lines;
   if (!KitReadLines(list, text, lines, diag)) return false;
   for (const KitLine& l : lines)
-    if (l.words.size() == 3 && l.words[0].text == "script") kit.scripts.push_back(l.words[1].text);
+    if (l.words.size() >= 3 && l.words[0].text == "script") kit.scripts.push_back(l.words[1].text);
   std::set<std::string> paths;
+  std::vector<PendingScript> scripts;
   for (const KitLine& l : lines) {
     auto fail = [&](const std::string& what) {
       diag = {list, l.line, what};
       return false;
     };
-    if (l.words.size() != 3) return fail("an output line is: kind, output path, source");
+    // A script may join several sources.
+    const bool script = !l.words.empty() && l.words[0].text == "script";
+    if (l.words.size() != 3 && !(script && l.words.size() > 3))
+      return fail("an output line is: kind, output path, source");
     const std::string& kind = l.words[0].text;
     const std::string& path = l.words[1].text;
     const std::string& source = l.words[2].text;
@@ -419,6 +465,18 @@ bool CompileKit(const std::string& kitDir, Kit& kit, KitDiag& diag) {
       if (!EndsWith(path, fk->ending)) return fail("a " + kind + "'s path ends in " + fk->ending);
       const KitForm* form = fk->form ? KitFindForm(fk->form) : FormForPath(source);
       if (!form || !form->compileFile) return fail("no form makes a " + kind + " from \"" + source + "\"");
+      if (script) {
+        PendingScript p{kit.outputs.size(), l.line, form, {}};
+        for (size_t i = 2; i < l.words.size(); ++i) {
+          if (!IsInsidePath(l.words[i].text))
+            return fail("source \"" + l.words[i].text + "\" is not inside the kit folder");
+          p.sources.push_back(l.words[i].text);
+        }
+        scripts.push_back(std::move(p));
+        kit.files.push_back({path, form});
+        kit.outputs.push_back(std::move(out));
+        continue;
+      }
       KitSource src;
       src.path = source;
       if (!ReadSource(kitDir, list, l.line, source, src.text, diag)) return false;
@@ -428,6 +486,8 @@ bool CompileKit(const std::string& kitDir, Kit& kit, KitDiag& diag) {
     }
     kit.outputs.push_back(std::move(out));
   }
+  for (const PendingScript& p : scripts)
+    if (!CompileScript(kitDir, list, p, kit, diag)) return false;
   return true;
 }
 
@@ -595,12 +655,21 @@ void RemoveEmptyParents(const std::string& outDir, std::string rel) {
   }
 }
 
+// The kit file: a plain ".txt" file name in the kit folder itself.
+bool CheckKitFile(const std::string& kitFile, KitDiag& diag) {
+  const bool plain = EndsWith(kitFile, ".txt") && kitFile.size() > 4 && kitFile[0] != '.' &&
+                     kitFile.find('/') == std::string::npos && kitFile.find('\\') == std::string::npos;
+  if (!plain) diag = {kitFile, 0, "the kit file is a .txt file name in the kit folder"};
+  return plain;
+}
+
 }  // namespace
 
-bool KitCompileAll(const std::string& kitDir, std::vector<KitOutput>& outputs, KitDiag& diag) {
+bool KitCompileAll(const std::string& kitDir, std::vector<KitOutput>& outputs, KitDiag& diag,
+                   const std::string& kitFile) {
   outputs.clear();
   Kit kit;
-  if (!CompileKit(kitDir, kit, diag)) return false;
+  if (!CheckKitFile(kitFile, diag) || !CompileKit(kitDir, kitFile, kit, diag)) return false;
   outputs = std::move(kit.outputs);
   return true;
 }
@@ -614,9 +683,9 @@ std::string KitListText(const std::vector<KitOutput>& outputs) {
   return text;
 }
 
-bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& diag) {
+bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& diag, const std::string& kitFile) {
   Kit kit;
-  if (!CompileKit(kitDir, kit, diag)) return false;
+  if (!CheckKitFile(kitFile, diag) || !CompileKit(kitDir, kitFile, kit, diag)) return false;
 
   auto fail = [&](const std::string& what) {
     diag = {outDir, 0, what};

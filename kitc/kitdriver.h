@@ -3,11 +3,12 @@
 // compiles every source through its form in manifest order, and writes the
 // tree safely.
 //
-// kit.txt, one output a line:
+// kit.txt, one output a line (a script may name several sources, joined in
+// order; it compiles after every library):
 //   library <path.vrk> <manifest.txt>   a resource library
 //   picture <path.bmp> <source>         a whole file from a form that
 //   wave <path.wav> <source>            makes one (.shape, .tone,
-//   script <path.gpl> <source>          .gpla)
+//   script <path.gpl> <source>...       .gpla)
 //   quest <path.q> <source>             a quest file from a keyword text
 //   constants <path.rgs> <source>       a generator constant file, likewise
 //   copy <path> <source>                the source's bytes as they stand
@@ -81,12 +82,17 @@ struct KitOutput {
   std::string bytes;
 };
 
+// The kit file (kit.txt unless another is given) is a plain .txt file name
+// in kitDir: a folder may hold several kits that share their sources.
+
 // Reads and compiles the kit in kitDir into memory, no disk writes.
-bool KitCompileAll(const std::string& kitDir, std::vector<KitOutput>& outputs, KitDiag& diag);
+bool KitCompileAll(const std::string& kitDir, std::vector<KitOutput>& outputs, KitDiag& diag,
+                   const std::string& kitFile = "kit.txt");
 
 // Compiles the kit in kitDir and writes it into outDir (made when missing).
 // On failure the diagnostic holds the message and outDir is as it was.
-bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& diag);
+bool KitBuild(const std::string& kitDir, const std::string& outDir, KitDiag& diag,
+              const std::string& kitFile = "kit.txt");
 
 // The text of kit.lst for these outputs: "<path> <size> <crc32 as 8 hex>\n"
 // per output in order.

@@ -10,8 +10,18 @@
 // constants ("const #Name = value"): the game reads a missing one as 0, and
 // divides by some of them or counts ticks with them. Refused at the
 // constant's line, or at the file's last line when it is missing.
+//
+// A script that ends the game (DeclareVictory, DeclareLoss) at a map point
+// asks the end sequence for a marker unit of type "MVa3" there; without that
+// type in the kit no marker can be made, and the victory would centre the
+// view on an unmarked place. So, unless the kit has it, every such call
+// must end at (0, 0): a position given as a literal MakeCoord(0, 0) call,
+// and DeclareVictory never without one (it would end at the palace).
+// Refused at the call's line.
 
 #include <algorithm>
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +38,7 @@
 #include "kitdriver.h"
 #include "memserialblock.h"
 #include "projectfunctions.h"
+#include "zvfourcc.h"
 #include "zvmempool.h"
 #include "zvstring.h"
 
@@ -92,17 +103,8 @@ int32_t LastLine(const std::string& text) {
 
 // Each constant the game reads: its tape the assembler's constant form (an
 // assignment of an integer in frame 1, typed integer).
-bool CheckGameConstants(const KitSource& src, const std::vector<uint8_t>& record, KitDiag& diag) {
-  GplTapeStoreContainer tapes;
-  GplSymbols symbols;
-  GplDataInitializationTable data;
-  MemSerialBlock reader(MemSerialBlock::UNSERIALIZER);
-  std::vector<uint8_t> block(record.begin() + 4, record.end());
-  reader.SetMemoryBlock(block.data(), static_cast<int32_t>(block.size()));
-  if (!GplUnserializeGplBytecodeBlock(reader, ZVString(src.path.c_str()), tapes, symbols, data)) {
-    diag = {src.path, 1, "the script reader refuses the assembled file"};
-    return false;
-  }
+bool CheckGameConstants(const KitSource& src, GplTapeStoreContainer& tapes, GplSymbols& symbols,
+                        KitDiag& diag) {
   for (const GameConstant& c : kGameConstants) {
     const ZVString name(c.name);
     GplTapeStore* tape = tapes.FindTape(name);
@@ -134,6 +136,60 @@ bool CheckGameConstants(const KitSource& src, const std::vector<uint8_t>& record
   return true;
 }
 
+// The name of a function value, with or without its "$", without case.
+bool SameName(const ZVString& a, const char* b) {
+  const char* text = a.data();
+  if (text == nullptr) return false;
+  if (*text == '$') ++text;
+  return strcasecmp(text, b) == 0;
+}
+
+// The frame's result is the integer literal 0 (a call's literal argument).
+bool LiteralZero(GplTapeStore& tape, int32_t frame) {
+  if (frame < 0 || frame >= tape.size()) return false;
+  const GTS_Frame& f = tape.at(static_cast<size_t>(frame));
+  const GTS_OperandNode& v = f.GetCell(ROW_RESULT);
+  return f.GetOpCell().GetOp() == opNop && v.GetType() == EXPR_INTEGER && v.GetInt() == 0;
+}
+
+// The frame is a call of MakeCoord with the literals 0 and 0.
+bool OriginCoord(GplTapeStore& tape, int32_t frame) {
+  if (frame < 0 || frame >= tape.size()) return false;
+  const GTS_Frame& f = tape.at(static_cast<size_t>(frame));
+  const auto& args = f.GetOpCell().GetArgOffsets();
+  return f.GetOpCell().GetOp() == opLParen && f.GetCell(ROW_LEFT).GetType() == EXPR_FUNCTION &&
+         SameName(f.GetCell(ROW_LEFT).GetStr(), "MakeCoord") && args.entries() == 3 && LiteralZero(tape, args[1]) &&
+         LiteralZero(tape, args[2]);
+}
+
+bool CheckGameEnds(const KitSource& src, GplTapeStoreContainer& tapes, KitDiag& diag) {
+  static const uint32_t kDUNT = ZVMakeID("DUNT");
+  static const uint32_t kMarker = ZVMakeID("MVa3");
+  if (src.lookup != nullptr && src.lookup->Find(kDUNT, kMarker) != nullptr) return true;
+  for (auto& entry : tapes) {
+    if (entry.second == nullptr) continue;
+    GplTapeStore& tape = *entry.second;
+    for (int32_t i = 0; i < tape.size(); ++i) {
+      const GTS_Frame& f = tape.at(static_cast<size_t>(i));
+      if (f.GetOpCell().GetOp() != opLParen || f.GetCell(ROW_LEFT).GetType() != EXPR_FUNCTION) continue;
+      const ZVString callee = f.GetCell(ROW_LEFT).GetStr();
+      const bool victory = SameName(callee, "DeclareVictory");
+      if (!victory && !SameName(callee, "DeclareLoss")) continue;
+      const auto& args = f.GetOpCell().GetArgOffsets();
+      // Offsets: the call's own, the player, then the position.
+      const bool origin = args.entries() >= 3 ? OriginCoord(tape, args[2]) : !victory;
+      if (!origin) {
+        diag = {src.path, std::max(f.GetOpCell().GetLine(), 1),
+                std::string(victory ? "DeclareVictory" : "DeclareLoss") +
+                    " ends the game at a map point, where the game places a unit of type MVa3, which the kit lacks: "
+                    "give MakeCoord(0, 0)"};
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
   GplAssembler assembler;
   assembler.SetReservedNames(BuiltinNames());
@@ -143,10 +199,21 @@ bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
     return false;
   }
   const std::vector<uint8_t> record = assembler.Record();
-  if (record.size() < 4 || !CheckGameConstants(src, record, diag)) {
-    if (record.size() < 4) diag = {src.path, 1, "the assembler wrote no file"};
+  if (record.size() < 4) {
+    diag = {src.path, 1, "the assembler wrote no file"};
     return false;
   }
+  GplTapeStoreContainer tapes;
+  GplSymbols symbols;
+  GplDataInitializationTable data;
+  MemSerialBlock reader(MemSerialBlock::UNSERIALIZER);
+  std::vector<uint8_t> block(record.begin() + 4, record.end());
+  reader.SetMemoryBlock(block.data(), static_cast<int32_t>(block.size()));
+  if (!GplUnserializeGplBytecodeBlock(reader, ZVString(src.path.c_str()), tapes, symbols, data)) {
+    diag = {src.path, 1, "the script reader refuses the assembled file"};
+    return false;
+  }
+  if (!CheckGameConstants(src, tapes, symbols, diag) || !CheckGameEnds(src, tapes, diag)) return false;
   out.assign(record.begin(), record.end());
   return true;
 }

@@ -1,9 +1,12 @@
-// The kit's quest played on a fixed game seed, without frame pacing, for
-// five minutes of game time: a forked child runs the whole program under
-// the dummy drivers with a temporary home and starts the quest from the
-// main menu by keys, as a player does. The units' places after a minute
-// must be the same in every game, whether the program plays it first or
-// again after an earlier one, and on every compiler.
+// The kit's quest played on a fixed game seed, without frame pacing, to its
+// end: a forked child runs the whole program under the dummy drivers with a
+// temporary home and starts the quest from the main menu by keys, as a
+// player does. The units' places after a minute must be the same in every
+// game, whether the program plays it first or again after an earlier one,
+// and on every compiler. The palace's script ends the quest after 75 s of
+// game time: the victory message, the fade, the end-game dialog, whose "End
+// quest" leads back to the main menu; the defeat kit ends it the other way.
+// Before the end, a pause opens the option pages, walked through by keys.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -35,12 +38,30 @@
 #include "zvdialogdefs.h"
 #include "zvevents.h"
 #include "zvfourcc.h"
+#include "gs_interfaceservices.h"
+#include "gs_messagemanager.h"
+#include "gs_pausemessage.h"
 
 namespace {
 
 constexpr uint32_t kGameSeed = 20261217;
 constexpr int32_t kHashFrame = 1200;  // one minute of game time
-constexpr int32_t kLastFrame = 6000;  // five minutes
+// The palace's thread ends the quest 75 s (75,000 ticks of 50 a frame)
+// after the start.
+constexpr int32_t kEndFrame = 75000 / 50;
+// Between the two, the game is paused and the option pages are walked
+// through by their keys, back to the game.
+constexpr int32_t kPauseFrame = 1300;
+struct PageStep {
+  const char* page;
+  SDLKey key;
+  char text;
+};
+constexpr PageStep kPages[] = {{"KQ36", SDLK_o, 'o'},
+                               {"KQ37", SDLK_a, 'a'},
+                               {"KQd5", SDLK_o, 'o'},
+                               {"KQ36", SDLK_q, 'q'},
+                               {"KQ88", SDLK_ESCAPE, 27}};
 // The hash of every unit's (identifier, x, y) at kHashFrame. A commit that
 // changes the kit, the rules or the random stream on purpose, and so this
 // value, says so in its message.
@@ -79,27 +100,53 @@ std::string GetFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string Text(DialogView& view, int32_t item) {
+  ZVString text;
+  view.GetItemText(item, &text);
+  return text.data() != nullptr ? text.data() : "";
+}
+
 // The child: "New quest" on the main menu, the game seed set and Start on
-// the quest's menu; the hash noted at frame 1 and at kHashFrame. At
-// kLastFrame the game ends back to the main menu for the next of the given
-// number of games; after the last, a quit request.
+// the quest's menu; the hash noted at frame 1 and at kHashFrame, then the
+// frame of the game's end, the victory message, and the end-game dialog
+// when it opens with the fade steps done before it. "End quest" on that
+// dialog leads to the main menu for the next of the given number of games;
+// after the last, the main menu's way out.
 int sGames = 0;
-int sGamesLeft = 0;
-[[noreturn]] void PlayQuest(const std::string& home, const std::string& notes, int games) {
-  sGames = sGamesLeft = games;
+DialogView* sEndDialog = nullptr;
+[[noreturn]] void PlayQuest(const std::string& home, const std::string& notes, const std::string& tree, int games) {
+  sGames = games;
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("HOME", home.c_str(), 1);
-  setenv("TLVDEMO_DATA", (std::string(KIT_TREE) + "/").c_str(), 1);
+  setenv("TLVDEMO_DATA", (tree + "/").c_str(), 1);
   ZVLinuxApp_SetHomeOverride(home.c_str());
   static std::ofstream out;
   out.open(notes);
   DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
     static int menus = 0;
     if (view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
-      // One more main menu than games means a quest ended early: leave.
       const bool again = ++menus <= sGames;
       PushSDLKey(again ? SDLK_n : SDLK_ESCAPE, again ? 'n' : 27);
+    }
+    const uint32_t id = view.GetDialogID();
+    // Each option page, as it opens, gets the key of the next.
+    static size_t page = 0;
+    static uint32_t lastPage = 0;
+    if (page < std::size(kPages) && id != lastPage) {
+      const PageStep& step = kPages[page];
+      if (id == ZVMakeID(step.page[0], step.page[1], step.page[2], step.page[3])) {
+        out << "page " << step.page << std::endl;
+        lastPage = id;
+        PushSDLKey(step.key, step.text);
+        if (++page == std::size(kPages)) page = 0, lastPage = 0;
+      }
+    }
+    if ((id == ZVMakeID("KQ60") || id == ZVMakeID("KQ61")) && sEndDialog != &view) {
+      sEndDialog = &view;
+      const int32_t steps = EndGameSequence::Instance()->GetFadeSteps();
+      out << "dialog " << (id == ZVMakeID("KQ60") ? "KQ60" : "KQ61") << " after " << (steps >= 15 ? "at least 15" : "too few")
+          << " fade steps" << std::endl;
     }
   });
   SimpleMenu::SetRunHook([](SimpleMenu& menu) {
@@ -108,6 +155,9 @@ int sGamesLeft = 0;
       PushSDLKey(SDLK_RETURN, '\r');
     } else if (menu.GetDialogID() == ZVMakeID("KQ04")) {
       PushSDLKey(SDLK_l, 'l');
+    } else if (menu.GetDialogID() == ZVMakeID("KQ11")) {
+      out << "message: " << Text(menu, 8005) << " / " << Text(menu, 5000) << std::endl;
+      PushSDLKey(SDLK_RETURN, '\r');
     }
     return menu.GetItem();
   });
@@ -115,16 +165,30 @@ int sGamesLeft = 0;
   GameController::SetFramePacing(false);
   GameController::SetFrameEndHook([](int32_t frame) {
     static int32_t last = 0;
+    static bool over = false;
+    const int32_t state = GameController::Instance()->GetGameState();
+    if (state == GameController::STATE_GAME_OVER && !over) {
+      over = true;
+      out << "game over at frame " << frame << std::endl;
+    }
+    if (state == GameController::STATE_PAUSED && sEndDialog != nullptr) {
+      // The dialog is open (its Init paused the game): note it, then "End
+      // quest".
+      out << Text(*sEndDialog, 8005) << ": "
+          << Text(*sEndDialog, sEndDialog->GetDialogID() == ZVMakeID("KQ60") ? 3 : 4055) << std::endl;
+      sEndDialog = nullptr;
+      over = false;
+      last = 0;
+      PushSDLKey(SDLK_e, 'e');
+    }
     if (frame == last) return;
     last = frame;
     if (frame == 1 || frame == kHashFrame) out << "frame " << frame << ": " << Hex(UnitsHash()) << std::endl;
-    if (frame == kLastFrame) {
-      out << "frames " << frame << std::endl;
-      last = 0;
-      if (--sGamesLeft > 0)
-        GameController::Instance()->EndScenario();
-      else
-        ZVRequestQuit();
+    if (frame == kPauseFrame) {
+      // As the main frame's pause button does.
+      GSMessageManager* messages = GSMessageManager::Instance();
+      gGameSpeedNew = messages->GetTimePerFrame();
+      SendPauseGame(nullptr, PAUSEGAME_BEGIN, messages->GetLocalID(), ZVString(), 0);
     }
   });
   char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
@@ -152,13 +216,13 @@ class KitQuestRunTest : public ::testing::Test {
   };
   // A child playing the given number of games, which must end by itself
   // with status 0.
-  void Play(const std::string& name, int games, Run& run) {
+  void Play(const std::string& name, int games, Run& run, const std::string& tree = KIT_TREE) {
     const std::string home = mRoot + "/" + name;
     const std::string notes = home + "-notes.txt";
     std::filesystem::create_directories(home);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) PlayQuest(home, notes, games);
+    if (pid == 0) PlayQuest(home, notes, tree, games);
     int status = 0;
     const bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(140));
     if (!ended) EndChildOnSigterm(pid, &status);
@@ -172,24 +236,25 @@ class KitQuestRunTest : public ::testing::Test {
   std::string mRoot;
 };
 
+const std::string kPagesSeen = "page KQ36\npage KQ37\npage KQd5\npage KQ36\npage KQ88\n";
+
+// No fault in the log, and the program went down cleanly.
+void ExpectCleanLog(const std::string& log) {
+  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to"})
+    EXPECT_EQ(log.find(line), std::string::npos) << line << " in the log:\n" << log;
+  EXPECT_NE(log.find("Deleting GS_GlobalData instance\r\n"), std::string::npos) << log;
+}
+
 TEST_F(KitQuestRunTest, FixedSeedRunIsTheSameEveryTime) {
   // Two games in one program, then one in another.
   Run first, second;
   ASSERT_NO_FATAL_FAILURE(Play("first", 2, first));
   ASSERT_NO_FATAL_FAILURE(Play("second", 1, second));
-
-  // The whole five minutes were played each time and the game went down
-  // cleanly.
-  const std::string hashed = "frame " + std::to_string(kHashFrame) + ": ";
-  const std::string game = second.notes;
-  ASSERT_NE(game.find("frames " + std::to_string(kLastFrame) + "\n"), std::string::npos) << game << second.log;
-  for (const Run* run : {&first, &second}) {
-    for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to"})
-      EXPECT_EQ(run->log.find(line), std::string::npos) << line << " in the log:\n" << run->log;
-    EXPECT_NE(run->log.find("Deleting GS_GlobalData instance\r\n"), std::string::npos) << run->log;
-  }
+  for (const Run* run : {&first, &second}) ExpectCleanLog(run->log);
 
   // The units walked, the same way every time, to the kept places.
+  const std::string hashed = "frame " + std::to_string(kHashFrame) + ": ";
+  const std::string game = second.notes;
   EXPECT_EQ(first.notes, game + game);
   const size_t at = game.find(hashed);
   ASSERT_NE(at, std::string::npos) << game;
@@ -197,6 +262,36 @@ TEST_F(KitQuestRunTest, FixedSeedRunIsTheSameEveryTime) {
   const std::string hash = game.substr(at + hashed.size(), 8);
   EXPECT_NE(hash, startHash) << "no unit moved";
   EXPECT_EQ(hash, Hex(kGoldenHash)) << game;
+
+  // Then the option pages opened one after the other and the game went on;
+  // the quest ended in a victory, at the palace's time: the message, the
+  // fade, and the victory dialog with the quest's name and end text.
+  const std::string end = game.substr(at + hashed.size() + 9);
+  EXPECT_EQ(end,
+            kPagesSeen + "game over at frame " + std::to_string(kEndFrame) +
+                "\n"
+                "message: Victory! / You have won the quest!\n"
+                "dialog KQ60 after at least 15 fade steps\n"
+                "The Vampire of the Fens: The fens are quiet again. The vampire's shadow has left the land, and "
+                "your heroes come home to a grateful kingdom.\n")
+      << game;
+}
+
+// The defeat kit: the same game to the same end, lost: no message, the fade,
+// and the defeat dialog with the quest's defeat text.
+TEST_F(KitQuestRunTest, TheDefeatKitEndsInTheDefeatDialog) {
+  Run run;
+  ASSERT_NO_FATAL_FAILURE(Play("defeat", 1, run, DEFEAT_TREE));
+  ExpectCleanLog(run.log);
+  const std::string hashed = "frame " + std::to_string(kHashFrame) + ": " + Hex(kGoldenHash) + "\n";
+  const size_t at = run.notes.find(hashed);
+  ASSERT_NE(at, std::string::npos) << run.notes;
+  EXPECT_EQ(run.notes.substr(at + hashed.size()),
+            kPagesSeen + "game over at frame " + std::to_string(kEndFrame) +
+                "\n"
+                "dialog KQ61 after at least 15 fade steps\n"
+                "The Vampire of the Fens: The fens have swallowed your kingdom. The vampire rules the night, and "
+                "no hero is left to stand against it. Gather your courage and try again.\n");
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ class KitFolderTest : public ::testing::Test {
     std::string output;  // standard error and output together
   };
   // Runs kitc over kit and out; a limit above 0 caps the size of every file
-  // it writes (RLIMIT_FSIZE holds for root too).
-  static Run RunKitc(const std::string& kit, const std::string& out, rlim_t fileSizeLimit = 0) {
+  // it writes (RLIMIT_FSIZE holds for root too); a kit file other than
+  // kit.txt when given.
+  static Run RunKitc(const std::string& kit, const std::string& out, rlim_t fileSizeLimit = 0,
+                     const std::string& kitFile = "") {
     Run run;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return run;
@@ -80,7 +82,10 @@ class KitFolderTest : public ::testing::Test {
         rlimit limit{fileSizeLimit, fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
-      execl(KITC_PROGRAM, KITC_PROGRAM, kit.c_str(), out.c_str(), static_cast<char*>(nullptr));
+      if (kitFile.empty())
+        execl(KITC_PROGRAM, KITC_PROGRAM, kit.c_str(), out.c_str(), static_cast<char*>(nullptr));
+      else
+        execl(KITC_PROGRAM, KITC_PROGRAM, kit.c_str(), out.c_str(), kitFile.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(pipeFds[1]);

@@ -186,15 +186,17 @@ TEST_F(KitBuildTest, AFailedWriteLeavesTheOldTree) {
 }
 
 TEST_F(KitBuildTest, SameSourcesGiveTheSameBytes) {
-  for (const std::string& kit : {mKit, std::string(KITC_SOURCES)}) {
+  const std::pair<std::string, std::string> kits[] = {
+      {mKit, ""}, {KITC_SOURCES, ""}, {KITC_SOURCES, "kit-defeat.txt"}};
+  for (const auto& [kit, file] : kits) {
     const std::string a = mRoot + "/a", b = mRoot + "/b";
     std::filesystem::remove_all(a);
     std::filesystem::remove_all(b);
-    ASSERT_EQ(RunKitc(kit, a).status, 0) << kit;
-    ASSERT_EQ(RunKitc(kit, b).status, 0) << kit;
+    ASSERT_EQ(RunKitc(kit, a, 0, file).status, 0) << kit << " " << file;
+    ASSERT_EQ(RunKitc(kit, b, 0, file).status, 0) << kit << " " << file;
     const auto first = Snapshot(a);
     EXPECT_GT(first.size(), 2u);
-    EXPECT_EQ(first, Snapshot(b)) << kit;
+    EXPECT_EQ(first, Snapshot(b)) << kit << " " << file;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "kit_fixture.h"
 #include "kitform.h"
 #include "tempfolder_fixture.h"
+#include "zvfourcc.h"
 #include "zvstring.h"
 
 namespace {
@@ -177,6 +178,54 @@ TEST(KitScriptConstantsTest, RefusesWhatTheGameCannotRead) {
   }
 }
 
+// A lookup that holds one resource, or none.
+class OneResource : public KitLookup {
+ public:
+  explicit OneResource(uint32_t type = 0, uint32_t id = 0) : type_(type), id_(id) {}
+  const std::string* Find(uint32_t type, uint32_t id) const override {
+    return type_ != 0 && type == type_ && id == id_ ? &bytes_ : nullptr;
+  }
+
+ private:
+  uint32_t type_, id_;
+  std::string bytes_ = "x";
+};
+
+// Ending the game at a map point makes the game place a marker unit of type
+// "MVa3" there: without that type in the kit only a literal (0, 0) passes,
+// and a victory without a point (at the palace) does not.
+TEST(KitScriptConstantsTest, RefusesAGameEndAtAPointWithoutTheMarkerType) {
+  const KitForm* form = KitFindForm(".gpla");
+  ASSERT_NE(form, nullptr);
+  const struct {
+    const char* body;  // the lines of script End(p: agentref), from line 2
+    int32_t line;      // 0: accepted; else the line refused without "MVa3"
+  } cases[] = {
+      {"  at = call $MakeCoord(0, 0)\n  call $DeclareVictory(0, at)\n", 0},
+      {"  call $DeclareLoss(0)\n", 0},
+      {"  at = call $MakeCoord(0, 0)\n  call $declareloss(p, at)\n", 0},
+      {"  at = call $MakeCoord(0, 1)\n  call $DeclareVictory(0, at)\n", 3},
+      {"  at = call $MakeCoord(-1, 0)\n  call $DeclareLoss(0, at)\n", 3},
+      {"  call $DeclareVictory(0)\n", 2},
+      {"  call $DECLAREVICTORY(0, p)\n", 2},
+      {"  call $DeclareVictory(0, 5)\n", 2},
+  };
+  const OneResource none, marker(ZVMakeID("DUNT"), ZVMakeID("MVa3"));
+  for (const auto& c : cases) {
+    KitSource src;
+    src.path = "scripts/k.gpla";
+    src.text = std::string("script End(p: agentref)\n") + c.body + "end\n" + GameConstants();
+    for (const KitLookup* lookup : {static_cast<const KitLookup*>(&none), static_cast<const KitLookup*>(&marker)}) {
+      src.lookup = lookup;
+      std::string out;
+      KitDiag diag;
+      const bool refused = lookup == &none && c.line != 0;
+      EXPECT_EQ(form->compileFile(src, out, diag), !refused) << c.body << diag.Text();
+      if (refused) EXPECT_EQ(diag.file + ":" + std::to_string(diag.line), "scripts/k.gpla:" + std::to_string(c.line));
+    }
+  }
+}
+
 // A kit of one script file and a data text that loads it.
 class KitScriptBuildTest : public KitFolderTest {
  protected:
@@ -190,6 +239,8 @@ class KitScriptBuildTest : public KitFolderTest {
     Put("libs/m.txt", "DATA XML1 - xml/d.xml\n");
     Put("xml/d.xml", "<Root>\n  <LoadGPL>s.gpl</LoadGPL>\n</Root>\n");
     Put("scripts/s.gpla", "; constants\nconst #A = 5\nscript Walk\n  opReturn\nend\n" + GameConstants());
+    Put("scripts/end.gpla", "; the end\nscript End(p: agentref)\n  at = call $MakeCoord(32, 32)\n"
+                            "  call $DeclareVictory(0, at)\nend\n");
   }
 };
 
@@ -217,6 +268,12 @@ TEST_F(KitScriptBuildTest, WritesTheScriptFileAndRefusesFaultsAtTheirLine) {
       {"xml/d.xml", "<Root>\n\n  <LoadGPL>sub/v.gpl</LoadGPL>\n</Root>\n", "xml/d.xml:3: "},
       {"xml/d.xml", "<Root><A>\n<B/><LoadGPL/></A>\n</Root>\n", "xml/d.xml:2: "},
       {"kit.txt", "library data/m.vrk libs/m.txt\n", "xml/d.xml:2: "},
+      // Joined sources: a fault in the second is at its own line there; a
+      // victory at a point, without the marker type in the kit.
+      {"kit.txt",
+       "library data/m.vrk libs/m.txt\nscript data/s.gpl scripts/s.gpla scripts/end.gpla\n"
+       "script other/t.gpl scripts/s.gpla\nscript data/sub/v.gpl scripts/s.gpla\n",
+       "scripts/end.gpla:4: "},
       // A script whose output is no .gpl file.
       {"kit.txt", "library data/m.vrk libs/m.txt\nscript data/s.gpl scripts/s.gpla\nscript data/u.bin scripts/s.gpla\n",
        "kit.txt:3: "},

@@ -122,6 +122,28 @@ TEST_F(KitTreeTest, HoldsExactlyWhatItsListNames) {
   for (const KitOutput& o : outputs) EXPECT_EQ(GetFile(TreePath(o.path)), o.bytes) << o.path;
 }
 
+// The defeat kit is the main kit but for its script file: the two lists
+// name the same outputs with the same bytes, data/kit.gpl aside.
+TEST_F(KitTreeTest, TheDefeatTreeDiffersOnlyInTheScriptFile) {
+  std::string defeat = KITC_DEFEAT_TREE;
+  auto lines = [](const std::string& text) {
+    std::map<std::string, std::string> byPath;
+    std::istringstream list(text);
+    std::string path, rest;
+    while (list >> path && std::getline(list, rest)) byPath[path] = rest;
+    return byPath;
+  };
+  auto main = lines(GetFile(TreePath("kit.lst")));
+  auto other = lines(GetFile(defeat.append("/kit.lst")));
+  ASSERT_EQ(main.count("data/kit.gpl"), 1u);
+  ASSERT_EQ(other.count("data/kit.gpl"), 1u);
+  EXPECT_NE(main["data/kit.gpl"], other["data/kit.gpl"]);
+  main.erase("data/kit.gpl");
+  other.erase("data/kit.gpl");
+  EXPECT_GT(main.size(), 4u);
+  EXPECT_EQ(main, other);
+}
+
 // What the program reads from start-up to the main menu besides the
 // libraries: the title and promotion pictures, and the track list, whose
 // tracks 2, 3 and 6 the game plays.

@@ -14,6 +14,7 @@
 #include "gplagent.h"
 #include "gplbytecode.h"
 #include "gplrun_fixture.h"
+#include "gs_builtins.h"
 #include "projectfunctions.h"
 #include "unit_fixture.h"
 #include "zvfourcc.h"
@@ -29,6 +30,8 @@ class KitUnitScriptsTest : public GplRunTest {
     GplRunTest::SetUp();
     gGameSyncTick = 0;
     RegisterEngineFunctions();
+    // The game's set too: the palace's end of the quest calls into it.
+    RegisterGSFunctions();
     std::string path = KITC_TREE;
     path += "/data/kit.gpl";
     GplAI::Implementation& engine = Engine();
