@@ -64,6 +64,10 @@ class Base_BuildingController : public StatsWindowController {
   int32_t OpenForBuilding(uint32_t dialogID);
   // The text colour code that makes what follows red.
   static const char* RedText();
+  // A price, in red when the treasury cannot pay it.
+  static ZVString PriceText(int32_t cost, bool red);
+  // A bar item's value over 0..maximum.
+  static void SetBar(DialogView* view, int32_t item, int32_t value, int32_t maximum);
 };
 
 class Base_GuildController : public Base_BuildingController {

@@ -16,6 +16,7 @@
 #include "gsnetworkdata.h"
 #include "interfacefactory.h"
 #include "zvdialogdefs.h"
+#include "zvdialogscroll.h"
 #include "zverror.h"
 #include "zvfourcc.h"
 #include "zvttipmanager.h"
@@ -114,6 +115,21 @@ int32_t Base_BuildingController::OpenForBuilding(uint32_t dialogID) {
 }
 
 const char* Base_BuildingController::RedText() { return "\x01" "FF0000"; }
+
+ZVString Base_BuildingController::PriceText(int32_t cost, bool red) {
+  ZVString text(red ? RedText() : "");
+  text.append(GS_FormatString(ZVString("%d"), {cost}));
+  return text;
+}
+
+void Base_BuildingController::SetBar(DialogView* view, int32_t item, int32_t value, int32_t maximum) {
+  SMScrollBarInfo info;
+  info.mask = SMScrollBarInfo::kPosition | SMScrollBarInfo::kMinimum | SMScrollBarInfo::kMaximum;
+  info.position = value;
+  info.minimum = 0;
+  info.maximum = maximum;
+  view->SendItemMessage(item, DLGMSG_SET_SCROLL_INFO, 0, reinterpret_cast<uintptr_t>(&info));
+}
 
 // ---- refreshes
 

@@ -39,16 +39,6 @@ constexpr uint32_t kFamilyMask = 0x00FFFFFF;
 
 const ZVString& InGameString(int32_t index) { return GameController::Instance()->GetInGameString(index); }
 
-// Scroll-bar record with value, minimum and maximum.
-void SetBar(DialogView* view, int32_t item, int32_t value, int32_t maximum) {
-  SMScrollBarInfo info;
-  info.mask = SMScrollBarInfo::kPosition | SMScrollBarInfo::kMinimum | SMScrollBarInfo::kMaximum;
-  info.position = value;
-  info.minimum = 0;
-  info.maximum = maximum;
-  view->SendItemMessage(item, DLGMSG_SET_SCROLL_INFO, 0, reinterpret_cast<uintptr_t>(&info));
-}
-
 // The recruit command waits in the local player's bundles.
 bool RecruitPending(uint32_t buildingID) {
   return (GSMessageManager::Instance()->GetPendingOrderFlags(buildingID) & GS_PENDING_RECRUIT) != 0;

@@ -64,22 +64,6 @@ void RunScriptOn(const char* name, GenUnit* unit) {
   script.Run();
 }
 
-ZVString Price(int32_t cost, bool red) {
-  ZVString text(red ? "\x01" "FF0000" : "");
-  text.append(GS_FormatString(ZVString("%d"), {cost}));
-  return text;
-}
-
-void SetBar(DialogView* view, int32_t item, int32_t value, int32_t maximum) {
-  SMScrollBarInfo info;
-  info.mask = SMScrollBarInfo::kPosition | SMScrollBarInfo::kMinimum | SMScrollBarInfo::kMaximum;
-  info.position = value;
-  info.minimum = 0;
-  info.maximum = maximum;
-  view->SendItemMessage(item, DLGMSG_SET_SCROLL_INFO, 0, reinterpret_cast<uintptr_t>(&info));
-  view->SendItemMessage(item, DLGMSG_INVALIDATE, 0, 0);
-}
-
 // The flash and the line of the message box that say why nothing is sent.
 void Refuse(int32_t string) {
   GS_FeedColorChange(1, kFlashColour, 255);
@@ -163,6 +147,7 @@ void WizardsGuildController::UpdateSupercharge() {
   if (!active) return;
   const uint32_t begin = static_cast<uint32_t>(palace->GetAttribDef(ATTRIB_SuperChargeBeginTime, 0));
   SetBar(view, kItemBar, static_cast<int32_t>(gGameSyncTick - begin), sgSuperchargeDuration);
+  view->SendItemMessage(kItemBar, DLGMSG_INVALIDATE, 0, 0);
 }
 
 int32_t WizardsGuildController::ButtonPressed(int32_t item) {
@@ -193,7 +178,7 @@ void RangersGuild_Controller::RefreshMoveCampButton() {
   GSUnit* guild = Building();
   DialogView* view = GetView();
   if (guild == nullptr || view == nullptr) return;
-  view->SetItemText(kItemMoveCampCost, Price(sgMoveCampCost, LocalTreasury() < sgMoveCampCost));
+  view->SetItemText(kItemMoveCampCost, PriceText(sgMoveCampCost, LocalTreasury() < sgMoveCampCost));
   view->SendItemMessage(kItemSpellSkill, DLGMSG_DISABLE, guild->GetAttribDef(ATTRIB_ButtonDelayTime, 0) != 0 ? 1 : 0,
                         0);
 }
@@ -378,10 +363,11 @@ void TempleToKrolm_Controller::RefreshRageButton() {
         level != nullptr && level->GetGoal() == kDeathmatchGoal ? sgDeathmatchRageDuration : sgRageDuration;
     const uint32_t begin = static_cast<uint32_t>(palace->GetAttribDef(ATTRIB_RageBeginTime, 0));
     SetBar(view, kItemBar, static_cast<int32_t>(gGameSyncTick - begin), duration);
+    view->SendItemMessage(kItemBar, DLGMSG_INVALIDATE, 0, 0);
     return;
   }
   show(true, false);
-  view->SetItemText(kItemRageCost, Price(sgRageOfKrolmCost, LocalTreasury() < sgRageOfKrolmCost));
+  view->SetItemText(kItemRageCost, PriceText(sgRageOfKrolmCost, LocalTreasury() < sgRageOfKrolmCost));
   view->SendItemMessage(kItemSpellSkill, DLGMSG_DISABLE, GetHeroCount() == 0 ? 1 : 0, 0);
 }
 

@@ -48,21 +48,6 @@ constexpr uint32_t kFamilyMask = 0x00FFFFFF;
 
 const ZVString& InGameString(int32_t index) { return GameController::Instance()->GetInGameString(index); }
 
-ZVString Price(int32_t cost, bool red) {
-  ZVString text(red ? "\x01" "FF0000" : "");
-  text.append(GS_FormatString(ZVString("%d"), {cost}));
-  return text;
-}
-
-void SetBar(DialogView* view, int32_t item, int32_t value, int32_t maximum) {
-  SMScrollBarInfo info;
-  info.mask = SMScrollBarInfo::kPosition | SMScrollBarInfo::kMinimum | SMScrollBarInfo::kMaximum;
-  info.position = value;
-  info.minimum = 0;
-  info.maximum = maximum;
-  view->SendItemMessage(item, DLGMSG_SET_SCROLL_INFO, 0, reinterpret_cast<uintptr_t>(&info));
-}
-
 }  // namespace
 
 void WarGuildController::Init() {
@@ -128,7 +113,7 @@ void WarGuildController::RefreshCallToArms() {
   auto* guild = dynamic_cast<BuildingRec*>(Building());
   if (view == nullptr || guild == nullptr) return;
   const int32_t cost = GetAssemblyCost();
-  view->SetItemText(kItemCallCost, Price(cost, LocalTreasury() < cost));
+  view->SetItemText(kItemCallCost, PriceText(cost, LocalTreasury() < cost));
   view->SendItemMessage(kItemCallToArms, DLGMSG_DISABLE, guild->GetNumMembers(0) == 0 ? 1 : 0, 0);
 }
 
@@ -171,7 +156,7 @@ void WarGuildController::RefreshRecruitButton() {
   const auto price = [&](int32_t index, int32_t item) {
     int32_t cost = 0;
     GetRecruitCost(index, cost);
-    view->SetItemText(item, Price(cost, cost > gold));
+    view->SetItemText(item, PriceText(cost, cost > gold));
   };
   bool fervus = false, duaros = false;
   GetValidTypes(fervus, duaros);

@@ -41,16 +41,6 @@ constexpr int32_t kUpgradeStageUnbuilt = 2;
 
 const ZVString& InGameString(int32_t index) { return GameController::Instance()->GetInGameString(index); }
 
-// Scroll-bar record with value, minimum 0 and maximum.
-void SetBar(DialogView* view, int32_t item, int32_t value, int32_t maximum) {
-  SMScrollBarInfo info;
-  info.mask = SMScrollBarInfo::kPosition | SMScrollBarInfo::kMinimum | SMScrollBarInfo::kMaximum;
-  info.position = value;
-  info.minimum = 0;
-  info.maximum = maximum;
-  view->SendItemMessage(item, DLGMSG_SET_SCROLL_INFO, 0, reinterpret_cast<uintptr_t>(&info));
-}
-
 // Ticks since a start tick kept in an attribute.
 int32_t Since(int32_t start) { return static_cast<int32_t>(gGameSyncTick - static_cast<uint32_t>(start)); }
 
