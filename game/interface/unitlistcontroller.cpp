@@ -86,7 +86,7 @@ bool IsListKey(int32_t key) {
 
 uint32_t UserData(ZVDialogItem* list, int32_t line) {
   uint32_t data = 0;
-  list->SendMessage(DLGMSG_GET_SUBITEM_USERDATA, line, reinterpret_cast<uintptr_t>(&data));
+  list->GetSubItemUserData(line, &data);
   return data;
 }
 
