@@ -12,6 +12,7 @@
 #include "optionmenucontrollers.h"
 #include "researchbuildingcontrollers.h"
 #include "researchcontroller.h"
+#include "smallpanelcontrollers.h"
 #include "spellscontroller.h"
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
@@ -76,6 +77,11 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ52"), GS_MakeUnitController<WarGuildController>},
       {ZVMakeID("KQ53"), GS_MakeUnitController<WizardsGuildController>},
       {ZVMakeID("KQ47"), GS_MakeUnitController<RangersGuild_Controller>},
+      {ZVMakeID("KQ15"), GS_MakeUnitController<GraveyardController>},
+      {ZVMakeID("KQ94"), GS_MakeExtraController<HelpController>},
+      {ZVMakeID("KQ95"), GS_MakeExtraController<HelpController>},
+      {ZVMakeID("KQ77"), GS_MakeUnitController<EventMessageController>},
+      {ZVMakeID("KQ62"), GS_MakeUnitController<KillConfirmController>},
   };
   return rows;
 }
