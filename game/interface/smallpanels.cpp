@@ -210,7 +210,8 @@ int32_t EventMessageController::ButtonPressed(int32_t item) {
 int32_t EventMessageController::GetTooltip(int32_t item, int32_t subItem, ZVString& text) {
   const int32_t answer = DialogController::GetTooltip(item, subItem, text);
   DialogView* view = GetView();
-  ZV_CHECK(view != nullptr && view->FindID(item) != nullptr);
+  // The toolkit asks only for items of the panel's own dialog.
+  if (view == nullptr || view->FindID(item) == nullptr) debugfail(__LINE__, "eventmessagecontroller");
   if (answer != 0 && item == kItemZoomCheck)
     text = InGameString(view->SendItemMessage(kItemZoomCheck, DLGMSG_GET_CHECK, 0, 0) != 0 ? kStringZoomOn
                                                                                              : kStringZoomOff);

@@ -332,6 +332,13 @@ TEST_F(SmallPanelTest, TheZoomCheckSetsThePreferenceAndTellsItsState) {
   }
 }
 
+TEST_F(SmallPanelTest, ATooltipForAnItemTheEventMessageLacksStops) {
+  auto* panel = OpenPanel<EventMessageController>(kEventID, Unit(kMessageKind, kMessage, 0, nullptr, {160, 160}));
+  ASSERT_NE(panel, nullptr);
+  ZVString tip;
+  EXPECT_DEATH(panel->GetTooltip(4242, -1, tip), "eventmessagecontroller");
+}
+
 // ---- graveyard
 
 TEST_F(SmallPanelTest, OnlyTheOwnerSeesTheCountAndTheList) {
