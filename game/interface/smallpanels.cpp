@@ -134,7 +134,9 @@ void HelpController::Init() {
         help = desc->helpTextID;
       }
     }
-    if (const ZVString* text = ZVStrManager::FindID(nullptr, kHelpTable, help)) view->SetItemText(kItemText, *text);
+    // No identifier means no help: a table may label strings with 0.
+    const ZVString* text = help != 0 ? ZVStrManager::FindID(nullptr, kHelpTable, help) : nullptr;
+    if (text != nullptr) view->SetItemText(kItemText, *text);
     view->AttachScrollBar(kItemHelpScroll, kItemText, true, false);
     RefreshTitleBar();
   }
