@@ -199,7 +199,8 @@ TEST_F(SmallPanelTest, HelpShowsTheTextAndTitleOfItsUnitOrType) {
                                         {ZVMakeID("hs01"), "About shops"},
                                         {ZVMakeID("hs02"), "About better shops"},
                                         {ZVMakeID("hp01"), "About the palace"},
-                                        {ZVMakeID("hr01"), "About rangers"}}));
+                                        {ZVMakeID("hr01"), "About rangers"},
+                                        {0, "Unlabelled"}}));
   ASSERT_EQ(b.WriteFile("helptexts.vrk"), 0);
   ASSERT_NE(ZVLibManager::Instance()->AddLibrary("helptexts.vrk"), nullptr);
   auto help = [](uint32_t type, uint32_t id) {
@@ -238,7 +239,8 @@ TEST_F(SmallPanelTest, HelpShowsTheTextAndTitleOfItsUnitOrType) {
       // From the build menu: the type's own text under its base type's name.
       {"type from the palace", kBuildingHelpID, palace, kShop2, "About better shops", "Shop", ZVMakeID("KQ03")},
       {"type from a shop", kBuildingHelpID, shop, kShop2, "About better shops", "Shop", ZVMakeID("KQs1")},
-      // A type the description list does not know has neither.
+      // A type the description list does not know has neither (nor the
+      // string without a label).
       {"unknown type", kBuildingHelpID, palace, ZVMakeID("ABx9"), "", "", ZVMakeID("KQ03")},
   };
   for (const Case& c : cases) {
