@@ -13,6 +13,7 @@
 #include "researchbuildingcontrollers.h"
 #include "researchcontroller.h"
 #include "rewardcontrollers.h"
+#include "smallpanelcontrollers.h"
 #include "spellscontroller.h"
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
@@ -82,6 +83,11 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ80"), GS_MakeUnitController<Reward2Controller>},
       {ZVMakeID("KQb6"), GS_MakeUnitController<Reward2Controller>},
       {ZVMakeID("KQd0"), GS_MakeUnitController<Reward2Controller>},
+      {ZVMakeID("KQ15"), GS_MakeUnitController<GraveyardController>},
+      {ZVMakeID("KQ94"), GS_MakeExtraController<HelpController>},
+      {ZVMakeID("KQ95"), GS_MakeExtraController<HelpController>},
+      {ZVMakeID("KQ77"), GS_MakeUnitController<EventMessageController>},
+      {ZVMakeID("KQ62"), GS_MakeUnitController<KillConfirmController>},
   };
   return rows;
 }
