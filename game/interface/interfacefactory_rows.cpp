@@ -2,6 +2,7 @@
 // behind it. A new panel adds its row here; the order does not matter.
 #include "buildingcontrollers.h"
 #include "buildinglistcontroller.h"
+#include "chatcontroller.h"
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
@@ -88,6 +89,7 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ95"), GS_MakeExtraController<HelpController>},
       {ZVMakeID("KQ77"), GS_MakeUnitController<EventMessageController>},
       {ZVMakeID("KQ62"), GS_MakeUnitController<KillConfirmController>},
+      {ZVMakeID("KQ65"), GS_MakeViewController<ChatController>},
   };
   return rows;
 }
