@@ -2,6 +2,7 @@
 // behind it. A new panel adds its row here; the order does not matter.
 #include "buildingcontrollers.h"
 #include "buildinglistcontroller.h"
+#include "chatcontroller.h"
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
@@ -76,6 +77,7 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ52"), GS_MakeUnitController<WarGuildController>},
       {ZVMakeID("KQ53"), GS_MakeUnitController<WizardsGuildController>},
       {ZVMakeID("KQ47"), GS_MakeUnitController<RangersGuild_Controller>},
+      {ZVMakeID("KQ65"), GS_MakeViewController<ChatController>},
   };
   return rows;
 }
