@@ -13,6 +13,7 @@
 #include "optionmenucontrollers.h"
 #include "researchbuildingcontrollers.h"
 #include "researchcontroller.h"
+#include "rewardcontrollers.h"
 #include "spellscontroller.h"
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
@@ -78,6 +79,11 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ53"), GS_MakeUnitController<WizardsGuildController>},
       {ZVMakeID("KQ47"), GS_MakeUnitController<RangersGuild_Controller>},
       {ZVMakeID("KQ65"), GS_MakeViewController<ChatController>},
+      {ZVMakeID("KQ41"), GS_MakeUnitController<Reward1Controller>},
+      {ZVMakeID("KQ46"), GS_MakeUnitController<Reward2Controller>},
+      {ZVMakeID("KQ80"), GS_MakeUnitController<Reward2Controller>},
+      {ZVMakeID("KQb6"), GS_MakeUnitController<Reward2Controller>},
+      {ZVMakeID("KQd0"), GS_MakeUnitController<Reward2Controller>},
   };
   return rows;
 }
