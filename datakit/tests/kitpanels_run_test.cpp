@@ -36,6 +36,7 @@
 #include "zvdialoglist.h"
 #include "zvdialogmanager.h"
 #include "zvfourcc.h"
+#include "zvoffport.h"
 
 namespace {
 
@@ -152,6 +153,24 @@ bool OverPlayArea(DialogView* view) {
   return false;
 }
 
+// The summed 5-6-5 channels of the play surface outside the dialog's
+// rectangle (none: the whole surface).
+int64_t Brightness(DialogView* outside) {
+  if (gPlayOffport == nullptr) return 0;
+  ZVLRect skip{};
+  if (outside != nullptr) outside->ZVDialog_Linux()->GetRect(&skip);
+  int64_t sum = 0;
+  for (int32_t y = 0; y < gPlayOffport->GetHeight(); ++y)
+    for (int32_t x = 0; x < gPlayOffport->GetWidth(); ++x) {
+      if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
+      const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
+      const uint16_t pixel = static_cast<uint16_t>(p[0] | p[1] << 8);
+      sum += (pixel >> 11) + ((pixel >> 5) & 0x3F) + (pixel & 0x1F);
+    }
+  return sum;
+}
+int64_t sBrightBefore = 0;
+
 // One step: what it does, then what it waits for; the wait answers the
 // note once what was asked for is there (empty: not yet).
 struct Step {
@@ -237,7 +256,11 @@ std::vector<Step> Steps() {
                 std::to_string(sEnterFrame) +
                 "; chat open: " + (FindView("KQ65") != nullptr ? "yes" : "no");
        }},
-      {"pause", [] { return Press(gMainFrameDialogView, 9005); },
+      {"pause",
+       [] {
+         sBrightBefore = Brightness(nullptr);
+         return Press(gMainFrameDialogView, 9005);
+       },
        [] {
          DialogView* view = FindView("KQ36");
          // The pause begins on the command's frame.
@@ -246,12 +269,15 @@ std::vector<Step> Steps() {
          DialogViewManager* views = DialogViewManager::Instance();
          const bool modal = views->IsModalPresent(view) == 0 && views->IsModalPresent(gMainFrameDialogView) != 0;
          return std::string("KQ36 ") + (ControllerOf<OptionMenuController>(view) ? "OptionMenuController" : "other") +
-                (modal ? " modal" : " not modal") + ", paused";
+                (modal ? " modal" : " not modal") + ", paused, " +
+                (Brightness(view) * 4 < sBrightBefore * 3 ? "the play area darkened" : "the play area as bright");
        }},
       {"resume", [] { return Press("KQ36", 5006); },
        [] {
          if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return std::string();
-         return std::string("playing; open: ") + OpenPanels();
+         const bool bright = Brightness(nullptr) * 10 >= sBrightBefore * 9;
+         return std::string("playing, ") + (bright ? "the play area bright again" : "the play area still dark") +
+                "; open: " + OpenPanels();
        }},
       // The game goes on by itself; then the player leaves it the way the
       // option page offers.
@@ -347,8 +373,8 @@ class KitPanelsRunTest : public kitchild::KitChildTest {};
 // build button lists the kit's two building types. Enter opens the chat
 // line, and the typed cheat word with Enter adds 10,000 gold to the
 // treasury at once on the frame the command is due, closing the line. The
-// pause button opens the option page, modal, over the paused game, and its
-// back button resumes it. At frame 600 the game still runs; the player
+// pause button opens the option page, modal, over the paused and darkened
+// play area, and its back button resumes the game in full light. At frame 600 the game still runs; the player
 // pauses once more and leaves through the option page and its question,
 // which ends the program.
 TEST_F(KitPanelsRunTest, PanelsOpenAndActOverTheRunningQuest) {
@@ -366,8 +392,8 @@ TEST_F(KitPanelsRunTest, PanelsOpenAndActOverTheRunningQuest) {
             "build back: open: KQ92 KQ39\n"
             "chat: KQ65 ChatController\n"
             "cheat: treasury 1500 -> 11500 at frame 71, 11500 three frames later; Enter at frame 59; chat open: no\n"
-            "pause: KQ36 OptionMenuController modal, paused\n"
-            "resume: playing; open: KQ92 KQ39\n"
+            "pause: KQ36 OptionMenuController modal, paused, the play area darkened\n"
+            "resume: playing, the play area bright again; open: KQ92 KQ39\n"
             "play on: frame 600, playing\n"
             "pause again: KQ36\n"
             "leave: KQ04; open: KQ92 KQ39 KQ04\n"
