@@ -64,6 +64,9 @@ class RewardPanelTest : public BuildingPanelTest {
     std::vector<std::pair<uint32_t, SmnuWriter>> templates;
     for (const char* id : {"KQ41", "KQ46", "KQ80", "KQb6", "KQd0"}) templates.push_back({ID(id), RewardTemplate()});
     ASSERT_NE(AddTemplates(std::move(templates)), nullptr);
+    // The recording manager makes the session one of a player: two again.
+    Sent();
+    GSNetworkData::Instance()->SetPlayerCount(2);
     GSNetworkData::Instance()->SetStoredPlayerName(0, ZVString("Arthur"));
     GSNetworkData::Instance()->SetStoredPlayerName(1, ZVString("Morgana"));
     for (int32_t n : {276, 277}) SetInGameString(n, ("S" + std::to_string(n)).c_str());
