@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "dialogview.h"
 #include "game_level.h"
 #include "gamecontroller.h"
@@ -32,6 +31,7 @@
 #include "ge_unit.h"
 #include "gs_startup.h"
 #include "gsnetworkdata.h"
+#include "kit_child.h"
 #include "sdl_events.h"
 #include "zvapp.h"
 #include "zvcrc32.h"
@@ -95,16 +95,8 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
-std::string GetFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Text(DialogView& view, int32_t item) {
-  ZVString text;
-  view.GetItemText(item, &text);
-  return text.data() != nullptr ? text.data() : "";
-}
+using kitchild::ExpectCleanLog;
+using kitchild::Text;
 
 // The child: "New quest" on the main menu, the game seed set and Start on
 // the quest's menu; the hash noted at frame 1 and at kHashFrame, then the
@@ -116,11 +108,7 @@ int sGames = 0;
 DialogView* sEndDialog = nullptr;
 [[noreturn]] void PlayQuest(const std::string& home, const std::string& notes, const std::string& tree, int games) {
   sGames = games;
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("HOME", home.c_str(), 1);
-  setenv("TLVDEMO_DATA", (tree + "/").c_str(), 1);
-  ZVLinuxApp_SetHomeOverride(home.c_str());
+  kitchild::PrepareChild(home, tree);
   static std::ofstream out;
   out.open(notes);
   DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
@@ -195,55 +183,17 @@ DialogView* sEndDialog = nullptr;
   _exit(GS_Main(3, argv));
 }
 
-class KitQuestRunTest : public ::testing::Test {
+class KitQuestRunTest : public kitchild::KitChildTest {
  protected:
-  void SetUp() override {
-    const char* base = getenv("WKP_TEST_TMP");
-    std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(root);
-    std::string pattern = (root / "kitrun-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mRoot = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(mRoot, ec);
-  }
-
-  struct Run {
-    std::string notes;
-    std::string log;
-  };
   // A child playing the given number of games, which must end by itself
   // with status 0.
   void Play(const std::string& name, int games, Run& run, const std::string& tree = KIT_TREE) {
-    const std::string home = mRoot + "/" + name;
-    const std::string notes = home + "-notes.txt";
-    std::filesystem::create_directories(home);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) PlayQuest(home, notes, tree, games);
-    int status = 0;
-    const bool ended = WaitForChildOrReady(pid, &status, nullptr, std::chrono::seconds(140));
-    if (!ended) EndChildOnSigterm(pid, &status);
-    run.log = GetFile(home + "/.wkp/tlv_demo/err.log");
-    run.notes = GetFile(notes);
-    ASSERT_TRUE(ended) << "the game did not end by itself; noted:\n" << run.notes << "its log:\n" << run.log;
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << run.log;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << run.log;
+    RunChild(
+        name, [&](const std::string& home, const std::string& notes) { PlayQuest(home, notes, tree, games); }, run);
   }
-
-  std::string mRoot;
 };
 
 const std::string kPagesSeen = "page KQ36\npage KQ37\npage KQd5\npage KQ36\npage KQ88\n";
-
-// No fault in the log, and the program went down cleanly.
-void ExpectCleanLog(const std::string& log) {
-  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to"})
-    EXPECT_EQ(log.find(line), std::string::npos) << line << " in the log:\n" << log;
-  EXPECT_NE(log.find("Deleting GS_GlobalData instance\r\n"), std::string::npos) << log;
-}
 
 TEST_F(KitQuestRunTest, FixedSeedRunIsTheSameEveryTime) {
   // Two games in one program, then one in another.

@@ -1,0 +1,99 @@
+#pragma once
+// The program run on the compiled kit tree in a forked child: the child's
+// surroundings (dummy drivers, a temporary home, the kit tree), the wait
+// for it, and what the parent reads afterwards (its notes and its log).
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "child_process.h"
+#include "dialogview.h"
+#include "zvapp.h"
+
+namespace kitchild {
+
+inline std::string GetFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string Text(DialogView& view, int32_t item) {
+  ZVString text;
+  view.GetItemText(item, &text);
+  return text.data() != nullptr ? text.data() : "";
+}
+
+// In the child, before the program starts: the dummy drivers, the home
+// folder and the data tree.
+inline void PrepareChild(const std::string& home, const std::string& tree) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("HOME", home.c_str(), 1);
+  setenv("TLVDEMO_DATA", (tree + "/").c_str(), 1);
+  ZVLinuxApp_SetHomeOverride(home.c_str());
+}
+
+// No fault in the log, and the program went down cleanly.
+inline void ExpectCleanLog(const std::string& log) {
+  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to"})
+    EXPECT_EQ(log.find(line), std::string::npos) << line << " in the log:\n" << log;
+  EXPECT_NE(log.find("Deleting GS_GlobalData instance\r\n"), std::string::npos) << log;
+}
+
+class KitChildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = getenv("WKP_TEST_TMP");
+    std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(root);
+    std::string pattern = (root / "kitrun-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    mRoot = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(mRoot, ec);
+  }
+
+  struct Run {
+    std::string notes;
+    std::string log;
+  };
+  // A child running child(home, notes), which must not return and must
+  // end by itself, within the limit, with status 0.
+  using Child = std::function<void(const std::string& home, const std::string& notes)>;
+  void RunChild(const std::string& name, const Child& child, Run& run,
+                std::chrono::seconds limit = std::chrono::seconds(140)) {
+    const std::string home = mRoot + "/" + name;
+    const std::string notes = home + "-notes.txt";
+    std::filesystem::create_directories(home);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      child(home, notes);
+      _exit(111);
+    }
+    int status = 0;
+    const bool ended = WaitForChildOrReady(pid, &status, nullptr, limit);
+    if (!ended) EndChildOnSigterm(pid, &status);
+    run.log = GetFile(home + "/.wkp/tlv_demo/err.log");
+    run.notes = GetFile(notes);
+    ASSERT_TRUE(ended) << "the game did not end by itself; noted:\n" << run.notes << "its log:\n" << run.log;
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << run.notes << run.log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << run.notes << run.log;
+  }
+
+  std::string mRoot;
+};
+
+}  // namespace kitchild
