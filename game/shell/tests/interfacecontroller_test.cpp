@@ -446,6 +446,9 @@ class InterfacePassViewsTest : public GameViewsTest {
   static constexpr int32_t kW = 320, kH = 240;
   void SetUp() override {
     screen.OpenScreen(kW, kH);
+    // The game's own kind of dialog manager, which sets the dialog cursor
+    // on a pass a dialog takes, whatever manager an earlier test left.
+    BlankDialogsOverInterface();
     GC::SetInstance(new GC());
     GameViewsTest::SetUp();
     for (GC::GAME_STATE request : {GC::STATE_SETUP_MENUS, GC::STATE_STARTING, GC::STATE_PLAYING}) {
