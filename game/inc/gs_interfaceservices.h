@@ -1,6 +1,5 @@
 #pragma once
-// What the game objects ask of the game interface. Stand-ins for now that
-// log their calls to the seam log. Game thread only.
+// What the game objects ask of the game interface. Game thread only.
 
 #include <cstdint>
 #include <functional>
@@ -66,7 +65,7 @@ int32_t GetAssemblyCost();
 int32_t GetMoveCampCost();
 // The rewards and the default from the script constant "#RewardInitial",
 // the step from "#RewardDelta" (a constant the scripts lack reads as 0, with
-// a log line).
+// a log line); a step below 1 is taken as 1, with a log line.
 void SetRewardFlagCost();
 
 // The temple, extortion and assembly powers of a building: each runs its
@@ -231,7 +230,8 @@ bool IsSpellWithinBounds(ZVPoint point, int32_t player);
 void SetSpellWithinBoundsStandIn(std::function<bool(ZVPoint, int32_t)> answer);
 
 class GE_Level;
-// Removes a reward flag of the local player: through the kill-confirmation
-// dialog when the flag is marked, else by the remove-flag command. The
-// stand-in logs "DoDestroyRewardFlag <unit id>" and sends the command.
+// Removes a reward flag of the local player (rewardcontrollers.cpp): a flag
+// without reward by the remove-flag command at once, one with a reward
+// through the kill confirmation "KQ62", which sends the same command.
+// Nothing for a null flag.
 void DoDestroyRewardFlag(GE_Level* level, GenUnit* flag);

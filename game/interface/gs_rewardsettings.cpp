@@ -3,6 +3,7 @@
 
 #include "gpldispatcherhandle.h"
 #include "gs_interfaceservices.h"
+#include "zverror.h"
 #include "zvstring.h"
 
 int32_t gAttackReward = 0;
@@ -15,5 +16,8 @@ void SetRewardFlagCost() {
   gAttackReward = initial;
   gExploreReward = initial;
   sgDefaultReward = initial;
-  gRewardDelta = GplExpressionHandle(ZVString("#RewardDelta")).GetIntegerResult();
+  const int32_t delta = GplExpressionHandle(ZVString("#RewardDelta")).GetIntegerResult();
+  // The step divides the treasury: a step below 1 would stop the panels.
+  if (delta < 1) WriteErrLog("#RewardDelta %d is below 1; the reward step is 1\r\n", static_cast<int>(delta));
+  gRewardDelta = delta < 1 ? 1 : delta;
 }

@@ -2,6 +2,7 @@
 // behind it. A new panel adds its row here; the order does not matter.
 #include "buildingcontrollers.h"
 #include "buildinglistcontroller.h"
+#include "chatcontroller.h"
 #include "dialogview.h"
 #include "endgame.h"
 #include "gs_messagefeed.h"
@@ -12,6 +13,7 @@
 #include "optionmenucontrollers.h"
 #include "researchbuildingcontrollers.h"
 #include "researchcontroller.h"
+#include "rewardcontrollers.h"
 #include "spellscontroller.h"
 #include "statswindowcontroller.h"
 #include "vehiclecontrollers.h"
@@ -76,6 +78,12 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQ52"), GS_MakeUnitController<WarGuildController>},
       {ZVMakeID("KQ53"), GS_MakeUnitController<WizardsGuildController>},
       {ZVMakeID("KQ47"), GS_MakeUnitController<RangersGuild_Controller>},
+      {ZVMakeID("KQ41"), GS_MakeUnitController<Reward1Controller>},
+      {ZVMakeID("KQ46"), GS_MakeUnitController<Reward2Controller>},
+      {ZVMakeID("KQ80"), GS_MakeUnitController<Reward2Controller>},
+      {ZVMakeID("KQb6"), GS_MakeUnitController<Reward2Controller>},
+      {ZVMakeID("KQd0"), GS_MakeUnitController<Reward2Controller>},
+      {ZVMakeID("KQ65"), GS_MakeViewController<ChatController>},
   };
   return rows;
 }

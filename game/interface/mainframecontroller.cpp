@@ -34,6 +34,8 @@
 int32_t MainFrameController::_displayFlags = 0;
 int32_t MainFrame_GetDisplayFlags() { return MainFrameController::_displayFlags; }
 uint32_t sgMiniviewCycleRate = 0;
+int32_t sgShowGameFPS = 0;
+int32_t sgUseDebugFrames = 0;
 
 namespace {
 

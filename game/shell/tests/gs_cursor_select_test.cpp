@@ -76,10 +76,6 @@ class CursorSelectTest : public CursorModesTest {
     }
     return out;
   }
-  static bool Logged(const std::string& entry) {
-    const auto& log = GS_SeamCallLog();
-    return std::find(log.begin(), log.end(), entry) != log.end();
-  }
   // The main view in a flag mode at that price.
   void FlagMode(uint32_t mode, int32_t cost) {
     views->SetRegularViewsCursorType(mode, cost);
@@ -413,7 +409,6 @@ TEST_F(CursorSelectTest, DoubleClicks) {
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0]->GetMessageTypeID(), c.command);
         EXPECT_EQ(dynamic_cast<ManipulateObjectMessage*>(sent[0])->GetUnitID(), unit->GetID());
-        EXPECT_EQ(Logged("DoDestroyRewardFlag " + std::to_string(unit->GetID())), c.expect == kFlagRemoval);
         break;
       case kAttackFlagOn:
       case kExploreFlagThere: {

@@ -12,7 +12,6 @@
 
 #include "gs_descparts.h"
 #include "gs_interfaceservices.h"
-#include "gs_seamlog.h"
 #include "gsnetworkdata.h"
 #include "keys_fixture.h"
 #include "obj_container.h"
@@ -135,15 +134,25 @@ TEST_F(KeyboardKeysTest, SpaceTogglesTheAttackFlagOnTheSelectedEnemy) {
   EXPECT_EQ(AttackFlagOwners(enemy), (std::vector<int32_t>{2, 0}));
 
   // The new flag is selected now: it stands for the unit it marks.
-  ASSERT_NE(Selected(), nullptr);
-  EXPECT_EQ(Selected()->GetType(), 4);
-  GS_ClearSeamCallLog();
+  GenUnit* own = Selected();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetType(), 4);
+  // The flag carries its reward: taking it off asks first.
+  Game()->mKeepChanges = true;
+  RunFrame([] { EXPECT_TRUE(Press(' ')); });
+  RunFrame();
+  EXPECT_EQ(AttackFlagOwners(enemy), (std::vector<int32_t>{2, 0}));
+  std::vector<GenUnit*> confirming;
+  for (const GSDialogRequest& r : Game()->mOpenRequests)
+    if (r.dialogID == ZVMakeID("KQ62")) confirming.push_back(r.unit);
+  EXPECT_EQ(confirming, std::vector<GenUnit*>{own});
+  // Without a reward it goes at once.
+  own->Attributes().Insert(ATTRIB_RewardCost, 0);
+  ASSERT_EQ(own->GetAttribDef(ATTRIB_RewardCost, -1), 0);
+  Game()->UnitSelected(enemy, false);
   RunFrame([] { EXPECT_TRUE(Press(' ')); });
   RunFrame();
   EXPECT_EQ(AttackFlagOwners(enemy), std::vector<int32_t>{2});
-  EXPECT_EQ(std::count_if(GS_SeamCallLog().begin(), GS_SeamCallLog().end(),
-                          [](const std::string& e) { return e.rfind("DoDestroyRewardFlag", 0) == 0; }),
-            1);
 
   Player(0)->Spend(ATTRIB_TotalGold, Player(0)->Balance(ATTRIB_TotalGold) - 199);
   Game()->UnitSelected(enemy, false);
