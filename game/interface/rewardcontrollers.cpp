@@ -191,8 +191,12 @@ void Reward2Controller::Init() {
   DialogView* view = GetView();
   if (flag != nullptr && view != nullptr) {
     if (GenUnit* target = flag->GetParentID_Deref()) view->SetItemText(kItemTarget, GS_Unit_GetName(target, 0));
-    const ZVString owner = GSNetworkData::Instance()->GetPlayerName(flag->GetPlayer());
-    view->SetItemText(kItemOwner, GS_FormatString(InGameString(180), {owner}));
+    // Only a player's slot has a name.
+    const int32_t player = flag->GetPlayer();
+    if (player >= 0 && player < GSNetworkData::kSlots) {
+      const ZVString owner = GSNetworkData::Instance()->GetPlayerName(player);
+      view->SetItemText(kItemOwner, GS_FormatString(InGameString(180), {owner}));
+    }
   }
   StatsWindowController::Init();
   if (view != nullptr)
