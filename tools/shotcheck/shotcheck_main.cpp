@@ -7,6 +7,9 @@
 //       the middle of the first thing in range (scanning rows from the top,
 //       outside the second area when given): the pixels in range within
 //       kThingRadius of the first one found, "<x> <y> <in>", or "-1 -1 0"
+//   shotcheck span FILE X Y W H LOW-HIGH
+//       the smallest box around the area's pixels in range: "<x> <y> <w> <h>",
+//       "0 0 0 0" when there are none
 //   shotcheck diff FILE1 FILE2 X Y W H [LOW-HIGH]
 //       pixels that differ, only those in range in either capture when a
 //       range is given: "<n>"
@@ -116,6 +119,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: shotcheck count FILE X Y W H LOW-HIGH\n"
                "       shotcheck where FILE X Y W H LOW-HIGH [X Y W H]\n"
+               "       shotcheck span FILE X Y W H LOW-HIGH\n"
                "       shotcheck diff FILE1 FILE2 X Y W H [LOW-HIGH]\n"
                "       shotcheck watch FILE X Y W H LOW-HIGH SECONDS\n");
   return 2;
@@ -158,6 +162,19 @@ int main(int argc, char** argv) {
         if (Inside(area, x, y) && wanted(x, y)) ++c.in, c.sumX += x, c.sumY += y;
     std::printf("%lld %lld %lld\n", static_cast<long long>(c.sumX / c.in), static_cast<long long>(c.sumY / c.in),
                 static_cast<long long>(c.in));
+    return 0;
+  }
+  if (command == "span" && argc == 8) {
+    if (!ParseArea(argv + 3, &area) || !ParseRange(argv[7], &range)) return Usage();
+    if (!Load(argv[2], &image)) return 2;
+    area = Clip(area, image);
+    Area box{area.x1, area.y1, area.x0, area.y0};
+    for (int32_t y = area.y0; y < area.y1; ++y)
+      for (int32_t x = area.x0; x < area.x1; ++x)
+        if (range.Holds(image.At(x, y)))
+          box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+    if (box.x0 >= box.x1) box = {};
+    std::printf("%d %d %d %d\n", box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     return 0;
   }
   if (command == "diff" && (argc == 8 || argc == 9)) {
