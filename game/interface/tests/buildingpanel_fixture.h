@@ -15,9 +15,11 @@
 #include "buildingcontrollers.h"
 #include "dialogview.h"
 #include "gameinterface_fixture.h"
+#include "gameviewcontroller.h"
 #include "gamesynctick.h"
 #include "gs_interfaceservices.h"
 #include "gs_descparts.h"
+#include "gs_gameview.h"
 #include "gsnetworkdata.h"
 #include "interfacefactory.h"
 #include "item_text.h"
@@ -168,6 +170,8 @@ class BuildingPanelTest : public GameInterfaceTest {
     });
   }
   void TearDown() override {
+    delete gGameviewControllerInstance;
+    gGameviewControllerInstance = nullptr;
     DialogView::SetItemMessageHook(nullptr);
     ResetWizardTowerConstants();
     GSNetworkData::DeleteInstance();
@@ -205,6 +209,20 @@ class BuildingPanelTest : public GameInterfaceTest {
     const int32_t now = p->Balance(ATTRIB_TotalGold);
     if (now > gold) p->Spend(ATTRIB_TotalGold, now - gold);
     if (now < gold) p->Earn(ATTRIB_TotalGold, gold - now);
+  }
+  // The main game view, the active one, made by hand on first use (a frame
+  // without the play area items makes none); over the area when given.
+  GSGameView* MainView(const ZVLRect* area = nullptr) {
+    if (gGameviewControllerInstance == nullptr) {
+      gMainFrameDialogView =
+          Controller()->CreateDialogView(bptest::kCoverID, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
+      gGameviewControllerInstance = new GameviewController(gpRuntimeData);
+      Controller()->DeleteDialog(gMainFrameDialogView);
+      gMainFrameDialogView = nullptr;
+      gGameviewControllerInstance->Attach(new GSGameView(GameView::TYPE_ISO, GameviewController::GAMEVIEW_MAIN,
+                                                         area, 0, level.get(), false));
+    }
+    return gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN);
   }
   // The panel of the dialog for the building, opened as the game opens it.
   template <class Panel = Base_BuildingController>

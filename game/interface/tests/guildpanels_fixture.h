@@ -124,31 +124,11 @@ class GuildPanelTest : public BuildingPanelTest {
     SetAssemblyCost();
     SetMoveCampCost();
   }
-  void TearDown() override {
-    delete gGameviewControllerInstance;
-    gGameviewControllerInstance = nullptr;
-    BuildingPanelTest::TearDown();
-  }
-
   // A member of the guild's of the type.
   GSUnit* Member(GSUnit* guild, uint32_t type) {
     GSUnit* member = Unit(1, type, guild->GetPlayer(), "Hero", {100 + 20 * mMembers++, 100});
     guild->UnitContainers().Add(member, guild, 100);
     return member;
-  }
-  // The main game view, the active one, made by hand.
-  GSGameView* MainView() {
-    if (gGameviewControllerInstance == nullptr) {
-      // A frame without the play area items makes no views of its own.
-      gMainFrameDialogView =
-          Controller()->CreateDialogView(bptest::kCoverID, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
-      gGameviewControllerInstance = new GameviewController(gpRuntimeData);
-      Controller()->DeleteDialog(gMainFrameDialogView);
-      gMainFrameDialogView = nullptr;
-      gGameviewControllerInstance->Attach(
-          new GSGameView(GameView::TYPE_ISO, GameviewController::GAMEVIEW_MAIN, nullptr, 0, level.get(), false));
-    }
-    return gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN);
   }
   // The panel of the class over the template, as no dialog makes it.
   template <class Panel>

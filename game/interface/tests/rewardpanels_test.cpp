@@ -15,6 +15,7 @@
 #include "gs_gameview.h"
 #include "log_capture.h"
 #include "rewardcontrollers.h"
+#include "view_presses.h"
 #include "zvdialogitem.h"
 
 namespace {
@@ -73,24 +74,6 @@ class RewardPanelTest : public BuildingPanelTest {
     SetInGameString(180, "Posted by %s");
     SetRewardFlagCost();
   }
-  void TearDown() override {
-    delete gGameviewControllerInstance;
-    gGameviewControllerInstance = nullptr;
-    BuildingPanelTest::TearDown();
-  }
-
-  // The main game view, the active one, made by hand.
-  GSGameView* MainView() {
-    if (gGameviewControllerInstance == nullptr) {
-      gMainFrameDialogView = Controller()->CreateDialogView(kCoverID, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
-      gGameviewControllerInstance = new GameviewController(gpRuntimeData);
-      Controller()->DeleteDialog(gMainFrameDialogView);
-      gMainFrameDialogView = nullptr;
-      gGameviewControllerInstance->Attach(
-          new GSGameView(GameView::TYPE_ISO, GameviewController::GAMEVIEW_MAIN, nullptr, 0, level.get(), false));
-    }
-    return gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN);
-  }
   Reward1Controller* OpenSettings() {
     MainView();
     if (palace == nullptr) {
@@ -111,15 +94,6 @@ class RewardPanelTest : public BuildingPanelTest {
   void SetGoldNoticed(int32_t player, int32_t gold) {
     SetGold(player, gold);
     Controller()->ObjectChanged(static_cast<uint32_t>(player), STATE_CHANGE_PLAYER, ATTRIB_TotalGold, gold);
-  }
-  // A held press on the button of the view, as the toolkit repeats it.
-  static void HoldOn(DialogView* v, int32_t item) {
-    ZVDialogItem* button = v->FindID(item);
-    ASSERT_NE(button, nullptr);
-    ZVDialogPressInfo press;
-    press.buttons = 1 | ZVDialogPressInfo::kHeld;
-    press.hoverItem = button;
-    button->SendMessage(DLGMSG_HIT, 0, reinterpret_cast<uintptr_t>(&press));
   }
   // The reward deltas sent: (flag, delta) pairs.
   std::vector<std::pair<uint32_t, int32_t>> Raises() {
@@ -239,9 +213,9 @@ TEST_F(RewardPanelTest, AHeldStepButtonRepeatsOnItsOwnPanel) {
   ASSERT_NE(OpenSettings(), nullptr);
   Controller()->DeleteDialog(view);
   ASSERT_NE(OpenSettings(), nullptr);
-  HoldOn(view, 11);
-  HoldOn(view, 11);
-  HoldOn(view, 5001);
+  viewtest::HoldOn(view, 11);
+  viewtest::HoldOn(view, 11);
+  viewtest::HoldOn(view, 5001);
   EXPECT_EQ(gAttackReward, kInitial + 2 * kStep);
   EXPECT_EQ(gExploreReward, kInitial - kStep);
   EXPECT_EQ(Text(8), std::to_string(kInitial + 2 * kStep));
@@ -350,7 +324,7 @@ TEST_F(RewardPanelTest, TheRaiseButtonFollowsTheOwnersTreasury) {
   SetGoldNoticed(0, kStep);
   EXPECT_TRUE(Shown(5003));
   Controller()->ButtonPressed(view, 5003);
-  HoldOn(view, 5003);
+  viewtest::HoldOn(view, 5003);
   EXPECT_EQ(Raises(), (std::vector<std::pair<uint32_t, int32_t>>{{flag->GetID(), kStep}, {flag->GetID(), kStep}}));
   EXPECT_TRUE(IsOpen(view));
 }
@@ -369,7 +343,7 @@ TEST_F(RewardPanelTest, AnotherPlayersFlagCannotBeRaised) {
   SetGoldNoticed(1, 6000);
   EXPECT_FALSE(Shown(5003));
   Controller()->ButtonPressed(view, 5003);
-  HoldOn(view, 5003);
+  viewtest::HoldOn(view, 5003);
   EXPECT_TRUE(Sent()->Commands().empty());
 }
 
@@ -384,11 +358,11 @@ TEST_F(RewardPanelTest, AHeldRaiseStaysWithItsOwnFlag) {
   ASSERT_NE(Open<Reward2Controller>(second, ZVMakeID("KQ80")), nullptr);
   ASSERT_TRUE(IsOpen(firstView));
   Sent();
-  HoldOn(firstView, 5003);
+  viewtest::HoldOn(firstView, 5003);
   EXPECT_EQ(Raises(), (std::vector<std::pair<uint32_t, int32_t>>{{first->GetID(), kStep}}));
   Sent()->Clear();
   Controller()->DeleteDialog(view);
-  HoldOn(firstView, 5003);
+  viewtest::HoldOn(firstView, 5003);
   EXPECT_EQ(Raises(), (std::vector<std::pair<uint32_t, int32_t>>{{first->GetID(), kStep}}));
 }
 

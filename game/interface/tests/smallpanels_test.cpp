@@ -85,8 +85,6 @@ class SmallPanelTest : public BuildingPanelTest {
     GE_SoundManager::Delete();
     GetGplAI_Imp()->SetAIStringTable(nullptr);
     BuildingPanelTest::TearDown();
-    delete gGameviewControllerInstance;
-    gGameviewControllerInstance = nullptr;
   }
 
   template <class Panel>
@@ -103,18 +101,6 @@ class SmallPanelTest : public BuildingPanelTest {
   }
   static GSDialogRequest Request(uint32_t dialog, GenUnit* unit, uint32_t extra = 0) {
     return {dialog, unit, DialogViewManager::CREATE_VIEW_NORMAL, extra};
-  }
-  // The main game view, made by hand: a frame without the play area items
-  // makes none.
-  GameView* MainView() {
-    gMainFrameDialogView = Controller()->CreateDialogView(kCoverID, nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
-    gGameviewControllerInstance = new GameviewController(gpRuntimeData);
-    Controller()->DeleteDialog(gMainFrameDialogView);
-    gMainFrameDialogView = nullptr;
-    ZVLRect area{0, 0, 320, 200};
-    gGameviewControllerInstance->Attach(
-        new GSGameView(GameView::TYPE_ISO, GameviewController::GAMEVIEW_MAIN, &area, 0, level.get(), false));
-    return gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN)->GetGameView();
   }
 
   ZVStringStrTbl scripts;
@@ -276,7 +262,8 @@ TEST_F(SmallPanelTest, TheEventMessageShowsOnlyTextsTheScriptsHold) {
 }
 
 TEST_F(SmallPanelTest, GoingToTheFlagCentresOnItAndDismissesIt) {
-  GameView* main = MainView();
+  const ZVLRect area{0, 0, 320, 200};
+  GameView* main = MainView(&area)->GetGameView();
   GSUnit* flag = Unit(kMessageKind, kMessage, 0, nullptr, {320, 256});
   ASSERT_NE(flag, nullptr);
   // Where centring on the flag puts the main view.

@@ -10,6 +10,7 @@
 #include "alterattributemessage.h"
 #include "game_misc_globals.h"
 #include "vehiclepanels_fixture.h"
+#include "view_presses.h"
 #include "zvdialogitem.h"
 
 namespace {
@@ -39,15 +40,6 @@ class TaxCollectorTest : public VehiclePanelTest {
     return out;
   }
   GSUnit* Collector(int32_t player) { return Unit(1, kVehicle, player, "Henchman", {100 + 40 * mMade++, 100}); }
-  // A held press on a step button of the view, as the toolkit repeats it.
-  static void HoldOn(DialogView* v, int32_t item) {
-    ZVDialogItem* button = v->FindID(item);
-    ASSERT_NE(button, nullptr);
-    ZVDialogPressInfo press;
-    press.buttons = 1 | ZVDialogPressInfo::kHeld;
-    press.hoverItem = button;
-    button->SendMessage(DLGMSG_HIT, 0, reinterpret_cast<uintptr_t>(&press));
-  }
 
  private:
   int32_t mMade = 0;
@@ -139,8 +131,8 @@ TEST_F(TaxCollectorTest, AHeldButtonStepsThePanelThatOwnsIt) {
   DialogView* secondView = view;
 
   // Both open: each button steps its own collector.
-  HoldOn(firstView, 14);
-  HoldOn(secondView, 11);
+  viewtest::HoldOn(firstView, 14);
+  viewtest::HoldOn(secondView, 11);
   EXPECT_EQ(Deltas(), (std::vector<Delta>{{first->GetID(), ATTRIB_PickupAmount, kIncrement, 0, kMaxPickup},
                                           {second->GetID(), ATTRIB_ReturnAmount, kIncrement, 0, kMaxReturn}}));
   Sent()->Clear();
@@ -148,7 +140,7 @@ TEST_F(TaxCollectorTest, AHeldButtonStepsThePanelThatOwnsIt) {
   // The panel opened last is gone; the first one's button still works.
   Controller()->DeleteDialog(secondView);
   ASSERT_TRUE(IsOpen(firstView));
-  HoldOn(firstView, 14);
+  viewtest::HoldOn(firstView, 14);
   EXPECT_EQ(Deltas(), (std::vector<Delta>{{first->GetID(), ATTRIB_PickupAmount, kIncrement, 0, kMaxPickup}}));
   Sent()->Clear();
 

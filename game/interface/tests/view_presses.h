@@ -1,7 +1,9 @@
 #pragma once
 // What the view manager's tests share: the presses the game controller
 // hands on to the dialogs' controllers, and a pixel as the darkening
-// behind a modal view leaves it.
+// behind a modal view leaves it; a held press on a button.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,9 @@
 
 #include "dclip.h"
 #include "dialogcontroller.h"
+#include "dialogview.h"
+#include "zvdialogdefs.h"
+#include "zvdialogitem.h"
 #include "zvoffport.h"
 #include "zvoffportmanager.h"
 #include "zvraster.h"
@@ -51,6 +56,16 @@ inline uint16_t Darkened(uint16_t pixel, uint32_t level) {
   uint16_t out = 0;
   std::memcpy(&out, one.GetSurfacePtr(0, 0), 2);
   return out;
+}
+
+// A held press on the view's button, as the toolkit repeats it.
+inline void HoldOn(DialogView* v, int32_t item) {
+  ZVDialogItem* button = v->FindID(item);
+  ASSERT_NE(button, nullptr);
+  ZVDialogPressInfo press;
+  press.buttons = 1 | ZVDialogPressInfo::kHeld;
+  press.hoverItem = button;
+  button->SendMessage(DLGMSG_HIT, 0, reinterpret_cast<uintptr_t>(&press));
 }
 
 }  // namespace viewtest
