@@ -76,7 +76,7 @@ class AllUnitsListController : public Base_UnitListController {
     if (own == nullptr || all == nullptr) return;
     for (ObjList::iterator it = all->Begin(); it != all->End(); ++it) {
       auto* unit = static_cast<GenUnit*>(it->object);
-      if (unit->GetPlayer() == own->GetPlayer() && unit->IsVehicle() | unit->IsBuilding(false)) Insert(unit);
+      if (unit->GetPlayer() == own->GetPlayer() && (unit->IsVehicle() || unit->IsBuilding(false))) Insert(unit);
     }
   }
   int32_t GetListType() override { return _heroSortType; }
