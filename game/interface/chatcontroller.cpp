@@ -147,11 +147,8 @@ int32_t ChatController::ButtonPressed(int32_t item) {
   AppendChatCodes(text);
   ZVString line;
   const int32_t team = ParseChat(line, text);
-  if (gMessageDisplayController != nullptr) {
-    const int32_t local = GameController::Instance()->GetLocalPlayerNum();
-    gMessageDisplayController->FeedColorChange(1, GetChatColor(GetLevel(), team, local), kBackColor);
-    gMessageDisplayController->FeedText(&line);
-  }
+  GS_FeedColorChange(1, GetChatColor(GetLevel(), team, GameController::Instance()->GetLocalPlayerNum()), kBackColor);
+  GS_FeedText(&line, -1, false);
   return 1;
 }
 
@@ -192,7 +189,7 @@ int32_t ChatController::InterceptCode(const ZVString& text) {
   if (!on && !EqualsString(text, kTeamOffCommand, ZVString::ignoreCase)) return 0;
   _teamChat = on ? 1 : 0;
   GS_FeedColorChange(1, kNoticeColor, kBackColor);
-  if (gMessageDisplayController != nullptr) gMessageDisplayController->FeedText(&InGameString(on ? kTeamOnReply : kTeamOffReply));
+  GS_FeedText(&InGameString(on ? kTeamOnReply : kTeamOffReply), -1, false);
   return 1;
 }
 
