@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -42,10 +43,22 @@ inline void PrepareChild(const std::string& home, const std::string& tree) {
   ZVLinuxApp_SetHomeOverride(home.c_str());
 }
 
-// No fault in the log, and the program went down cleanly.
+// No fault in the log, and the program went down cleanly. The files a
+// first start lacks (settings, records, a CD) are no faults either, and
+// every line ends with its own break: none runs into the next, none
+// leaves an empty line.
 inline void ExpectCleanLog(const std::string& log) {
-  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to"})
+  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to",
+                           "Error opening", "Could not open", "CD not found"})
     EXPECT_EQ(log.find(line), std::string::npos) << line << " in the log:\n" << log;
+  EXPECT_TRUE(log.ends_with("\r\n")) << "the last line is not ended:\n" << log;
+  EXPECT_EQ(log.find("\r\n\r\n"), std::string::npos) << "an empty line in the log:\n" << log;
+  for (size_t at = log.find_first_of("\r\n"); at != std::string::npos; at = log.find_first_of("\r\n", at + 2)) {
+    if (log.compare(at, 2, "\r\n") == 0) continue;
+    ADD_FAILURE() << "a line break other than CR LF after \"" << log.substr(at > 60 ? at - 60 : 0, std::min<size_t>(at, 60))
+                  << "\"";
+    break;
+  }
   EXPECT_NE(log.find("Deleting GS_GlobalData instance\r\n"), std::string::npos) << log;
 }
 

@@ -236,7 +236,7 @@ std::vector<Step> Steps() {
        }},
       {"cheat",
        [] {
-         Type("iron walls");
+         Type("gilded purse");
          PushSDLKey(SDLK_RETURN, '\r');
          sGoldBefore = Treasury();
          sEnterFrame = GameController::Instance()->GetFrameCounter();
@@ -255,6 +255,27 @@ std::vector<Step> Steps() {
                 std::to_string(sGoldFrame) + ", " + std::to_string(Treasury()) + " three frames later; Enter at frame " +
                 std::to_string(sEnterFrame) +
                 "; chat open: " + (FindView("KQ65") != nullptr ? "yes" : "no");
+       }},
+      // Escape closes the line with what was typed unsent: the word that
+      // would win the quest does nothing.
+      {"chat again",
+       [] {
+         PushSDLKey(SDLK_RETURN, '\r');
+         return true;
+       },
+       [] { return FindView("KQ65") != nullptr ? std::string("KQ65") : std::string(); }},
+      {"cancel",
+       [] {
+         Type("sweet victory");
+         PushSDLKey(SDLK_ESCAPE, 27);
+         sEnterFrame = GameController::Instance()->GetFrameCounter();
+         return true;
+       },
+       [] {
+         // Long enough for a sent command to have run.
+         if (GameController::Instance()->GetFrameCounter() < sEnterFrame + 20) return std::string();
+         return std::string("chat open: ") + (FindView("KQ65") != nullptr ? "yes" : "no") + ", " +
+                (GameController::Instance()->GetGameState() == GameController::STATE_PLAYING ? "playing" : "stopped");
        }},
       {"pause",
        [] {
@@ -372,7 +393,8 @@ class KitPanelsRunTest : public kitchild::KitChildTest {};
 // regular views and back returns to selection and the palace's panel; its
 // build button lists the kit's two building types. Enter opens the chat
 // line, and the typed cheat word with Enter adds 10,000 gold to the
-// treasury at once on the frame the command is due, closing the line. The
+// treasury at once on the frame the command is due, closing the line;
+// Escape closes the line again without sending the word typed there. The
 // pause button opens the option page, modal, over the paused and darkened
 // play area, and its back button resumes the game in full light. At frame 600 the game still runs; the player
 // pauses once more and leaves through the option page and its question,
@@ -391,7 +413,9 @@ TEST_F(KitPanelsRunTest, PanelsOpenAndActOverTheRunningQuest) {
             "build: KQ03 BuildingListController: Farm/300 gold | Lookout/450 gold; open: KQ92 KQ03\n"
             "build back: open: KQ92 KQ39\n"
             "chat: KQ65 ChatController\n"
-            "cheat: treasury 1500 -> 11500 at frame 71, 11500 three frames later; Enter at frame 59; chat open: no\n"
+            "cheat: treasury 1500 -> 11500 at frame 73, 11500 three frames later; Enter at frame 59; chat open: no\n"
+            "chat again: KQ65\n"
+            "cancel: chat open: no, playing\n"
             "pause: KQ36 OptionMenuController modal, paused, the play area darkened\n"
             "resume: playing, the play area bright again; open: KQ92 KQ39\n"
             "play on: frame 600, playing\n"

@@ -157,7 +157,7 @@ void GSMessageManager::SerializeBundleBundle(BundleQueue& bundles, void*& data, 
 int32_t GSMessageManager::UnSerializeBundleBundle(uint32_t player, const void* data, uint32_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (!bytes || size < kBatchHeaderSize) {
-    WriteErrLog("\r\nMessageManager: batch from %u cut short", static_cast<unsigned>(player));
+    WriteErrLog("MessageManager: batch from %u cut short\r\n", static_cast<unsigned>(player));
     return -1;
   }
   const uint32_t first = ZVGetBE32(bytes);
@@ -186,7 +186,7 @@ int32_t GSMessageManager::UnSerializeBundleBundle(uint32_t player, const void* d
     fault = "Bad bundle received";
   }
   if (fault) {
-    WriteErrLog("\r\nMessageManager: batch from %u refused: %s", static_cast<unsigned>(player), fault);
+    WriteErrLog("MessageManager: batch from %u refused: %s\r\n", static_cast<unsigned>(player), fault);
     return -1;
   }
 
@@ -200,7 +200,7 @@ int32_t GSMessageManager::UnSerializeBundleBundle(uint32_t player, const void* d
         if (!queue) fatal("Bad queue");
         queue->pushBack(bundle);
       }
-      WriteErrLog("\r\nReceived bundle for frame %u", static_cast<unsigned>(bundle->GetFrameNum()));
+      WriteErrLog("Received bundle for frame %u\r\n", static_cast<unsigned>(bundle->GetFrameNum()));
       lastReceivedFrame[player] = static_cast<uint32_t>(bundle->GetFrameNum());
     }
     return 0;

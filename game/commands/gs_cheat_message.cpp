@@ -156,12 +156,12 @@ void GSMessageManager::DecodeCheatCodeMessage(UseCountedHandle<Message> message)
   if (m == nullptr) return;
   const int32_t code = m->GetCode();
   if (!GSNetworkData::Instance()->CheatsAllowed()) {
-    WriteErrLog("\r\nCheat %d refused: cheats are off", static_cast<int>(code));
+    WriteErrLog("Cheat %d refused: cheats are off\r\n", static_cast<int>(code));
     return;
   }
   const int32_t acting = GetActingGamePlayer();
   if (IsPlayerCode(code) && (m->GetPlayerID() != acting || acting < 0 || acting > kLastPlayer)) {
-    WriteErrLog("\r\nCheat %d for player %d refused: sent by player %d", static_cast<int>(code),
+    WriteErrLog("Cheat %d for player %d refused: sent by player %d\r\n", static_cast<int>(code),
                 static_cast<int>(m->GetPlayerID()), static_cast<int>(acting));
     return;
   }

@@ -20,7 +20,7 @@ void GSMessageManager::AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, 
   // before an earlier adjustment took effect) cannot be applied the same
   // way everywhere; dropping it leaves every machine as it was.
   if (prevDelay != executionDelay || prevFactor != bundleFactor) {
-    WriteErrLog("\r\nExecution adjustment from %d/%d dropped: the delay is %d, the bundle factor %d",
+    WriteErrLog("Execution adjustment from %d/%d dropped: the delay is %d, the bundle factor %d\r\n",
                 static_cast<int>(prevDelay), static_cast<int>(prevFactor), static_cast<int>(executionDelay),
                 static_cast<int>(bundleFactor));
     return;
@@ -28,12 +28,12 @@ void GSMessageManager::AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, 
   // A delay or factor below 1 would run commands in the frame they are
   // sent in, or divide the extra wait by nothing.
   if (newDelay < 1 || newFactor < 1 || newFactor > maxBundleFactor || newDelay > 2 * maxBundleFactor) {
-    WriteErrLog("\r\nExecution adjustment to %d/%d dropped", static_cast<int>(newDelay), static_cast<int>(newFactor));
+    WriteErrLog("Execution adjustment to %d/%d dropped\r\n", static_cast<int>(newDelay), static_cast<int>(newFactor));
     return;
   }
-  WriteErrLog("\r\nExecution Delay being adjusted from %d to %d", static_cast<int>(prevDelay),
+  WriteErrLog("Execution Delay being adjusted from %d to %d\r\n", static_cast<int>(prevDelay),
               static_cast<int>(newDelay));
-  WriteErrLog("\r\nBundleFactor being adjusted from %d to %d", static_cast<int>(prevFactor),
+  WriteErrLog("BundleFactor being adjusted from %d to %d\r\n", static_cast<int>(prevFactor),
               static_cast<int>(newFactor));
   extraWait = 0;
   pendingExecutionDelay = newDelay;
@@ -88,7 +88,7 @@ void GSMessageManager::CalculateExecutionAdjustment(int32_t& newDelay, int32_t& 
   const uint32_t estimate = static_cast<uint32_t>(latency);
   if (minTime < tpf) minTime = tpf;
   if (minTime > estimate) minTime = estimate;
-  WriteErrLog("\r\nCalculateExecutionAdjustment: minTime is %u", minTime);
+  WriteErrLog("CalculateExecutionAdjustment: minTime is %u\r\n", minTime);
   // A latency of 0 leaves nothing to divide by: the smallest factor.
   int64_t factor = minTime ? estimate / minTime : 1;
   if (factor <= 0) factor = 1;

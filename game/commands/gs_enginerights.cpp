@@ -23,7 +23,7 @@ uint32_t UnitOf(UseCountedHandle<Message>& message) {
 bool GSMessageManager::ActingPlayerOwns(GenUnit* unit, const char* command) {
   const int32_t acting = GetActingGamePlayer();
   if (unit->GetPlayer() == acting) return true;
-  WriteErrLog("\r\nFrame %d: %s by player %d refused: unit %u is player %d's", static_cast<int>(frameNum), command,
+  WriteErrLog("Frame %d: %s by player %d refused: unit %u is player %d's\r\n", static_cast<int>(frameNum), command,
               static_cast<int>(acting), unit->GetID(), static_cast<int>(unit->GetPlayer()));
   return false;
 }
@@ -71,7 +71,7 @@ void GSMessageManager::DecodePlayerResourceMessage(UseCountedHandle<Message> mes
   auto* m = dynamic_cast<PlayerResourceMessage*>(message.get());
   if (m == nullptr) return;
   if (m->GetType() != PLAYERRESOURCE_SPEND) {
-    WriteErrLog("\r\nFrame %d: %s of %d for player %d refused", static_cast<int>(frameNum),
+    WriteErrLog("Frame %d: %s of %d for player %d refused\r\n", static_cast<int>(frameNum),
                 m->GetType() == PLAYERRESOURCE_EARN ? "earn" : "resource change", static_cast<int>(m->GetAmount()),
                 static_cast<int>(m->GetPlayerNum()));
     return;

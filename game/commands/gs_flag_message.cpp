@@ -74,7 +74,7 @@ void CreateRewardFlag(GE_Level* level, int32_t flagType, int32_t imageSet, ZVPoi
   // A reward below 0 would be no offer at all; whoever asks for one gets
   // no flag.
   if (reward < 0) {
-    WriteErrLog("\r\nReward flag of player %d with reward %d refused", static_cast<int>(player),
+    WriteErrLog("Reward flag of player %d with reward %d refused\r\n", static_cast<int>(player),
                 static_cast<int>(reward));
     return;
   }
@@ -134,7 +134,7 @@ void GSMessageManager::DecodeDestroyRewardFlagMessage(UseCountedHandle<Message> 
   if (flag == nullptr) return;
   const int32_t acting = GetActingGamePlayer();
   if (flag->GetType() != kRewardFlagKind || flag->GetPlayer() != acting) {
-    WriteErrLog("\r\nRemoval of unit %u (kind %d, player %d) as a reward flag of player %d refused", flag->GetID(),
+    WriteErrLog("Removal of unit %u (kind %d, player %d) as a reward flag of player %d refused\r\n", flag->GetID(),
                 static_cast<int>(flag->GetType()), static_cast<int>(flag->GetPlayer()), static_cast<int>(acting));
     return;
   }
@@ -149,7 +149,7 @@ void GSMessageManager::DecodeDestroyEventFlagMessage(UseCountedHandle<Message> m
   // Message flags belong to no player; any player may clear one, but
   // nothing else.
   if (flag->GetType() != kMessageFlagKind) {
-    WriteErrLog("\r\nRemoval of unit %u (kind %d) as a message flag refused", flag->GetID(),
+    WriteErrLog("Removal of unit %u (kind %d) as a message flag refused\r\n", flag->GetID(),
                 static_cast<int>(flag->GetType()));
     return;
   }

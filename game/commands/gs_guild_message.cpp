@@ -157,7 +157,7 @@ void GSMessageManager::DecodeGuildActionMessage(UseCountedHandle<Message> messag
   if (unit == nullptr) return;
   const int32_t acting = GetActingGamePlayer();
   if (unit->GetPlayer() != acting) {
-    WriteErrLog("\r\nGuild action %d on unit %u of player %d refused: sent by player %d",
+    WriteErrLog("Guild action %d on unit %u of player %d refused: sent by player %d\r\n",
                 static_cast<int>(m->GetCode()), m->GetUnitID(), static_cast<int>(unit->GetPlayer()),
                 static_cast<int>(acting));
     return;

@@ -114,9 +114,9 @@ void GSMessageManager::DecodeGSMessage(UseCountedHandle<Message> message) {
   if (type < kFirstGameType || type > kLastGameType) debugfail(__LINE__, "gs_messagemanager");
   const GameType& entry = kGameTypes[type - kFirstGameType];
   if (type == ExecutionAdjustmentMessage::kTypeID)
-    WriteErrLog("\r\nFrame %d : Decoding %s", static_cast<int>(frameNum), entry.logName);
+    WriteErrLog("Frame %d : Decoding %s\r\n", static_cast<int>(frameNum), entry.logName);
   else
-    WriteErrLog("\r\nFrame %d: Decoding %s", static_cast<int>(frameNum), entry.logName);
+    WriteErrLog("Frame %d: Decoding %s\r\n", static_cast<int>(frameNum), entry.logName);
   (this->*entry.decoder)(message);
 }
 
@@ -188,7 +188,7 @@ int32_t GSMessageManager::GetActingGamePlayer() {
 bool GSMessageManager::SentByPlayer(int32_t player, const char* what) {
   const int32_t acting = GetActingGamePlayer();
   if (player == acting) return true;
-  WriteErrLog("\r\n%s for player %d sent by player %d refused", what, static_cast<int>(player),
+  WriteErrLog("%s for player %d sent by player %d refused\r\n", what, static_cast<int>(player),
               static_cast<int>(acting));
   return false;
 }

@@ -97,6 +97,7 @@ void GSMessageManager::InitMessageManager() {
   shortOrLongCount = 0;
   mediumCount = 0;
 
+  statsDue = true;
   gAutosaveTime = 0;
   gHighestWait = 0;
   gHighestWaitFrame = 0;
@@ -154,7 +155,7 @@ void GSMessageManager::OpenRecordingForReplay() {
   MemSerialBlock block(MemSerialBlock::UNSERIALIZER);
   const int32_t handle = block.ReadFile(recorderName, -1);
   if (handle <= 0) {
-    WriteErrLog("\r\nMessageManager: no recording to replay in %s", recorderName.data());
+    WriteErrLog("MessageManager: no recording to replay in %s\r\n", recorderName.data());
     return;
   }
   char name[sizeof autosaveName];
@@ -165,7 +166,7 @@ void GSMessageManager::OpenRecordingForReplay() {
   block.Close_header();
   if (void* bytes = block.GetMemoryBlock()) DeallocMPPtr(bytes);
   if (block.GetError() != 0) {
-    WriteErrLog("\r\nMessageManager: the header of %s cannot be read", recorderName.data());
+    WriteErrLog("MessageManager: the header of %s cannot be read\r\n", recorderName.data());
     ZVFileSystem::Instance()->Close(handle);
     return;
   }
@@ -254,25 +255,28 @@ uint32_t GSMessageManager::GetMinimumFrameTime() {
 }
 
 void GSMessageManager::DumpPerformanceStats() {
+  if (!statsDue) return;
+  statsDue = false;
   const int32_t frames = frameNum + 1;
   const int32_t plain = gTotalTime - gAutosaveTime - gChecksumTime;
   ClearErrLog(3);
-  WriteErrLog(3, "\r\nNetwork game played with the following parameters:");
-  WriteErrLog(3, "\r\nExecution Window = %d frames", static_cast<int>(executionDelay));
-  WriteErrLog(3, "\r\nTime per Frame = %dms", static_cast<int>(timePerFrame));
-  WriteErrLog(3, "\r\nBundle Factor = %d bundles bundles", static_cast<int>(gBundleFactor));
-  WriteErrLog(3, "\r\n\nPerformance stats follow:");
-  WriteErrLog(3, "\r\nTotal time played=%d", static_cast<int>(gTotalTime));
-  WriteErrLog(3, "\r\nTotal number of frames=%d", static_cast<int>(frames));
-  WriteErrLog(3, "\r\nAverage time per frame=%f", static_cast<double>(gTotalTime) / frames);
-  WriteErrLog(3, "\r\nTotal time spent waiting for other players=%d", static_cast<int>(gTimeWaiting));
-  WriteErrLog(3, "\r\nAverage time spent waiting for other players=%f", static_cast<double>(gTimeWaiting) / frames);
-  WriteErrLog(3, "\r\nThe highest wait was %dms in frame %d", static_cast<int>(gHighestWait),
+  WriteErrLog(3, networkGame != 0 ? "Network game played with the following parameters:\r\n"
+                                  : "Game played with the following parameters:\r\n");
+  WriteErrLog(3, "Execution Window = %d frames\r\n", static_cast<int>(executionDelay));
+  WriteErrLog(3, "Time per Frame = %dms\r\n", static_cast<int>(timePerFrame));
+  WriteErrLog(3, "Bundle Factor = %d bundles\r\n", static_cast<int>(gBundleFactor));
+  WriteErrLog(3, "\r\nPerformance stats follow:\r\n");
+  WriteErrLog(3, "Total time played=%d\r\n", static_cast<int>(gTotalTime));
+  WriteErrLog(3, "Total number of frames=%d\r\n", static_cast<int>(frames));
+  WriteErrLog(3, "Average time per frame=%f\r\n", static_cast<double>(gTotalTime) / frames);
+  WriteErrLog(3, "Total time spent waiting for other players=%d\r\n", static_cast<int>(gTimeWaiting));
+  WriteErrLog(3, "Average time spent waiting for other players=%f\r\n", static_cast<double>(gTimeWaiting) / frames);
+  WriteErrLog(3, "The highest wait was %dms in frame %d\r\n", static_cast<int>(gHighestWait),
               static_cast<int>(gHighestWaitFrame));
-  WriteErrLog(3, "\r\nTotal time spent Checksumming=%d", static_cast<int>(gChecksumTime));
-  WriteErrLog(3, "\r\nTotal time spent Autosaving=%d", static_cast<int>(gAutosaveTime));
-  WriteErrLog(3, "\r\nTotal time played without Checksumming or autosaving=%d", static_cast<int>(plain));
-  WriteErrLog(3, "\r\nAverage time per frame without Checksumming or autosaving=%f",
+  WriteErrLog(3, "Total time spent Checksumming=%d\r\n", static_cast<int>(gChecksumTime));
+  WriteErrLog(3, "Total time spent Autosaving=%d\r\n", static_cast<int>(gAutosaveTime));
+  WriteErrLog(3, "Total time played without Checksumming or autosaving=%d\r\n", static_cast<int>(plain));
+  WriteErrLog(3, "Average time per frame without Checksumming or autosaving=%f\r\n",
               static_cast<double>(plain) / frames);
 }
 
@@ -304,7 +308,7 @@ void GSMessageManager::ClearRecorder() {
   if (gNoRecorder != 0) return;
   if (!block.WriteFile(recorderName, MSB_FILE_REPLACE)) {
     // A recording without its header could not be replayed.
-    WriteErrLog("\r\nMessageManager: cannot write %s; recording is off", recorderName.data());
+    WriteErrLog("MessageManager: cannot write %s; recording is off\r\n", recorderName.data());
     gNoRecorder = 1;
     return;
   }

@@ -65,7 +65,7 @@ void GSMessageManager::DecodePauseGameMessage(UseCountedHandle<Message> message)
   // A player pauses and ends pauses only for itself: the sender named in
   // the command must be the player whose bundle carries it.
   if (pause->GetSenderID() != actingPlayerID) {
-    WriteErrLog("\r\nPause message of player %u in a bundle of player %u dropped", pause->GetSenderID(),
+    WriteErrLog("Pause message of player %u in a bundle of player %u dropped\r\n", pause->GetSenderID(),
                 actingPlayerID);
     return;
   }
@@ -115,12 +115,12 @@ void GSMessageManager::HandleEndPause(int32_t speed, int32_t framesPerAutosave, 
     timePerFrame = speed;
     gGameSpeedNew = speed;
   } else {
-    WriteErrLog("\r\nEnd of pause: game speed %d ignored", static_cast<int>(speed));
+    WriteErrLog("End of pause: game speed %d ignored\r\n", static_cast<int>(speed));
   }
   if (framesPerAutosave >= 0)
     gFramesPerAutosave = framesPerAutosave;
   else
-    WriteErrLog("\r\nEnd of pause: autosave interval %d ignored", static_cast<int>(framesPerAutosave));
+    WriteErrLog("End of pause: autosave interval %d ignored\r\n", static_cast<int>(framesPerAutosave));
 }
 
 void GSMessageManager::HandleEndPauseAndExit(uint32_t player, bool, bool) {
@@ -130,7 +130,7 @@ void GSMessageManager::HandleEndPauseAndExit(uint32_t player, bool, bool) {
     if (networkGame) SetRemoveSelfFromNetworkAtEndOfFrame(true);
     controller->SetGameState(GameController::STATE_QUIT);
     DumpPerformanceStats();
-    WriteErrLog("\r\nDecoding END_PAUSE_AND_EXIT");
+    WriteErrLog("Decoding END_PAUSE_AND_EXIT\r\n");
     return;
   }
   OtherPlayerQuit(*this, player);
@@ -146,7 +146,7 @@ void GSMessageManager::HandleEndPauseAndReturn(uint32_t player, bool) {
     GSNetworkData::Instance()->SetPlayMode(0);
     if (networkGame) SetRemoveSelfFromNetworkAtEndOfFrame(true);
     CleanUpMessageManager();
-    WriteErrLog("\r\nDecoding END_PAUSE_AND_RETURN");
+    WriteErrLog("Decoding END_PAUSE_AND_RETURN\r\n");
     return;
   }
   OtherPlayerQuit(*this, player);
@@ -188,7 +188,7 @@ void GSMessageManager::PollForEndPause() {
       if (message->GetMessageTypeID() == PauseGameMessage::kTypeID)
         DecodeEngineMessage(message);
       else
-        WriteErrLog("\r\nFrameless message of type %d dropped", static_cast<int>(message->GetMessageTypeID()));
+        WriteErrLog("Frameless message of type %d dropped\r\n", static_cast<int>(message->GetMessageTypeID()));
       message = UseCountedHandle<Message>();
     }
   }

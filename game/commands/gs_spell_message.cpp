@@ -225,7 +225,7 @@ void DoPlayerCastSpell(uint32_t spell, uint32_t placeholderID, int32_t player, i
   DropLocalPlaceholder(level, placeholderID, player);
   auto* caster = dynamic_cast<GS_Player*>(level->GetPlayer(player));
   if (caster == nullptr) {
-    WriteErrLog("\r\nSpell of player %d, who is not in the game, dropped", static_cast<int>(player));
+    WriteErrLog("Spell of player %d, who is not in the game, dropped\r\n", static_cast<int>(player));
     return;
   }
   GenUnit* target = level->FindUnitID(targetID);
@@ -256,7 +256,7 @@ void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message> messag
   // The table decides the price; a spell it does not list is no spell.
   const SPELL_ENTRY* entry = SpellsController::GetSpellEntry(spell->GetID());
   if (entry == nullptr || entry->spellID != spell->GetID()) {
-    WriteErrLog("\r\nSpell 0x%08X of player %d is not in the spell table; refused", spell->GetID(),
+    WriteErrLog("Spell 0x%08X of player %d is not in the spell table; refused\r\n", spell->GetID(),
                 static_cast<int>(spell->GetPlayerID()));
     if (GE_Level* current = GS_ServerLevel()) DropLocalPlaceholder(current, spell->GetPlaceholderID(), spell->GetPlayerID());
     return;

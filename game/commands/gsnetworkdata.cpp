@@ -172,7 +172,7 @@ void GSNetworkData::SetSession(const CNHandle& session) {
 CNDPReadyStatus GSNetworkData::GetReadyStatus(uint32_t id) {
   auto it = mReadyStatus.find(id);
   if (it != mReadyStatus.end()) return it->second;
-  WriteErrLog("\nError getting ready status for Entity id=%d", static_cast<int32_t>(id));
+  WriteErrLog("Error getting ready status for Entity id=%d\r\n", static_cast<int32_t>(id));
   CNDPReadyStatus status;
   status.entityID = id;
   status.words[0] = -1;

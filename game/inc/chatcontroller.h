@@ -20,9 +20,11 @@ class GE_Level;
 
 class ChatController : public DialogController {
  public:
-  // Text box and send button of the template.
+  // Text box and send button of the template, and the item that Escape
+  // presses.
   static constexpr int32_t kTextItem = 5002;
   static constexpr int32_t kSendItem = 5000;
+  static constexpr int32_t kCancelItem = 9001;
   // The text box's maximum length.
   static constexpr int32_t kMaxChatLength = 79;
 
@@ -33,7 +35,7 @@ class ChatController : public DialogController {
   // The text box takes the typing, empty.
   void Init() override;
   // Send (5000) shows the line (or handles a command or cheat word) and
-  // closes; other items do nothing.
+  // closes; cancel (Escape) closes without sending; other items do nothing.
   int32_t ButtonPressed(int32_t item) override;
 
   // 1 when the whole line (in any case) is a cheat word: its command is

@@ -72,6 +72,9 @@ class GSMessageManager : public MessageManager {
   // Never less than TimePerFrame.
   uint32_t GetMinimumFrameTime();
   void ClearMinimumFrameTime() { minimumFrameTime = 0; }
+  // The report of the game since InitMessageManager into log 3; once per
+  // game, as the clean-ups after a game's end would report it again from
+  // frame 0.
   void DumpPerformanceStats();
 
   // ---- bundle collection and forms
@@ -229,6 +232,7 @@ class GSMessageManager : public MessageManager {
   int32_t removeSelfAtEndOfFrame = 0;
   std::FILE* checksumFile = nullptr;
   int32_t host = 0;
+  bool statsDue = false;  // a game ran since the last report
 };
 
 // The singleton as the engine sees it (InitMessageManagerInstance).

@@ -75,9 +75,11 @@ constexpr CheatWord kCheatWords[] = {
     {0, "QUARL", 31, CheatArgument::kLocalPlayer, 0, "Oh no!  How painful!"},
     {0, "BRANTWELL", 33, CheatArgument::kLocalPlayer, 0, "All your codebase are belong to us!"},
     {0, "FEH GLUMP!", 32, CheatArgument::kLocalPlayer, 0, "Surrender now!"},
-    {0, ":Q", 34, CheatArgument::kLocalPlayer, 0, "Quitting..."},
-    {0, ":W", 35, CheatArgument::kLocalPlayer, 0, "Saving..."},
-    {0, ":WQ", 36, CheatArgument::kLocalPlayer, 0, "Saving and quitting..."},
+    // The editor's quit and save commands: their codes do nothing, and the
+    // game has no saving, so the answers must not claim otherwise.
+    {0, ":Q", 34, CheatArgument::kLocalPlayer, 0, "Nothing quits here: use Pause and Leave the game."},
+    {0, ":W", 35, CheatArgument::kLocalPlayer, 0, "Nothing is saved: this game has no saving."},
+    {0, ":WQ", 36, CheatArgument::kLocalPlayer, 0, "Nothing is saved and nothing quits."},
     {78, nullptr, 9, CheatArgument::kSelectedHero, 79, nullptr},
     {59, nullptr, 11, CheatArgument::kLocalPlayer, 60, nullptr},
     {61, nullptr, 12, CheatArgument::kLocalPlayer, 62, nullptr},
@@ -139,6 +141,8 @@ void ChatController::Init() {
 }
 
 int32_t ChatController::ButtonPressed(int32_t item) {
+  // The line lives until it is sent or cancelled.
+  if (item == kCancelItem) return 1;
   if (item != kSendItem) return 0;
   ZVString text;
   if (DialogView* view = GetView()) view->GetItemText(kTextItem, &text);

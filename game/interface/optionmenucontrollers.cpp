@@ -109,7 +109,7 @@ ZVString ObjectiveText(GE_Level* level) {
   // A goal without its text (a level from a newer release, or none) gets
   // the quest's own description rather than ending the game.
   if (goal < 0 || goal > 3) {
-    WriteErrLog("\r\nQuest objectives: free-style goal %d has no text", static_cast<int>(goal));
+    WriteErrLog("Quest objectives: free-style goal %d has no text\r\n", static_cast<int>(goal));
     return quest->GetShortDesc();
   }
   const char goalText[5] = {'F', 'R', 'G', static_cast<char>('0' + goal), '\0'};
@@ -219,7 +219,7 @@ int32_t Option2MenuController::VoiceVolSliderProc(ZVDialogItem* item, int32_t me
 int32_t Option2MenuController::GameSpeedSliderProc(ZVDialogItem* item, int32_t message, int32_t p1, uintptr_t p2) {
   if (message == DLGMSG_VALUE_CHANGED) {
     gGameSpeedNew = SpeedOfPosition(SliderValue(item));
-    WriteErrLog("\r\nGamespeed changed to %d", static_cast<int>(gGameSpeedNew));
+    WriteErrLog("Gamespeed changed to %d\r\n", static_cast<int>(gGameSpeedNew));
   }
   return item->ProcessMessage(message, p1, p2);
 }

@@ -198,7 +198,7 @@ void SpellsController::RefreshSpellButtons(DialogView* view, bool compact) {
     if (!IsSpellSlot(id)) continue;
     const SPELL_ENTRY* row = GetSpellEntry(static_cast<uint32_t>(id));
     if (row == nullptr) {
-      WriteErrLog("\r\nSpells: dialog 0x%08X has button %d, which is no spell; skipped", view->GetDialogID(),
+      WriteErrLog("Spells: dialog 0x%08X has button %d, which is no spell; skipped\r\n", view->GetDialogID(),
                   static_cast<int>(id));
       continue;
     }

@@ -273,6 +273,12 @@ bool QuestData::ReadQuestRecords(MemSerialBlock& block) {
 }
 
 bool QuestData::ReadQuestRecords(const ZVString& name) {
+  // No file yet is the usual state before the first quest ends: no fault
+  // to log.
+  if (!ZVLinuxCanOpenForReading(name)) {
+    ClearQuestData();
+    return false;
+  }
   MemSerialBlock block(MemSerialBlock::UNSERIALIZER);
   const int32_t handle = block.ReadFile(name, -1);
   if (handle <= 0) {

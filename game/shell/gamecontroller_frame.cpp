@@ -143,7 +143,7 @@ void GameController::RunAtTimeOne() {
     // A palace the data gave no script cannot be born; the game goes on
     // without its birth script rather than stopping.
     if (unit->GetAgentID() == 0) {
-      WriteErrLog("\r\nRunAtTimeOne: palace %u of player %d has no script agent; skipped",
+      WriteErrLog("RunAtTimeOne: palace %u of player %d has no script agent; skipped\r\n",
                   static_cast<unsigned>(unit->GetID()), static_cast<int>(unit->GetPlayer()));
       return;
     }
@@ -273,7 +273,7 @@ void GameController::TacticalLoop() {
   const int32_t average = manager->CalcFloatingAverage(processing);
   manager->SetMinimumFrameTime(processing);
   if (static_cast<int64_t>(frameTime) > gReportIfFrameLongerThan)
-    WriteErrLog("\r\nFRAME %d TOOK %d ms to execute (%d ms processing).  Floating average=%d",
+    WriteErrLog("FRAME %d TOOK %d ms to execute (%d ms processing).  Floating average=%d\r\n",
                 static_cast<int>(mFrameCounter), static_cast<int>(frameTime), static_cast<int>(processing),
                 static_cast<int>(average));
 

@@ -35,7 +35,7 @@ GSGameView* WrapperOf(GameView* view) { return view != nullptr ? static_cast<GSG
 // view (logged), since its place on the screen is unknown.
 bool ViewRect(int32_t item, ZVLRect* rect) {
   if (gMainFrameDialogView->GetItemGlobalRect(item, rect)) return true;
-  WriteErrLog("\r\nGameviewController: the main frame has no item %d; its game view is not made", item);
+  WriteErrLog("GameviewController: the main frame has no item %d; its game view is not made\r\n", item);
   return false;
 }
 

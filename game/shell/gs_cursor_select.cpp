@@ -307,13 +307,13 @@ void DoCreateRewardFlag(const char* flagTypeName, GenUnit* target, ZVPoint point
                         int32_t createFlags) {
   GameDescData* type = gpUnitTypeList != nullptr ? gpUnitTypeList->FindName(flagTypeName) : nullptr;
   if (type == nullptr) {
-    WriteErrLog("\r\nReward flag not placed: no unit type \"%s\"", flagTypeName != nullptr ? flagTypeName : "");
+    WriteErrLog("Reward flag not placed: no unit type \"%s\"\r\n", flagTypeName != nullptr ? flagTypeName : "");
     return;
   }
   GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr;
   PathGrid* grid = level != nullptr ? level->GetPathGrid() : nullptr;
   if (grid == nullptr || !grid->PointInGrid(point.x >> kPathCellShift, point.y >> kPathCellShift)) {
-    WriteErrLog("\r\nReward flag not placed: (%d, %d) is off the path grid", static_cast<int>(point.x),
+    WriteErrLog("Reward flag not placed: (%d, %d) is off the path grid\r\n", static_cast<int>(point.x),
                 static_cast<int>(point.y));
     return;
   }

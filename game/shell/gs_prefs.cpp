@@ -345,9 +345,12 @@ int32_t GS_SetupCDPath() {
     // This platform has no medium search: it answers yes and names no
     // folder, which would leave a path relative to wherever the program
     // was started. An empty folder counts as no medium.
-    if (ZVApp::Instance()->FindCD(path, "Tolvane\\Data\\cinedata2.dat") == 0 || path.length() == 0) {
+    const bool found = ZVApp::Instance()->FindCD(path, "Tolvane\\Data\\cinedata2.dat") != 0;
+    if (!found || path.length() == 0) {
       SetCDDataPath(ZVString());
-      WriteErrLog("CD not found\r\n");
+      // The game plays from its data folder, so the usual answer here is
+      // no fault and must not read like one.
+      WriteErrLog(found ? "No CD data path: the local data path serves alone\r\n" : "CD not found\r\n");
       return 0;
     }
     ZVFileSystem* files = ZVFileSystem::Instance();

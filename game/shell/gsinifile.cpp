@@ -18,6 +18,7 @@
 #include "gs_unitkinds.h"
 #include "questdata.h"
 #include "zverror.h"
+#include "zvfilesystem.h"
 #include "zvfourcc.h"
 #include "zvlib.h"
 #include "zvlibmanager.h"
@@ -308,5 +309,8 @@ void GS_ProcessINIFiles() {
   MakeLocalDataPath(ZVString("miscdata.vrk"), &path);
   // The library stays open: its resources are read later on.
   ReadGSINIFile(ZVLibManager::Instance()->AddLibrary(path));
-  ReadGSINIFile(gINIFileName);
+  // The default settings file is optional and missing is no fault; a file
+  // named by "-inifile" must be there, and its absence is logged.
+  const bool isDefault = gINIFileName.compareTo(ZVString("GAMEOPT.INI"), ZVString::ignoreCase) == 0;
+  if (!isDefault || ZVLinuxCanOpenForReading(gINIFileName)) ReadGSINIFile(gINIFileName);
 }

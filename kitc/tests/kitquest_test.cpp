@@ -105,7 +105,7 @@ TEST_F(KitQuestTest, MenusStringsColoursAndFontReadBack) {
       {"KQ39", {7, 9, 12, 13, 14, 5001, 5002, 5003}, {}},
       {"KQ41", {8, 10, 11, 5000, 5001, 5002, 5003, 5004, 8013}, {}},
       {"KQ03", {5000, 5001, 5002, 5003, 5404, 5405, 8013, 8029}, {}},
-      {"KQ65", {5000, 5002}, {}},
+      {"KQ65", {5000, 5002, 9001}, {}},
   };
   {
     KitDlgDrawing drawing;
@@ -146,7 +146,7 @@ TEST_F(KitQuestTest, MenusStringsColoursAndFontReadBack) {
         {"KQ39", {7, 9, 5001, 5002, 5003}},
         {"KQ41", {10, 11, 5000, 5001, 5002, 5003, 8013}},
         {"KQ03", {5000, 5404, 5405, 8013, 8029}},
-        {"KQ65", {5000}},
+        {"KQ65", {5000, 9001}},
     };
     for (const auto& p : panels) {
       const std::string strt = Bytes(lib, "STRT", p.id);

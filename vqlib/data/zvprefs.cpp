@@ -145,8 +145,10 @@ ZvXml::ElementTag* ZVGenericPrefsManager::GetDataBaseRoot(const ZVString& db) {
   auto* entry = new ZVGenericPrefsDatabaseEntry;
   entry->name = db;
   entry->root = new ZvXml::ElementTag(ZVString("Root"));
-  // A missing or broken file leaves the database empty; the reader logged why.
-  ParseXmlFile(db, entry->root);
+  // A missing or broken file leaves the database empty. Missing is the
+  // usual state before the first write and no fault; the reader logs why a
+  // file that is there cannot be read.
+  if (ZVLinuxCanOpenForReading(db)) ParseXmlFile(db, entry->root);
   databases_.append(entry);
   return entry->root;
 }

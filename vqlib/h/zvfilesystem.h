@@ -162,3 +162,7 @@ class ZVLinuxFileSystem : public ZVFileSystem {
 // name itself. Returns the first path that opens for reading, or an empty
 // string. Also used by the profile reading of the application object.
 std::string ZVLinuxFindFile(const char* nativeName);
+// Whether Open would find the name for reading, asked without a line in
+// the log: for files that are often missing and then not a fault (the
+// player's records and settings before they are first written).
+bool ZVLinuxCanOpenForReading(const ZVString& name);

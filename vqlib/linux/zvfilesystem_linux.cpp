@@ -179,6 +179,11 @@ std::string ZVLinuxFindFile(const char* nativeName) {
   return CanOpenForReading(name) ? name : std::string();
 }
 
+bool ZVLinuxCanOpenForReading(const ZVString& name) {
+  const std::string native = NativeName(name);
+  return !native.empty() && !ZVLinuxFindFile(native.c_str()).empty();
+}
+
 // ---- Singleton -------------------------------------------------------------------
 
 ZVFileSystem* ZVFileSystem::_gFileSystem = nullptr;

@@ -11,7 +11,7 @@ MessageSerialBlock* LocalOnlyMessage::Serialize() { debugfail(__LINE__, __FILE__
 void LocalOnlyMessage::DeleteSerialBlock(MessageSerialBlock*) { debugfail(__LINE__, __FILE__); }
 
 int32_t LocalOnlyMessage::Unserialize(MessageSerialBlock*) {
-  WriteErrLog("\r\nMessage type %d is local only; a serialized one is refused", static_cast<int>(GetMessageTypeID()));
+  WriteErrLog("Message type %d is local only; a serialized one is refused\r\n", static_cast<int>(GetMessageTypeID()));
   return -1;
 }
 

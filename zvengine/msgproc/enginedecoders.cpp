@@ -106,19 +106,19 @@ void MessageManager::DecodeAlterAttributeDeltaMessage(UseCountedHandle<Message> 
 void MessageManager::DecodePlayerResourceMessage(UseCountedHandle<Message> message) {
   PlayerResourceMessage* m = As<PlayerResourceMessage>(message);
   if (!m) return;
-  WriteErrLog("\r\nDecoding PlayerResourceMessage: Amount = %d", static_cast<int>(m->GetAmount()));
+  WriteErrLog("Decoding PlayerResourceMessage: Amount = %d\r\n", static_cast<int>(m->GetAmount()));
   GE_Player* player = level ? level->GetPlayer(m->GetPlayerNum()) : nullptr;
   const int32_t type = m->GetType();
   // The game's players stop the program on an amount of 0 or below.
   if ((type != PLAYERRESOURCE_EARN && type != PLAYERRESOURCE_SPEND) || !player || m->GetAmount() <= 0) {
-    WriteErrLog("\r\nPlayerResourceMessage: type %d, player %d, amount %d refused", static_cast<int>(type),
+    WriteErrLog("PlayerResourceMessage: type %d, player %d, amount %d refused\r\n", static_cast<int>(type),
                 static_cast<int>(m->GetPlayerNum()), static_cast<int>(m->GetAmount()));
     return;
   }
   if (type == PLAYERRESOURCE_EARN) {
     player->Earn(m->GetResourceID(), m->GetAmount());
   } else if (!player->Spend(m->GetResourceID(), m->GetAmount())) {
-    WriteErrLog("\r\nPlayerResourceMessage: player %d cannot afford %d", static_cast<int>(m->GetPlayerNum()),
+    WriteErrLog("PlayerResourceMessage: player %d cannot afford %d\r\n", static_cast<int>(m->GetPlayerNum()),
                 static_cast<int>(m->GetAmount()));
   }
 }
@@ -128,7 +128,7 @@ void MessageManager::DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Message
   if (!m) return;
   GE_Player* player = level ? level->GetPlayer(m->GetPlayerID()) : nullptr;
   if (!player) {
-    WriteErrLog("\r\nAlterPlayerDictionaryMessage: no player %d; dropped", static_cast<int>(m->GetPlayerID()));
+    WriteErrLog("AlterPlayerDictionaryMessage: no player %d; dropped\r\n", static_cast<int>(m->GetPlayerID()));
     return;
   }
   player->GetDictionary()[m->GetDataKey()] = m->GetDataValue();

@@ -48,7 +48,7 @@ MessageSerialBlock* MessageBundle::Serialize() {
     if (!UsableForm(f.block)) {
       // Counted, the record would leave the count overstating the block.
       if (f.message) {
-        WriteErrLog("\r\nMessageBundle: message type %d gave no serialized form; left out",
+        WriteErrLog("MessageBundle: message type %d gave no serialized form; left out\r\n",
                     f.message->GetMessageTypeID());
         if (f.block) f.message->DeleteSerialBlock(f.block);
       }
@@ -88,7 +88,7 @@ void MessageBundle::DeleteSerialBlock(MessageSerialBlock* block) { delete block;
 
 int32_t MessageBundle::Unserialize(MessageSerialBlock* block) {
   if (!block || !block->data || block->length < kHeaderSize) {
-    WriteErrLog("\r\nMessageBundle: block shorter than its header; bundle refused");
+    WriteErrLog("MessageBundle: block shorter than its header; bundle refused\r\n");
     return -1;
   }
   const uint8_t* data = block->data;
@@ -100,12 +100,12 @@ int32_t MessageBundle::Unserialize(MessageSerialBlock* block) {
   uint32_t cursor = kHeaderSize;
   for (uint32_t i = 0; i < count; ++i) {
     if (size - cursor < kRecordHeaderSize) {
-      WriteErrLog("\r\nMessageBundle: count %u but only %u records; bundle refused", count, i);
+      WriteErrLog("MessageBundle: count %u but only %u records; bundle refused\r\n", count, i);
       return -1;
     }
     const uint32_t length = ZVGetBE32(data + cursor);
     if (length > size - cursor - kRecordHeaderSize) {
-      WriteErrLog("\r\nMessageBundle: record %u of length %u runs past the block; bundle refused", i, length);
+      WriteErrLog("MessageBundle: record %u of length %u runs past the block; bundle refused\r\n", i, length);
       return -1;
     }
     cursor += kRecordHeaderSize + length;
@@ -124,11 +124,11 @@ int32_t MessageBundle::Unserialize(MessageSerialBlock* block) {
     UseCountedHandle<Message> message = CreateMessageForType(type);
     cursor += kRecordHeaderSize + length;
     if (message.IsNull()) {
-      WriteErrLog("\r\nMessageBundle: record %u of unknown type %u and length %u skipped", i, type, length);
+      WriteErrLog("MessageBundle: record %u of unknown type %u and length %u skipped\r\n", i, type, length);
       continue;
     }
     if (message->Unserialize(&view) != 0) {
-      WriteErrLog("\r\nMessageBundle: record %u of type %u and length %u refused; bundle refused", i, type, length);
+      WriteErrLog("MessageBundle: record %u of type %u and length %u refused; bundle refused\r\n", i, type, length);
       return -1;
     }
     built.pushBack(message);

@@ -22,7 +22,7 @@ uint32_t MessageClockNow() { return GE_RuntimeData::CreateInstance()->ServerCloc
 // ---- sending
 
 void MessageManager::SendMessage(Message* message) {
-  WriteErrLog("\r\nSendMessage frame %d", static_cast<int>(frameNum));
+  WriteErrLog("SendMessage frame %d\r\n", static_cast<int>(frameNum));
   message->SetSendTime(MessageClockNow());
   BundleMessage(UseCountedHandle<Message>(message));
 }
@@ -126,7 +126,7 @@ int32_t MessageManager::BundleReceived(uint32_t player, int32_t frame) {
   if (queue->isEmpty()) return 0;
   const int32_t head = queue->first()->GetFrameNum();
   if (head == frame) return 1;
-  WriteErrLog("\n\rFrame Numer Mismatch: Bundle for %d in frame %d", static_cast<int>(head), static_cast<int>(frame));
+  WriteErrLog("Frame Numer Mismatch: Bundle for %d in frame %d\r\n", static_cast<int>(head), static_cast<int>(frame));
   return 0;
 }
 
@@ -138,7 +138,7 @@ void MessageManager::ProcessBundles() {
     // Only outside data (a recording) can leave a bundle for an earlier
     // frame here, past the waiting step: too late to run, it is dropped.
     while (!queue->isEmpty() && queue->first()->GetFrameNum() < frameNum) {
-      WriteErrLog("\r\nMessageManager: bundle for frame %d dropped in frame %d",
+      WriteErrLog("MessageManager: bundle for frame %d dropped in frame %d\r\n",
                   static_cast<int>(queue->first()->GetFrameNum()), static_cast<int>(frameNum));
       queue->popFront();
     }
@@ -196,7 +196,7 @@ void MessageManager::DecodeEngineMessage(UseCountedHandle<Message> message) {
     case 12: DecodeAlterAttributeDeltaMessage(message); break;
     case 13: DecodeAlterPlayerDictionaryMessage(message); break;
     default:
-      WriteErrLog("\r\nMessageManager: no decoder for message type %d; dropped", static_cast<int>(type));
+      WriteErrLog("MessageManager: no decoder for message type %d; dropped\r\n", static_cast<int>(type));
       break;
   }
 }

@@ -24,7 +24,7 @@ void ExitAtReplayEnd() { std::exit(0); }
 ReplayEndProc gReplayEndProc = ExitAtReplayEnd;
 
 void EndRecording(const char* why, int32_t frame) {
-  WriteErrLog("\r\nRecorder: %s (bundle for frame %d); recording ended", why, static_cast<int>(frame));
+  WriteErrLog("Recorder: %s (bundle for frame %d); recording ended\r\n", why, static_cast<int>(frame));
   gNoRecorder = 1;
 }
 
@@ -124,7 +124,7 @@ void MessageManager::ReadRecordings() {
 void MessageManager::ReadRecording(int32_t handle) {
   // 0 is "no file" here, and would be standard input.
   if (handle <= 0) {
-    WriteErrLog("\r\nRecorder: no recorder file to read");
+    WriteErrLog("Recorder: no recorder file to read\r\n");
     return;
   }
   ZVFileSystem* fs = ZVFileSystem::Instance();
@@ -134,7 +134,7 @@ void MessageManager::ReadRecording(int32_t handle) {
     const int32_t got = ReadFully(fs, handle, word, 4);
     if (got == 0) break;
     if (got != 4) {
-      WriteErrLog("\r\nRecorder: record %d cut short in its length; reading ended", static_cast<int>(record));
+      WriteErrLog("Recorder: record %d cut short in its length; reading ended\r\n", static_cast<int>(record));
       break;
     }
     // Checked against the rest of the file before anything is allocated.
@@ -142,28 +142,28 @@ void MessageManager::ReadRecording(int32_t handle) {
     const int32_t position = fs->Seek(handle, 0, kZVSeekCurrent);
     const int32_t size = fs->Size(handle);
     if (position < 0 || size < position) {
-      WriteErrLog("\r\nRecorder: the recorder file cannot be measured; reading ended");
+      WriteErrLog("Recorder: the recorder file cannot be measured; reading ended\r\n");
       break;
     }
     if (length < static_cast<uint32_t>(MessageBundle::kHeaderSize) ||
         length > static_cast<uint32_t>(size - position)) {
-      WriteErrLog("\r\nRecorder: record %d of length %u with %d bytes left; reading ended", static_cast<int>(record),
+      WriteErrLog("Recorder: record %d of length %u with %d bytes left; reading ended\r\n", static_cast<int>(record),
                   length, static_cast<int>(size - position));
       break;
     }
     uint8_t* buffer = static_cast<uint8_t*>(AllocMPPtr(length));
     if (!buffer) {
-      WriteErrLog("\r\nRecorder: no memory for record %d of length %u; reading ended", static_cast<int>(record), length);
+      WriteErrLog("Recorder: no memory for record %d of length %u; reading ended\r\n", static_cast<int>(record), length);
       break;
     }
     MessageSerialBlock block(buffer, static_cast<int32_t>(length), MessageBundle::kTypeID, 1);
     if (ReadFully(fs, handle, buffer, block.length) != block.length) {
-      WriteErrLog("\r\nRecorder: record %d cut short; reading ended", static_cast<int>(record));
+      WriteErrLog("Recorder: record %d cut short; reading ended\r\n", static_cast<int>(record));
       break;
     }
     int32_t frame = 0;
     if (!QueueRecordedBundle(*this, block, &frame)) {
-      WriteErrLog("\r\nRecorder: record %d is no bundle; reading ended", static_cast<int>(record));
+      WriteErrLog("Recorder: record %d is no bundle; reading ended\r\n", static_cast<int>(record));
       break;
     }
     // The highest frame: a frameless bundle (frame 0) may come last.
@@ -175,7 +175,7 @@ void MessageManager::ReadRecording(int32_t handle) {
 void MessageManager::SendMultiRecorderBundle(UseCountedHandle<MessageBundle> bundle) {
   BundleQueue* queue = FindQueue(bundle->GetPlayerID());
   if (!queue) {
-    WriteErrLog("\r\nRecorder: bundle of player %u, who has no queue, dropped",
+    WriteErrLog("Recorder: bundle of player %u, who has no queue, dropped\r\n",
                 static_cast<unsigned>(bundle->GetPlayerID()));
     return;
   }

@@ -104,8 +104,8 @@ TEST(ExecutionAdjustment, RaisingLeavesAGapOfTheDifference) {
   EXPECT_EQ(RunAdjusted(m, 14, 7, 130), std::set<int32_t>({111, 112, 113, 114}));
   EXPECT_EQ(m.GetExecutionDelay(), 14);
   EXPECT_EQ(m.GetBundleFactor(), 7);
-  EXPECT_NE(log.Text().find("\r\nExecution Delay being adjusted from 10 to 14"), std::string::npos);
-  EXPECT_NE(log.Text().find("\r\nBundleFactor being adjusted from 2 to 7"), std::string::npos);
+  EXPECT_NE(log.Text().find("Execution Delay being adjusted from 10 to 14\r\n"), std::string::npos);
+  EXPECT_NE(log.Text().find("BundleFactor being adjusted from 2 to 7\r\n"), std::string::npos);
   EXPECT_EQ(log.Text().find("Error"), std::string::npos);
   m.CleanUpMessageManager();
   GameController::DeleteInstance();

@@ -34,9 +34,9 @@ TEST(GameDispatch, CommandsRunTheNextFrameLastSentFirstAndArePendingUntilThen) {
   RunGameFrame(m, 3, [&] { EXPECT_EQ(m.GetPendingOrderFlags(kUnit), 0u); });
 
   const std::string& text = log.Text();
-  const size_t upgrade = text.find("\r\nFrame 1: Decoding UPGRADE_BUILDING_MESSAGE");
-  const size_t guild = text.find("\r\nFrame 2: Decoding GUILD_ACTION_MESSAGE");
-  const size_t cheat = text.find("\r\nFrame 2: Decoding CHEAT_CODE_MESSAGE");
+  const size_t upgrade = text.find("Frame 1: Decoding UPGRADE_BUILDING_MESSAGE\r\n");
+  const size_t guild = text.find("Frame 2: Decoding GUILD_ACTION_MESSAGE\r\n");
+  const size_t cheat = text.find("Frame 2: Decoding CHEAT_CODE_MESSAGE\r\n");
   ASSERT_NE(upgrade, std::string::npos) << text;
   ASSERT_NE(guild, std::string::npos) << text;
   ASSERT_NE(cheat, std::string::npos) << text;
@@ -44,7 +44,7 @@ TEST(GameDispatch, CommandsRunTheNextFrameLastSentFirstAndArePendingUntilThen) {
   EXPECT_LT(guild, cheat);
 
   m.DecodeGSMessage(Handle(new CommandProbe(1011, {5, 6, 1, 3})));
-  EXPECT_NE(text.find("\r\nFrame 3 : Decoding EXECUTION_ADJUSTMENT_MESSAGE"), std::string::npos);
+  EXPECT_NE(text.find("Frame 3 : Decoding EXECUTION_ADJUSTMENT_MESSAGE\r\n"), std::string::npos);
   m.CleanUpMessageManager();
   GameController::DeleteInstance();
 }

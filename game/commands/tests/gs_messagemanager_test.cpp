@@ -254,6 +254,36 @@ TEST_F(GSMessageManagerTest, MissingOwnBundleGivesUp) {
   EXPECT_NE(log.Text().find("MessageManager: Problem with single player game getting bundles.?"), std::string::npos);
 }
 
+// The report of a one-player game in err3.log: said as such, every line
+// ended, and written once: the clean-ups after the game's end (leaving to
+// the menus, the manager's end) would count the game from frame 0 again.
+TEST_F(GSMessageManagerTest, PerformanceReportOfAOnePlayerGameOnce) {
+  for (int32_t frame = 1; frame <= 6; ++frame) RunFrame(frame);
+  LogCapture log;
+  mManager->DumpPerformanceStats();
+  mManager->CleanUpMessageManager();
+  mManager->CleanUpMessageManager();
+  std::ifstream in(Path("err3.log"), std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(report.rfind("Game played with the following parameters:\r\n", 0), 0u) << report;
+  for (const char* line : {"Bundle Factor = 2 bundles\r\n", "Total number of frames=7\r\n",
+                           "\r\n\r\nPerformance stats follow:\r\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << " in\n" << report;
+  EXPECT_EQ(report.find("Network"), std::string::npos) << report;
+  EXPECT_TRUE(report.ends_with("\r\n")) << report;
+  // Every line break is a whole one.
+  for (size_t at = report.find('\n'); at != std::string::npos; at = report.find('\n', at + 1))
+    EXPECT_TRUE(at > 0 && report[at - 1] == '\r') << "a bare line feed at " << at << " in\n" << report;
+
+  // A new game is reported again.
+  mManager->InitMessageManager();
+  RunFrame(1);
+  mManager->CleanUpMessageManager();
+  std::ifstream again(Path("err3.log"), std::ios::binary);
+  const std::string second((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_NE(second.find("Total number of frames=2\r\n"), std::string::npos) << second;
+}
+
 TEST_F(GSMessageManagerTest, EmptyBatchFormAndItsReading) {
   ProbeManager& m = *mManager;
   m.SetMinimumFrameTime(70);

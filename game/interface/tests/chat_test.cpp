@@ -39,7 +39,9 @@ class ChatTest : public GameInterfaceTest {
     SmnuWriter t;
     t.Record(SMNU_DIALOG).Rect(10, 428, 460, 26);
     t.Record(DLGITEM_TEXTBOX).Rect(3, 3, 396, 20).Part(SMNU_STYLE, {STYLE_EDITABLE}).Part(SMNU_ID, {5002});
-    t.Record(DLGITEM_BUTTON).Rect(402, 3, 55, 20).Part(SMNU_FLAG, {FLAG_LEAVE}).Part(SMNU_ID, {5000});
+    t.Record(DLGITEM_BUTTON).Rect(402, 3, 55, 20).Part(SMNU_FLAG, {FLAG_LEAVE | FLAG_DEFAULT}).Part(SMNU_ID, {5000});
+    // Escape's item, as the kit has it: no size, the key only.
+    t.Record(DLGITEM_BUTTON).Rect(0, 0, 0, 0).Part(SMNU_FLAG, {FLAG_LEAVE}).Part(SMNU_KEY, {27}).Part(SMNU_ID, {9001});
     ASSERT_NE(AddTemplates({{ZVMakeID("KQ65"), std::move(t)}}), nullptr);
     units = MakeSmallLevel();
     SetLocalPlayer(kLocal);
@@ -121,9 +123,9 @@ TEST_F(ChatTest, SentLinesAndCheatWords) {
       {"quarl", false, nullptr, {{31, kLocal}}, Chat("Oh no! How painful! ")},
       {"Brantwell", false, nullptr, {{33, kLocal}}, Chat("All your codebase are belong to us! ")},
       {"feh glump!", false, nullptr, {{32, kLocal}}, Chat("Surrender now! ")},
-      {":q", false, nullptr, {{34, kLocal}}, Chat("Quitting... ")},
-      {":w", false, nullptr, {{35, kLocal}}, Chat("Saving... ")},
-      {":WQ", false, nullptr, {{36, kLocal}}, Chat("Saving and quitting... ")},
+      {":q", false, nullptr, {{34, kLocal}}, Chat("Nothing quits here: use Pause and Leave the game. ")},
+      {":w", false, nullptr, {{35, kLocal}}, Chat("Nothing is saved: this game has no saving. ")},
+      {":WQ", false, nullptr, {{36, kLocal}}, Chat("Nothing is saved and nothing quits. ")},
       {":qw", false, nullptr, {}, Chat(":qw ")},
       {"last", false, nullptr, {{19, kLocal}}, Chat("last reply ")},
       {"final", false, nullptr, {{12, kLocal}}, Chat("final reply ")},
@@ -230,6 +232,39 @@ TEST_F(ChatTest, PanelBorrowsTheKeyboardUntilItCloses) {
   EXPECT_TRUE(Send("hi"));
   EXPECT_EQ(keys->GetUpperCase(), 1);
   EXPECT_EQ(keys->GetFilterNumberKeys(), 1);
+}
+
+// Keys reach the open line the way the game's passes give them: Return
+// sends what was typed, Escape closes the line and sends and shows nothing,
+// not even a cheat word's command. Neither key is left for the game.
+TEST_F(ChatTest, ReturnSendsAndEscapeCancelsTheLine) {
+  const struct {
+    int32_t key;
+    std::vector<Cheat> sent;
+    std::string shown;
+  } cases[] = {
+      {13, {{3, kLocal}}, Chat("Gold for you ")},
+      {27, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    DialogView* view = Controller()->CreateDialogView(ZVMakeID("KQ65"), nullptr,
+                                                      DialogViewManager::CREATE_VIEW_POLL_FIRST, 0);
+    ASSERT_NE(view, nullptr);
+    view->SetItemText(ChatController::kTextItem, "golden");
+    FeedRecorder feed(kLocal);
+    GS_ClearSeamCallLog();
+    Sent()->Clear();
+    Keyboard::Instance()->SetKey(c.key, 0);
+    // The key picks its item at one pass and presses it at the next.
+    for (int pass = 0; pass < 4 && Controller()->GetDialogController(view) != nullptr; ++pass)
+      DialogViewManager::Instance()->PollViews();
+    EXPECT_EQ(Keyboard::Instance()->GetKey(), 0);
+    ASSERT_EQ(Controller()->GetDialogController(view), nullptr) << "the line stayed open";
+    EXPECT_EQ(Cheats(), c.sent);
+    EXPECT_EQ(Joined(), c.shown);
+    EXPECT_EQ(Keyboard::Instance()->GetUpperCase(), 1);
+  }
 }
 
 TEST_F(ChatTest, LiesOverTheMessageBar) {

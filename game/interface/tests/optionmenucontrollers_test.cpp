@@ -206,7 +206,7 @@ TEST_F(OptionPagesTest, GameSpeedSliderShowsAndSetsTheTable) {
     MoveSlider(page, 5011, position);
     EXPECT_EQ(SliderValue(page, 5011), position);
     EXPECT_EQ(gGameSpeedNew, speed) << position;
-    lines += "\r\nGamespeed changed to " + std::to_string(speed);
+    lines += "Gamespeed changed to " + std::to_string(speed) + "\r\n";
   }
   EXPECT_EQ(LogCapture::Text(), lines);
   EXPECT_TRUE(Sent()->Commands().empty());  // the speed travels with the next pause command

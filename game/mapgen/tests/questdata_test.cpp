@@ -179,7 +179,12 @@ TEST_F(QuestDataTest, DifficultyNamesAreInGameStrings) {
 // ---- records ---------------------------------------------------------------------------
 
 TEST_F(QuestDataTest, RecordsDefaultsAndVictories) {
+  // No records file before the first quest ends is no fault: nothing is
+  // logged.
+  LogCapture log;
+  GLErrLog_SetOptions(GLERRLOG_FILE_ERRORS);
   QuestData quests;
+  EXPECT_EQ(LogCapture::Text(), "");
   EXPECT_EQ(quests.GetQuestVictories(kQdA), 0);
   EXPECT_EQ(quests.GetQuestBestTime(kQdA), -1);
   EXPECT_TRUE(quests.GetRecords().empty());

@@ -220,7 +220,7 @@ TEST_F(GameFrameTest, SlowFramesAreLoggedWithTheirProcessingTimeWithoutTheBundle
     if (slowPasses-- > 0) ZVMilliTick_AdvanceTestTime(240);
   };
   Frame();
-  EXPECT_NE(log.Text().find("\r\nFRAME 13 TOOK 250 ms to execute (250 ms processing).  Floating average=34"),
+  EXPECT_NE(log.Text().find("FRAME 13 TOOK 250 ms to execute (250 ms processing).  Floating average=34\r\n"),
             std::string::npos)
       << log.Text();
 
@@ -238,7 +238,7 @@ TEST_F(GameFrameTest, SlowFramesAreLoggedWithTheirProcessingTimeWithoutTheBundle
   };
   Frames(2);
   EXPECT_EQ(waitPasses, 30);
-  EXPECT_NE(log.Text().find("\r\nFRAME 15 TOOK 310 ms to execute (10 ms processing)."), std::string::npos)
+  EXPECT_NE(log.Text().find("FRAME 15 TOOK 310 ms to execute (10 ms processing)."), std::string::npos)
       << log.Text();
   EXPECT_EQ(gc->GetGameState(), GC::STATE_PLAYING);  // the wait ended well
 

@@ -260,8 +260,9 @@ TEST_F(PrefsTest, TheCDPathIsKeptFoundOrEmpty) {
       {"x", 1, "", "x", "", 0},
       {"", 1, "/media/cdrom", "/media/cdrom/Tolvane/Data", "CD data path: /media/cdrom/Tolvane/Data\r\n", 1},
       {"", 0, "", "", "CD not found\r\n", 1},
-      // This platform's search answers yes without a folder: no medium.
-      {"", 1, "", "", "CD not found\r\n", 1},
+      // This platform's search answers yes without a folder: no medium,
+      // which is the usual case and no fault.
+      {"", 1, "", "", "No CD data path: the local data path serves alone\r\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.given) + " / " + c.folder + " / " + std::to_string(c.answer));

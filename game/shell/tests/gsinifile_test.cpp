@@ -214,6 +214,30 @@ TEST_F(GameIniTest, TheCommandLineReadAgainWinsOverBothTexts) {
   EXPECT_EQ(gPlayDisplayIntro, 0);
 }
 
+// The default settings file is optional: missing, it leaves no fault in
+// the log. A file named on the command line is the player's wish, and its
+// absence is logged.
+TEST_F(GameIniTest, OnlyAMissingNamedSettingsFileIsLogged) {
+  const uint32_t level = GLErrLogLevel;
+  GLErrLog_SetOptions(GLERRLOG_FILE_ERRORS);
+  const struct {
+    const char* name;
+    const char* logged;
+  } cases[] = {{"GAMEOPT.INI", nullptr}, {"gameopt.ini", nullptr}, {"absent.ini", "Error opening 'absent.ini'"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture::Text().clear();
+    gINIFileName = ZVString(c.name);
+    GS_ProcessINIFiles();
+    if (c.logged != nullptr) {
+      EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    } else {
+      EXPECT_EQ(Log().find("gameopt"), std::string::npos) << Log();
+    }
+  }
+  GLErrLogLevel = level;
+}
+
 TEST_F(GameIniTest, MissingSourcesChangeNothing) {
   const std::map<std::string, std::string> before = IniSettings();
   gINIFileName = ZVString("absent.ini");

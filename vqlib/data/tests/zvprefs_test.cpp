@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "log_capture.h"
 #include "zvfilesystem.h"
 #include "zvlinuxglobals.h"
 #include "zvxml.h"
@@ -61,7 +62,13 @@ class Prefs : public ::testing::Test {
 
 TEST_F(Prefs, MissingDatabaseGivesDefaultAndFlushWritesIt) {
   int32_t volume = 0;
-  EXPECT_TRUE(prefs_->GetPref(db_, &kVolume, volume));
+  {
+    // No database before the first write is no fault: nothing in the log.
+    LogCapture log;
+    GLErrLog_SetOptions(GLERRLOG_FILE_ERRORS);
+    EXPECT_TRUE(prefs_->GetPref(db_, &kVolume, volume));
+    EXPECT_EQ(LogCapture::Text(), "");
+  }
   EXPECT_EQ(volume, 7);
   EXPECT_TRUE(prefs_->FlushPrefs(db_));
   EXPECT_EQ(File("game.prf"), "<DataGroups>\r\n\t<Volume>7</Volume>\r\n</DataGroups>\r\n");

@@ -129,7 +129,7 @@ TEST(MessageManagerQueues, BundleReceivedDropsStaleBundlesAndLogsLaterOnes) {
   m.Queue(1)->pushBack(UseCountedHandle<MessageBundle>(new MessageBundle(1, 13, 0)));
   LogCapture log;
   EXPECT_EQ(m.BundleReceived(1, 12), 0);
-  EXPECT_EQ(log.Text(), "\n\rFrame Numer Mismatch: Bundle for 13 in frame 12");
+  EXPECT_EQ(log.Text(), "Frame Numer Mismatch: Bundle for 13 in frame 12\r\n");
   EXPECT_EQ(m.Queue(1)->entries(), 1u);
 }
 
