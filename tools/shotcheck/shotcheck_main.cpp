@@ -17,6 +17,10 @@
 //       rereads the area's rows of FILE (Xvfb's -fbdir screen) until
 //       SECONDS pass, printing the count in range each time it changes:
 //       "<in>" per line
+//   shotcheck text FILE X Y W H LOW-HIGH GLYPHS
+//       the text whose ink is the area's pixels in range, read glyph by
+//       glyph with the font's text art GLYPHS ('?' for ink no glyph
+//       matches): "<text>", empty when there is no ink
 //
 // A colour range is two RRGGBB hex colours, the lowest and the highest
 // value of each channel (202020-40FF40: any pixel whose red and blue lie in
@@ -27,9 +31,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "glyphtext.h"
 #include "xwdimage.h"
 
 namespace {
@@ -121,7 +129,8 @@ int Usage() {
                "       shotcheck where FILE X Y W H LOW-HIGH [X Y W H]\n"
                "       shotcheck span FILE X Y W H LOW-HIGH\n"
                "       shotcheck diff FILE1 FILE2 X Y W H [LOW-HIGH]\n"
-               "       shotcheck watch FILE X Y W H LOW-HIGH SECONDS\n");
+               "       shotcheck watch FILE X Y W H LOW-HIGH SECONDS\n"
+               "       shotcheck text FILE X Y W H LOW-HIGH GLYPHS\n");
   return 2;
 }
 
@@ -194,6 +203,26 @@ int main(int argc, char** argv) {
         differ += a != b && (range.Holds(a) || range.Holds(b));
       }
     std::printf("%lld\n", static_cast<long long>(differ));
+    return 0;
+  }
+  if (command == "text" && argc == 9) {
+    if (!ParseArea(argv + 3, &area) || !ParseRange(argv[7], &range)) return Usage();
+    std::ifstream in(argv[8], std::ios::binary);
+    const std::string art((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<char, GlyphInk> glyphs;
+    std::string error;
+    if (!in.good() && !in.eof()) error = "cannot be read";
+    if (error.empty() && GlyphsRead(art, &glyphs, &error) == 0 && glyphs.empty()) error = "holds no glyph";
+    if (!error.empty()) {
+      std::fprintf(stderr, "shotcheck: %s: %s\n", argv[8], error.c_str());
+      return 2;
+    }
+    if (!Load(argv[2], &image)) return 2;
+    area = Clip(area, image);
+    const std::string text =
+        GlyphsReadInk(glyphs, std::max(area.x1 - area.x0, 0), std::max(area.y1 - area.y0, 0),
+                      [&](int32_t x, int32_t y) { return range.Holds(image.At(area.x0 + x, area.y0 + y)); });
+    std::printf("%s\n", text.c_str());
     return 0;
   }
   if (command == "watch" && argc == 9) {
