@@ -45,7 +45,7 @@ constexpr int32_t kFirstFrame = 40;
 constexpr int32_t kWalkedFrame = kFirstFrame + 600;
 // The presses on the mini-map: fractions of its width and height, one
 // every few frames, each looked at before the next.
-constexpr double kPresses[][2] = {{0.3, 0.3}, {0.7, 0.35}, {0.65, 0.7}, {0.35, 0.65}, {0.5, 0.5}};
+constexpr double kPresses[][2] = {{0.3, 0.3}, {0.7, 0.35}, {0.65, 0.7}, {0.35, 0.65}, {0.25, 0.5}};
 constexpr int32_t kPressEvery = 4;
 // Player 0's colour (palettes/plyr.pal, entry 1).
 constexpr uint32_t kPlayer0 = 0x802050E0u;
@@ -125,6 +125,29 @@ bool CentredOn(OverheadGameView* map, LongPoint pressed) {
          std::abs((frame.top + frame.bottom) / 2 - pressed.y) <= (frame.bottom - frame.top) / 4;
 }
 
+bool sSecondPalacePress = false;
+
+// A press of the main frame's palace button.
+void PressPalace() {
+  ZVLRect rect{};
+  gMainFrameDialogView->GetItemGlobalRect(2009, &rect);
+  const auto x = static_cast<uint16_t>((rect.left + rect.right) / 2);
+  const auto y = static_cast<uint16_t>((rect.top + rect.bottom) / 2);
+  static ZVInputTestState pointer;
+  pointer.x = x, pointer.y = y;
+  ZVInput_SetTestState(&pointer);
+  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+}
+
+// The palace lies in the middle half of the main view's frame.
+bool PalaceInView(OverheadGameView* map) {
+  GenUnit* palace = GameController::Instance()->GetPalace(0);
+  if (palace == nullptr) return false;
+  const ZVPoint at = map->GetUnitViewPos(palace);
+  return CentredOn(map, LongPoint{at.x, at.y});
+}
+
 void FrameEnd(int32_t frame) {
   if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return;
   static int32_t last = 0;
@@ -152,8 +175,14 @@ void FrameEnd(int32_t frame) {
     Note("no mini-map");
     _exit(0);
   }
+  if (sSecondPalacePress) {
+    // The second press of the double press, a frame after the first.
+    sSecondPalacePress = false;
+    PressPalace();
+    return;
+  }
   if ((frame - kWalkedFrame) % kPressEvery != 0) return;
-  if (sPress > 0) {
+  if (sPress > 0 && sPress <= std::size(kPresses)) {
     Note("press " + std::to_string(sPress) + ": the main view " + (CentredOn(map, sPressed) ? "moved there" : "stayed"));
   }
   if (sPress == std::size(kPresses)) {
@@ -172,6 +201,22 @@ void FrameEnd(int32_t frame) {
       coloured += seen > 0;
     }
     Note("own markers in player 0's colour: " + std::to_string(coloured) + " of " + std::to_string(markers));
+    // The palace button: a press selects the palace and opens its panel, a
+    // double press also brings the main view to it.
+    PressPalace();
+    ++sPress;
+    return;
+  }
+  if (sPress == std::size(kPresses) + 1) {
+    Note(std::string("palace button: the panel ") + (PanelOpen("KQ39") ? "opens" : "stays closed") +
+         ", the view " + (PalaceInView(map) ? "on the palace" : "elsewhere"));
+    PressPalace();
+    sSecondPalacePress = true;
+    ++sPress;
+    return;
+  }
+  if (sPress == std::size(kPresses) + 2) {
+    Note(std::string("palace button twice: the view ") + (PalaceInView(map) ? "on the palace" : "elsewhere"));
     _exit(0);
   }
   ZVLRect rect{};
@@ -220,7 +265,8 @@ class KitMapRunTest : public kitchild::KitChildTest {};
 // grown and every own unit stands on lit ground. The palace's panel, open
 // from the start, closes when the palace is deselected; then every press on
 // the mini-map moves the main view to the point pressed, and the own units'
-// markers show in the player's colour.
+// markers show in the player's colour. The palace button opens the panel
+// again, and pressed twice brings the main view back to the palace.
 TEST_F(KitMapRunTest, UnitsUncoverTheLandAndTheMiniMapSteersTheView) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("map", PlayMap, run));
@@ -233,7 +279,9 @@ TEST_F(KitMapRunTest, UnitsUncoverTheLandAndTheMiniMapSteersTheView) {
             "press 3: the main view moved there\n"
             "press 4: the main view moved there\n"
             "press 5: the main view moved there\n"
-            "own markers in player 0's colour: 3 of 3\n")
+            "own markers in player 0's colour: 3 of 3\n"
+            "palace button: the panel opens, the view elsewhere\n"
+            "palace button twice: the view on the palace\n")
       << run.log;
 }
 
