@@ -471,7 +471,12 @@ TEST(MediaWalk, ANormalUserTakesTheDefaultsOrNothing)
         fs::create_directories(home);
         ASSERT_EQ(chown(home.c_str(), user.uid, user.uid), 0);
         const std::string pidFile = open.path + "/installer" + std::to_string(number) + ".pid";
+        // On the console the curses probe fails and leaves its set-up inside
+        // the terminfo library: no leak of the installer.
+        const auto leaks = LeakSuppressionEnv(open.path + "/leaks.supp", "leak:libtinfo\n");
+        chmod((open.path + "/leaks.supp").c_str(), 0644);
         const std::string env = "HOME=" + shell_word(home) + " LD_PRELOAD=" + shell_word(homeFromEnv) +
+                                " " + leaks.first + "=" + shell_word(leaks.second) +
                                 " DISPLAY=:99 LANG= LC_ALL= LC_MESSAGES= ";
         // The shell notes its process, which the installer then becomes.
         tmux_session t(open.path,
