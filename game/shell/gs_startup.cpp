@@ -525,6 +525,20 @@ void GS_ShutdownBase() {
 void GS_ShutdownPlatform() { ZVApp::DeleteInstance(); }
 
 int GS_Main(int argc, char** argv) {
+  // Help and version need no window: answered before SDL starts, so they
+  // work where it cannot (no display, no terminal), as the installer's
+  // checks run them.
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i] ? argv[i] : "";
+    if (strcasecmp(arg, "-h") == 0 || strcasecmp(arg, "--help") == 0) {
+      LinuxUsage();
+      return 0;
+    }
+    if (strcasecmp(arg, "-v") == 0 || strcasecmp(arg, "--version") == 0) {
+      LinuxVersion();
+      return 0;
+    }
+  }
   GS_StartPlatform(argc, argv);
   int status = 1;
   if (GS_ReadSettings(argc, argv) && GS_StartServices()) {
