@@ -72,6 +72,7 @@ TEST_F(InterfaceTest, BackdropUnderClosedDialogsAndThePointersWay) {
   constexpr uint16_t kSecond = 0x001F;
   const ZVLRect second{150, 100, 180, 130};
   Manager()->Add(new PaintDialog(second.left, second.top, 30, 30, kSecond));
+  iface->Invalidate(&second, 0);
   // The pointer crosses the screen, over where the first dialog was.
   int32_t x = 10;
   for (; x + 12 < kWidth; x += 12) {
