@@ -113,8 +113,8 @@ TEST_F(KitCursorTest, CursorImageHasItsSetsAndDrawsTheTipAtThePoint) {
   const struct {
     uint32_t set;
     int32_t subsets;
-  } sets[] = {{1000, 3}, {1001, 1}, {1002, 1}};
-  ASSERT_EQ(image->GetSetCount(), 3);
+  } sets[] = {{1000, 3}, {1001, 1}, {1002, 1}, {1005, 3}, {1006, 2}};
+  ASSERT_EQ(image->GetSetCount(), 5);
   for (const auto& s : sets) {
     SCOPED_TRACE(s.set);
     ASSERT_EQ(image->GetSubSetCount(s.set), s.subsets);
