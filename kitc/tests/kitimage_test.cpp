@@ -1,5 +1,5 @@
 // Images: sets, subsets and frames read back through the "IMAG"
-// translator, the kit's cursor image drawn with its arrow's tip at the
+// translator, the kit's cursor pointers drawn with their tip or centre at the
 // drawing point, and the sources the form refuses.
 
 #include <gtest/gtest.h>
