@@ -221,12 +221,24 @@ void GSMessageManager::EndFrame(bool wait, uint32_t ms) {
   if (!gamePaused) TransitionSteps();
   if (!wait) return;
   GameController* controller = GameController::Instance();
-  while (ms + (ZVMilliTick() - start) < target) controller->ProcessInterface();
+  // The interface keeps being served while the frame waits, a pass every
+  // few milliseconds with a sleep between: a loop of bare passes would
+  // burn a core for nothing. The wait lasts `budget` ms from the clock
+  // value `from`.
+  auto pacedPass = [controller](uint32_t from, uint32_t budget) {
+    const uint32_t passStart = ZVMilliTick();
+    controller->ProcessInterface();
+    const uint32_t now = ZVMilliTick();
+    ZVPaceSleep(ZVPaceWait(now - from, budget, now - passStart, kZVPaceEveryMs));
+  };
+  // The time already spent counts: the frame began `ms` before `start`.
+  while (ms + (ZVMilliTick() - start) < target) pacedPass(start - ms, target);
   if (extraWait != 0) {
     const uint32_t t0 = ZVMilliTick();
+    const auto budget = static_cast<uint32_t>(extraWait);
     do {
-      controller->ProcessInterface();
-    } while (ZVMilliTick() - t0 < static_cast<uint32_t>(extraWait));
+      pacedPass(t0, budget);
+    } while (ZVMilliTick() - t0 < budget);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -20,6 +21,20 @@ void ZVMilliTick_ReleaseResolution(int32_t) {}
 void InitGLClock() { sClockStart = ZVMilliTick(); }
 void ShutdownGLClock() {}
 uint32_t CFineTime() { return ZVMilliTick() - sClockStart; }
+
+uint32_t ZVPaceWait(uint32_t used, uint32_t budget, uint32_t passUsed, uint32_t passEvery) {
+  const uint32_t left = used < budget ? budget - used : 0;
+  const uint32_t passLeft = passUsed < passEvery ? passEvery - passUsed : 0;
+  return std::min(left, passLeft);
+}
+
+void ZVPaceSleep(uint32_t ms) {
+  if (ms == 0) return;
+  if (sFakeTicks)
+    sTicks += ms;
+  else
+    SDL_Delay(ms);
+}
 
 int64_t ZVTime_Now() { return sFakeNow ? sNow : static_cast<int64_t>(std::time(nullptr)); }
 
