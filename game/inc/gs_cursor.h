@@ -36,12 +36,6 @@ void AddGSCursorTemplates();
 constexpr uint32_t kGSEdgeScrollStepMs = 50;
 constexpr uint32_t kGSEdgeScrollLongestGapMs = 100;
 
-// Pixels one axis scrolls for a step of `step` pixels (its sign the
-// direction, 0 off the edge) over `elapsedMs`. The part below a pixel is
-// kept in `carry` for the next ask, so that short passes add up to the
-// same distance as long ones; off the edge or on a turn it is dropped.
-int32_t GS_EdgeScrollDistance(int32_t step, uint32_t elapsedMs, int64_t& carry);
-
 // Pixels the main views scroll at a screen edge for every
 // kGSEdgeScrollStepMs the pointer stays there (the options menu picks the
 // engine's low or high speed).
@@ -86,9 +80,8 @@ class GS_Cursor : public GE_Cursor {
   void ForcedCancelCurrent(GE_Level* level);
   void ClearCleanup();
 
-  // How far the main views scroll in this pass: the edge step for the
-  // time since the previous ask (GS_EdgeScrollDistance), or the middle
-  // button's drag.
+  // How far the main views scroll in this pass: the edge step scaled by
+  // the time since the previous ask, or the middle button's drag.
   void GetGameViewScrollAmount(int32_t& dx, int32_t& dy);
   // The bare edge step for a rectangle, not scaled by time.
   void GetRectScrollAmount(const ZVLRect& rect, int32_t& dx, int32_t& dy);

@@ -62,6 +62,22 @@ void EdgeScroll(const ZVLRect& rect, int32_t x, int32_t y, int32_t& dx, int32_t&
   dy = EdgeStep(y, rect.top, rect.bottom, unbounded);
 }
 
+// Pixels one axis scrolls for a step of `step` pixels (its sign the
+// direction, 0 off the edge) over `elapsedMs`. The part below a pixel is
+// kept in `carry` for the next ask, so that short passes add up to the
+// same distance as long ones; off the edge or on a turn it is dropped.
+int32_t EdgeScrollDistance(int32_t step, uint32_t elapsedMs, int64_t& carry) {
+  if (step == 0) {
+    carry = 0;
+    return 0;
+  }
+  if ((carry < 0) != (step < 0)) carry = 0;  // a turn
+  const int64_t total = int64_t{step} * std::min(elapsedMs, kGSEdgeScrollLongestGapMs) + carry;
+  const int64_t pixels = total / kGSEdgeScrollStepMs;  // toward zero: the carry keeps the step's sign
+  carry = total - pixels * kGSEdgeScrollStepMs;
+  return Saturate(pixels);
+}
+
 struct TemplateRow {
   uint32_t id;
   int32_t art;
@@ -73,15 +89,6 @@ struct TemplateRow {
 };
 
 }  // namespace
-
-int32_t GS_EdgeScrollDistance(int32_t step, uint32_t elapsedMs, int64_t& carry) {
-  if (step == 0 || (carry != 0 && (carry < 0) != (step < 0))) carry = 0;
-  if (step == 0) return 0;
-  const int64_t total = int64_t{step} * std::min(elapsedMs, kGSEdgeScrollLongestGapMs) + carry;
-  const int64_t pixels = total / kGSEdgeScrollStepMs;  // toward zero: the carry keeps the step's sign
-  carry = total - pixels * kGSEdgeScrollStepMs;
-  return Saturate(pixels);
-}
 
 // ---- templates
 
@@ -238,8 +245,8 @@ void GS_Cursor::GetGameViewScrollAmount(int32_t& dx, int32_t& dy) {
   if (gpPrimaryOffport) screen = ZVLRect{0, 0, gpPrimaryOffport->GetWidth(), gpPrimaryOffport->GetHeight()};
   int32_t stepX = 0, stepY = 0;
   EdgeScroll(screen, x, y, stepX, stepY);
-  dx = GS_EdgeScrollDistance(stepX, elapsed, sCarryX);
-  dy = GS_EdgeScrollDistance(stepY, elapsed, sCarryY);
+  dx = EdgeScrollDistance(stepX, elapsed, sCarryX);
+  dy = EdgeScrollDistance(stepY, elapsed, sCarryY);
 }
 
 void GS_Cursor::GetRectScrollAmount(const ZVLRect& rect, int32_t& dx, int32_t& dy) {
