@@ -92,8 +92,10 @@ void Run(benchmark::State& state, void (*frame)(World&)) {
 void BM_PacedFrameWait(benchmark::State& state) { Run(state, &PacedFrame); }
 void BM_SpinningFrameWait(benchmark::State& state) { Run(state, &SpinningFrame); }
 
-BENCHMARK(BM_PacedFrameWait)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpinningFrameWait)->Unit(benchmark::kMillisecond);
+// A frame takes its 20 ms of wall time whatever its CPU: a fixed count of
+// frames (a second's worth) rather than one found from the CPU time.
+BENCHMARK(BM_PacedFrameWait)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_SpinningFrameWait)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 const BenchRatio kRows[] = {
     {"20 ms frame wait: spinning CPU / paced CPU", "BM_PacedFrameWait", "BM_SpinningFrameWait", 5},

@@ -94,6 +94,7 @@ void GSMessageManager::InitMessageManager() {
   lowering = 0;
   flushRequest = 0;
   extraWait = 0;
+  paceLate = 0;
   shortOrLongCount = 0;
   mediumCount = 0;
 
@@ -223,21 +224,29 @@ void GSMessageManager::EndFrame(bool wait, uint32_t ms) {
   GameController* controller = GameController::Instance();
   // The interface keeps being served while the frame waits, a pass every
   // few milliseconds with a sleep between: a loop of bare passes would
-  // burn a core for nothing. The wait lasts `budget` ms from the clock
-  // value `from`.
-  auto pacedPass = [controller](uint32_t from, uint32_t budget) {
+  // burn a core for nothing.
+  const uint32_t frameEnd = target - std::min(paceLate, target);
+  paceLate = 0;
+  // The time already spent counts: the frame began `ms` before `start`.
+  bool served = false;
+  while (ms + (ZVMilliTick() - start) < frameEnd) {
     const uint32_t passStart = ZVMilliTick();
     controller->ProcessInterface();
     const uint32_t now = ZVMilliTick();
-    ZVPaceSleep(ZVPaceWait(now - from, budget, now - passStart, kZVPaceEveryMs));
-  };
-  // The time already spent counts: the frame began `ms` before `start`.
-  while (ms + (ZVMilliTick() - start) < target) pacedPass(start - ms, target);
+    ZVPaceSleep(ZVPaceWait(ms + (now - start), frameEnd, now - passStart, kZVPaceEveryMs));
+    served = true;
+  }
+  // On a busy machine a sleep wakes a little late; the next frame makes up
+  // for what this one overran, so the game keeps its speed.
+  if (served) paceLate = std::min(ms + (ZVMilliTick() - start) - frameEnd, kZVPaceEveryMs);
   if (extraWait != 0) {
     const uint32_t t0 = ZVMilliTick();
     const auto budget = static_cast<uint32_t>(extraWait);
     do {
-      pacedPass(t0, budget);
+      const uint32_t passStart = ZVMilliTick();
+      controller->ProcessInterface();
+      const uint32_t now = ZVMilliTick();
+      ZVPaceSleep(ZVPaceWait(now - t0, budget, now - passStart, kZVPaceEveryMs));
     } while (ZVMilliTick() - t0 < budget);
   }
 }

@@ -44,5 +44,8 @@ void ZVMilliTick_AdvanceTestTime(uint32_t ms);
 void ZVMilliTick_UseRealTime();
 // Whether the millisecond clock is held by a test (waiting would not move it).
 bool ZVMilliTick_IsTestTime();
+// Every ZVPaceSleep on the held clock wakes this many ms late, as sleeps
+// do on a busy machine (0 to stop).
+void ZVPaceSleep_SetTestLateness(uint32_t ms);
 void ZVTime_SetTestNow(int64_t secondsSinceEpoch);
 void ZVTime_UseRealTime();

@@ -12,6 +12,7 @@ uint32_t sTicks = 0;
 bool sFakeNow = false;
 int64_t sNow = 0;
 uint32_t sClockStart = 0;
+uint32_t sTestLateness = 0;
 }  // namespace
 
 uint32_t ZVMilliTick() { return sFakeTicks ? sTicks : SDL_GetTicks(); }
@@ -31,7 +32,7 @@ uint32_t ZVPaceWait(uint32_t used, uint32_t budget, uint32_t passUsed, uint32_t 
 void ZVPaceSleep(uint32_t ms) {
   if (ms == 0) return;
   if (sFakeTicks)
-    sTicks += ms;
+    sTicks += ms + sTestLateness;
   else
     SDL_Delay(ms);
 }
@@ -46,6 +47,7 @@ void ZVMilliTick_SetTestTime(uint32_t ms) {
 void ZVMilliTick_AdvanceTestTime(uint32_t ms) { sTicks += ms; }
 void ZVMilliTick_UseRealTime() { sFakeTicks = false; }
 bool ZVMilliTick_IsTestTime() { return sFakeTicks; }
+void ZVPaceSleep_SetTestLateness(uint32_t ms) { sTestLateness = ms; }
 
 void ZVTime_SetTestNow(int64_t secondsSinceEpoch) {
   sFakeNow = true;

@@ -186,6 +186,7 @@ TEST_F(GSMessageManagerTest, EndFramePacesWithInterfacePasses) {
   };
   for (const Case& c : cases) {
     int& passes = CountPasses(c.passCost);
+    m.InitMessageManager();  // no overrun of the case before
     const uint32_t before = ZVMilliTick();
     m.EndFrame(c.wait, c.spent);
     EXPECT_EQ(passes, c.passes) << c.wait << " " << c.spent << " " << c.passCost;
@@ -206,6 +207,29 @@ TEST_F(GSMessageManagerTest, EndFramePacesWithInterfacePasses) {
   CountPasses(1000);
   m.EndFrame(true, 60);
   EXPECT_EQ(passes, 1);
+}
+
+// Sleeps that wake 2 ms late: a frame that overran its 50 ms makes the
+// next one shorter, so that frames last 50 ms on average and the game
+// keeps its speed.
+TEST_F(GSMessageManagerTest, AFrameMakesUpForTheLateWakingOfTheOneBefore) {
+  ProbeManager& m = *mManager;
+  CountPasses(1);
+  ZVPaceSleep_SetTestLateness(2);
+  std::vector<uint32_t> lasted;
+  for (int frame = 0; frame < 4; ++frame) {
+    const uint32_t before = ZVMilliTick();
+    m.EndFrame(true, 0);
+    lasted.push_back(ZVMilliTick() - before);
+  }
+  ZVPaceSleep_SetTestLateness(0);
+  EXPECT_EQ(lasted, (std::vector<uint32_t>{52, 48, 52, 48}));
+  // A new game starts without the old game's debt.
+  m.EndFrame(true, 0);
+  m.InitMessageManager();
+  const uint32_t before = ZVMilliTick();
+  m.EndFrame(true, 0);
+  EXPECT_EQ(ZVMilliTick() - before, 50u);
 }
 
 TEST_F(GSMessageManagerTest, ExtraWaitGrowsOnMediumWaitsAndResets) {
