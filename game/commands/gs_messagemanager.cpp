@@ -94,6 +94,7 @@ void GSMessageManager::InitMessageManager() {
   lowering = 0;
   flushRequest = 0;
   extraWait = 0;
+  paceLate = 0;
   shortOrLongCount = 0;
   mediumCount = 0;
 
@@ -221,12 +222,32 @@ void GSMessageManager::EndFrame(bool wait, uint32_t ms) {
   if (!gamePaused) TransitionSteps();
   if (!wait) return;
   GameController* controller = GameController::Instance();
-  while (ms + (ZVMilliTick() - start) < target) controller->ProcessInterface();
+  // The interface keeps being served while the frame waits, a pass every
+  // few milliseconds with a sleep between: a loop of bare passes would
+  // burn a core for nothing.
+  const uint32_t frameEnd = target - std::min(paceLate, target);
+  paceLate = 0;
+  // The time already spent counts: the frame began `ms` before `start`.
+  bool served = false;
+  while (ms + (ZVMilliTick() - start) < frameEnd) {
+    const uint32_t passStart = ZVMilliTick();
+    controller->ProcessInterface();
+    const uint32_t now = ZVMilliTick();
+    ZVPaceSleep(ZVPaceWait(ms + (now - start), frameEnd, now - passStart, kZVPaceEveryMs));
+    served = true;
+  }
+  // On a busy machine a sleep wakes a little late; the next frame makes up
+  // for what this one overran, so the game keeps its speed.
+  if (served) paceLate = std::min(ms + (ZVMilliTick() - start) - frameEnd, kZVPaceEveryMs);
   if (extraWait != 0) {
     const uint32_t t0 = ZVMilliTick();
+    const auto budget = static_cast<uint32_t>(extraWait);
     do {
+      const uint32_t passStart = ZVMilliTick();
       controller->ProcessInterface();
-    } while (ZVMilliTick() - t0 < static_cast<uint32_t>(extraWait));
+      const uint32_t now = ZVMilliTick();
+      ZVPaceSleep(ZVPaceWait(now - t0, budget, now - passStart, kZVPaceEveryMs));
+    } while (ZVMilliTick() - t0 < budget);
   }
 }
 

@@ -216,6 +216,9 @@ class GSMessageManager : public MessageManager {
   int32_t flushRequest = 0;
   std::map<uint32_t, uint32_t> lastReceivedFrame;
   int32_t extraWait = 0;
+  // How far (ms, at most one pass interval) the last frame's wait overran
+  // its end: the next frame is that much shorter.
+  uint32_t paceLate = 0;
   int32_t shortWaitBound = 20;
   int32_t longWaitBound = 3000;
   int32_t shortOrLongCount = 0;
