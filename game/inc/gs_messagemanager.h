@@ -156,12 +156,31 @@ class GSMessageManager : public MessageManager {
   void ClearRecorder();
   void DoAutosave() {}
   void DoChecksums() {}
+  // The state's checksum after this frame: appended to "recorder.chk"
+  // while recording; while replaying compared with the recorded one, and a
+  // difference (or a file that ends first) dumps the state to log 30 and
+  // ends the program through the checksum stop.
   void DoRecorderChecksum();
+  // The map, every player, every global unit, the vehicles and every order
+  // stack into the register. Reads only: the game plays on unchanged.
   void CalculateSum(ZVCRC32& crc);
+  // The state's dump block (see BuildCSFailureData) written to log logNum
+  // as text; a block cut short ends the text with a line saying so.
   void DumpCSFailureData(void* data, int32_t size, int32_t logNum);
   void WaitForSums();
+  // Without a transport no packet ever comes: nothing is waited for, and
+  // result is the first player whose reported checksum differs from value,
+  // -1 when every report agrees.
   void GetCSFailureMessage(uint32_t value, int32_t& result);
-  void DoChecksumNetworkProcessing(void* data);
+  // A player's report of size bytes (header version 1: player, checksum),
+  // kept under the player; a report that cannot be read is logged and
+  // dropped.
+  void DoChecksumNetworkProcessing(const void* data, int32_t size);
+  // The state as DumpCSFailureData reads it, in new pool memory (the
+  // caller frees it with DeallocMPPtr), and its size; null without a level.
+  void* BuildCSFailureData(int32_t& size);
+  // A reported checksum; false when the player has sent none.
+  bool GetPlayerChecksum(uint32_t player, uint32_t& sum) const;
   void BroadcastSum(uint32_t&) {}
   void SendCSFailureMessage(void*, int32_t) {}
 
@@ -200,6 +219,7 @@ class GSMessageManager : public MessageManager {
   // True while the queues exist: CleanUpMessageManager mid-frame deletes
   // them and the frame's remaining steps do nothing.
   bool QueuesLive() const { return obQueue != nullptr; }
+  void CloseChecksumFile();
   // A replay's start: the recording opened past its header record, the
   // header's frame the starting frame. An unreadable file leaves no handle.
   void OpenRecordingForReplay();
@@ -227,9 +247,17 @@ class GSMessageManager : public MessageManager {
   std::map<uint32_t, int32_t> reportedTimes;
   std::map<uint32_t, bool> waitingForPlayer;
   int32_t removeSelfAtEndOfFrame = 0;
-  std::FILE* checksumFile = nullptr;
+  // "recorder.chk" through the file system (home folder), 0 when closed;
+  // read while replaying, written while recording.
+  int32_t checksumFile = 0;
   int32_t host = 0;
 };
+
+// How a replay whose checksums part from the recording ends: the
+// checksum-failure box, then exit(-1); tests install their own, told the
+// frame. Answers the previous.
+using GSChecksumStopProc = void (*)(int32_t frame);
+GSChecksumStopProc GS_SetChecksumStopProc(GSChecksumStopProc proc);
 
 // The singleton as the engine sees it (InitMessageManagerInstance).
 MessageManager* GS_MessageManagerInstanceCallbackProc();
