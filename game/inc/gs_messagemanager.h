@@ -114,7 +114,8 @@ class GSMessageManager : public MessageManager {
   void DecodeDestroyEventFlagMessage(UseCountedHandle<Message> message);
   uint32_t GetPendingOrderFlags(uint32_t unitID);
   // The game player number of the acting player (GetActingPlayerID): the
-  // controller's local player when not networked.
+  // controller's local player when not networked; -1 for a bundle whose
+  // player is not in the player map, whose commands are all refused.
   int32_t GetActingGamePlayer();
   // The rights of the sending player: true when the unit is the acting
   // player's; otherwise false and one log line naming the command.
@@ -135,6 +136,10 @@ class GSMessageManager : public MessageManager {
   void DecodeAlterAttributeDeltaMessage(UseCountedHandle<Message> message) override;
   void DecodePlayerResourceMessage(UseCountedHandle<Message> message) override;
   void DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Message> message) override;
+  // No game command makes a unit out of nothing: an alloc from a bundle is
+  // refused; a dealloc only takes the sender's own unit.
+  void DecodeAllocUnitMessage(UseCountedHandle<Message> message) override;
+  void DecodeDeallocUnitMessage(UseCountedHandle<Message> message) override;
 
   // ---- execution-delay adjustment
   void AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, int32_t prevFactor, int32_t newFactor);
