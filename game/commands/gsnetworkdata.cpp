@@ -5,6 +5,7 @@
 #include "dialogview.h"
 #include "gamecontroller.h"
 #include "ge_globaldata.h"
+#include "gs_miscgamedata.h"
 #include "rgsfreestyletemplate.h"
 #include "zvclock.h"
 #include "zverror.h"
@@ -64,6 +65,9 @@ GSNetworkData* GSNetworkData::Instance() {
 }
 
 void GSNetworkData::ResetInstance() {
+  // The saved game's block goes with the game that restored it.
+  delete gpGSMiscSerializedGameData;
+  gpGSMiscSerializedGameData = nullptr;
   DeleteInstance();
   sInstance = new GSNetworkData();
 }
