@@ -191,10 +191,7 @@ void GSMessageManager::CleanUpMessageManager() {
   if (singleRecorderFileHandle != 0 && singleRecorderFileHandle != -1)
     ZVFileSystem::Instance()->Close(singleRecorderFileHandle);
   singleRecorderFileHandle = 0;
-  if (checksumFile) {
-    std::fclose(checksumFile);
-    checksumFile = nullptr;
-  }
+  CloseChecksumFile();
 
   for (uint32_t player : playerList) {
     auto it = playerQueues.find(player);
@@ -329,17 +326,5 @@ void GSMessageManager::ClearRecorder() {
     gNoRecorder = 1;
     return;
   }
-  if (checksumFile) {
-    std::fclose(checksumFile);
-    checksumFile = nullptr;
-  }
+  CloseChecksumFile();
 }
-
-// The checksum exchange belongs to a network transport, which this game
-// does not have; nothing calls these.
-void GSMessageManager::DoRecorderChecksum() {}
-void GSMessageManager::CalculateSum(ZVCRC32&) {}
-void GSMessageManager::DumpCSFailureData(void*, int32_t, int32_t) {}
-void GSMessageManager::WaitForSums() {}
-void GSMessageManager::GetCSFailureMessage(uint32_t, int32_t& result) { result = 0; }
-void GSMessageManager::DoChecksumNetworkProcessing(void*) {}
