@@ -21,18 +21,21 @@ foreach(lib ${WKP_MEDIA_LIBS})
   list(APPEND WKP_MEDIA_STATIC ${WKP_MEDIA_${lib}_A})
 endforeach()
 
-# What the archives need: SDL's and the decoder's own lists, and the music
-# decoders SDL_mixer was built with (its package lists none of them;
-# fluidsynth ships no development link name).
+# What the archives need: SDL's and the decoder's own lists. SDL's text-art
+# video driver comes from libcaca's archive too (with zlib, which it
+# needs); the sound servers' libraries (ALSA, PulseAudio) and X11 stay
+# shared: Debian ships no archive of the first two, and X11 belongs to the
+# display the program runs on. SDL_mixer's music decoders that the game
+# does not use (MOD, FluidSynth, FLAC, MP3) are left out by stand-ins
+# linked before the archive (game/static/mixer_unused_decoders.cpp), so
+# their libraries are not needed at all.
 set(WKP_MEDIA_SYSTEM ${SDL_STATIC_LIBRARIES} ${VORBISFILE_STATIC_LIBRARIES})
-list(REMOVE_ITEM WKP_MEDIA_SYSTEM ${WKP_MEDIA_LIBS})
+list(REMOVE_ITEM WKP_MEDIA_SYSTEM ${WKP_MEDIA_LIBS} caca)
 list(REMOVE_DUPLICATES WKP_MEDIA_SYSTEM)
-foreach(lib mikmod FLAC mad)
-  find_library(WKP_MEDIA_${lib}_SO NAMES lib${lib}.so REQUIRED)
-  list(APPEND WKP_MEDIA_SYSTEM ${WKP_MEDIA_${lib}_SO})
+foreach(lib caca slang ncursesw tinfo z)
+  find_library(WKP_MEDIA_${lib}_A NAMES lib${lib}.a REQUIRED)
+  list(APPEND WKP_MEDIA_STATIC ${WKP_MEDIA_${lib}_A})
 endforeach()
-find_library(WKP_MEDIA_fluidsynth_SO NAMES libfluidsynth.so libfluidsynth.so.3 REQUIRED)
-list(APPEND WKP_MEDIA_SYSTEM ${WKP_MEDIA_fluidsynth_SO})
 
 add_library(wkp_media INTERFACE)
 target_include_directories(wkp_media SYSTEM INTERFACE ${SDL_INCLUDE_DIRS} ${WKP_SMPEG_INCLUDE_DIR})

@@ -79,11 +79,30 @@ function(wkp_add_tests)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
   endif()
-  if(T_PROPERTIES)
+  if(WKP_TEST_SHARDS GREATER 0)
+    wkp_add_test_shards(${T_NAME} ${WKP_TEST_SHARDS} "${T_PROPERTIES}")
+  elseif(T_PROPERTIES)
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES})
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST)
   endif()
+endfunction()
+
+# The program as COUNT ctest tests <name>/<i>, each running every COUNT-th
+# case (the shared test entry reads WKP_TEST_SHARDS and WKP_TEST_SHARD). Each writes its results to
+# WKP_TEST_RESULTS/<name>-<i>.xml, from which tools/test-all counts the
+# cases run, so a build in shards can be checked to run every case.
+set(WKP_TEST_RESULTS ${CMAKE_BINARY_DIR}/test-results)
+function(wkp_add_test_shards name count properties)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}/${i} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}/${i} PROPERTIES ENVIRONMENT
+      "WKP_TEST_SHARDS=${count};WKP_TEST_SHARD=${i};GTEST_OUTPUT=xml:${WKP_TEST_RESULTS}/${name}-${i}.xml")
+    if(properties)
+      set_tests_properties(${name}/${i} PROPERTIES ${properties})
+    endif()
+  endforeach()
 endfunction()
 
 # A libFuzzer target: fuzz/fuzz_<name>.cpp with its seed corpus in fuzz/corpus/<name>/.

@@ -14,6 +14,7 @@
 #include "detect.h"
 #include "detect_cdrom.h"
 #include "install.h"
+#include "install_run.h"
 #include "product_xml.h"
 
 namespace {
@@ -50,6 +51,9 @@ bool langs_have_lang(xmlNodePtr option)
     return true;
 }
 
+// Set when some element carries a version policy that stops the installer.
+bool g_unsafe_filter = false;
+
 void visit(install_state *state, xmlNodePtr parent, std::string *names)
 {
     for (xmlNodePtr node = parent->children; node; node = node->next) {
@@ -63,6 +67,8 @@ void visit(install_state *state, xmlNodePtr parent, std::string *names)
         xmlFree(text);
         if (filters_safe(node))
             match_element(state, node);
+        else
+            g_unsafe_filter = true;
         if (xml_is(node, "option")) {
             xmlChar *size = xml_attr(node, "size");
             int suspect = 0;
@@ -120,10 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     get_product_attr(state, "url");
 
     std::string name;
+    g_unsafe_filter = false;
     visit(state, xmlDocGetRootElement(state->config), &name);
     find_eula(state);
     find_readme(state);
+    if (!g_unsafe_filter)
+        install_has_selection(state);
     enable_option_by_name(state, name.c_str());
+    if (!g_unsafe_filter)
+        install_has_selection(state);
     read_cdrom_elements(state);
     free_install(state);
     return 0;

@@ -172,6 +172,26 @@ bool writable(const std::string &folder)
     return !folder.empty() && access(folder.c_str(), W_OK) == 0;
 }
 
+// Says why the link folder cannot be used, when it cannot.
+bool link_folder_usable(const char *path)
+{
+    char blocking[INSTALL_PATH_SIZE];
+    switch (check_link_folder(path, blocking, sizeof blocking)) {
+    case LINK_FOLDER_USABLE:
+        return true;
+    case LINK_FOLDER_NOT_WRITABLE:
+        std::printf(_("No write permission to %s\n"), path);
+        break;
+    case LINK_FOLDER_NOT_A_FOLDER:
+        std::printf(_("%s is not a folder\n"), path);
+        break;
+    case LINK_FOLDER_MISSING:
+        std::printf(_("%s does not exist and cannot be made\n"), path);
+        break;
+    }
+    return false;
+}
+
 setup_state choose_meta_product(install_state *state)
 {
     xmlNodePtr root = xmlDocGetRootElement(state->config);
@@ -502,8 +522,7 @@ setup_state console_setup(install_state *state)
                 return SETUP_ABORT;
             continue;
         }
-        if (state->symlinks_path[0] && access(state->symlinks_path, W_OK) != 0) {
-            std::printf(_("No write permission to %s\n"), state->symlinks_path);
+        if (state->symlinks_path[0] && !link_folder_usable(state->symlinks_path)) {
             if (binary_path_given)
                 return SETUP_ABORT;
             continue;
@@ -604,6 +623,13 @@ setup_state console_complete(install_state *state)
                     state->install_path, shell_quote(manifest).c_str());
     else
         std::printf(_("Installation complete.\n"));
+    if (state->play_binary && state->play_command[0] && !display_available()) {
+        // Without X the program would have no window to open.
+        std::printf(_("There is no X display here (DISPLAY is not set), so %s is not started "
+                      "now.\nStart it with %s in a graphical session.\n"),
+                    state->desc, state->play_command);
+        return SETUP_EXIT;
+    }
     if (state->play_binary && state->play_command[0] &&
         console_prompt_yesno(_("Would you like to start now?"), RESPONSE_YES) == RESPONSE_YES) {
         if (getuid() != 0)

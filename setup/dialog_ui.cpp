@@ -466,9 +466,19 @@ setup_state dialog_ui_setup(install_state *state)
                     return SETUP_ABORT;
                 continue;
             }
-            if (state->symlinks_path[0] && !path_writable(state->symlinks_path)) {
+            char blocking[INSTALL_PATH_SIZE];
+            link_folder_check links = state->symlinks_path[0]
+                                          ? check_link_folder(state->symlinks_path, blocking,
+                                                              sizeof blocking)
+                                          : LINK_FOLDER_USABLE;
+            if (links != LINK_FOLDER_USABLE) {
+                const char *format = links == LINK_FOLDER_NOT_WRITABLE
+                                         ? "No write permission to %s\n"
+                                     : links == LINK_FOLDER_NOT_A_FOLDER
+                                         ? "%s is not a folder\n"
+                                         : "%s does not exist and cannot be made\n";
                 char text[8192];
-                snprintf(text, sizeof text, "No write permission to %s\n", state->symlinks_path);
+                snprintf(text, sizeof text, format, state->symlinks_path);
                 dialog_clear();
                 if (dialog_msgbox("Error", text, 10, 50, 1) != 0 || binary_path_given)
                     return SETUP_ABORT;
@@ -512,6 +522,8 @@ int dialog_ui_update(install_state *, const char *path, uint64_t current, uint64
 
 int dialog_ui_exit(install_state *)
 {
+    if (dialog_screen_is_open())
+        dialog_gauge_end();
     dialog_screen_end();
     log_hold_echo(log_current(), 0);
     return 0;
@@ -553,13 +565,24 @@ setup_state dialog_ui_complete(install_state *state)
         dialog_msgbox("Not registered", text, -1, -1, 1);
         dialog_clear();
     }
-    if (state->play_binary && state->play_command[0] &&
+    const bool playable = state->play_binary && state->play_command[0];
+    if (playable && display_available() &&
         dialog_ui_prompt("Installation complete!\nWould you like to start now?", RESPONSE_YES) ==
             RESPONSE_YES)
         return SETUP_PLAY;
     // The question's box would show around the last one.
     dialog_clear();
-    dialog_msgbox("Finished", "Installation complete!", 3, 45, 0);
+    if (playable && !display_available()) {
+        // Without X the program would have no window to open.
+        char text[8192];
+        snprintf(text, sizeof text,
+                 "Installation complete!\nThere is no X display here (DISPLAY is not set), so "
+                 "%s is not started now. Start it with %s in a graphical session.",
+                 state->desc, state->play_command);
+        dialog_msgbox("Finished", text, -1, -1, 0);
+    } else {
+        dialog_msgbox("Finished", "Installation complete!", 3, 45, 0);
+    }
     return SETUP_EXIT;
 }
 

@@ -237,8 +237,9 @@ install_state *create_install(const char *config_file, const char *install_path,
     if (binary_path_given && binary_path)
         copy_text(state->symlinks_path, sizeof state->symlinks_path, binary_path);
     else if (get_product_attr(state, "binarypath"))
-        copy_text(state->symlinks_path, sizeof state->symlinks_path,
-                  get_product_attr(state, "binarypath"));
+        // Expanded here as the install path is: with -o or express nobody
+        // types it again, and a literal "~" would make a folder of that name.
+        expand_symlinks_path(state, get_product_attr(state, "binarypath"));
     copy_text(state->prefix, sizeof state->prefix, prefix ? prefix : "");
 
     if (state->product) {

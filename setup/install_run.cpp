@@ -2,6 +2,7 @@
 
 #include "install_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "copy.h"
 #include "detect_cdrom.h"
@@ -65,6 +67,69 @@ bool payload_writable(install_state *state, xmlNodePtr first)
             return false;
     }
     return true;
+}
+
+bool host_matches(install_state *state, xmlNodePtr node)
+{
+    xmlChar *arch = xml_attr(node, "arch");
+    xmlChar *libc = xml_attr(node, "libc");
+    xmlChar *distro = xml_attr(node, "distro");
+    bool match = match_arch(state, reinterpret_cast<const char *>(arch)) &&
+                 match_libc(state, reinterpret_cast<const char *>(libc)) &&
+                 match_distro(state, reinterpret_cast<const char *>(distro));
+    xmlFree(arch);
+    xmlFree(libc);
+    xmlFree(distro);
+    return match;
+}
+
+// The copy engine's walk: components for this host, exclusive groups and
+// chosen options.
+bool has_selection(install_state *state, xmlNodePtr first)
+{
+    for (xmlNodePtr node = first; node; node = node->next) {
+        if (xml_is(node, "component")) {
+            if (host_matches(state, node) && has_selection(state, node->children))
+                return true;
+        } else if (xml_is(node, "exclusive")) {
+            if (has_selection(state, node->children))
+                return true;
+        } else if (xml_is(node, "option") && attr_is(node, "install", "true")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An installed binary that a menu entry can be made for.
+bool has_menu_binary(const install_state *state)
+{
+    for (install_component *c = state->components; c; c = c->next)
+        for (install_option *o = c->options; o; o = o->next)
+            for (install_binary *b = o->binaries; b; b = b->next)
+                if (b->icon && b->symlink && b->file)
+                    return true;
+    return false;
+}
+
+// This run made the install folder: the undo takes it away again.
+bool g_made_install_folder = false;
+
+std::vector<std::string> deepest_first(std::vector<std::string> paths)
+{
+    auto depth = [](const std::string &path) { return std::count(path.begin(), path.end(), '/'); };
+    std::stable_sort(paths.begin(), paths.end(), [&](const std::string &a, const std::string &b) {
+        return depth(a) > depth(b);
+    });
+    return paths;
+}
+
+// A folder this run made goes once it is empty; one that holds something
+// else by now stays without a word.
+void remove_if_empty(const std::string &path)
+{
+    if (rmdir(path.c_str()) != 0 && errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST)
+        log_warning(_("Unable to remove '%s'"), path.c_str());
 }
 
 // Where an installed record lies: relative paths are under the install path.
@@ -182,6 +247,29 @@ void set_free_space_procedure(uint64_t (*proc)(const char *path))
     g_free_space = proc;
 }
 
+bool install_has_selection(install_state *state)
+{
+    xmlNodePtr root = state->config ? xmlDocGetRootElement(state->config) : nullptr;
+    return root && has_selection(state, root->children);
+}
+
+link_folder_check check_link_folder(const char *path, char *blocking, int size)
+{
+    copy_text(blocking, size, path);
+    struct stat st;
+    if (stat(path, &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return LINK_FOLDER_NOT_A_FOLDER;
+        return access(path, W_OK) == 0 ? LINK_FOLDER_USABLE : LINK_FOLDER_NOT_WRITABLE;
+    }
+    if (path[0] != '/')
+        return LINK_FOLDER_MISSING;
+    nearest_existing_path(blocking, size, path);
+    if (stat(blocking, &st) == 0 && S_ISDIR(st.st_mode) && access(blocking, W_OK) == 0)
+        return LINK_FOLDER_USABLE;
+    return LINK_FOLDER_MISSING;
+}
+
 const char *check_install_ready(install_state *state)
 {
     if (!state->install_path[0])
@@ -207,6 +295,10 @@ const char *check_install_ready(install_state *state)
     xmlNodePtr root = xmlDocGetRootElement(state->config);
     if (root && !payload_writable(state, root->children))
         return _("No write permissions to install a selected package");
+    char blocking[INSTALL_PATH_SIZE];
+    if (state->symlinks_path[0] &&
+        check_link_folder(state->symlinks_path, blocking, sizeof blocking) != LINK_FOLDER_USABLE)
+        return _("No write permissions on the binary directory");
     return nullptr;
 }
 
@@ -217,12 +309,19 @@ setup_state install_product(install_state *state, progress_callback update)
         current_component =
             add_component(state, "Default", state->version ? state->version : "", 1);
     state->install_size = size_tree(state, root->children);
+    struct stat st;
+    g_made_install_folder = stat(state->install_path, &st) != 0;
     copy_tree(state, root->children, update);
 
     if (static_cast<uint32_t>(state->options) & INSTALL_MENU_ITEMS) {
         for (int kind = MENU_DEBIAN; kind <= MENU_TOOLCHEST; ++kind)
             if (install_menu_entries(state, kind))
                 break;
+        // The user asked for them: a silent nothing would look like an entry
+        // that is somewhere.
+        if (menu_entries_made == 0 && has_menu_binary(state) && setup_ui.prompt)
+            setup_ui.prompt(_("No desktop menu folder was found, so no menu entry was made.\n"),
+                            RESPONSE_OK);
     }
 
     if (!get_product_meta(state)) {
@@ -266,7 +365,11 @@ void undo_install(install_state *state)
         if (!entered)
             pop_curdir();
     }
+    // Folders this run made outside the install folder (the folders above
+    // it, the link folder, menu folders): they go last, once empty.
+    std::vector<std::string> outside;
     if (entered) {
+        std::vector<std::string> inside;
         for (install_component *c = state->components; c; c = c->next)
             for (install_option *o = c->options; o; o = o->next) {
                 for (install_file *f = o->files; f; f = f->next) {
@@ -274,12 +377,13 @@ void undo_install(install_state *state)
                     if (unlink(path.c_str()) != 0)
                         log_warning(_("Unable to remove '%s'"), path.c_str());
                 }
-                for (install_directory *d = o->dirs; d; d = d->next) {
-                    std::string path = absolute_install_path(state, d->path);
-                    if (rmdir(path.c_str()) != 0)
-                        log_warning(_("Unable to remove '%s'"), path.c_str());
-                }
+                for (install_directory *d = o->dirs; d; d = d->next)
+                    (d->path[0] == '/' ? outside : inside)
+                        .push_back(absolute_install_path(state, d->path));
             }
+        for (const std::string &path : deepest_first(inside))
+            if (rmdir(path.c_str()) != 0)
+                log_warning(_("Unable to remove '%s'"), path.c_str());
         // The script's name comes from the description: only a plain name in
         // the install folder is taken.
         const char *name = get_product_uninstall(state);
@@ -297,6 +401,16 @@ void undo_install(install_state *state)
         unregister_this_run(state);
     if (entered)
         pop_curdir();
+    if (entered && g_made_install_folder)
+        remove_if_empty(state->install_path);
+    for (const std::string &path : deepest_first(outside))
+        remove_if_empty(path);
+}
+
+bool display_available()
+{
+    const char *display = std::getenv("DISPLAY");
+    return display && display[0];
 }
 
 setup_state launch_installed_program(install_state *state)

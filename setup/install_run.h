@@ -24,12 +24,29 @@ void check_abort();
 // setup slots read it).
 extern int express_setup;
 
+// True when the description has an option chosen for installing on this
+// host (its `install` is "true"), where the copy would look for one.
+bool install_has_selection(install_state *state);
+// Whether the folder for the program links can take them. A missing folder
+// is fine where it can be made (the install makes it, as it makes the
+// install folder); otherwise *blocking receives the existing folder that
+// stands in the way.
+enum link_folder_check {
+    LINK_FOLDER_USABLE,
+    LINK_FOLDER_NOT_WRITABLE,  // exists, no write permission
+    LINK_FOLDER_NOT_A_FOLDER,  // exists as something else
+    LINK_FOLDER_MISSING,       // does not exist and cannot be made
+};
+link_folder_check check_link_folder(const char *path, char *blocking, int size);
 // Null when the installation may start, else the reason (translated).
 const char *check_install_ready(install_state *state);
 // Copies, writes menu entries and registers: SETUP_WEBSITE or SETUP_COMPLETE.
 setup_state install_product(install_state *state, progress_callback update);
 // Removes what this run installed; nothing when no byte was installed.
 void undo_install(install_state *state);
+// An X display to start the installed program on (DISPLAY is set): the
+// front ends offer the start only then.
+bool display_available();
 // Starts the installed program through the shell and waits: SETUP_EXIT.
 setup_state launch_installed_program(install_state *state);
 

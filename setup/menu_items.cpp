@@ -22,6 +22,7 @@
 #define _(text) dgettext("setup", text)
 
 int menu_items_written = 0;
+int menu_entries_made = 0;
 
 namespace {
 
@@ -368,6 +369,7 @@ int install_menu_entries(install_state *state, int kind)
     default:
         break;
     }
+    menu_entries_made += writer.entries;
     if (writer.entries > 0) {
         if (kind == MENU_DEBIAN)
             run_command(state, "update-menus", nullptr, 1);

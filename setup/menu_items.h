@@ -17,6 +17,8 @@ enum menu_kind {
 // Set when entries of a kind with a refresh tool (Debian, KDE, CDE) were
 // written; registration then stores the refresh script.
 extern int menu_items_written;
+// Menu entries written in this run, of every kind.
+extern int menu_entries_made;
 
 // 1 when the kind counts as done, else 0 (also for an unknown kind).
 int install_menu_entries(install_state *state, int kind);

@@ -114,8 +114,27 @@ void write_script_env(FILE *file, install_state *state, db_component *component)
                  shell_quote(distro).c_str());
 }
 
+namespace {
+
+bool anything_recorded(const install_state *state)
+{
+    for (install_component *comp = state->components; comp; comp = comp->next)
+        for (install_option *opt = comp->options; opt; opt = opt->next)
+            if (opt->files || opt->dirs || opt->binaries)
+                return true;
+    return false;
+}
+
+}  // namespace
+
 void register_product(install_state *state)
 {
+    // A record of nothing would point the registry at a manifest in a
+    // folder that was never made.
+    if (!anything_recorded(state)) {
+        log_warning(_("Nothing was installed: the product is not registered"));
+        return;
+    }
     product_db *product = state->product;
     const bool component_install = state->component != nullptr;
     if (!component_install && !product) {

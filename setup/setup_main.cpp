@@ -39,6 +39,10 @@ install_state *g_install = nullptr;
 int g_text_only = 0;
 std::vector<std::string> g_enabled_options;  // -o names, newest first
 bool g_aborting = false;
+// Set once the install step has finished: from then on an interrupt ends
+// the run but keeps what was installed (the questions after it only offer
+// the web site and the program).
+bool g_install_complete = false;
 
 int graphical_probe(ui_driver *, int *, char ***)
 {
@@ -68,8 +72,10 @@ void install_signal_handlers()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// Refusals at start-up end the run without installing, with status 1.
+// Refusals at start-up, and a run with nothing chosen, end without
+// installing, with status 1.
 constexpr int STATUS_REFUSED = 1;
+constexpr int STATUS_NOTHING_INSTALLED = 1;
 
 setup_state init_state(install_state *state, int argc, char **argv, int *status)
 {
@@ -177,9 +183,21 @@ int run_states(install_state *state, int argc, char **argv)
             next = setup_ui.setup(state);
             break;
         case SETUP_INSTALL:
+            // Nothing chosen: no scripts, no folders, no registry entry,
+            // and no word of success.
+            if (!install_has_selection(state)) {
+                setup_ui.prompt(_("No option was chosen, so nothing was installed.\n"),
+                                RESPONSE_OK);
+                status = STATUS_NOTHING_INSTALLED;
+                next = SETUP_EXIT;
+                break;
+            }
             run_preinstall(state);
             next = install_product(state, report_progress);
             run_postinstall(state);
+            // An interrupt that came while installing still undoes it.
+            check_abort();
+            g_install_complete = true;
             break;
         case SETUP_WEBSITE:
             next = setup_ui.website(state);
@@ -273,6 +291,14 @@ void abort_install()
     if (g_aborting)
         std::exit(3);  // a failure inside the abort path itself
     g_aborting = true;
+    if (g_install_complete) {
+        if (setup_ui.exit && g_install)
+            setup_ui.exit(g_install);
+        else
+            std::fputc('\n', stdout);
+        std::printf(_("The installation is complete and stays in place.\n"));
+        exit_setup(0);
+    }
     if (setup_ui.abort && g_install)
         setup_ui.abort(g_install);
     if (g_install)

@@ -10,5 +10,6 @@ void print_usage(const char *program);
 // Handler of SIGINT, SIGHUP and SIGTERM: only records the request; the abort
 // runs from the main path.
 void abort_signal_handler(int signal_number);
-// The abort path: front end's abort slot, undo, exit status 3.
+// The abort path: front end's abort slot, undo, exit status 3; once the
+// install step has finished, only the front end's exit slot and status 0.
 [[noreturn]] void abort_install();

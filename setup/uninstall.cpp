@@ -250,8 +250,10 @@ enum class outcome {
 
 // Removes what one component recorded. Entries that could not be removed
 // stay in the database so a later run can retry; the component goes only
-// when nothing of it is left.
-outcome uninstall_component(db_component *component, product_db *product)
+// when nothing of it is left. Folders the installer made above the install
+// root are handed to *above (when given), to go after the root.
+outcome uninstall_component(db_component *component, product_db *product,
+                            std::vector<std::string> *above)
 {
     const product_info *info = pdb_info(product);
     std::string root = clean_path(info->root);
@@ -298,10 +300,11 @@ outcome uninstall_component(db_component *component, product_db *product)
                 pdb_remove_file(entry);
                 continue;
             case place::root_or_above:
-                // The root goes with the product's records; folders above
-                // it were never ours.
-                if (path != root)
-                    uninstall_log(path.c_str(), std::strerror(EISDIR));
+                // The root goes with the product's records, and the folders
+                // above it that the installer made (only a manifest of the
+                // user's own may name them) after it, when empty.
+                if (path != root && above && own_manifest && entry->type == DB_DIRECTORY)
+                    above->push_back(path);
                 pdb_remove_file(entry);
                 continue;
             case place::inside:
@@ -352,8 +355,21 @@ outcome uninstall_component(db_component *component, product_db *product)
     return outcome::done;
 }
 
+// Takes the folders the installer made above the root once the root is
+// gone, deepest first; a folder that holds anything else stays.
+void remove_folders_above(std::vector<std::string> folders)
+{
+    std::stable_sort(folders.begin(), folders.end(), [](const std::string &a, const std::string &b) {
+        return depth_of(a) > depth_of(b);
+    });
+    for (const std::string &folder : folders)
+        if (rmdir(folder.c_str()) != 0 && errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST)
+            uninstall_log(folder.c_str(), std::strerror(errno));
+}
+
 outcome uninstall_product(product_db *product)
 {
+    std::vector<std::string> above;
     std::vector<db_component *> order;
     for (db_component *c = product->components; c; c = c->next)
         if (!c->is_default)
@@ -362,7 +378,7 @@ outcome uninstall_product(product_db *product)
         order.push_back(product->default_component);
     bool complete = true;
     for (db_component *component : order) {
-        outcome result = uninstall_component(component, product);
+        outcome result = uninstall_component(component, product, &above);
         if (result == outcome::no_root || result == outcome::interrupted)
             return result;
         if (result == outcome::incomplete)
@@ -375,7 +391,9 @@ outcome uninstall_product(product_db *product)
         uninstall_log("uninstall", std::strerror(errno));
         return outcome::incomplete;
     }
-    return pdb_remove(product) == 0 ? outcome::done : outcome::removed_with_errors;
+    const bool removed = pdb_remove(product) == 0;
+    remove_folders_above(above);
+    return removed ? outcome::done : outcome::removed_with_errors;
 }
 
 int interrupted(product_db *product)
@@ -442,7 +460,7 @@ int uninstall_main(int argc, char **argv)
         }
         if (const char *message = pdb_component_message(component))
             std::printf("%s\n", message);
-        outcome result = uninstall_component(component, product);
+        outcome result = uninstall_component(component, product, nullptr);
         if (result == outcome::interrupted)
             return interrupted(product);
         int status = result == outcome::done ? 0 : 1;

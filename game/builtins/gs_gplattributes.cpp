@@ -123,6 +123,9 @@ void SpecifyIntent(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) 
 void SetParent(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
   GSUnit* child = GS_ArgGSUnit(cells, 1, "SetParent");
   GSUnit* parent = GS_ArgGSUnit(cells, 2, "SetParent");
+  // A unit in its own container lists would be its own child and parent:
+  // every walk up or down the links would go round for ever.
+  if (child == parent) GE_RaiseLine1("SetParent() was given unit %u as its own parent", child->GetID());
   UnlinkParents(child, parent->GetType() == kRewardFlagKind);
   parent->UnitContainers().Add(child, parent, kChildrenLinks);
   GameController::Instance()->ObjectChanged(parent->GetID(), STATE_CHANGE_UNIT, ATTRIB_SC_CHILD_CREATED,

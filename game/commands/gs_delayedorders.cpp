@@ -373,9 +373,10 @@ int32_t GS_EndDelayedRecruit(GE_Level* level, GenUnit* building, OrderStack*, Or
       GS_FeedText(&text, building->GetPlayer(), true);
       ZVPoint exit{0, 0};
       building->GetUnitExitPoint(&exit);
+      // The recruit was paid when it began: the unit comes free.
       CreateVehicle(level, static_cast<uint32_t>(building->GetAttribDef(ATTRIB_RecruitType, 0)), 8, exit,
-                    building->GetPlayer(), building->GetAttribDef(ATTRIB_RecruitFlags, 0), 0, ZVAttribList(),
-                    building->GetID());
+                    building->GetPlayer(), building->GetAttribDef(ATTRIB_RecruitFlags, 0) | VEHICLE_FREE, 0,
+                    ZVAttribList(), building->GetID());
     }
   }
   ClearRecruit(building);

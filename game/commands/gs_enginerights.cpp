@@ -1,6 +1,7 @@
 // The sending player's rights over the engine's commands: every machine
 // executes every player's bundle, so a command must act only on what its
 // sender owns, whatever unit or player the message names.
+#include "allocmessage.h"
 #include "alterattributemessage.h"
 #include "ge_level.h"
 #include "ge_unit.h"
@@ -22,7 +23,8 @@ uint32_t UnitOf(UseCountedHandle<Message>& message) {
 
 bool GSMessageManager::ActingPlayerOwns(GenUnit* unit, const char* command) {
   const int32_t acting = GetActingGamePlayer();
-  if (unit->GetPlayer() == acting) return true;
+  // An unknown sender owns nothing, not even the units of no player (-1).
+  if (acting >= 0 && unit->GetPlayer() == acting) return true;
   WriteErrLog("Frame %d: %s by player %d refused: unit %u is player %d's\r\n", static_cast<int>(frameNum), command,
               static_cast<int>(acting), unit->GetID(), static_cast<int>(unit->GetPlayer()));
   return false;
@@ -84,4 +86,19 @@ void GSMessageManager::DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Messa
   auto* m = dynamic_cast<AlterPlayerDictionaryMessage*>(message.get());
   if (m && !SentByPlayer(m->GetPlayerID(), "Player dictionary")) return;
   MessageManager::DecodeAlterPlayerDictionaryMessage(message);
+}
+
+void GSMessageManager::DecodeAllocUnitMessage(UseCountedHandle<Message> message) {
+  auto* m = dynamic_cast<AllocUnitMessage*>(message.get());
+  if (m == nullptr) return;
+  WriteErrLog("\r\nFrame %d: alloc of a unit of type 0x%08X by player %d refused: no command of the game makes one",
+              static_cast<int>(frameNum), m->GetObjType(), static_cast<int>(GetActingGamePlayer()));
+}
+
+void GSMessageManager::DecodeDeallocUnitMessage(UseCountedHandle<Message> message) {
+  auto* m = dynamic_cast<DeallocUnitMessage*>(message.get());
+  if (m == nullptr) return;
+  // A unit that is gone has nothing to take down either way.
+  GenUnit* unit = level && m->GetUnitID() != 0 ? level->FindUnitID(m->GetUnitID()) : nullptr;
+  if (unit != nullptr && ActingPlayerOwns(unit, "dealloc")) MessageManager::DecodeDeallocUnitMessage(message);
 }

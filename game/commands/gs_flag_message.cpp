@@ -5,6 +5,7 @@
 
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
+#include "gamedesc.h"
 #include "gameviewcontroller.h"
 #include "ge_level.h"
 #include "ge_posfinder.h"
@@ -32,6 +33,17 @@ constexpr uint32_t kFlagDisplaySet = 64;
 // of the same flag in one frame).
 void RemoveFlag(GenUnit* flag) {
   if (!flag->IsRemoved()) flag->Dealloc();
+}
+
+// The flag cursors post only the two flag types, found by name as they
+// find them: any other type would put any unit on the map as a flag.
+bool IsPlayerFlagType(uint32_t type) {
+  if (gpUnitTypeList == nullptr) return false;
+  for (const char* name : {"Flag_Attack", "Flag_Explore"}) {
+    const GameDescData* desc = gpUnitTypeList->FindName(name);
+    if (desc != nullptr && desc->GetID() == type) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -122,6 +134,10 @@ void GSMessageManager::DecodeCreateRewardFlagMessage(UseCountedHandle<Message> m
   auto* create = dynamic_cast<CreateRewardFlagMessage*>(&*message);
   if (create == nullptr) return;
   if (!SentByPlayer(create->GetPlayer(), "Reward flag")) return;
+  if (!IsPlayerFlagType(create->GetUnitType())) {
+    GS_LogRefusedCommand("Reward flag", create->GetPlayer(), "not a flag type");
+    return;
+  }
   CreateRewardFlag(level, static_cast<int32_t>(create->GetUnitType()), static_cast<int32_t>(create->GetImageSet()),
                    create->GetPos(), create->GetPlayer(), create->GetFlags(), create->GetParentID(),
                    create->GetCost());

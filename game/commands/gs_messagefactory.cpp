@@ -182,12 +182,14 @@ void DumpAttribList(const ZVAttribList& list, char* buffer, size_t size) {
 
 int32_t GSMessageManager::GetActingGamePlayer() {
   if (!networkGame) return GameController::Instance()->GetLocalPlayerNum();
-  return GSNetworkData::Instance()->GetPlayerNum(actingPlayerID);
+  // GetPlayerNum answers slot 0 for an identifier it does not hold: a
+  // bundle from outside the map would act as player 0.
+  return GSNetworkData::Instance()->FindPlayerNum(actingPlayerID);
 }
 
 bool GSMessageManager::SentByPlayer(int32_t player, const char* what) {
   const int32_t acting = GetActingGamePlayer();
-  if (player == acting) return true;
+  if (acting >= 0 && player == acting) return true;
   WriteErrLog("%s for player %d sent by player %d refused\r\n", what, static_cast<int>(player),
               static_cast<int>(acting));
   return false;

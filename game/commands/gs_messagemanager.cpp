@@ -94,6 +94,7 @@ void GSMessageManager::InitMessageManager() {
   lowering = 0;
   flushRequest = 0;
   extraWait = 0;
+  paceLate = 0;
   shortOrLongCount = 0;
   mediumCount = 0;
 
@@ -191,10 +192,7 @@ void GSMessageManager::CleanUpMessageManager() {
   if (singleRecorderFileHandle != 0 && singleRecorderFileHandle != -1)
     ZVFileSystem::Instance()->Close(singleRecorderFileHandle);
   singleRecorderFileHandle = 0;
-  if (checksumFile) {
-    std::fclose(checksumFile);
-    checksumFile = nullptr;
-  }
+  CloseChecksumFile();
 
   for (uint32_t player : playerList) {
     auto it = playerQueues.find(player);
@@ -222,12 +220,32 @@ void GSMessageManager::EndFrame(bool wait, uint32_t ms) {
   if (!gamePaused) TransitionSteps();
   if (!wait) return;
   GameController* controller = GameController::Instance();
-  while (ms + (ZVMilliTick() - start) < target) controller->ProcessInterface();
+  // The interface keeps being served while the frame waits, a pass every
+  // few milliseconds with a sleep between: a loop of bare passes would
+  // burn a core for nothing.
+  const uint32_t frameEnd = target - std::min(paceLate, target);
+  paceLate = 0;
+  // The time already spent counts: the frame began `ms` before `start`.
+  bool served = false;
+  while (ms + (ZVMilliTick() - start) < frameEnd) {
+    const uint32_t passStart = ZVMilliTick();
+    controller->ProcessInterface();
+    const uint32_t now = ZVMilliTick();
+    ZVPaceSleep(ZVPaceWait(ms + (now - start), frameEnd, now - passStart, kZVPaceEveryMs));
+    served = true;
+  }
+  // On a busy machine a sleep wakes a little late; the next frame makes up
+  // for what this one overran, so the game keeps its speed.
+  if (served) paceLate = std::min(ms + (ZVMilliTick() - start) - frameEnd, kZVPaceEveryMs);
   if (extraWait != 0) {
     const uint32_t t0 = ZVMilliTick();
+    const auto budget = static_cast<uint32_t>(extraWait);
     do {
+      const uint32_t passStart = ZVMilliTick();
       controller->ProcessInterface();
-    } while (ZVMilliTick() - t0 < static_cast<uint32_t>(extraWait));
+      const uint32_t now = ZVMilliTick();
+      ZVPaceSleep(ZVPaceWait(now - t0, budget, now - passStart, kZVPaceEveryMs));
+    } while (ZVMilliTick() - t0 < budget);
   }
 }
 
@@ -312,17 +330,5 @@ void GSMessageManager::ClearRecorder() {
     gNoRecorder = 1;
     return;
   }
-  if (checksumFile) {
-    std::fclose(checksumFile);
-    checksumFile = nullptr;
-  }
+  CloseChecksumFile();
 }
-
-// The checksum exchange belongs to a network transport, which this game
-// does not have; nothing calls these.
-void GSMessageManager::DoRecorderChecksum() {}
-void GSMessageManager::CalculateSum(ZVCRC32&) {}
-void GSMessageManager::DumpCSFailureData(void*, int32_t, int32_t) {}
-void GSMessageManager::WaitForSums() {}
-void GSMessageManager::GetCSFailureMessage(uint32_t, int32_t& result) { result = 0; }
-void GSMessageManager::DoChecksumNetworkProcessing(void*) {}

@@ -93,7 +93,10 @@ int32_t GiveMinimapAnimateOrder(GenUnit* unit, bool loop) {
   const int32_t frameTime = info != nullptr ? static_cast<int32_t>(info->reserved) : 0;
   const int32_t rate = frameTime != 0 ? frameTime : kMiniMapDefaultRate;
   const int32_t what = loop ? static_cast<int32_t>(OrderCounter::kEndless) : 0;
-  return GS_OrderProcessor::Instance()->GiveOrder_Counter(unit, 0, frames - 1, what, 2, rate,
+  // One pass for a one-shot: a loop count of 2 would play it twice before
+  // its unit goes. A looping counter keeps its count up by itself.
+  const int32_t passes = loop ? 2 : 1;
+  return GS_OrderProcessor::Instance()->GiveOrder_Counter(unit, 0, frames - 1, what, passes, rate,
                                                           static_cast<int32_t>(kCProcMinimapAnimatorProcess), 1);
 }
 

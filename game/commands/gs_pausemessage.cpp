@@ -2,6 +2,11 @@
 
 #include "dialogview.h"
 #include "gamecontroller.h"
+#include "gameviewcontroller.h"
+#include "ge_globaldata.h"
+#include "ge_level.h"
+#include "gs_cursor.h"
+#include "gs_gameview.h"
 #include "gs_interfaceservices.h"
 #include "gs_messagemanager.h"
 #include "gsnetworkdata.h"
@@ -33,6 +38,25 @@ void CloseGenericMessageView() {
   if (!gGenericMessageDialogView) return;
   GameController::Instance()->DeleteDialog(gGenericMessageDialogView);
   gGenericMessageDialogView = nullptr;
+}
+
+// A pause ends a building placement or camp move under way, on this
+// machine whoever paused: its ghost goes and the views return to
+// selection, so the game resumes without a half-made placement.
+void CancelPlacement() {
+  GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr;
+  bool placing = level != nullptr && level->GetDragUnit() != nullptr;
+  GameviewController* views = gGameviewControllerInstance;
+  for (uint32_t id : {0u, 1u}) {
+    GSGameView* view = views != nullptr ? views->FindID(id) : nullptr;
+    const uint32_t mode = view != nullptr ? view->GetCursorType() : 0;
+    if (mode == ZVMakeID("Drag") || mode == ZVMakeID("Move")) placing = true;
+  }
+  if (!placing) return;
+  if (views != nullptr)
+    views->SetRegularViewsCursorType(ZVMakeID("Sele"), 0);
+  else
+    CancelConstructDrag(level);
 }
 
 // Another player left the game through its pause menu. No transport to
@@ -95,6 +119,7 @@ void GSMessageManager::HandleBeginPause(uint32_t player, uint32_t flags, bool sh
     return;
   pausingPlayer = static_cast<int32_t>(player);
   controller->SetGameState(GameController::STATE_PAUSED);
+  CancelPlacement();
   gGenericMessageDialogView = nullptr;
   if (!show) return;
   if (player == localID) {

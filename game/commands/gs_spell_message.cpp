@@ -16,6 +16,7 @@
 #include "gs_commandmessages.h"
 #include "gs_commands.h"
 #include "gs_descparts.h"
+#include "gs_interfaceservices.h"
 #include "gs_messagefeed.h"
 #include "gs_messagemanager.h"
 #include "gs_orderprocs.h"
@@ -198,6 +199,29 @@ bool CastOnTarget(GE_Level* level, uint32_t spell, int32_t player, GenUnit* targ
   return true;
 }
 
+// The spells the cursor lets go only within the casting range of the
+// caster's wizard buildings: at the target unit when there is one, else at
+// the point.
+bool IsRangedSpell(uint32_t spell) {
+  for (const char* id : {"Sp10", "Sp11", "Sp12", "Sp13", "Sp14"})
+    if (spell == ZVMakeID(id[0], id[1], id[2], id[3])) return true;
+  return false;
+}
+
+// Why the caster may not cast this, or null. A caster who is not in the
+// game is left to DoPlayerCastSpell, which drops the command.
+const char* SpellRefusal(PlayerSpellMessage& spell) {
+  GE_Level* level = GS_ServerLevel();
+  auto* caster = level != nullptr ? dynamic_cast<GS_Player*>(level->GetPlayer(spell.GetPlayerID())) : nullptr;
+  if (caster == nullptr) return nullptr;
+  if (!caster->CanCast(spell.GetID())) return "the spell is not granted by the player's buildings";
+  if (!IsRangedSpell(spell.GetID())) return nullptr;
+  const GenUnit* target = spell.GetTargetID() != 0 ? level->FindUnitID(spell.GetTargetID()) : nullptr;
+  const ZVPoint at = target != nullptr ? target->GetPos2D() : ZVPoint{spell.GetX(), spell.GetY()};
+  if (!IsSpellWithinBounds(at, spell.GetPlayerID())) return "out of casting range";
+  return nullptr;
+}
+
 }  // namespace
 
 uint32_t GetSpellUnitType(uint32_t spell, GenUnit* target) {
@@ -258,6 +282,14 @@ void GSMessageManager::DecodePlayerSpellMessage(UseCountedHandle<Message> messag
   if (entry == nullptr || entry->spellID != spell->GetID()) {
     WriteErrLog("Spell 0x%08X of player %d is not in the spell table; refused\r\n", spell->GetID(),
                 static_cast<int>(spell->GetPlayerID()));
+    if (GE_Level* current = GS_ServerLevel()) DropLocalPlaceholder(current, spell->GetPlaceholderID(), spell->GetPlayerID());
+    return;
+  }
+  // What the spell cursor lets a player aim is what a message may cast:
+  // a spell the player's buildings grant, and the wizards' spells only
+  // within their casting range.
+  if (const char* why = SpellRefusal(*spell)) {
+    GS_LogRefusedCommand("Spell", spell->GetPlayerID(), why);
     if (GE_Level* current = GS_ServerLevel()) DropLocalPlaceholder(current, spell->GetPlaceholderID(), spell->GetPlayerID());
     return;
   }

@@ -1,8 +1,11 @@
 #include "gsnetworkdata.h"
 
+#include <algorithm>
+
 #include "dialogview.h"
 #include "gamecontroller.h"
 #include "ge_globaldata.h"
+#include "gs_miscgamedata.h"
 #include "rgsfreestyletemplate.h"
 #include "zvclock.h"
 #include "zverror.h"
@@ -62,6 +65,9 @@ GSNetworkData* GSNetworkData::Instance() {
 }
 
 void GSNetworkData::ResetInstance() {
+  // The saved game's block goes with the game that restored it.
+  delete gpGSMiscSerializedGameData;
+  gpGSMiscSerializedGameData = nullptr;
   DeleteInstance();
   sInstance = new GSNetworkData();
 }
@@ -104,11 +110,13 @@ void GSNetworkData::SetPlayerMapEntry(int32_t slot, uint32_t id) {
   if (slot >= 0 && slot < kSlots) mPlayerIDs[slot] = id;
 }
 
-int32_t GSNetworkData::GetPlayerNum(uint32_t id) const {
+int32_t GSNetworkData::GetPlayerNum(uint32_t id) const { return std::max(FindPlayerNum(id), 0); }
+
+int32_t GSNetworkData::FindPlayerNum(uint32_t id) const {
   for (int32_t slot = 0; slot < mUsedSlots && slot < kSlots; ++slot) {
     if (mPlayerIDs[slot] == id) return slot;
   }
-  return 0;
+  return -1;
 }
 
 uint32_t GSNetworkData::GetPlayerID(int32_t slot) const {

@@ -159,6 +159,11 @@ class GS_Level : public GE_Level {
   GE_Level* Copy(COPY_TYPE type) override;
   // Resets the game's fields and adds the engine's and the game's lists.
   void InitObjectLists() override;
+  // The engine's next identifiers, passing over any the level holds
+  // already (a unit read from a file or made under a given identifier):
+  // the lists keep the first unit under an identifier.
+  uint32_t GetGlobalUnitUniqueID() override;
+  uint32_t GetLocalUnitUniqueID() override;
 
   int32_t GetGoal() const { return goal; }
   void SetGoal(int32_t value) { goal = value; }

@@ -45,6 +45,9 @@ class GameviewController {
   void SetScrollAmount(int32_t dx, int32_t dy, GAMEVIEW_CHOICE which);
   // Nonzero while a view's cursor mode holds the mouse.
   int32_t Poll();
+  // The mode of views 0 and 1 and the cursor's cost. Entering any mode but
+  // "Drag" or "Move" cancels a placement under way; those two keep the
+  // ghost a placement start made for them.
   void SetRegularViewsCursorType(uint32_t cursorType, int32_t cost);
   void Update(ZVOffport* port, URectList* list);
 

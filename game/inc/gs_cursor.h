@@ -28,8 +28,17 @@ struct GS_CursorTemplate : GE_CursorTemplate {
 // Registers the game's cursor modes, in table order.
 void AddGSCursorTemplates();
 
-// Pixels the main views scroll per pass at a screen edge (the options menu
-// picks the engine's low or high speed).
+// The edge scroll's pace: one step (gScrollSpeedCurrent pixels) for every
+// 50 ms at an edge, the game's default frame time, whatever the rate of the
+// interface passes that ask. A longer gap between two asks (a pass a
+// dialog took, a slow frame, a pause) counts as kGSEdgeScrollLongestGapMs,
+// so the view never jumps.
+constexpr uint32_t kGSEdgeScrollStepMs = 50;
+constexpr uint32_t kGSEdgeScrollLongestGapMs = 100;
+
+// Pixels the main views scroll at a screen edge for every
+// kGSEdgeScrollStepMs the pointer stays there (the options menu picks the
+// engine's low or high speed).
 extern int32_t gScrollSpeedCurrent;
 // Nonzero ("-edgescroll"): the pointer scrolls however far outside the
 // screen it is, unless Shift is held.
@@ -71,8 +80,10 @@ class GS_Cursor : public GE_Cursor {
   void ForcedCancelCurrent(GE_Level* level);
   void ClearCleanup();
 
-  // This pass's scroll step of the main views.
+  // How far the main views scroll in this pass: the edge step scaled by
+  // the time since the previous ask, or the middle button's drag.
   void GetGameViewScrollAmount(int32_t& dx, int32_t& dy);
+  // The bare edge step for a rectangle, not scaled by time.
   void GetRectScrollAmount(const ZVLRect& rect, int32_t& dx, int32_t& dy);
 
  private:

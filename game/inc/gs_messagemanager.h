@@ -117,7 +117,8 @@ class GSMessageManager : public MessageManager {
   void DecodeDestroyEventFlagMessage(UseCountedHandle<Message> message);
   uint32_t GetPendingOrderFlags(uint32_t unitID);
   // The game player number of the acting player (GetActingPlayerID): the
-  // controller's local player when not networked.
+  // controller's local player when not networked; -1 for a bundle whose
+  // player is not in the player map, whose commands are all refused.
   int32_t GetActingGamePlayer();
   // The rights of the sending player: true when the unit is the acting
   // player's; otherwise false and one log line naming the command.
@@ -138,6 +139,10 @@ class GSMessageManager : public MessageManager {
   void DecodeAlterAttributeDeltaMessage(UseCountedHandle<Message> message) override;
   void DecodePlayerResourceMessage(UseCountedHandle<Message> message) override;
   void DecodeAlterPlayerDictionaryMessage(UseCountedHandle<Message> message) override;
+  // No game command makes a unit out of nothing: an alloc from a bundle is
+  // refused; a dealloc only takes the sender's own unit.
+  void DecodeAllocUnitMessage(UseCountedHandle<Message> message) override;
+  void DecodeDeallocUnitMessage(UseCountedHandle<Message> message) override;
 
   // ---- execution-delay adjustment
   void AlterExecutionDelay(int32_t prevDelay, int32_t newDelay, int32_t prevFactor, int32_t newFactor);
@@ -159,12 +164,31 @@ class GSMessageManager : public MessageManager {
   void ClearRecorder();
   void DoAutosave() {}
   void DoChecksums() {}
+  // The state's checksum after this frame: appended to "recorder.chk"
+  // while recording; while replaying compared with the recorded one, and a
+  // difference (or a file that ends first) dumps the state to log 30 and
+  // ends the program through the checksum stop.
   void DoRecorderChecksum();
+  // The map, every player, every global unit, the vehicles and every order
+  // stack into the register. Reads only: the game plays on unchanged.
   void CalculateSum(ZVCRC32& crc);
+  // The state's dump block (see BuildCSFailureData) written to log logNum
+  // as text; a block cut short ends the text with a line saying so.
   void DumpCSFailureData(void* data, int32_t size, int32_t logNum);
   void WaitForSums();
+  // Without a transport no packet ever comes: nothing is waited for, and
+  // result is the first player whose reported checksum differs from value,
+  // -1 when every report agrees.
   void GetCSFailureMessage(uint32_t value, int32_t& result);
-  void DoChecksumNetworkProcessing(void* data);
+  // A player's report of size bytes (header version 1: player, checksum),
+  // kept under the player; a report that cannot be read is logged and
+  // dropped.
+  void DoChecksumNetworkProcessing(const void* data, int32_t size);
+  // The state as DumpCSFailureData reads it, in new pool memory (the
+  // caller frees it with DeallocMPPtr), and its size; null without a level.
+  void* BuildCSFailureData(int32_t& size);
+  // A reported checksum; false when the player has sent none.
+  bool GetPlayerChecksum(uint32_t player, uint32_t& sum) const;
   void BroadcastSum(uint32_t&) {}
   void SendCSFailureMessage(void*, int32_t) {}
 
@@ -203,6 +227,7 @@ class GSMessageManager : public MessageManager {
   // True while the queues exist: CleanUpMessageManager mid-frame deletes
   // them and the frame's remaining steps do nothing.
   bool QueuesLive() const { return obQueue != nullptr; }
+  void CloseChecksumFile();
   // A replay's start: the recording opened past its header record, the
   // header's frame the starting frame. An unreadable file leaves no handle.
   void OpenRecordingForReplay();
@@ -219,6 +244,9 @@ class GSMessageManager : public MessageManager {
   int32_t flushRequest = 0;
   std::map<uint32_t, uint32_t> lastReceivedFrame;
   int32_t extraWait = 0;
+  // How far (ms, at most one pass interval) the last frame's wait overran
+  // its end: the next frame is that much shorter.
+  uint32_t paceLate = 0;
   int32_t shortWaitBound = 20;
   int32_t longWaitBound = 3000;
   int32_t shortOrLongCount = 0;
@@ -230,10 +258,18 @@ class GSMessageManager : public MessageManager {
   std::map<uint32_t, int32_t> reportedTimes;
   std::map<uint32_t, bool> waitingForPlayer;
   int32_t removeSelfAtEndOfFrame = 0;
-  std::FILE* checksumFile = nullptr;
+  // "recorder.chk" through the file system (home folder), 0 when closed;
+  // read while replaying, written while recording.
+  int32_t checksumFile = 0;
   int32_t host = 0;
   bool statsDue = false;  // a game ran since the last report
 };
+
+// How a replay whose checksums part from the recording ends: the
+// checksum-failure box, then exit(-1); tests install their own, told the
+// frame. Answers the previous.
+using GSChecksumStopProc = void (*)(int32_t frame);
+GSChecksumStopProc GS_SetChecksumStopProc(GSChecksumStopProc proc);
 
 // The singleton as the engine sees it (InitMessageManagerInstance).
 MessageManager* GS_MessageManagerInstanceCallbackProc();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+class ZVOffport;
+
 // Process-wide values set here (the others of the command line live with
 // the subsystems that read them).
 extern int32_t gUseThreadedCursor;  // [1]; start-up always clears it
@@ -67,6 +69,11 @@ void LinuxVersion();
 // 1 when the file was read and was a BMP (shown at the screen's top-left);
 // 0 for a missing, empty or unreadable file and for bytes that are no BMP.
 int32_t LinuxShowBMP(const char* name);
+// A new offport like the play surface (width x height, its pixel format)
+// holding the BMP at its top-left corner over black; all black when the
+// picture is missing or unreadable or the format is not a 16-bit one. Null
+// without a play surface or memory. The caller releases it.
+ZVOffport* LinuxLoadBackdrop(const char* name, const ZVOffport* like);
 // Waits for a key, mouse or joystick press or a quit request (kept as the
 // sticky request), at most ms milliseconds when ms > 0. Answers at once
 // while a quit request is pending.

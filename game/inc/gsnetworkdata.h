@@ -106,6 +106,8 @@ class GSNetworkData {
   void SetPlayerMapEntry(int32_t slot, uint32_t id);
   // The slot of the ID among the used slots; 0 when absent (as for slot 0).
   int32_t GetPlayerNum(uint32_t id) const;
+  // The same, but -1 when the ID is in no used slot.
+  int32_t FindPlayerNum(uint32_t id) const;
   // -1 (free) for a slot outside 0-7.
   uint32_t GetPlayerID(int32_t slot) const;
   int32_t GetUsedSlots() const { return mUsedSlots; }

@@ -23,8 +23,8 @@ class TeamAssignments {
   int32_t GetPlayerTeamNumber(int32_t player) const;
   // Moves the player; refused (and logged) for numbers outside 0 to 7.
   void SetPlayerTeamNumber(int32_t player, int32_t team);
-  // The lowest team without players. With all eight in use the fatal stop:
-  // callers ask only when fewer than eight teams are taken.
+  // The lowest team without players; -1 when all eight are in use (a
+  // script can get there; SetPlayerTeamNumber refuses -1).
   int32_t GetUnusedTeamNumber() const;
 
  private:

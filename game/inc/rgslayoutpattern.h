@@ -73,7 +73,8 @@ class RGSLayoutPattern : public RGSPattern {
   bool IsEmpty() const override { return mNodes.isEmpty(); }
   bool AddNode(const RGSLayoutNode& node);  // appends a copy; true
   // The distribution patterns' rule: one draw from RGSRnd(), the first node
-  // whose running weight reaches it. Needs at least one node.
+  // whose running weight reaches it; an empty pattern still draws and
+  // answers a shared "NONE" node.
   const RGSLayoutNode& MakeRandomSelection() const;
 
   // Removes the node at the index; with a template it also drops that

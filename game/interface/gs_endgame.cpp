@@ -233,7 +233,8 @@ void EndGameController::Init() {
     if (const ZVString* text = defeats->FindID(quests->GetCurrentQuest())) view->SetItemText(4055, text);
     UnloadZVStrTbl(defeats);
   }
-  view->AttachScrollBar(9101, 4055, false, false);
+  // A text that fits shows no scroll bar, as in every other panel.
+  view->AttachScrollBar(9101, 4055, true, false);
 }
 
 int32_t EndGameController::ButtonPressed(int32_t item) {

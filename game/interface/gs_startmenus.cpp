@@ -13,12 +13,17 @@
 #include "gs_movie.h"
 #include "gs_seamlog.h"
 #include "gs_setupmenus.h"
+#include "gs_startup.h"
 #include "gs_stringformat.h"
+#include "ge_playdata.h"
 #include "questdata.h"
+#include "urectlist.h"
 #include "zvapp.h"
+#include "zvdialogmanager.h"
 #include "zverror.h"
 #include "zvfourcc.h"
 #include "zvidstr.h"
+#include "zvoffport.h"
 
 namespace {
 
@@ -85,6 +90,38 @@ uint32_t KQDemoInstructions() {
 }
 
 namespace {
+
+// The picture the setup menus stand on, as start-up showed it.
+constexpr const char* kTitlePicture = "data/titlepage.bmp";
+
+// While a setup menu runs, the dialog manager paints the title picture
+// under every area it redraws: the menu that follows another, the pointer
+// passing and the first menu after a game each leave the picture whole
+// instead of what the last dialog, cursor or game frame left on the play
+// surface. Nothing else redraws that surface between games.
+class MenuBackdrop {
+ public:
+  MenuBackdrop() : mDialogs(ZVDialogManager::Instance()) {
+    mPicture = LinuxLoadBackdrop(kTitlePicture, gPlayOffport);
+    mOuter = mDialogs->GetBackdrop();
+    mDialogs->SetBackdrop(mPicture);
+    // All of it: the menu starts on a clean screen.
+    if (mPicture != nullptr) mDialogs->GetUpdateRectList()->Add(nullptr, gDrawPage);
+  }
+  ~MenuBackdrop() {
+    // The manager may have been replaced while the menu ran.
+    if (ZVDialogManager::InstanceIfAny() == mDialogs) mDialogs->SetBackdrop(mOuter);
+    if (mPicture != nullptr) mPicture->Release();
+  }
+  MenuBackdrop(const MenuBackdrop&) = delete;
+  MenuBackdrop& operator=(const MenuBackdrop&) = delete;
+
+ private:
+  ZVDialogManager* mDialogs;
+  ZVOffport* mPicture = nullptr;
+  ZVOffport* mOuter = nullptr;
+};
+
 std::function<void(uint32_t&)>& StartupMenusOverride() {
   static std::function<void(uint32_t&)> proc;
   return proc;
@@ -125,6 +162,7 @@ void StartupMenus(uint32_t& menu) {
     return;
   }
   try {
+    MenuBackdrop backdrop;
     menu = RunMenu(menu);
   } catch (const DialogViewException& error) {
     gsProgressStartMenu = nullptr;

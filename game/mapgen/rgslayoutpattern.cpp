@@ -64,9 +64,14 @@ bool RGSLayoutPattern::AddNode(const RGSLayoutNode& node) {
 }
 
 const RGSLayoutNode& RGSLayoutPattern::MakeRandomSelection() const {
-  // The draw comes first: an empty pattern still advances the stream
-  // before the list raises its index error.
+  // The draw comes first, so an empty pattern still advances the stream.
+  // It then answers a shared "NONE" node, as the distribution patterns do:
+  // a pattern that the data lack arrives here empty.
   const int32_t index = RGSSelectIndex(mNodes.data(), GetSize());
+  if (IsEmpty()) {
+    static const RGSLayoutNode none;
+    return none;
+  }
   return mNodes[static_cast<size_t>(index)];
 }
 

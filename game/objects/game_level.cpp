@@ -156,6 +156,22 @@ void GS_Level_InstallFactory() { Level_SetFactory(GS_Level_Create); }
 // identifier, so the units every machine makes keep the same identifiers.
 constexpr int32_t kPlaceholderFlags = GEUNIT_LOCAL_ID;
 
+uint32_t GS_Level::GetGlobalUnitUniqueID() {
+  // Each range holds 2^31 identifiers: the bound only keeps a level that
+  // holds them all from looping for ever.
+  uint32_t id = GE_Level::GetGlobalUnitUniqueID();
+  for (uint32_t tries = 0; FindUnitID(id) != nullptr && tries < kLastGlobalUnitID; ++tries)
+    id = GE_Level::GetGlobalUnitUniqueID();
+  return id;
+}
+
+uint32_t GS_Level::GetLocalUnitUniqueID() {
+  uint32_t id = GE_Level::GetLocalUnitUniqueID();
+  for (uint32_t tries = 0; FindUnitID(id) != nullptr && tries < kLastGlobalUnitID; ++tries)
+    id = GE_Level::GetLocalUnitUniqueID();
+  return id;
+}
+
 uint32_t CreatePlaceholderBuilding(GE_Level* level, ZVPoint position) {
   auto* gsLevel = dynamic_cast<GS_Level*>(level);
   // One placeholder building at a time: a second request is refused before

@@ -25,6 +25,15 @@ int32_t TeamOf(GE_Level* level, int32_t player) {
   return gsLevel != nullptr ? gsLevel->GetTeamAssignments()->GetPlayerTeamNumber(player) : -1;
 }
 
+// The team the record stores: the level's, else where a new level puts the
+// player (the monster player on a team of its own); never a team the
+// reader refuses.
+int32_t StoredTeamOf(GE_Level* level, int32_t player) {
+  int32_t team = TeamOf(level, player);
+  if (team < 0) team = TeamAssignments().GetPlayerTeamNumber(player);
+  return team < 0 ? 0 : team;
+}
+
 bool SharesVisibility(GE_Player* player) {
   int32_t value = 0;
   return player->Attributes().Find(ATTRIB_ShareVisibility, &value) && value != 0;
@@ -154,7 +163,7 @@ int32_t GS_Player::Serialize(GE_Level* level, obstream& out) {
   stats.Serialize(out);
   elvesCheck.Serialize(out);
   dwarvesCheck.Serialize(out);
-  out.WriteLONG(TeamOf(level, GetIndex()));
+  out.WriteLONG(StoredTeamOf(level, GetIndex()));
   return out.GetError();
 }
 

@@ -6,6 +6,8 @@ namespace {
 
 bool InRange(int32_t n) { return n >= 0 && n < TeamAssignments::kTeams; }
 
+constexpr uint32_t kPlayerBits = (1u << TeamAssignments::kTeams) - 1;
+
 }  // namespace
 
 TeamAssignments::TeamAssignments() {
@@ -37,7 +39,10 @@ void TeamAssignments::SetPlayerTeamNumber(int32_t player, int32_t team) {
 }
 
 int32_t TeamAssignments::GetUnusedTeamNumber() const {
+  // Only the bits of players 0 to 7 count: team 0 starts with every bit
+  // set, and the bits above the players never leave it.
   for (int32_t t = 0; t < kTeams; ++t)
-    if (mTeams[t] == 0) return t;
-  debugfail(__LINE__, __FILE__);
+    if ((mTeams[t] & kPlayerBits) == 0) return t;
+  // Scripts ask too, after spreading the players over every team.
+  return -1;
 }

@@ -253,6 +253,10 @@ void GameController::TacticalLoop() {
   }
 
   if (gNoRecorder == 0 && (autosaveFrame || mFrameCounter == 1) && manager->GetMode() != 2) manager->ClearRecorder();
+  // A recorded game keeps each played frame's checksum; its replay is
+  // checked against them.
+  if (gDoChecksums != 0 && mState == STATE_PLAYING && (gNoRecorder == 0 || manager->GetMode() == 2))
+    manager->DoRecorderChecksum();
 
   GE_MusicManager::Instance()->Poll();
 

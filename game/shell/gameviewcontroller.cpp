@@ -26,6 +26,8 @@ constexpr int32_t kItemMiniView = 2002;
 constexpr int32_t kItemMainView = 2003;
 constexpr uint32_t kSelectMode = ZVMakeID("Sele");
 constexpr uint32_t kMiniMapMode = ZVMakeID("Mini");
+constexpr uint32_t kPlaceMode = ZVMakeID("Drag");
+constexpr uint32_t kCampMoveMode = ZVMakeID("Move");
 constexpr uint32_t kMainFrameColor = 0x80FFFFFF;
 constexpr uint32_t kMiniViewFrameColor = 0x80CCCCCC;
 
@@ -181,7 +183,11 @@ int32_t GameviewController::Poll() {
 }
 
 void GameviewController::SetRegularViewsCursorType(uint32_t cursorType, int32_t cost) {
-  CancelConstructDrag(mpRuntimeData != nullptr ? mpRuntimeData->GetServerLevel() : nullptr);
+  // Any other mode ends a placement; the placement modes themselves keep
+  // the ghost they are entered for.
+  GE_Level* level = mpRuntimeData != nullptr ? mpRuntimeData->GetServerLevel() : nullptr;
+  const bool placementMode = cursorType == kPlaceMode || cursorType == kCampMoveMode;
+  if (!placementMode || level == nullptr || level->GetDragUnit() == nullptr) CancelConstructDrag(level);
   for (uint32_t id : {0u, 1u}) {
     if (GSGameView* view = FindID(id)) view->SetCursorType(cursorType);
   }

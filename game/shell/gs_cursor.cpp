@@ -1,5 +1,6 @@
 #include "gs_cursor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "gs_cursormodes.h"
 #include "ge_playdata.h"
 #include "zvapp.h"
+#include "zvclock.h"
 #include "zvcursor.h"
 #include "zverror.h"
 #include "zvevents.h"
@@ -30,6 +32,12 @@ constexpr int64_t kEdgeReach = 16;
 // the view by the difference.
 int32_t sPrevX = 0;
 int32_t sPrevY = 0;
+// When the main views' scroll was asked last (none yet: the first ask
+// scrolls nothing), and each axis's part of a pixel not yet scrolled.
+uint32_t sPrevScrollTick = 0;
+bool sHavePrevScrollTick = false;
+int64_t sCarryX = 0;
+int64_t sCarryY = 0;
 
 int32_t Saturate(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -52,6 +60,22 @@ void EdgeScroll(const ZVLRect& rect, int32_t x, int32_t y, int32_t& dx, int32_t&
   const bool unbounded = gSpecialWindowScrolling != 0 && !KShift();
   dx = EdgeStep(x, rect.left, rect.right, unbounded);
   dy = EdgeStep(y, rect.top, rect.bottom, unbounded);
+}
+
+// Pixels one axis scrolls for a step of `step` pixels (its sign the
+// direction, 0 off the edge) over `elapsedMs`. The part below a pixel is
+// kept in `carry` for the next ask, so that short passes add up to the
+// same distance as long ones; off the edge or on a turn it is dropped.
+int32_t EdgeScrollDistance(int32_t step, uint32_t elapsedMs, int64_t& carry) {
+  if (step == 0) {
+    carry = 0;
+    return 0;
+  }
+  if ((carry < 0) != (step < 0)) carry = 0;  // a turn
+  const int64_t total = int64_t{step} * std::min(elapsedMs, kGSEdgeScrollLongestGapMs) + carry;
+  const int64_t pixels = total / kGSEdgeScrollStepMs;  // toward zero: the carry keeps the step's sign
+  carry = total - pixels * kGSEdgeScrollStepMs;
+  return Saturate(pixels);
 }
 
 struct TemplateRow {
@@ -204,17 +228,25 @@ void GS_Cursor::GetGameViewScrollAmount(int32_t& dx, int32_t& dy) {
   dx = dy = 0;
   int32_t x = 0, y = 0;
   MSPos(&x, &y);
+  const uint32_t now = ZVMilliTick();
+  const uint32_t elapsed = sHavePrevScrollTick ? now - sPrevScrollTick : 0;
+  sPrevScrollTick = now;
+  sHavePrevScrollTick = true;
   if (MSDown() == kMiddleButtonOnly) {
     // The view follows the dragging hand.
     dx = Saturate(int64_t{sPrevX} - x);
     dy = Saturate(int64_t{sPrevY} - y);
     sPrevX = x;
     sPrevY = y;
+    sCarryX = sCarryY = 0;
     return;
   }
   ZVLRect screen{0, 0, gPlayWidth, gPlayHeight};
   if (gpPrimaryOffport) screen = ZVLRect{0, 0, gpPrimaryOffport->GetWidth(), gpPrimaryOffport->GetHeight()};
-  EdgeScroll(screen, x, y, dx, dy);
+  int32_t stepX = 0, stepY = 0;
+  EdgeScroll(screen, x, y, stepX, stepY);
+  dx = EdgeScrollDistance(stepX, elapsed, sCarryX);
+  dy = EdgeScrollDistance(stepY, elapsed, sCarryY);
 }
 
 void GS_Cursor::GetRectScrollAmount(const ZVLRect& rect, int32_t& dx, int32_t& dy) {

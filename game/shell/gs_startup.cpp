@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -253,6 +254,39 @@ int32_t LinuxShowBMP(const char* name) {
   }
   SDL_FreeSurface(picture);
   return 1;
+}
+
+ZVOffport* LinuxLoadBackdrop(const char* name, const ZVOffport* like) {
+  if (!like || like->GetWidth() <= 0 || like->GetHeight() <= 0) return nullptr;
+  const int32_t width = like->GetWidth(), height = like->GetHeight(), format = like->GetPixFormat();
+  ZVOffport* backdrop =
+      ZVOffportManager::Instance()->AllocateOffport(width, height, format, ZVOffportManager::TYPE_MEMORY);
+  if (!backdrop) return nullptr;
+  if (!backdrop->GetBasePtr()) {
+    backdrop->Release();
+    return nullptr;
+  }
+  std::memset(backdrop->GetBasePtr(), 0, static_cast<size_t>(backdrop->GetRowbytes()) * height);
+  // The picture converted by SDL into the offport's own 16-bit layout, row
+  // by row: its pixels can then be copied as they are.
+  uint32_t red = 0, green = 0, blue = 0;
+  if (backdrop->GetDepth() == 16 && format == 3) red = 0xF800, green = 0x07E0, blue = 0x001F;
+  if (backdrop->GetDepth() == 16 && format == 2) red = 0x7C00, green = 0x03E0, blue = 0x001F;
+  SDL_Surface* picture = red != 0 ? LinuxLoadBMP(name) : nullptr;
+  if (!picture) return backdrop;
+  const int32_t w = std::min(width, picture->w), h = std::min(height, picture->h);
+  if (SDL_Surface* rows = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, red, green, blue, 0)) {
+    SDL_Rect all{0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    if (SDL_BlitSurface(picture, &all, rows, nullptr) == 0 && SDL_LockSurface(rows) == 0) {
+      for (int32_t y = 0; y < h; ++y)
+        std::memcpy(backdrop->GetSurfacePtr(0, y), static_cast<const uint8_t*>(rows->pixels) + y * rows->pitch,
+                    static_cast<size_t>(w) * 2);
+      SDL_UnlockSurface(rows);
+    }
+    SDL_FreeSurface(rows);
+  }
+  SDL_FreeSurface(picture);
+  return backdrop;
 }
 
 int32_t LinuxPauseForInput(int32_t ms) {
@@ -525,6 +559,20 @@ void GS_ShutdownBase() {
 void GS_ShutdownPlatform() { ZVApp::DeleteInstance(); }
 
 int GS_Main(int argc, char** argv) {
+  // Help and version need no window: answered before SDL starts, so they
+  // work where it cannot (no display, no terminal), as the installer's
+  // checks run them.
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i] ? argv[i] : "";
+    if (strcasecmp(arg, "-h") == 0 || strcasecmp(arg, "--help") == 0) {
+      LinuxUsage();
+      return 0;
+    }
+    if (strcasecmp(arg, "-v") == 0 || strcasecmp(arg, "--version") == 0) {
+      LinuxVersion();
+      return 0;
+    }
+  }
   GS_StartPlatform(argc, argv);
   int status = 1;
   if (GS_ReadSettings(argc, argv) && GS_StartServices()) {

@@ -1,8 +1,12 @@
 // Images: sets, subsets and frames read back through the "IMAG"
-// translator, the kit's cursor image drawn with its arrow's tip at the
+// translator, the kit's cursor pointers drawn with their tip or centre at the
 // drawing point, and the sources the form refuses.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "kitlib_fixture.h"
 #include "tile_writer.h"
@@ -113,8 +117,8 @@ TEST_F(KitCursorTest, CursorImageHasItsSetsAndDrawsTheTipAtThePoint) {
   const struct {
     uint32_t set;
     int32_t subsets;
-  } sets[] = {{1000, 3}, {1001, 1}, {1002, 1}};
-  ASSERT_EQ(image->GetSetCount(), 3);
+  } sets[] = {{1000, 3}, {1001, 1}, {1002, 1}, {1005, 3}, {1006, 2}};
+  ASSERT_EQ(image->GetSetCount(), 5);
   for (const auto& s : sets) {
     SCOPED_TRACE(s.set);
     ASSERT_EQ(image->GetSubSetCount(s.set), s.subsets);
@@ -132,26 +136,35 @@ TEST_F(KitCursorTest, CursorImageHasItsSetsAndDrawsTheTipAtThePoint) {
     }
   }
 
-  // Set 1000 subset 0 at (100, 100): the tip pixel is drawn there and
-  // nothing left of it or above it.
+  // Each pointer at (100, 100): the game's arrow (1000 / 2) and the
+  // panels' (1002 / 0) have their tip there and nothing left of it or
+  // above it; the map's cross hairs (1000 / 0) their centre.
   constexpr uint16_t kPaper = 0x0841;
-  ZVOffport screen(200, 200, 3);
-  for (int32_t y = 0; y < 200; ++y)
-    for (int32_t x = 0; x < 200; ++x) std::memcpy(screen.GetSurfacePtr(x, y), &kPaper, 2);
-  image->DrawToOffport(1000, 0, 0, 100, 100, nullptr, &screen, true);
-  int32_t left = 200, top = 200;
-  for (int32_t y = 0; y < 200; ++y)
-    for (int32_t x = 0; x < 200; ++x) {
-      uint16_t v;
-      std::memcpy(&v, screen.GetSurfacePtr(x, y), 2);
-      if (v == kPaper) continue;
-      left = std::min(left, x), top = std::min(top, y);
-    }
-  EXPECT_EQ(left, 100);
-  EXPECT_EQ(top, 100);
-  uint16_t tip;
-  std::memcpy(&tip, screen.GetSurfacePtr(100, 100), 2);
-  EXPECT_NE(tip, kPaper);
+  const struct {
+    uint32_t set;
+    int32_t subset;
+    int32_t reach;  // pixels left of and above the point
+  } pointers[] = {{1000, 2, 0}, {1002, 0, 0}, {1000, 0, 7}};
+  for (const auto& p : pointers) {
+    SCOPED_TRACE(std::to_string(p.set) + "/" + std::to_string(p.subset));
+    ZVOffport screen(200, 200, 3);
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 200; ++x) std::memcpy(screen.GetSurfacePtr(x, y), &kPaper, 2);
+    image->DrawToOffport(p.set, p.subset, 0, 100, 100, nullptr, &screen, true);
+    int32_t left = 200, top = 200;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        uint16_t v;
+        std::memcpy(&v, screen.GetSurfacePtr(x, y), 2);
+        if (v == kPaper) continue;
+        left = std::min(left, x), top = std::min(top, y);
+      }
+    EXPECT_EQ(left, 100 - p.reach);
+    EXPECT_EQ(top, 100 - p.reach);
+    uint16_t at;
+    std::memcpy(&at, screen.GetSurfacePtr(100, 100), 2);
+    EXPECT_NE(at, kPaper);
+  }
   image->Release(true);
 }
 

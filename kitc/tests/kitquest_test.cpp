@@ -174,13 +174,20 @@ TEST_F(KitQuestTest, MenusStringsColoursAndFontReadBack) {
     colours.insert(c);
   }
   EXPECT_EQ(colours.size(), 8u);
-  ZVLibManager::Instance()->DisposeDataHandle(players, false);
+  // Each player's own ramp over the game's large range, entries 0 to 15:
+  // black, the player's colour at the middle (what hit-point bars and
+  // mini-map dots show), white.
+  int32_t player = 1;
   for (const char* id : {"PLY1", "PLY2", "PLY3", "PLY4", "PLY5", "PLY6", "PLY7", "PLY8"}) {
     ZVPalette* p = ZVPaletteManager_Load(lib, Id(id));
     ASSERT_NE(p, nullptr) << id;
-    EXPECT_EQ(p->GetCount(), 256) << id;
+    EXPECT_GE(p->GetCount(), 16) << id;
+    EXPECT_EQ(p->IndexToRGB(0) & 0xFFFFFF, 0u) << id;
+    EXPECT_EQ(p->IndexToRGB(7) & 0xFFFFFF, players->IndexToRGB(player++) & 0xFFFFFF) << id;
+    EXPECT_EQ(p->IndexToRGB(15) & 0xFFFFFF, 0xFFFFFFu) << id;
     ZVLibManager::Instance()->DisposeDataHandle(p, false);
   }
+  ZVLibManager::Instance()->DisposeDataHandle(players, false);
 
   void* font = ZVLibManager::Instance()->GetDataHandle(nullptr, ZVMakeID("FONT"), "SM09", ZVLIB_BY_NAME,
                                                        kZVLibLoadAddRef, nullptr);

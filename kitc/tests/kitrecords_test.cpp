@@ -285,7 +285,10 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
   GetQuestData()->ParseQuestText(text.c_str(), static_cast<int32_t>(text.size()));
   const RGSMissionText* texts = GetQuestData()->GetText(ZVMakeID("VAMP"));
   EXPECT_EQ(texts->GetID(), ZVMakeID("VAMP"));
-  EXPECT_STREQ(texts->GetShortDesc()._trueDataPtr(), "Vampire");
+  // The comment in front of the fields stays out of them.
+  EXPECT_STREQ(texts->GetShortDesc()._trueDataPtr(),
+               "Keep your kingdom standing until dawn. The quest ends 75 seconds into the game.");
+  EXPECT_EQ(std::string(texts->GetLongDesc()._trueDataPtr()).rfind("The vampire's monsters", 0), 0u);
   DeleteQuestData();
 }
 

@@ -135,7 +135,9 @@ int dialog_inputbox(const char *title, const char *prompt, int height, int width
         strncpy(input, init, DIALOG_INPUT_MAX);
         input[DIALOG_INPUT_MAX] = '\0';
     }
-    int position = 0;
+    // The cursor starts after the text, so typing adds to it and Backspace
+    // takes from its end.
+    int position = static_cast<int>(strlen(input));
     int focus = -1;  // -1 the field, 0 OK, 1 Cancel
     draw_buttons(window, height - 2, 0, dialog_ok_cancel_labels, focus < 0 ? 0 : focus, 0, width);
     draw_field(window, box_y + 1, width, input, position, hidden);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "install_run.h"
 #include "install_ui.h"
 
 // From the terminfo layer; its header's capability macros would clash with
@@ -817,6 +818,9 @@ int read_dialog_key(WINDOW *window)
         errno = 0;
         int key = wgetch(window);
         if (key == ERR) {
+            // A signal that asked for the abort is answered here, not taken
+            // for a closed input.
+            check_abort();
             // A signal may cut a read short; a closed input never recovers.
             if (errno == EINTR && ++interrupted < 100)
                 continue;

@@ -71,7 +71,8 @@ protected:
     {
         std::string home_path = folder_ + "/" + home;
         EXPECT_EQ(system(("mkdir -p " + shell_word(home_path)).c_str()), 0);
-        std::string command = "HOME=" + shell_word(home_path) + " PAGER=cat " +
+        // A display: the start of the program is offered only with one.
+        std::string command = "HOME=" + shell_word(home_path) + " PAGER=cat DISPLAY=:99 " +
                               shell_word(DIALOG_DRIVER) + " " + shell_word(folder_ + "/answer") +
                               " setup " + shell_word(media_) + "; echo INSTALLER-EXIT=$?";
         session_.reset();

@@ -179,13 +179,15 @@ TEST_F(DialogWidgets, InputBox)
         std::vector<std::string> keys;
         std::string want;
     } cases[] = {
-        {"abc", {"O", "Enter"}, "0 Oabc"},            // letters go to the field
+        // The cursor starts after the text: letters go to its end.
+        {"abc", {"O", "Enter"}, "0 abcO"},
         {"abc", {"End", "C-u", "x", "Enter"}, "0 x"},
-        {"abc", {"Right", "BSpace", "Enter"}, "0 bc"},
+        {"abc", {"BSpace", "BSpace", "BSpace", "x", "Enter"}, "0 x"},
+        {"abc", {"Left", "BSpace", "Enter"}, "0 ac"},
         {"abc", {"Tab", "Enter"}, "0 abc"},
         {"abc", {"Tab", "Tab", "Enter"}, "-1 abc"},
         {"abc", {"Tab", "c"}, "-1 abc"},               // hot key on a button
-        {"abc", {"Tab", "Tab", "Tab", "z", "Enter"}, "0 zabc"},  // back in the field
+        {"abc", {"Tab", "Tab", "Tab", "z", "Enter"}, "0 abcz"},  // back in the field
         {"abc", {"Escape"}, "-1 abc"},
     };
     for (const auto &c : cases) {

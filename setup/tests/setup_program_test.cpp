@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "menu_items.h"
 #include "product_db.h"
+#include "scripts.h"
 #include "setup_run_util.h"
 
 using setup_run::Medium;
@@ -99,38 +102,187 @@ TEST(SetupProgram, InstallsThroughTheConsoleAndUninstallsAgain)
 }
 
 // Control-C while the installer waits for a child: during the copy (a
-// file's process command) and after registration (the postinstall script).
+// file's process command) and after registration (the postinstall script),
+// into a folder of the user's and into folders the run makes itself.
 TEST(SetupProgram, InterruptUndoesWhatThisRunMade)
 {
     struct Case {
         const char *name;
-        std::string attrs, files_attrs;
+        bool during_copy;
+        bool new_folders;  // the install and link folders do not exist yet
     };
     for (const Case &c : std::vector<Case>{
-             {"copying", "", " process=\"touch ../started; sleep 30 #\""},
-             {"after registration", " postinstall=\"post.sh\"", ""},
+             {"copying", true, false},
+             {"after registration", false, false},
+             {"copying into new folders", true, true},
+             {"after registration into new folders", false, true},
          }) {
         SCOPED_TRACE(c.name);
         Medium m;
-        m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\"" + c.attrs +
-                      "><option install=\"true\">Base<files" + c.files_attrs +
-                      ">a.txt</files></option></install>");
+        const std::string started = m.tmp / "started";
+        const std::string marker = "touch " + shell_quote(started.c_str()) + "; sleep 30";
+        m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\"" +
+                      std::string(c.during_copy ? "" : " postinstall=\"post.sh\"") +
+                      "><option install=\"true\">Base<files" +
+                      (c.during_copy ? " process=\"" + marker + " #\"" : std::string()) +
+                      ">a.txt</files><binary symlink=\"demo\" binpath=\"game.sh\">game.sh</binary>"
+                      "</option></install>");
         m.file("a.txt", "a\n");
-        install_test::write_program(m.media + "/post.sh", "touch \"$1/../started\"; sleep 30\n");
-        mkdir(m.inst.c_str(), 0755);
-        setup_test::write_file(m.inst + "/keep.txt", "mine\n");
+        install_test::write_program(m.media + "/game.sh", "echo game\n");
+        install_test::write_program(m.media + "/post.sh", marker + "\n");
+        const std::string made = m.tmp / "made";
+        const std::string inst = c.new_folders ? made + "/games/demo" : m.inst;
+        const std::string bin = c.new_folders ? made + "-bin/links" : m.bin;
+        if (!c.new_folders) {
+            mkdir(m.inst.c_str(), 0755);
+            setup_test::write_file(m.inst + "/keep.txt", "mine\n");
+        }
 
-        PtyRun run(installer(m, {"-i", m.inst, "-b", m.bin, "-o", "Base"}));
+        PtyRun run(installer(m, {"-i", inst, "-b", bin, "-o", "Base"}));
         ASSERT_TRUE(run.started());
-        for (int i = 0; i < 3000 && !exists(m.tmp / "started"); ++i)
+        for (int i = 0; i < 3000 && !exists(started); ++i)
             usleep(10000);
-        ASSERT_TRUE(exists(m.tmp / "started")) << run.output();
+        ASSERT_TRUE(exists(started)) << run.output();
+        // The shell may still be between its two commands: a Control-C
+        // there can leave the sleep to run its 30 s.
+        usleep(200000);
         run.send("\x03");
         EXPECT_TRUE(run.expect("Install aborted - cleaning up files"));
         EXPECT_EQ(3, run.finish()) << run.output();
-        EXPECT_EQ(std::vector<std::string>{"keep.txt"}, setup_run::tree(m.inst)) << run.output();
+        if (c.new_folders) {
+            EXPECT_FALSE(exists(made)) << setup_run::tree(made).size() << run.output();
+            EXPECT_FALSE(exists(made + "-bin")) << run.output();
+        } else {
+            EXPECT_EQ(std::vector<std::string>{"keep.txt"}, setup_run::tree(m.inst)) << run.output();
+            EXPECT_EQ(std::vector<std::string>{}, setup_run::tree(m.bin));
+        }
         EXPECT_FALSE(exists(m.home + "/.wkp/installed/demo.xml"));
     }
+}
+
+// Once the install is complete, an interrupt at the last question ends the
+// installer and leaves the product installed and registered.
+TEST(SetupProgram, InterruptAtTheLastQuestionKeepsTheInstall)
+{
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        Medium m;
+        game_medium(m);
+        PtyRun run(installer(m, {"-i", m.inst, "-b", m.bin, "-o", "Base game"}));
+        ASSERT_TRUE(run.expect("Would you like to start now? [Y/n]")) << run.output();
+        kill(run.pid(), signal_number);
+        EXPECT_EQ(0, run.finish()) << run.output();
+        EXPECT_NE(std::string::npos, run.output().find("The installation is complete and stays in place."))
+            << run.output();
+        for (const char *rel : {"data/a.txt", "game.sh", ".manifest/demo.xml", "uninstall"})
+            EXPECT_TRUE(exists(m.inst + "/" + rel)) << rel;
+        EXPECT_TRUE(exists(m.bin + "/demo"));
+        EXPECT_EQ(m.inst + "/.manifest/demo.xml",
+                  std::filesystem::read_symlink(m.home + "/.wkp/installed/demo.xml").string());
+    }
+}
+
+// Nothing chosen, by the answers or by -o names that match no option: the
+// run says so, ends nonzero and leaves no folder and no registry link.
+TEST(SetupProgram, NothingChosenInstallsNothing)
+{
+    for (bool interactive : {true, false}) {
+        SCOPED_TRACE(interactive ? "answered no" : "-o without a match");
+        Medium m;
+        game_medium(m);
+        if (!interactive)  // nothing chosen beforehand either
+            m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\">"
+                          "<option>a<files>data/a.txt</files></option></install>");
+        PtyRun run(installer(m, interactive ? std::vector<std::string>{"-i", m.inst, "-b", m.bin}
+                                            : std::vector<std::string>{"-i", m.inst, "-o", "nothing"}));
+        if (interactive) {
+            for (const auto &[question, answer] :
+                 std::vector<std::pair<std::string, std::string>>{{"Do you agree with the license?", ""},
+                                                                  {"README file ?", "n"},
+                                                                  {"Install Base game?", "n"},
+                                                                  {"Install Extras?", "n"},
+                                                                  {"startup menu entries?", "n"},
+                                                                  {"Continue install?", ""}}) {
+                ASSERT_TRUE(run.expect(question)) << question << run.output();
+                run.line(answer);
+            }
+        }
+        ASSERT_TRUE(run.expect("No option was chosen, so nothing was installed.")) << run.output();
+        run.line("");
+        EXPECT_EQ(1, run.finish()) << run.output();
+        EXPECT_EQ(std::string::npos, run.output().find("Installation complete")) << run.output();
+        EXPECT_FALSE(exists(m.inst));
+        EXPECT_FALSE(exists(m.home + "/.wkp/installed/demo.xml"));
+        EXPECT_EQ(std::vector<std::string>{}, setup_run::tree(m.bin));
+    }
+}
+
+// Folders the install makes (above the install folder, the link folder)
+// go with the product once empty, without a word about them.
+TEST(SetupProgram, UninstallTakesTheFoldersTheInstallMade)
+{
+    Medium m;
+    game_medium(m);
+    const std::string made = m.tmp / "made";
+    PtyRun run(installer(m, {"-i", made + "/games/demo", "-b", made + "/bin", "-o", "Base game"}));
+    ASSERT_TRUE(run.expect("Would you like to start now? [Y/n]")) << run.output();
+    run.line("n");
+    ASSERT_EQ(0, run.finish()) << run.output();
+    EXPECT_EQ(made + "/games/demo/game.sh", std::filesystem::read_symlink(made + "/bin/demo").string());
+
+    EXPECT_EQ(0, setup_run::run_uninstaller(m, {"demo"}));
+    const std::string out = read_file(m.tmp / "uninstall.out");
+    EXPECT_FALSE(exists(made)) << setup_run::tree(made).size();
+    EXPECT_EQ(std::string::npos, out.find("Is a directory")) << out;
+}
+
+// A link folder that is missing is made when it can be; when it cannot, the
+// message says it does not exist.
+TEST(SetupProgram, LinkFolderThatCannotBeMadeIsNamedAsMissing)
+{
+    Medium m;
+    game_medium(m);
+    setup_test::write_file(m.tmp / "plain-file", "x\n");
+    const std::string links = m.tmp / "plain-file/bin";
+    PtyRun run(installer(m, {"-i", m.inst}));
+    ASSERT_TRUE(run.expect("Do you agree with the license?"));
+    run.line("");
+    ASSERT_TRUE(run.expect("README file ?"));
+    run.line("n");
+    ASSERT_TRUE(run.expect("Please enter the path in which to create the symbolic links"));
+    run.line(links);
+    EXPECT_TRUE(run.expect(links + " does not exist and cannot be made")) << run.output();
+    EXPECT_EQ(std::string::npos, run.output().find("No write permission")) << run.output();
+}
+
+// What the end of an install says: the start is offered only with a
+// display; menu entries asked for and not made are reported.
+TEST(SetupProgram, TheEndSaysWhatCannotBeDone)
+{
+    Medium m;
+    m.description("<install product=\"demo\" desc=\"Demo\" version=\"1\"><option install=\"true\">Game"
+                  "<binary symlink=\"demo\" binpath=\"game.sh\" icon=\"icon.png\">game.sh</binary>"
+                  "</option></install>");
+    install_test::write_program(m.media + "/game.sh", "echo game\n");
+    const std::string empty_root = m.tmp / "no system folders";
+    PtyRun run(installer(m, {"-i", m.inst, "-b", m.bin}, [&] {
+        unsetenv("DISPLAY");
+        menu_set_root(empty_root.c_str());
+        unsetenv("KDEDIR");
+        unsetenv("KDE2DIR");
+    }));
+    for (const auto &[question, answer] : std::vector<std::pair<std::string, std::string>>{
+             {"Install Game?", ""},
+             {"startup menu entries?", "y"},
+             {"Continue install?", ""},
+             {"No desktop menu folder was found, so no menu entry was made.", ""}}) {
+        ASSERT_TRUE(run.expect(question)) << question << run.output();
+        run.line(answer);
+    }
+    EXPECT_TRUE(run.expect("There is no X display here (DISPLAY is not set)")) << run.output();
+    EXPECT_TRUE(run.expect("Start it with " + m.bin + "/demo in a graphical session.")) << run.output();
+    EXPECT_EQ(0, run.finish()) << run.output();
+    EXPECT_EQ(std::string::npos, run.output().find("start now")) << run.output();
 }
 
 TEST(SetupProgram, InterruptBeforeAnyByteRemovesNothing)

@@ -60,6 +60,9 @@ inline void enter_child(const Medium &m)
     setenv("HOME", m.home.c_str(), 1);
     setenv("PAGER", "cat", 1);
     unsetenv("TERM");
+    // The installer offers to start the program only with an X display; the
+    // programs here need none, and tests that want none unset it.
+    setenv("DISPLAY", ":99", 1);
     unsetenv("LANG");
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");

@@ -214,6 +214,11 @@ void ZVDialogManager::DrawBackgroundDarken(ZVDialog* dialog, int32_t level) {
               static_cast<uint32_t>(level), 0, kDarken);
 }
 
+void ZVDialogManager::DrawBackdrop(const ZVLRect& rect) const {
+  if (!mBackdrop || !gpActiveOffport || mBackdrop == gpActiveOffport) return;
+  mBackdrop->Blit(gpActiveOffport, &rect, &rect, nullptr, nullptr, 0);
+}
+
 void ZVDialogManager::Update() {
   ActiveOffport active(mOffport);
   if (ZVTTipManager* tips = ZVTTipManager::InstanceIfAny()) tips->Poll();
@@ -232,6 +237,7 @@ void ZVDialogManager::Update() {
       const ZVLRect& r = dirty[i];
       SetDClip(&r);
       if (port) port->SetClipRect(&r);
+      DrawBackdrop(r);
       Draw();
       if (copy) mOffport->Blit(gpPrimaryOffport, &r, &r, &GLDClipRect, &GLDClipRect, 0);
     }

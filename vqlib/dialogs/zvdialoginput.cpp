@@ -347,6 +347,7 @@ int32_t ZVDialogManager::Process(ZVDialog* dialog) {
       result = 0;
       break;
     }
+    const uint32_t passStart = ZVMilliTick();
     const uint32_t key = KPeekEx();
     dialog->SetLastKey(static_cast<int32_t>(key));
     if (key) KRemoveEx();
@@ -357,11 +358,14 @@ int32_t ZVDialogManager::Process(ZVDialog* dialog) {
     // Every poll writes the hovered item's identifier; only a delivered
     // result leaves the polling data uninitialised.
     if (!run.deleted && !held && result != 0 && !dialog->PollingData().initialised) break;
-    // Waiting would not move a test's clock.
-    if (ZVMilliTick_IsTestTime())
+    // Waiting would not move a test's clock. Otherwise the next pass comes
+    // when it is due: a pass a millisecond kept a menu at a tenth of a core.
+    if (ZVMilliTick_IsTestTime()) {
       sched_yield();
-    else
-      SDL_Delay(1);
+    } else {
+      const uint32_t passUsed = ZVMilliTick() - passStart;
+      SDL_Delay(std::max<uint32_t>(1, ZVPaceWait(passUsed, kZVPaceEveryMs, passUsed, kZVPaceEveryMs)));
+    }
   }
   mModalRuns = run.outer;
   if (!run.deleted) {

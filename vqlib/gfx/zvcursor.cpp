@@ -423,7 +423,11 @@ int32_t ZVCursor::Show(bool show) {
   if (!gZVCursorOn) return 0;
   if (show) {
     if (++gZVCursorVisible == 1) {
-      Draw(false, false);
+      // On the screen the cursor keeps what it covers. Drawn into another
+      // offport (the play surface) nothing would take it out again: it
+      // would stay there after the pointer left. Its owner composes it into
+      // the next screen update instead.
+      if (mTarget && mTarget == gpPrimaryOffport) Draw(false, false);
       ResumeZVThread();
     }
   } else {

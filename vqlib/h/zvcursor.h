@@ -191,7 +191,8 @@ class ZVCursor : public ZVCursorDraw {
   void UseImageBits(bool use);
 
   // ---- showing and drawing
-  // Showing raises the count and draws at 1; hiding removes the cursor at
+  // Showing raises the count and, at 1, draws on a screen target (another
+  // target's owner composes the cursor at its next update); hiding removes the cursor at
   // 1 and lowers the count (which may go below 0). 0 while inactive, else
   // the new count.
   int32_t Show(bool show);

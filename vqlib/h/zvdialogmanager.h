@@ -122,6 +122,19 @@ class ZVDialogManager {
   void SetOffport(ZVOffport* offport) { mOffport = offport; }
   ZVOffport* GetOffport() const { return mOffport; }
 
+  // ---- the backdrop
+  // What lies under the dialogs where nothing else redraws the manager's
+  // offport (the setup menus draw over the title picture): each dirty
+  // rectangle is painted from the backdrop, same coordinates, before the
+  // dialogs draw, so the area of a closed dialog or of a moved cursor shows
+  // the backdrop again instead of what was drawn there last. Not owned;
+  // null (the default) leaves the offport's pixels as they are.
+  void SetBackdrop(ZVOffport* backdrop) { mBackdrop = backdrop; }
+  ZVOffport* GetBackdrop() const { return mBackdrop; }
+  // Paints the backdrop's part of rect into the active offport (nothing
+  // without a backdrop or an active offport).
+  void DrawBackdrop(const ZVLRect& rect) const;
+
   // ---- borders (the active offport, within the draw clip)
   // STYLE_BEVELED: two rings lit top and left, shaded right and bottom;
   // else STYLE_SUNKEN: the reverse. 1 when a border was drawn.
@@ -226,7 +239,7 @@ class ZVDialogManager {
   // Every dialog draws itself, bottom to top, under the current draw clip.
   virtual void Draw();
   // Redraws every dirty rectangle of update list 0 (last first) on the
-  // manager's offport, copying each to the primary offport with
+  // manager's offport, over the backdrop when there is one, copying each to the primary offport with
   // MGR_OPT_COPY_TO_PRIMARY; an owned list is emptied afterwards.
   virtual void Update();
   // Every dialog invalidates itself, bottom to top.
@@ -247,6 +260,7 @@ class ZVDialogManager {
   std::vector<ZVDialog*> mDialogs;  // bottom first
   ZVDialogSndStatus mSound;
   ZVOffport* mOffport = nullptr;
+  ZVOffport* mBackdrop = nullptr;
   uint32_t mOptions = 0;
   int32_t mListHighlightModifier = 1;
   int32_t mOwnsUpdateList = 0;

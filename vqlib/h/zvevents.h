@@ -115,9 +115,12 @@ void ZVMouse_Shutdown();
 void InitGLMouse();
 void ShutdownGLMouse();
 void ZVMouse_AddToBuffer(int32_t kind, int32_t modifiers, int32_t x, int32_t y);
-// Button masks: 1 left, 2 right, 4 middle. Taking an event also discards
-// every older event. Without a match the current position is returned and
-// the result is 0. 'modifiers' may be null.
+// Button masks: 1 left, 2 right, 4 middle, tried in that order. A press or
+// double press found is the newest of its kind, a release the oldest (the
+// one that ends the press taken last, so that a double press or a press
+// right after it stays). Taking an event also discards every older event.
+// Without a match the current position is returned and the result is 0.
+// 'modifiers' may be null.
 int32_t MSPress(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers);
 int32_t MSRelease(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers);
 int32_t MSDblPress(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers);

@@ -93,56 +93,57 @@ int sMouseNewest = kMouseSlots - 1;
 int sMouseCount = 0;
 int32_t sMouseSequence = 0;  // 32-bit, so ordering holds for a long session
 
-// Physical slot of the i-th entry counted from the oldest.
-int MouseSlot(int i) { return (sMouseNewest - sMouseCount + 1 + i + 2 * kMouseSlots) % kMouseSlots; }
-
-// Removes the i-th entry from the oldest; the older ones move one place
-// towards the newest to close the gap.
-void MouseRemoveAt(int i) {
-  for (int k = i; k > 0; --k) sMouse[MouseSlot(k)] = sMouse[MouseSlot(k - 1)];
-  --sMouseCount;
-}
-
-// Finds the newest event of the kind; when taking, removes it and every
-// older event. Returns false when there is none.
-bool MouseFind(int32_t kind, bool take, MouseEntry* found) {
-  for (int i = sMouseCount - 1; i >= 0; --i) {
-    const MouseEntry e = sMouse[MouseSlot(i)];
-    if (e.kind != kind) continue;
-    *found = e;
-    if (take) {
-      MouseRemoveAt(i);
-      for (int k = sMouseCount - 1; k >= 0; --k) {
-        if (sMouse[MouseSlot(k)].sequence < e.sequence) MouseRemoveAt(k);
-      }
-      if (sMouseCount == 0) sMouseSequence = 0;
-    }
-    return true;
-  }
-  return false;
-}
-
 struct ButtonKind {
   int32_t mask;
   int32_t kind;
 };
 
-int32_t MouseQuery(int32_t mask, const ButtonKind* table, int n, bool take, int32_t* x, int32_t* y,
+// Physical slot of the i-th entry counted from the oldest.
+int MouseSlot(int i) { return (sMouseNewest - sMouseCount + 1 + i + 2 * kMouseSlots) % kMouseSlots; }
+
+// The position (0 the oldest) of the newest event of the kind, or of the
+// oldest one; -1 when there is none.
+int MouseFind(int32_t kind, bool oldest) {
+  for (int k = 0; k < sMouseCount; ++k) {
+    const int i = oldest ? k : sMouseCount - 1 - k;
+    if (sMouse[MouseSlot(i)].kind == kind) return i;
+  }
+  return -1;
+}
+
+// Removes the i-th event from the oldest and every older one, of any kind:
+// the oldest entries go, the newest index stays.
+void MouseTake(int i) {
+  sMouseCount -= i + 1;
+  if (sMouseCount == 0) sMouseSequence = 0;
+}
+
+// Tries the kinds of the table in order, for the buttons in the mask; the
+// first found answers with its mask bit.
+int32_t MouseQuery(int32_t mask, const ButtonKind* table, int n, bool take, bool oldest, int32_t* x, int32_t* y,
                    int32_t* modifiers) {
   ProcessSystemEvents();
-  for (int i = 0; i < n; ++i) {
-    if (!(mask & table[i].mask)) continue;
-    MouseEntry e{};
-    if (MouseFind(table[i].kind, take, &e)) {
-      if (x) *x = e.x;
-      if (y) *y = e.y;
-      if (modifiers) *modifiers = e.modifiers;
-      return table[i].mask;
-    }
+  for (int k = 0; k < n; ++k) {
+    if (!(mask & table[k].mask)) continue;
+    const int at = MouseFind(table[k].kind, oldest);
+    if (at < 0) continue;
+    const MouseEntry e = sMouse[MouseSlot(at)];
+    if (x) *x = e.x;
+    if (y) *y = e.y;
+    if (modifiers) *modifiers = e.modifiers;
+    if (take) MouseTake(at);
+    return table[k].mask;
   }
   MSPos(x, y);
   return 0;
 }
+
+// Presses and double presses: the newest, so a press nobody took (one
+// beside a modal dialog) goes with the next one taken. Releases: the
+// oldest, the one that ends the press taken last; the newest would take
+// with it a double press or the next press that followed it quickly.
+constexpr bool kPressOldestFirst = false;
+constexpr bool kReleaseOldestFirst = true;
 
 const ButtonKind kPressKinds[] = {{1, kZVMouseLeftPress}, {2, kZVMouseRightPress}, {4, kZVMouseMiddlePress}};
 const ButtonKind kReleaseKinds[] = {
@@ -477,27 +478,27 @@ void ZVMouse_AddToBuffer(int32_t kind, int32_t modifiers, int32_t x, int32_t y) 
 }
 
 int32_t MSPress(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers) {
-  return MouseQuery(mask, kPressKinds, 3, true, x, y, modifiers);
+  return MouseQuery(mask, kPressKinds, 3, true, kPressOldestFirst, x, y, modifiers);
 }
 
 int32_t MSRelease(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers) {
-  return MouseQuery(mask, kReleaseKinds, 3, true, x, y, modifiers);
+  return MouseQuery(mask, kReleaseKinds, 3, true, kReleaseOldestFirst, x, y, modifiers);
 }
 
 int32_t MSDblPress(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers) {
-  return MouseQuery(mask, kDoubleKinds, 2, true, x, y, modifiers);
+  return MouseQuery(mask, kDoubleKinds, 2, true, kPressOldestFirst, x, y, modifiers);
 }
 
 int32_t MSPeekPress(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers) {
-  return MouseQuery(mask, kPressKinds, 3, false, x, y, modifiers);
+  return MouseQuery(mask, kPressKinds, 3, false, kPressOldestFirst, x, y, modifiers);
 }
 
 int32_t MSPeekRelease(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers) {
-  return MouseQuery(mask, kReleaseKinds, 3, false, x, y, modifiers);
+  return MouseQuery(mask, kReleaseKinds, 3, false, kReleaseOldestFirst, x, y, modifiers);
 }
 
 int32_t MSPeekDblPress(int32_t mask, int32_t* x, int32_t* y, int32_t* modifiers) {
-  return MouseQuery(mask, kDoubleKinds, 2, false, x, y, modifiers);
+  return MouseQuery(mask, kDoubleKinds, 2, false, kPressOldestFirst, x, y, modifiers);
 }
 
 void MSFlush() {

@@ -9,8 +9,9 @@
 //   list and lets engine code mark areas for the next update. One instance
 //   belongs to the engine's global data.
 // - GE_ZVDialogManager: the manager that draws every dirty rectangle of the
-//   draw page first, leaves overlay areas alone, composes the cursor and
-//   then copies the changed areas (GEInterface_CopyToPrimary).
+//   draw page first (over the manager's backdrop when one is set), leaves
+//   overlay areas alone, composes the cursor and then copies the changed
+//   areas (GEInterface_CopyToPrimary).
 //
 // Game thread only.
 

@@ -253,9 +253,9 @@ class LocalOnlyList : public GEUnitList {
   bool Filter(uint32_t id, void* object) override;
 };
 
-// The script agents due at this tick. A stand-in until the script
-// function library runs them: it calls the installed procedure, if any
-// (tests count calls with it).
+// The script agents due at this tick: calls the installed procedure, if
+// any. The game installs its own at start-up; the engine's tests install
+// theirs to count calls.
 void DoGpls();
 using GE_DoGplsProc = void (*)();
 // Installs the procedure (null: none); answers the previous one.

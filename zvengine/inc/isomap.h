@@ -50,8 +50,9 @@ class IsoMap : public Map {
   // above the rectangle; bit 4: one lies below it; bit 2: one is inside.
   uint32_t RowSegmentVisibility(const ZVLRect* view, int32_t y, int32_t first, int32_t last,
                                 const IsoProjection* projection) const;
-  // True with the triangle (1 upper, 0 lower) when the point is strictly
-  // inside one of the cell's two triangles.
+  // True with the triangle (1 upper, 0 lower) when the point lies in one of
+  // the cell's two triangles, its edges included: a point on the diagonal
+  // is in the upper one, on an edge between cells in the first cell tried.
   bool PointInCell(int32_t* triangle, const LongPoint* point, const LongPoint* cell,
                    const IsoProjection* projection) const;
   bool SelectTriangle(LongPoint* cell, int32_t* triangle, const LongPoint* point,

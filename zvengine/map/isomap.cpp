@@ -19,6 +19,17 @@ gmVector2 ViewPoint(int32_t x, int32_t y, zvFixed height, const IsoProjection* p
   return gmVector2(static_cast<float>(x) * p->sx, static_cast<float>(y) * p->sy - HeightF(height) * p->sz);
 }
 
+// A point on an edge counts as inside: the ground is whole, so a press on
+// the line between two triangles must find one of them. A triangle whose
+// corners lie on one line (steep terrain seen edge on) holds no point.
+bool InOrOnTriangle(const gmVector2& p, const gmVector2& a, const gmVector2& b, const gmVector2& e) {
+  const float c0 = (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+  const float c1 = (e[0] - b[0]) * (p[1] - b[1]) - (e[1] - b[1]) * (p[0] - b[0]);
+  const float c2 = (a[0] - e[0]) * (p[1] - e[1]) - (a[1] - e[1]) * (p[0] - e[0]);
+  if (c0 == 0.0f && c1 == 0.0f && c2 == 0.0f) return false;
+  return (c0 >= 0.0f && c1 >= 0.0f && c2 >= 0.0f) || (c0 <= 0.0f && c1 <= 0.0f && c2 <= 0.0f);
+}
+
 [[noreturn]] void NoCamera(int line) { debugfail(line, "isomap_smooth"); }
 
 }  // namespace
@@ -110,11 +121,11 @@ bool IsoMap::PointInCell(int32_t* triangle, const LongPoint* point, const LongPo
   // The diagonal alternates like a chessboard, as the heights' triangles do.
   const bool even = ((x + y) & 1) == 0;
   const gmVector2& upperThird = even ? br : bl;
-  if (GMPointInTriangle(&p, &tl, &tr, &upperThird)) {
+  if (InOrOnTriangle(p, tl, tr, upperThird)) {
     *triangle = 1;
     return true;
   }
-  const bool lower = even ? GMPointInTriangle(&p, &tl, &bl, &br) : GMPointInTriangle(&p, &tr, &bl, &br);
+  const bool lower = even ? InOrOnTriangle(p, tl, bl, br) : InOrOnTriangle(p, tr, bl, br);
   if (lower) {
     *triangle = 0;
     return true;

@@ -126,6 +126,7 @@ void GE_ZVDialogManager::Update() {
   PushDClip();
   for (size_t i = rects.size(); i-- > 0;) {
     SetDClip(&rects[i]);
+    DrawBackdrop(rects[i]);
     Draw();
   }
 

@@ -1,7 +1,7 @@
 // The overhead view's terrain: the MIP texture, the cell blocks and the
 // landscape buffer.
 //
-// Terrain is drawn without the render device: BuildMIPTexture samples every
+// Terrain is drawn without the render device: BuildMIPTexture averages every
 // terrain texture once into an n x n block of one column (block g for the
 // texture g above the lowest), and DrawMap copies one block per cell. The
 // landscape buffer keeps the result; its dirty list holds the areas to
@@ -175,23 +175,74 @@ struct CellWalk {
   }
 };
 
-// Point-samples the texture into the n x n block whose top row is `row`
-// (texture rows and columns row step and column step apart, the steps the
-// texture size divided by n rounded up). A texture too small to give n
-// samples repeats its last sample, so the next block still starts n rows
-// further down.
+// The channels of one pixel of a port format: 16-bit 1-5-5-5 (format 2)
+// and 5-6-5 (format 3) by their fields, three and four bytes a pixel by
+// their first three bytes. Other formats have no known channels.
+struct PixelChannels {
+  int32_t format;
+  int32_t bpp;
+
+  bool Known() const { return (bpp == 2 && (format == 2 || format == 3)) || bpp == 3 || bpp == 4; }
+  void Add(const uint8_t* p, int64_t sum[3]) const {
+    if (bpp == 2) {
+      const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+      sum[0] += format == 3 ? v >> 11 : (v >> 10) & 0x1F;
+      sum[1] += format == 3 ? (v >> 5) & 0x3F : (v >> 5) & 0x1F;
+      sum[2] += v & 0x1F;
+      return;
+    }
+    for (int c = 0; c < 3; ++c) sum[c] += p[c];
+  }
+  // The mean of `count` pixels written at p; the bytes past the channels
+  // (a 1-5-5-5 pixel's top bit, a fourth byte) are those of `like`.
+  void Store(uint8_t* p, const int64_t sum[3], int64_t count, const uint8_t* like) const {
+    uint32_t mean[3];
+    for (int c = 0; c < 3; ++c) mean[c] = static_cast<uint32_t>((sum[c] + count / 2) / count);
+    if (bpp == 2) {
+      const uint32_t keep = (static_cast<uint32_t>(like[0]) | static_cast<uint32_t>(like[1]) << 8) & 0x8000u;
+      const uint32_t v = format == 3 ? mean[0] << 11 | mean[1] << 5 | mean[2]
+                                     : keep | mean[0] << 10 | mean[1] << 5 | mean[2];
+      p[0] = static_cast<uint8_t>(v & 0xFF);
+      p[1] = static_cast<uint8_t>(v >> 8);
+      return;
+    }
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(mean[c]);
+    if (bpp == 4) p[3] = like[3];
+  }
+};
+
+// Fills the n x n block whose top row is `row` from the texture: each block
+// pixel is the mean colour of the texture's part under it (the texture cut
+// into n columns and n rows as evenly as whole pixels allow; a texture
+// smaller than n gives some pixels to several block pixels). A point
+// sample of the patterned textures would give every cell one random
+// pixel's colour, and the map would show noise instead of its ground. In a
+// format whose channels are not known, the top-left pixel of each part is
+// taken.
 void SampleTexture(ZVOffport* texture, ZVOffport* mip, int32_t row, int32_t n) {
   const int32_t bpp = mip->BytesPerPixel();
   const int64_t tw = texture->GetWidth(), th = texture->GetHeight();
   if (!texture->GetBasePtr() || tw <= 0 || th <= 0 || texture->BytesPerPixel() != bpp) return;
-  const int64_t rowStep = (th + n - 1) / n, colStep = (tw + n - 1) / n;
-  const int64_t lastY = (th - 1) / rowStep * rowStep, lastX = (tw - 1) / colStep * colStep;
+  const PixelChannels channels{mip->GetPixFormat(), bpp};
+  const auto from = [n](int64_t size, int32_t k) { return k * size / n; };
+  const auto to = [n](int64_t size, int32_t k, int64_t start) { return std::max((k + 1) * size / n, start + 1); };
   for (int32_t j = 0; j < n; ++j) {
-    const int32_t y = static_cast<int32_t>(std::min(j * rowStep, lastY));
+    const int64_t y0 = from(th, j), y1 = to(th, j, y0);
     uint8_t* out = mip->GetSurfacePtr(0, row + j);
     for (int32_t i = 0; i < n; ++i) {
-      const int32_t x = static_cast<int32_t>(std::min(i * colStep, lastX));
-      std::memcpy(out + static_cast<size_t>(i) * bpp, texture->GetSurfacePtr(x, y), static_cast<size_t>(bpp));
+      const int64_t x0 = from(tw, i), x1 = to(tw, i, x0);
+      uint8_t* pixel = out + static_cast<size_t>(i) * bpp;
+      const uint8_t* first = texture->GetSurfacePtr(static_cast<int32_t>(x0), static_cast<int32_t>(y0));
+      if (!channels.Known()) {
+        std::memcpy(pixel, first, static_cast<size_t>(bpp));
+        continue;
+      }
+      int64_t sum[3] = {0, 0, 0};
+      for (int64_t y = y0; y < y1; ++y) {
+        const uint8_t* p = texture->GetSurfacePtr(static_cast<int32_t>(x0), static_cast<int32_t>(y));
+        for (int64_t x = x0; x < x1; ++x, p += bpp) channels.Add(p, sum);
+      }
+      channels.Store(pixel, sum, (x1 - x0) * (y1 - y0), first);
     }
   }
 }

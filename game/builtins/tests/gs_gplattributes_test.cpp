@@ -80,6 +80,11 @@ TEST_F(GplAttributesTest, SetParentReplacesOnlyTheParentOfTheSameClass) {
   EXPECT_FALSE(Call("SetParent", {Ref(hero), Ref(guild)})->raised);
   EXPECT_FALSE(Call("SetParent", {Ref(hero), Ref(flag)})->raised);
   EXPECT_EQ(ParentsOf(hero), (std::vector<GenUnit*>{guild, flag}));
+  // No unit is its own parent: refused, and its links stay.
+  EXPECT_TRUE(Call("SetParent", {Ref(hero), Ref(hero)})->raised);
+  EXPECT_TRUE(Call("SetParent", {Ref(guild), Ref(guild)})->raised);
+  EXPECT_EQ(ParentsOf(hero), (std::vector<GenUnit*>{guild, flag}));
+  EXPECT_TRUE(ParentsOf(guild).empty());
   // A new flag drops the old flag only.
   Call("SetParent", {Ref(hero), Ref(flag2)});
   EXPECT_EQ(ParentsOf(hero), (std::vector<GenUnit*>{guild, flag2}));

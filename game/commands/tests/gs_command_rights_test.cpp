@@ -9,28 +9,36 @@
 #include <string>
 #include <vector>
 
+#include "allocmessage.h"
 #include "alterattributemessage.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
-#include "gs_commandmessages.h"
+#include "ge_gplhost.h"
 #include "gs_commandlevel_fixture.h"
+#include "gs_commandmessages.h"
 #include "gs_levelstate.h"
 #include "gs_orderstack.h"
+#include "gsnetworkdata.h"
 #include "log_capture.h"
+#include "messagebundle.h"
 #include "playerresourcemessage.h"
+#include "spellscontroller.h"
 #include "unitmessages.h"
+#include "zvcrc32.h"
 
 namespace {
 
 constexpr int32_t kA = 0;
 constexpr int32_t kB = 1;
+constexpr uint32_t kExploreFlag = ZVMakeID("ARA1");
 
 class CommandRightsTest : public CommandLevelTest {
  protected:
   void SetUp() override {
     CommandLevelTest::SetUp();
     GS_OrderProcessor::InstallInstance();
+    AddTestUnitDesc(kExploreFlag, "Flag_Explore", GEDESC_UNIT_ALT);
   }
   void TearDown() override {
     CommandLevelTest::TearDown();
@@ -176,7 +184,7 @@ TEST_F(CommandRightsTest, GameCommandsActOnlyOnTheSendersUnitsAndPlayer) {
        [](const Target& t) { return new DestroyVehicleMessage(t.unit->GetID(), 0); }, false, false},
       {"reward flag", Vehicle, nullptr,
        [site](const Target& t) {
-         return new CreateRewardFlagMessage(kFlag, 0, site, t.player, 0, t.unit->GetID(), 10);
+         return new CreateRewardFlagMessage(kExploreFlag, 0, site, t.player, 0, t.unit->GetID(), 10);
        },
        true},
       {"remove reward flag", Flag, nullptr,
@@ -229,6 +237,169 @@ TEST_F(CommandRightsTest, ABlankNameChangesNothing) {
     m->SetName(ZVString(name));
     Run(m);
     EXPECT_EQ(LevelState(*level), before) << '"' << name << '"';
+  }
+}
+
+// ---- hand-made commands on two machines
+
+// A manager that runs whole bundles, as they arrive from a player.
+class MachineManager : public GSManagerProbe {
+ public:
+  using MessageManager::ExecuteBundle;
+};
+
+// Two machines of one networked game: each its own level, built alike, and
+// its own manager; one player map (player 0 is network ID 11, player 1 is
+// 12); machine m's local player is m. Both run every player's bundle, so a
+// command either acts alike on both or, refused, on neither.
+class TwoMachineRightsTest : public CommandRightsTest {
+ protected:
+  static constexpr uint32_t kID0 = 11;
+  static constexpr uint32_t kID1 = 12;
+  static constexpr uint32_t kStranger = 99;
+  static constexpr uint32_t kTower = ZVMakeID("ABM1");
+
+  void SetUp() override {
+    CommandRightsTest::SetUp();
+    AddTestUnitDesc(ZVMakeID("ARA2"), "Flag_Attack", GEDESC_UNIT_ALT);
+    // Anyone may cast "Sp12" (a wizards' spell: range counts); "Sp16"
+    // takes a level-2 temple nobody has.
+    SpellsController::SetSpellEntry(SPELL_ENTRY{ZVMakeID("Sp12"), 0, 0, 10});
+    SpellsController::SetSpellEntry(SPELL_ENTRY{ZVMakeID("Sp16"), 0x544241u, 2, 10});
+    GSNetworkData::Instance()->InitPlayerMap();
+    GSNetworkData::Instance()->AddToPlayerMap(kID0);
+    GSNetworkData::Instance()->AddToPlayerMap(kID1);
+    savedFactory = Level_SetFactory(GS_Level_Create);
+    levels[0] = level.get();
+    other.reset(static_cast<GS_Level*>(Level_Create(640, 640, 0, nullptr)));
+    levels[1] = other.get();
+    for (int32_t m : {0, 1}) {
+      Populate(*levels[m]);
+      machines[m].SetLevel(levels[m]);
+      machines[m].SetNetworkedHost({kID0, kID1}, {});
+    }
+  }
+  void TearDown() override {
+    for (MachineManager& m : machines) m.SetLevel(nullptr);
+    On(0);
+    gpRuntimeData->SetServerLevel(nullptr);
+    other.reset();
+    Level_SetFactory(savedFactory);
+    SpellsController::ClearSpellTable();
+    GSNetworkData::ResetInstance();
+    CommandRightsTest::TearDown();
+  }
+
+  // The same things on each level, in the same order: the same identifiers.
+  void Populate(GE_Level& l) {
+    for (int32_t p : {0, 1}) {
+      if (l.GetPlayer(p) == nullptr) l.CreatePlayer(p)->Earn(ATTRIB_TotalGold, kStartGold);
+      auto* hero = static_cast<GSUnit*>(l.AllocUnit(GS_LIST_VEHICLES, kVehicle, 0, 64, ZVPoint{96 + 256 * p, 96}, p, 0));
+      hero->Attributes().Insert(ATTRIB_HP, 5);
+      hero->Attributes().Insert(ATTRIB_MaxHP, 50);
+      auto* tower = static_cast<GSUnit*>(l.AllocUnit(GS_LIST_BUILDINGS, kBuilding, 0, 64, ZVPoint{96 + 256 * p, 400}, p, 0));
+      tower->Attributes().Insert(ATTRIB_HP, 50);
+    }
+    l.AllocUnit(GS_LIST_TERRAINFEATURES, kFeature, 0, 64, ZVPoint{500, 500}, -1, 0);  // no player's
+  }
+  // Machine m's view of the game: its level current, its local player.
+  void On(int32_t m) {
+    controller->SetLocalPlayer(m);
+    gpRuntimeData->SetClientLevel(levels[m]);
+    gpRuntimeData->SetServerLevel(levels[m]);
+    GE_GplHost::SetServerLevel(levels[m]);
+  }
+  uint32_t Sum(int32_t m) {
+    ZVCRC32 crc;
+    machines[m].CalculateSum(crc);
+    return crc.GetCRC();
+  }
+
+  std::unique_ptr<GS_Level> other;
+  GE_Level* levels[2] = {};
+  MachineManager machines[2];
+  GE_LevelFactory savedFactory = nullptr;
+};
+
+// Each command, in the bundle of the sender given, is one the sender's own
+// interface cannot make; both machines refuse it with one log line and
+// stay alike.
+TEST_F(TwoMachineRightsTest, HandMadeCommandsAreRefusedAlikeOnEveryMachine) {
+  // Units 1 and 3 are the heroes of players 0 and 1, 2 and 4 their
+  // buildings, 5 the feature of no player.
+  const uint32_t hero0 = 1, hero1 = 3, building1 = 4, feature = 5;
+  const ZVPoint site{300, 300};
+  const struct {
+    const char* what;
+    uint32_t sender;
+    std::function<Message*()> command;
+  } cases[] = {
+      {"a spell the buildings do not grant", kID0,
+       [] { return new PlayerSpellMessage(ZVMakeID("Sp16"), 0, 0, 96, 96, hero0, 10); }},
+      {"a wizards' spell out of casting range", kID0,
+       [] { return new PlayerSpellMessage(ZVMakeID("Sp12"), 0, 0, 352, 96, hero1, 10); }},
+      {"a flag of a hero's type", kID0,
+       [site] { return new CreateRewardFlagMessage(kVehicle, 0, site, 0, 0, 0, 10); }},
+      {"a unit out of nothing", kID0,
+       [site] { return new AllocUnitMessage(GS_LIST_VEHICLES, kVehicle, 0, 64, site, 0, 0); }},
+      {"another player's unit taken down", kID0, [] { return new DeallocUnitMessage(building1, 0); }},
+      {"a stranger moving player 0's hero", kStranger,
+       [] { return new MoveMessage(hero0, 0, 0, ZVPoint{300, 300}, 0, 0, 0, 0, 0); }},
+      {"a stranger spending player 0's gold", kStranger,
+       [] { return new PlayerResourceMessage(0, ATTRIB_TotalGold, 10, PLAYERRESOURCE_SPEND); }},
+      {"a stranger taking down a unit of no player", kStranger, [] { return new DeallocUnitMessage(feature, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t sum = Sum(0);
+    ASSERT_EQ(Sum(1), sum);
+    for (int32_t m : {0, 1}) {
+      SCOPED_TRACE(m);
+      On(m);
+      const std::vector<std::string> before = LevelState(*levels[m]);
+      MessageBundle bundle(c.sender, 1, 0);
+      bundle.PushMessage(UseCountedHandle<Message>(c.command()));
+      LogCapture log;
+      machines[m].ExecuteBundle(bundle);
+      EXPECT_EQ(LevelState(*levels[m]), before);
+      size_t lines = 0;
+      for (size_t at = log.Text().find("refused"); at != std::string::npos; at = log.Text().find("refused", at + 1))
+        ++lines;
+      EXPECT_EQ(lines, 1u) << log.Text();
+      EXPECT_EQ(Sum(m), sum);
+    }
+  }
+}
+
+// The same bundles from the players themselves, where their interface
+// could make them, act alike on both machines.
+TEST_F(TwoMachineRightsTest, TheSendersOwnCommandsActAlikeOnEveryMachine) {
+  const struct {
+    const char* what;
+    uint32_t sender;
+    std::function<Message*()> command;
+  } cases[] = {
+      {"an exploration flag", kID0,
+       [] { return new CreateRewardFlagMessage(ZVMakeID("ARA1"), 0, ZVPoint{300, 300}, 0, 0, 0, 10); }},
+      {"player 1 takes down its own hero", kID1, [] { return new DeallocUnitMessage(3, 0); }},
+      {"player 1 spends its gold", kID1,
+       [] { return new PlayerResourceMessage(1, ATTRIB_TotalGold, 10, PLAYERRESOURCE_SPEND); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t sum = Sum(0);
+    for (int32_t m : {0, 1}) {
+      On(m);
+      MessageBundle bundle(c.sender, 1, 0);
+      bundle.PushMessage(UseCountedHandle<Message>(c.command()));
+      LogCapture log;
+      machines[m].ExecuteBundle(bundle);
+      levels[m]->Process();
+      EXPECT_EQ(log.Text().find("refused"), std::string::npos) << log.Text();
+    }
+    EXPECT_NE(Sum(0), sum);
+    EXPECT_EQ(Sum(1), Sum(0));
+    EXPECT_EQ(LevelState(*levels[1]), LevelState(*levels[0]));
   }
 }
 

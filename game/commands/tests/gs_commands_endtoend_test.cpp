@@ -47,7 +47,7 @@ class CommandsEndToEndTest : public CommandLevelTest {
     home.SetUp();
     savedRecorder = gNoRecorder;
     CommandLevelTest::SetUp();
-    AddTestUnitDesc(kE2eFlag, "unit", GEDESC_UNIT_ALT);
+    AddTestUnitDesc(kE2eFlag, "Flag_Explore", GEDESC_UNIT_ALT);
     GSNetworkData::ResetInstance();
     GS_OrderProcessor::InstallInstance();
     SpellsController::SetSpellEntry(SPELL_ENTRY{kE2eSpell, 0, 1, kE2eSpellPrice});

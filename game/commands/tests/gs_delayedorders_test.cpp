@@ -236,6 +236,24 @@ TEST_F(DelayedOrderTest, RecruitArrivesAtTheExitAfterItsTimeAndTellsTheOwner) {
   }
 }
 
+// A recruit is paid once, when it begins, whatever its creation flags.
+TEST_F(DelayedOrderTest, ARecruitIsPaidOnlyWhenItBegins) {
+  constexpr int32_t kPrice = 120;
+  dynamic_cast<VehicleDesc*>(gpUnitTypeList->Find(kDlyRecruit)->GetGamePart())->cost = kPrice;
+  for (const int32_t flags : {0, int32_t{VEHICLE_GENERATE_ATTRIBUTES}, int32_t{VEHICLE_FREE_NAMED}, int32_t{VEHICLE_FREE}}) {
+    SCOPED_TRACE(flags);
+    GSUnit* guild = Building();
+    const size_t before = Vehicles().size();
+    const int32_t gold = Gold();
+    gGameSyncTick = 1000;
+    DelayedCreateVehicle(level.get(), kDlyRecruit, 0, ZVPoint{0, 0}, 0, flags, 0, ZVAttribList(), guild->GetID());
+    EXPECT_EQ(Gold(), gold - kPrice);
+    EndTick(guild, kOrderDelayedRecruit, 1001);
+    EXPECT_EQ(Vehicles().size(), before + 1);
+    EXPECT_EQ(Gold(), gold - kPrice);
+  }
+}
+
 TEST_F(DelayedOrderTest, ClearedOrFaultyRecruitsLeaveNoUnitAndCleanUp) {
   // Cleared while waiting (the guild is destroyed): reason 1.
   GSUnit* guild = Building();

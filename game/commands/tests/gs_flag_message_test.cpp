@@ -26,7 +26,7 @@ class FlagCommandTest : public CommandLevelTest {
     CommandLevelTest::SetUp();
     AddTestUnitDesc(kFlgHero, "Hero", GEDESC_UNIT_ALT);
     for (uint32_t type : {kFlgAttack, kFlgExplore}) {
-      AddTestUnitDesc(type, "unit", GEDESC_UNIT_ALT);
+      AddTestUnitDesc(type, type == kFlgAttack ? "Flag_Attack" : "Flag_Explore", GEDESC_UNIT_ALT);
       auto* part = new VehicleDesc;  // names the flag's panel, so it can be selected
       part->dialogID = ZVMakeID("KQf1");
       gpUnitTypeList->Find(type)->SetGamePart(part);

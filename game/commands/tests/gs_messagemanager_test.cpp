@@ -165,28 +165,71 @@ TEST_F(GSMessageManagerTest, FloatingAverageAndMinimumFrameTime) {
   EXPECT_EQ(m.GetMinimumFrameTime(), 50u);
 }
 
+// The frame lasts its 50 ms from its start, the interface served by a pass
+// every 10 ms and a sleep between them (the held clock moves by the sleep),
+// not by a pass after pass.
 TEST_F(GSMessageManagerTest, EndFramePacesWithInterfacePasses) {
   ProbeManager& m = *mManager;
-  int& passes = CountPasses(1);
   struct Case {
     bool wait;
-    uint32_t spent;
+    uint32_t spent, passCost;
     int passes;
+    uint32_t lasted;
   };
-  for (const Case& c : {Case{true, 20, 30}, Case{true, 60, 0}, Case{false, 0, 0}}) {
+  const Case cases[] = {
+      {true, 20, 1, 3, 30},   // passes at 0, 10 and 20 ms, then sleeps to the frame's end
+      {true, 20, 10, 3, 30},  // passes as long as the interval follow each other
+      {true, 20, 25, 2, 50},  // slow passes: the last one ends past the frame's end
+      {true, 45, 1, 1, 5},    // one pass, then a sleep of the 4 ms left
+      {true, 60, 1, 0, 0},    // a frame that overran: no pass, no sleep
+      {false, 0, 1, 0, 0},    // no pacing asked
+  };
+  for (const Case& c : cases) {
+    int& passes = CountPasses(c.passCost);
+    m.InitMessageManager();  // no overrun of the case before
+    const uint32_t before = ZVMilliTick();
     m.EndFrame(c.wait, c.spent);
-    EXPECT_EQ(passes, c.passes) << c.wait << " " << c.spent;
-    passes = 0;
+    EXPECT_EQ(passes, c.passes) << c.wait << " " << c.spent << " " << c.passCost;
+    EXPECT_EQ(ZVMilliTick() - before, c.lasted) << c.wait << " " << c.spent << " " << c.passCost;
   }
-  // An extra wait already over still gets one pass.
+  // The extra wait is paced the same way; one already over still gets one
+  // pass.
   m.AdjustExtraWait(100);
   m.AdjustExtraWait(100);
   m.AdjustExtraWait(100);
   m.AdjustExtraWait(100);
   ASSERT_EQ(m.GetExtraWait(), 40);
+  int& passes = CountPasses(1);
+  uint32_t before = ZVMilliTick();
+  m.EndFrame(true, 60);
+  EXPECT_EQ(passes, 4);
+  EXPECT_EQ(ZVMilliTick() - before, 40u);
   CountPasses(1000);
   m.EndFrame(true, 60);
   EXPECT_EQ(passes, 1);
+}
+
+// Sleeps that wake 2 ms late: a frame that overran its 50 ms makes the
+// next one shorter, so that frames last 50 ms on average and the game
+// keeps its speed.
+TEST_F(GSMessageManagerTest, AFrameMakesUpForTheLateWakingOfTheOneBefore) {
+  ProbeManager& m = *mManager;
+  CountPasses(1);
+  ZVPaceSleep_SetTestLateness(2);
+  std::vector<uint32_t> lasted;
+  for (int frame = 0; frame < 4; ++frame) {
+    const uint32_t before = ZVMilliTick();
+    m.EndFrame(true, 0);
+    lasted.push_back(ZVMilliTick() - before);
+  }
+  ZVPaceSleep_SetTestLateness(0);
+  EXPECT_EQ(lasted, (std::vector<uint32_t>{52, 48, 52, 48}));
+  // A new game starts without the old game's debt.
+  m.EndFrame(true, 0);
+  m.InitMessageManager();
+  const uint32_t before = ZVMilliTick();
+  m.EndFrame(true, 0);
+  EXPECT_EQ(ZVMilliTick() - before, 50u);
 }
 
 TEST_F(GSMessageManagerTest, ExtraWaitGrowsOnMediumWaitsAndResets) {

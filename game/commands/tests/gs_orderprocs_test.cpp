@@ -238,9 +238,9 @@ TEST_F(OrderProcsTest, MiniMapAnimationShowsEachFrameAndOnlyAOneShotRemovesItsUn
       EXPECT_FALSE(unit->IsRemoved());
       EXPECT_NE(unit->FindOrderType(1, kOrderCounter), nullptr);
     } else {
+      // Each frame once, then the unit goes.
       EXPECT_TRUE(unit->IsRemoved());
-      ASSERT_GE(shown.size(), 3u);
-      EXPECT_EQ(std::vector<int32_t>(shown.begin(), shown.begin() + 3), (std::vector<int32_t>{0, 1, 2}));
+      EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2}));
       EXPECT_EQ(shown.back(), kFrames - 1);
     }
   }

@@ -11,6 +11,7 @@
 #include "game_misc_globals.h"
 #include "gamesynctick.h"
 #include "gs_commandlevel_fixture.h"
+#include "gs_interfaceservices.h"
 #include "gs_commandmessages.h"
 #include "gs_commands.h"
 #include "gs_descparts.h"
@@ -57,8 +58,11 @@ class SpellCommandTest : public CommandLevelTest {
     std::memcpy(&part->costFactor, &kSplBoltSight, sizeof kSplBoltSight);
     gpUnitTypeList->Find(kSplBolt)->SetGamePart(part);
     AddTestUnitDesc(kSplIllusionBase, "unit", GEDESC_UNIT_ALT);
+    // Granted from level 0, so castable without buildings, and every point
+    // within casting range: the rights over spells have their own tests.
     for (uint32_t spell : {ZVMakeID("Sp11"), ZVMakeID("Sp12"), ZVMakeID("Sp15"), ZVMakeID("Sp16"), ZVMakeID("Sp24")})
-      SpellsController::SetSpellEntry(SPELL_ENTRY{spell, 0, 1, kSplPrice});
+      SpellsController::SetSpellEntry(SPELL_ENTRY{spell, 0, 0, kSplPrice});
+    SetSpellWithinBoundsStandIn([](ZVPoint, int32_t) { return true; });
     auto& strings = controller->mStrings;
     strings[34] = ZVString("Too poor");
     strings[42] = ZVString("Mirrored");
@@ -67,6 +71,7 @@ class SpellCommandTest : public CommandLevelTest {
   }
   void TearDown() override {
     RGSRnd_ResetTestHook();
+    SetSpellWithinBoundsStandIn(nullptr);
     SpellsController::ClearSpellTable();
     CommandLevelTest::TearDown();
   }
@@ -294,6 +299,10 @@ TEST_F(SpellCommandTest, TheDecoderCastsOnlyTheSendersTableSpellsAndRemovesOnlyP
 // The price comes from the table built from the script constants, paid
 // by the sender; a message naming another caster spends nothing.
 TEST_F(SpellCommandTest, TheSendersCastPaysTheTablePriceWhateverTheMessageNames) {
+  // Granted without buildings; the price stays the table's.
+  const SPELL_ENTRY* row = SpellsController::GetSpellEntry(ZVMakeID("Sp10"));
+  ASSERT_NE(row, nullptr);
+  SpellsController::SetSpellEntry(SPELL_ENTRY{row->spellID, row->family, 0, row->cost});
   Cast(ZVMakeID("Sp10"), 0, 0);
   EXPECT_EQ(Gold(0), kStartGold - kFarseeingPrice);
   EXPECT_EQ(SpellSpending(), kFarseeingPrice);

@@ -6,6 +6,7 @@
 
 #include "gamecontroller.h"
 #include "ge_globaldata.h"
+#include "gs_miscgamedata.h"
 #include "rgsfreestyletemplate.h"
 #include "zvclock.h"
 #include "zverror.h"
@@ -27,6 +28,16 @@ TEST(NetworkData, ASinglePlayerGameSeededFromTheClockWhenMade) {
   EXPECT_EQ(GSNetworkData::Instance()->GetRandomSeed(), 124456u);
   GSNetworkData::DeleteInstance();
   ZVMilliTick_UseRealTime();
+}
+
+// A reset is the end of a game: the saved game's block goes with it.
+TEST(NetworkData, AResetDropsTheSavedGamesBlock) {
+  gpGSMiscSerializedGameData = new GSMiscSerializedGameData;
+  GSNetworkData::ResetInstance();
+  EXPECT_EQ(gpGSMiscSerializedGameData, nullptr);
+  GSNetworkData::ResetInstance();  // none: nothing to drop
+  EXPECT_EQ(gpGSMiscSerializedGameData, nullptr);
+  GSNetworkData::DeleteInstance();
 }
 
 class PlayerMapTest : public ::testing::Test {

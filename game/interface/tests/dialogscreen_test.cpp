@@ -311,4 +311,41 @@ TEST_F(DialogScreenTest, ModalQuestionOverTheDarkenedGame) {
   SDL_FreeSurface(after);
 }
 
+// The kit's main frame covers the whole screen: a press on one of its game
+// views must stay queued for the view's cursor mode (select, place, flag),
+// while one on its bare face is the frame's.
+TEST_F(DialogScreenTest, TheKitMainFrameLeavesPressesOnTheGameViewsQueued) {
+  DialogView* frame = Game()->CreateDialogView(ZVMakeID("KQMK"), nullptr, DialogViewManager::CREATE_VIEW_NORMAL, 0);
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* where;
+    int32_t x, y;
+    bool queued;
+  } cases[] = {
+      {"main view", 240, 200, true},
+      {"main view's corner", 0, 24, true},
+      {"mini-map", 560, 96, true},
+      {"mini view", 560, 230, true},
+      {"the frame's face between the views", 484, 200, false},
+  };
+  for (const auto& c : cases) {
+    for (int32_t button : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << c.where << ", button " << button);
+      MSFlush();
+      SDL_WarpMouse(static_cast<Uint16>(c.x), static_cast<Uint16>(c.y));
+      ZVMouse_AddToBuffer(button == 1 ? kZVMouseLeftPress : kZVMouseRightPress, 0, c.x, c.y);
+      const int32_t took = DialogViewManager::Instance()->PollViews();
+      if (c.queued) {
+        EXPECT_EQ(took, 0);
+      }
+      int32_t x = 0, y = 0;
+      EXPECT_EQ(MSPeekPress(3, &x, &y, nullptr), c.queued ? button : 0);
+      // A right press the frame took sends the views back to selection
+      // at its next poll.
+      DialogViewManager::Instance()->PollViews();
+    }
+  }
+  EXPECT_TRUE(presses.empty());
+}
+
 }  // namespace

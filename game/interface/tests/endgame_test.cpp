@@ -334,6 +334,21 @@ TEST_F(EndGameWithoutDialogsTest, MissingEndDialogEndsTheQuest) {
   EXPECT_EQ(gGameIsFadingScreen, 0);
 }
 
+// The defeat text that fits its box shows no scroll bar beside it.
+TEST_F(EndGameWithoutDialogsTest, DefeatTextThatFitsHasNoScrollBar) {
+  SmnuWriter t;
+  t.Record(SMNU_DIALOG).Rect(120, 80, 400, 320);
+  t.Record(DLGITEM_TEXTBOX).Rect(100, 50, 260, 190).Part(SMNU_ID, {4055});
+  t.Record(DLGITEM_SCROLLBAR).Rect(362, 50, 16, 190).Part(SMNU_ID, {9101});
+  t.Record(DLGITEM_BUTTON).Rect(20, 270, 110, 28).Part(SMNU_ID, {5000});
+  ASSERT_NE(AddTemplates({{ZVMakeID("KQ61"), t}}), nullptr);
+  DialogView* view = Controller()->CreateDialogView(ZVMakeID("KQ61"), nullptr, DialogViewManager::CREATE_VIEW_MODAL, 0);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(ItemText(*view, 4055), "Lost the quest");
+  ASSERT_NE(view->FindID(9101), nullptr);
+  EXPECT_LE(view->FindID(9101)->IsVisible(), 0);
+}
+
 // Another player's end is told once and that player dropped; a player
 // already dropped, one without a map entry and an index outside the map
 // get nothing.

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gs_cursor.h"
 #include "gs_interfaceservices.h"
 #include "item_text.h"
+#include "picture_writer.h"
 #include "questdata.h"
 #include "rgsmissiontemplate.h"
 #include "zvdialogdefs.h"
@@ -180,6 +182,64 @@ TEST_F(SetupMenusTest, UnknownMenusLeadToTheMainMenu) {
   const std::vector<uint8_t> log = ReadBytes("err.log");
   EXPECT_EQ(std::string(log.begin(), log.end()), lines);
   EXPECT_EQ(Controller()->GetPendingGameState(), GameController::STATE_NONE);
+}
+
+// Each menu stands on the title picture alone: whatever the play surface
+// held before (a game's last frame, the menu before) is gone outside the
+// menu once it shows.
+TEST_F(SetupMenusTest, EachMenuStandsOnTheTitlePicture) {
+  // The title: squares of four colours that 5-6-5 holds exactly.
+  constexpr uint16_t kColours[] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+  auto title = [&](int32_t x, int32_t y) { return kColours[(x / 32 + y / 32) % 4]; };
+  pictw::Bmp bmp;
+  bmp.width = gitest::kScreenWidth, bmp.height = gitest::kScreenHeight, bmp.bitCount = 24;
+  for (int32_t y = bmp.height - 1; y >= 0; --y)  // bottom row first
+    for (int32_t x = 0; x < bmp.width; ++x) {
+      const uint16_t c = title(x, y);
+      bmp.pixels += {static_cast<char>((c & 0x1F) << 3), static_cast<char>(((c >> 5) & 0x3F) << 2),
+                     static_cast<char>((c >> 11) << 3)};
+    }
+  std::filesystem::create_directories(Path("data"));
+  const std::string bytes = pictw::BmpBytes(bmp);
+  WriteBytes("data/titlepage.bmp", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+
+  // The main menu leads to the instructions, a smaller menu elsewhere.
+  const ZVLRect mainRect{kLeft, kTop, kLeft + 400, kTop + 200}, instructionsRect{300, 320, 400, 380};
+  SmnuWriter instructions;
+  instructions.Record(SMNU_DIALOG).Rect(300, 320, 100, 60);
+  instructions.Record(DLGITEM_BUTTON).Rect(10, 10, 20, 10).Part(SMNU_FLAG, {FLAG_LEAVE}).Part(SMNU_ID, {1});
+  ASSERT_NE(AddTemplates({{ZVMakeID("KQ29"), LeaveButtons({4})}, {ZVMakeID("KQc7"), instructions}}), nullptr);
+
+  // The screen as each menu first shows it: pixels outside the menu that
+  // are not the title's.
+  int32_t stray = -1, drawn = -1;
+  ZVLRect shown{};
+  SimpleMenu::SetRunHook([&](SimpleMenu& menu) {
+    ZVDialogManager::Instance()->Update();
+    stray = drawn = 0;
+    for (int32_t y = 0; y < gitest::kScreenHeight; ++y)
+      for (int32_t x = 0; x < gitest::kScreenWidth; ++x) {
+        const bool inside = x >= shown.left && x < shown.right && y >= shown.top && y < shown.bottom;
+        (inside ? drawn : stray) += screen->At(x, y) != title(x, y);
+      }
+    return menu.GetItem();
+  });
+  // What a game left on the play surface.
+  for (int32_t y = 0; y < gitest::kScreenHeight; ++y)
+    for (int32_t x = 0; x < gitest::kScreenWidth; ++x) std::memset(screen->port.GetSurfacePtr(x, y), 0x5A, 2);
+
+  shown = mainRect;
+  QueueClick(0);
+  EXPECT_EQ(Dispatch("KQ29"), "KQc7");
+  EXPECT_EQ(stray, 0) << "pixels of the game outside the main menu";
+  EXPECT_GT(drawn, 1000) << "the main menu's own pixels";
+  shown = instructionsRect;
+  Press(315, 335);
+  Release(315, 335);
+  EXPECT_EQ(Dispatch("KQc7"), "KQ29");
+  EXPECT_EQ(stray, 0) << "pixels of the main menu outside the instructions";
+  // Between the menus nothing paints the title any more.
+  EXPECT_EQ(ZVDialogManager::Instance()->GetBackdrop(), nullptr);
 }
 
 // A menu without its template is logged and leads to the main menu; the

@@ -312,8 +312,9 @@ TEST_F(RGSLayoutPatternTest, SelectionFollowsTheDistributionRule) {
     EXPECT_EQ(p.MakeRandomSelection().GetType(), c.type) << c.draw;
   }
   EXPECT_EQ(RGSRnd_DrawCount(), 3);
-  // An empty pattern draws, then raises the list's index error.
-  EXPECT_THROW(RGSLayoutPattern().MakeRandomSelection(), std::out_of_range);
+  // An empty pattern (one the data lack) draws, then answers the "NONE"
+  // node, as a distribution pattern does.
+  EXPECT_EQ(RGSLayoutPattern().MakeRandomSelection().GetType(), ZVMakeID("NONE"));
   EXPECT_EQ(RGSRnd_DrawCount(), 4);
 }
 

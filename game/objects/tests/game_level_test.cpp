@@ -202,6 +202,25 @@ TEST_F(GSLevelTest, PlaceholdersLeaveTheSharedIdentifiersAlone) {
   EXPECT_EQ(level->GetGlobalUnitUniqueIDCurrentSeed(), seed);
 }
 
+// Units made under given identifiers ahead of the seeds: the identifiers
+// the level makes next pass over them, global and local alike.
+TEST_F(GSLevelTest, MadeIdentifiersPassOverTheOnesHeld) {
+  const uint32_t seed = level->GetGlobalUnitUniqueIDCurrentSeed();
+  const uint32_t localSeed = level->GetLocalUnitUniqueIDCurrentSeed();
+  const uint32_t local = localSeed + 1 > kLastGlobalUnitID ? localSeed + 1 : 0x80000000u;
+  for (uint32_t held : {seed + 2, seed + 3, local, local + 1})
+    ASSERT_NE(level->AllocUnit(1, kVehicle, held, 64, ZVPoint{96, 96}, 0, 0), nullptr) << held;
+  std::vector<GenUnit*> made;
+  for (int32_t i = 0; i < 4; ++i) {
+    made.push_back(Alloc(1, kVehicle));
+    made.push_back(level->AllocUnit(1, kVehicle, 0, 64, ZVPoint{96, 96}, 0, GEUNIT_LOCAL_ID));
+  }
+  for (GenUnit* unit : made) {
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(level->FindUnitID(unit->GetID()), unit) << unit->GetID();
+  }
+}
+
 TEST_F(GSLevelTest, DisabledTypesCountOnceAndStayOutOfCopies) {
   const uint32_t type = ZVMakeID("ABx1");
   level->DisableUnitType(type);

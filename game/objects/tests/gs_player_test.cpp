@@ -233,6 +233,26 @@ TEST_F(GSPlayerLevelTest, RecordKeepsTheSavedStateAndTheTeam) {
   EXPECT_EQ(read->GetMorgue().GetBodys().entries(), 0u);
 }
 
+// Written without a level, the record stores the team a new level gives
+// the player, which its own reader takes.
+TEST_F(GSPlayerLevelTest, ARecordWrittenWithoutALevelReadsBack) {
+  const struct {
+    int32_t player;
+    int32_t team;
+  } cases[] = {{3, 0}, {7, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.player);
+    std::ostringstream bytes;
+    obstream out(bytes);
+    ASSERT_EQ(players[c.player]->Serialize(nullptr, out), 0);
+    Teams().SetPlayerTeamNumber(c.player, 4);
+    std::istringstream stream(bytes.str());
+    ibstream in(stream);
+    EXPECT_EQ(static_cast<GS_Player*>(level->CreatePlayer(c.player))->Unserialize(level.get(), in), 0);
+    EXPECT_EQ(Teams().GetPlayerTeamNumber(c.player), c.team);
+  }
+}
+
 TEST_F(GSPlayerLevelTest, FreeGuildAsksOnlyThePlayersFinishedGuildsWithRoom) {
   const uint32_t guild = ZVMakeID("ABg1");
   // Each of these would have room, but none is the player's finished guild.

@@ -67,10 +67,25 @@ TEST(TeamAssignments, NumbersOutsideTheEightAreRefused) {
   EXPECT_FALSE(t.IsPlayerOnTeam(8, 0));  // team 0's mask starts with every bit set
 }
 
-TEST(TeamAssignmentsDeathTest, EightFullTeamsLeaveNoneUnused) {
-  TeamAssignments t;
-  for (int p = 0; p < 8; ++p) t.SetPlayerTeamNumber(p, p);
-  EXPECT_DEATH(t.GetUnusedTeamNumber(), "file .*gsteamassignments");
+// Only players 0 to 7 make a team used (team 0 keeps the bits above them
+// for good), and eight full teams answer -1 instead of stopping: scripts
+// ask for a new team whatever the teams are.
+TEST(TeamAssignments, TheUnusedTeamCountsOnlyThePlayers) {
+  const struct {
+    const char* what;
+    int32_t teams[8];  // per player
+    int32_t unused;
+  } cases[] = {
+      {"every player a team of its own", {0, 1, 2, 3, 4, 5, 6, 7}, -1},
+      {"team 0 left by every player", {1, 2, 3, 4, 5, 6, 7, 7}, 0},
+      {"all on team 3", {3, 3, 3, 3, 3, 3, 3, 3}, 0},
+      {"all but team 5 used", {0, 1, 2, 3, 4, 6, 7, 7}, 5},
+  };
+  for (const auto& c : cases) {
+    TeamAssignments t;
+    for (int32_t p = 0; p < 8; ++p) t.SetPlayerTeamNumber(p, c.teams[p]);
+    EXPECT_EQ(t.GetUnusedTeamNumber(), c.unused) << c.what;
+  }
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ TEST_F(PlacementViewTest, TheGhostShowsWhereTheMousePointsAndIsTintedWhereRefuse
   ZVOffport screen(kScreenW, kScreenH, glUsePixFormat);
   screen.FillRect(0, 0, kScreenW, kScreenH, 0x80000000u);
   gpRuntimeData->GetGameViewList()->InitAll();
-  // Off the lines between cell rows, where the view finds no cell.
+  // A little off the middle of the view.
   const ZVPoint mouse{kShotMain.right / 2 + 3, kShotMain.bottom / 2 + 5};
 
   // A free site near the middle of the map, the view centred on it.

@@ -189,8 +189,7 @@ class ConstructionTest : public GameViewsTest {
     for (int i = 0; i < count; ++i) RunGameFrame(*manager, frame++);
   }
 
-  // Near the middle of the main view, clear of the lines where the view's
-  // triangle search finds no cell: (320, 320) on the map.
+  // Near the middle of the main view: (320, 320) on the map.
   static constexpr int32_t kX = 115, kY = 75;
   GameController* game = nullptr;
   GS_Cursor* cursor = nullptr;
@@ -531,6 +530,53 @@ TEST_F(ConstructionTest, ASecondStartLeavesNothingOfTheFirst) {
   Main()->SetCursorType(kDrag);
   CheckConstructionSite(Main(), level.get(), kX, kY, false);
   EXPECT_EQ(sRuns.size(), 1u);
+}
+
+// Entering a placement mode through the views' cursor type keeps the ghost
+// the start made; any other mode ends the placement.
+TEST_F(ConstructionTest, ThePlacementModesKeepTheirGhostOtherModesEndIt) {
+  for (uint32_t mode : {kDrag, kMove}) {
+    SCOPED_TRACE(mode == kDrag ? "Drag" : "Move");
+    CancelConstructDrag(level.get());
+    ASSERT_TRUE(StartConstructionDragUnit(level.get(), kHouse));
+    gGameviewControllerInstance->SetRegularViewsCursorType(mode, 0);
+    ASSERT_NE(Ghost(), nullptr);
+    EXPECT_EQ(Main()->GetCursorType(), mode);
+    EXPECT_EQ(gGameviewControllerInstance->FindID(1)->GetCursorType(), mode);
+    Pass(kX, kY);
+    EXPECT_EQ(cursor->GetCurrentTemplateID(), mode);
+    EXPECT_EQ(Ghost()->GetPos2D(), Snapped(kX, kY));
+    gGameviewControllerInstance->SetRegularViewsCursorType(ZVMakeID("Fl00"), 0);
+    EXPECT_EQ(Ghost(), nullptr);
+  }
+  // Set so, a placement builds on the press.
+  ASSERT_TRUE(StartConstructionDragUnit(level.get(), kHouse));
+  gGameviewControllerInstance->SetRegularViewsCursorType(kDrag, 0);
+  Pass(kX, kY);
+  Press(kZVMouseLeftPress, kX, kY);
+  Pass(kX, kY);
+  EXPECT_EQ(Ghost(), nullptr);
+  EXPECT_NE(level->GS_CheckFlags(GSLEVEL_PLACEHOLDER), 0);
+}
+
+// A pause, whoever asked for it, ends a placement: the ghost goes and the
+// views return to selection.
+TEST_F(ConstructionTest, APauseEndsThePlacement) {
+  for (uint32_t player : {0u, 1u}) {
+    SCOPED_TRACE(player);
+    StartDrag(kHouse);
+    Pass(kX, kY);
+    ASSERT_NE(Ghost(), nullptr);
+    manager->HandleBeginPause(player, 0, false);
+    game->EnterPendingState();
+    EXPECT_EQ(game->GetGameState(), GameController::STATE_PAUSED);
+    EXPECT_EQ(Ghost(), nullptr);
+    EXPECT_EQ(Main()->GetCursorType(), kSele);
+    EXPECT_EQ(cursor->GetCurrentTemplateID(), kSele);
+    EXPECT_EQ(cursor->GetCost(), 0);
+    manager->HandleEndPause(50, 0, false);
+    game->EnterPendingState();
+  }
 }
 
 }  // namespace constructiontest

@@ -570,9 +570,17 @@ TEST_F(CursorSelectTest, ExplorationFlagModePlacesAtTheClampedPoint) {
   EXPECT_EQ(flags[0]->GetCost(), 70);
   EXPECT_EQ(flags[0]->GetFlags(), 0);
 
-  // A press the view cannot convert to a map point (one on a line between
-  // cell rows, where no cell holds it) takes no hold of the mouse and
-  // places nothing.
+  // A press the view cannot convert to a map point (above the map's top
+  // row, lowered away from the view's top edge) takes no hold of the mouse
+  // and places nothing.
+  Map* map = level->GetMap();
+  for (int32_t x = 0; x <= map->CellXCount(); ++x) {
+    const LongPoint vertex{x, 0};
+    zvFixed lowered;
+    lowered = -2.0;
+    map->SetVertexHeight(vertex, lowered);
+  }
+  views->Center(ZVPoint{520, 0}, GameviewController::GAMEVIEW_MAIN);
   FlagMode(kFl01, 70);
   ZVPoint off{}, unused;
   bool found = false;

@@ -16,6 +16,7 @@
 #include "tempfolder_fixture.h"
 #include "zvapp.h"
 #include "zvblitter.h"
+#include "zvclock.h"
 #include "zvcursor.h"
 #include "zverror.h"
 #include "zvevents.h"
@@ -272,8 +273,13 @@ class GSCursorScrollTest : public GSCursorTest {
     savedWidth = gPlayWidth, savedHeight = gPlayHeight;
     gpPrimaryOffport = primary.get();
     gPlayWidth = 640, gPlayHeight = 480;
+    // The step is scaled by the time since the previous ask: the clock is
+    // held, and a first ask away from the edges starts it.
+    ZVMilliTick_SetTestTime(5000);
+    Step(kW / 2, kH / 2, 0, false, 0);
   }
   void TearDown() override {
+    ZVMilliTick_UseRealTime();
     gpPrimaryOffport = savedPrimary;
     gPlayWidth = savedWidth, gPlayHeight = savedHeight;
     primary.reset();
@@ -281,7 +287,10 @@ class GSCursorScrollTest : public GSCursorTest {
     ZVBlitter_Shutdown();
     GSCursorTest::TearDown();
   }
-  std::pair<int32_t, int32_t> Step(int32_t x, int32_t y, uint8_t buttons = 0, bool shift = false) {
+  // The scroll asked `ms` after the previous ask; by default one whole step's time.
+  std::pair<int32_t, int32_t> Step(int32_t x, int32_t y, uint8_t buttons = 0, bool shift = false,
+                                   uint32_t ms = kGSEdgeScrollStepMs) {
+    ZVMilliTick_AdvanceTestTime(ms);
     input.x = x, input.y = y;
     input.buttons = buttons;
     input.keyMod = shift ? KMOD_LSHIFT : 0;
@@ -334,6 +343,49 @@ TEST_F(GSCursorScrollTest, MiddleDragMovesTheViewWithTheHandAndReleaseDoesNotJum
   // With another button held too it is no drag: the edge rule applies.
   EXPECT_EQ(Step(3, 40, middle | left), std::make_pair(-32, 0));
   EXPECT_EQ(Step(20, 40, middle), std::make_pair(-17, 0));
+}
+
+// The pointer left at an edge moves the view by one step for every 50 ms
+// it stays, whatever the rate of the passes that ask; a long gap between
+// two asks counts as 100 ms.
+TEST_F(GSCursorScrollTest, TheEdgeStepIsScaledByTheTimeAtTheEdge) {
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    int32_t speed;
+    bool edgeScroll;
+    uint32_t passEvery;
+    int32_t passes;
+    int32_t dx, dy;
+  } cases[] = {
+      {"1 s at the left edge, a pass every 10 ms", 3, 50, 32, false, 10, 100, -640, 0},
+      {"the same at the high speed", 3, 50, 64, false, 10, 100, -1280, 0},
+      {"50 ms in passes of 1 ms", 3, 50, 32, false, 1, 50, -32, 0},
+      {"30 ms in passes of 3 ms", 3, 50, 32, false, 3, 10, -19, 0},
+      {"100 ms at the bottom right corner", kW - 2, kH - 1, 32, false, 20, 5, 64, 64},
+      {"one ask after 5 s at the top", 100, 2, 32, false, 5000, 1, 0, -64},
+      {"200 ms far outside with -edgescroll", -500, 50, 32, true, 10, 20, -128, 0},
+      {"200 ms far outside without it", -500, 50, 32, false, 10, 20, 0, 0},
+      {"off the edges", 100, 50, 32, false, 10, 100, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gScrollSpeedCurrent = c.speed;
+    gSpecialWindowScrolling = c.edgeScroll ? 1 : 0;
+    Step(kW / 2, kH / 2);
+    int32_t dx = 0, dy = 0;
+    for (int32_t i = 0; i < c.passes; ++i) {
+      const auto step = Step(c.x, c.y, 0, false, c.passEvery);
+      dx += step.first, dy += step.second;
+    }
+    EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(c.dx, c.dy));
+  }
+  // The part of a pixel kept over is dropped on a turn: 32 px over
+  // 40 ms is 25.6 px to the left, then 10 ms to the right is 6.4 px.
+  gScrollSpeedCurrent = 32;
+  gSpecialWindowScrolling = 0;
+  EXPECT_EQ(Step(3, 50, 0, false, 40), std::make_pair(-25, 0));
+  EXPECT_EQ(Step(kW - 2, 50, 0, false, 10), std::make_pair(6, 0));
 }
 
 TEST_F(GSCursorScrollTest, ARectangleHasTheSameEdges) {

@@ -46,6 +46,19 @@ uint16_t TexPixel(uint32_t id, int32_t x, int32_t y) {
   return static_cast<uint16_t>((id & 0xFFu) << 8 | static_cast<uint32_t>(y) << 4 | static_cast<uint32_t>(x));
 }
 
+// Block pixel (i, j) of an n x n block of test tile `id` of the given size:
+// the rounded mean of each 5-6-5 channel over the tile's part under it.
+uint16_t TexMean(uint32_t id, int32_t size, int32_t n, int32_t i, int32_t j) {
+  uint32_t sum[3] = {0, 0, 0}, count = 0;
+  for (int32_t y = j * size / n; y < (j + 1) * size / n; ++y)
+    for (int32_t x = i * size / n; x < (i + 1) * size / n; ++x, ++count) {
+      const uint16_t p = TexPixel(id, x, y);
+      sum[0] += p >> 11, sum[1] += (p >> 5) & 0x3F, sum[2] += p & 0x1F;
+    }
+  const auto mean = [&](int c) { return (sum[c] + count / 2) / count; };
+  return static_cast<uint16_t>(mean(0) << 11 | mean(1) << 5 | mean(2));
+}
+
 class MiniMapTest : public GSLevelTest {
  protected:
   void SetUp() override {
@@ -241,11 +254,11 @@ TEST_F(MiniMapTextureTest, LargeCellsCopyTheirBlockAndSkipTexturesOutsideTheStri
   view->Draw(port.get(), &rect);
   ASSERT_NE(view->MIPTexture(), nullptr);
   ASSERT_EQ(view->MIPTexture()->GetHeight(), 8);  // two blocks of 4
-  // Cell 0: the block of 0x20, sampled every other texel.
-  EXPECT_EQ(Pixel(port.get(), 1, 2), TexPixel(0x20, 2, 4));
+  // Cell 0: the block of 0x20, each pixel the mean of 2 x 2 texels.
+  EXPECT_EQ(Pixel(port.get(), 1, 2), TexMean(0x20, kTileSize, 4, 1, 2));
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 4; x < 8; ++x) EXPECT_EQ(Pixel(port.get(), x, y), kFill) << x << "," << y;
-  EXPECT_EQ(Pixel(port.get(), 8, 0), TexPixel(0x21, 0, 0));
+  EXPECT_EQ(Pixel(port.get(), 8, 0), TexMean(0x21, kTileSize, 4, 0, 0));
   EXPECT_EQ(Pixel(port.get(), 13, 1), 0);  // cell 3 unexplored
 }
 

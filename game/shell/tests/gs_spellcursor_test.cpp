@@ -415,9 +415,8 @@ TEST_F(SpellAimTest, AUnitSpellTakesTheUnitTheViewFindsUnderThePointer) {
     SCOPED_TRACE(std::string(c.spell) + " on unit " + std::to_string(c.unit->GetID()) + (c.beside ? " beside" : ""));
     views->SetRegularViewsCursorType(Id(c.spell), 30);
     cursor->SetCost(30);
-    // A little off the middle: the press must also convert to a map point,
-    // which no point on an edge of a cell's triangles does, and the middle
-    // of a unit standing on a corner of cells lies on one.
+    // A little off the middle, where the press also converts to a map
+    // point.
     ZVPoint p = c.beside ? Beside(c.unit) : At(c.unit);
     p.x += c.beside ? 0 : 3;
     p.y += 3;

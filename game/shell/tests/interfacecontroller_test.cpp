@@ -35,6 +35,7 @@
 #include "tempfolder_fixture.h"
 #include "zvapp.h"
 #include "zvblitter.h"
+#include "zvclock.h"
 #include "zvdialog.h"
 #include "zvdialogdefs.h"
 #include "zvdialogmanager.h"
@@ -508,6 +509,9 @@ TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
   };
   GameviewController* views = MakeViews();
   ZVInputTestState input;
+  // The edge step is scaled by the time between two passes: the clock is
+  // held and moved by one step's time before the pass looked at.
+  ZVMilliTick_SetTestTime(1000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GS_Cursor::Instance()->SetToTemplate(sele, true);
@@ -525,6 +529,7 @@ TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
     // A dialog takes the pass with a press on its button under the point.
     DialogView* taking = c.dialogAnswer != 0 ? ButtonViewAt(c.x, c.y) : nullptr;
     if (taking != nullptr) ZVMouse_AddToBuffer(kZVMouseLeftPress, 0, c.x, c.y);
+    ZVMilliTick_AdvanceTestTime(kGSEdgeScrollStepMs);
     Game()->ProcessInterface();
     if (taking != nullptr) {
       ZVMouse_AddToBuffer(kZVMouseLeftRelease, 0, c.x, c.y);
@@ -537,6 +542,40 @@ TEST_F(InterfacePassViewsTest, DialogsFirstThenTheViewsThenTheEdgeScroll) {
     EXPECT_EQ(Iso(1)->ViewPos(), other) << "the mini view never scrolls at the edge";
     EXPECT_EQ(GS_Cursor::Instance()->GetCurrentTemplateID(), c.mode);
   }
+  ZVMilliTick_UseRealTime();
+}
+
+// The pointer left at the left edge moves the main view by one step for
+// every 50 ms it stays there, passes or not, and no further than the
+// map's border.
+TEST_F(InterfacePassViewsTest, TheEdgeScrollsByTheTimeThePointerStaysUpToTheBorder) {
+  gScrollSpeedCurrent = 32;
+  GameviewController* views = MakeViews();
+  GS_Cursor::Instance()->SetToTemplate(ZVMakeID("Sele"), true);
+  ZVInputTestState input;
+  ZVMilliTick_SetTestTime(1000);
+  struct Case {
+    uint32_t ms;
+    int32_t moved;  // -1: up to the border
+  } cases[] = {{0, 0}, {10, 6}, {50, 32}, {250, 160}, {60000, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ms) + " ms at the edge");
+    views->Center(ZVPoint{320, 320}, GameviewController::GAMEVIEW_MAIN);
+    input.x = 120, input.y = 200;
+    ZVInput_SetTestState(&input);
+    Game()->ProcessInterface();
+    const int32_t start = Iso(0)->ViewPos().x;
+    ASSERT_GT(start, 160) << "the view starts far enough from the border";
+    input.x = 3;
+    ZVInput_SetTestState(&input);
+    for (uint32_t t = 0; t < c.ms; t += 10) {
+      ZVMilliTick_AdvanceTestTime(10);
+      Game()->ProcessInterface();
+    }
+    const int32_t moved = start - (Iso(0)->ViewPos().x + Iso(0)->PendingScroll().x);
+    EXPECT_EQ(moved, c.moved < 0 ? start : c.moved);
+  }
+  ZVMilliTick_UseRealTime();
 }
 
 }  // namespace

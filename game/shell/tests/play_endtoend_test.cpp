@@ -26,8 +26,7 @@ namespace playendtoendtest {
 
 constexpr uint32_t kHouse = ZVMakeID("ABh8");  // no prerequisites, so no site script
 constexpr int32_t kHousePrice = 50;
-// Near the middle of the main view, on a 320 x 240 screen; off the lines
-// between map cells, where the view finds no ground.
+// Near the middle of the main view, on a 320 x 240 screen.
 constexpr int32_t kX = 123, kY = 85;
 
 class PlayEndToEndTest : public KeysTest {

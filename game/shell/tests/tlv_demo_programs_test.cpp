@@ -83,13 +83,16 @@ class TlvDemoProgramsTest : public PlatformFolders {
   // Runs the program in a home of its own under the dummy drivers on the
   // kit tree: with --version until it ends, else until its main loop runs,
   // then SIGTERM.
-  Run RunProgram(const Program& program, const std::vector<std::string>& words) {
+  // With bare set there is no video driver, display or terminal type: what
+  // an installer's check script may meet.
+  Run RunProgram(const Program& program, const std::vector<std::string>& words, bool bare = false) {
     const std::string home = mRoot + "/" + program.name;
     const std::string outputPath = mRoot + "/" + program.name + ".out";
     std::filesystem::create_directories(home);
     ProgramEnv env = ProgramHomeEnv(home);
-    env.insert(env.end(), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
+    env.insert(env.end(), {{"SDL_VIDEODRIVER", bare ? "" : "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
                            {"TLVDEMO_DATA", DATAKIT_TREE "/"}});
+    if (bare) env.insert(env.end(), {{"DISPLAY", ""}, {"TERM", ""}});
     // Whatever the caller's options, the leak checker runs at exit.
     if (kLeakChecked) {
       const char* options = getenv("ASAN_OPTIONS");
@@ -130,12 +133,13 @@ TEST_F(TlvDemoProgramsTest, OnlyTheDynamicProgramNeedsTheMediaLibraries) {
 }
 
 TEST_F(TlvDemoProgramsTest, BothPrintTheSameVersionLine) {
-  for (const Program& program : kPrograms) {
-    const Run run = RunProgram(program, {"--version"});
-    ASSERT_TRUE(run.endedInTime) << program.name;
-    EXPECT_EQ(run.status, 0) << program.name << "\n" << run.output;
-    EXPECT_EQ(run.output, "Tolvane: The Orvalin Realm Game DEMO 1.0.0 on x86_64\n") << program.name;
-  }
+  for (const Program& program : kPrograms)
+    for (bool bare : {false, true}) {
+      const Run run = RunProgram(program, {"--version"}, bare);
+      ASSERT_TRUE(run.endedInTime) << program.name << " bare " << bare;
+      EXPECT_EQ(run.status, 0) << program.name << " bare " << bare << "\n" << run.output;
+      EXPECT_EQ(run.output, "Tolvane: The Orvalin Realm Game DEMO 1.0.0 on x86_64\n") << program.name;
+    }
 }
 
 TEST_F(TlvDemoProgramsTest, BothStartOnTheKitAndEndOnSigterm) {

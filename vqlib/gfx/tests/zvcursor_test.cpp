@@ -206,6 +206,27 @@ TEST_F(CursorTest, ShowCountAndRemoval) {
   EXPECT_EQ(ZVCursor::IsVisible(), 0);
 }
 
+// Shown on an offport that is not the screen, the cursor leaves the pixels
+// alone: nothing would take it out of them again, and its owner composes
+// it into the screen update. On the screen it is drawn at once.
+TEST_F(CursorTest, ShowingDrawsOnlyOnTheScreen) {
+  const struct {
+    ZVOffport* on;
+    bool drawn;
+  } cases[] = {{&target, false}, {nullptr, true}};
+  for (const auto& c : cases) {
+    ZVOffport& port = c.on != nullptr ? *c.on : screen;
+    cursor->Activate(c.on, c.on == nullptr);
+    cursor->SetIMAG(image);
+    cursor->SetImageSet(kSet, kBig);
+    Fill(port);
+    EXPECT_EQ(cursor->Show(true), 1);
+    EXPECT_EQ(At(port, 0, 0) != kScreen, c.drawn) << c.drawn;
+    cursor->Show(false);
+    cursor->Deactivate();
+  }
+}
+
 TEST_F(CursorTest, AnimationAdvancesAtMostOncePerInterval) {
   Start(&target, kAnimated);
   ASSERT_EQ(cursor->GetFrameCount(), 4);

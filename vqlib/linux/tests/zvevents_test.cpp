@@ -164,7 +164,41 @@ TEST_F(EventTest, TakingAnEventDiscardsOlderOnes) {
   for (int i = 0; i < 25; ++i) ZVMouse_AddToBuffer(kZVMouseRightRelease, 0, i, 0);
   EXPECT_EQ(ZVMouse_QueuedCount(), 20);
   EXPECT_EQ(MSPeekRelease(2, &x, &y, nullptr), 2);
-  EXPECT_EQ(x, 24);
+  EXPECT_EQ(x, 5);  // the oldest left
+}
+
+// A double-click that arrives whole between two passes: taking the first
+// press and then its release leaves the double press and its release for
+// the next pass; so does a press that follows a release quickly.
+TEST_F(EventTest, AReleaseTakenLeavesTheQuickPressAfterIt) {
+  LetClickExpire();
+  for (int i = 0; i < 2; ++i) {
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 50);
+    ZVMilliTick_AdvanceTestTime(60);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 40, 50);
+    ZVMilliTick_AdvanceTestTime(60);
+    ProcessSystemEvents();
+  }
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(MSPress(1, &x, &y, nullptr), 1);
+  EXPECT_EQ(MSPeekRelease(1, &x, &y, nullptr), 1);
+  EXPECT_EQ(MSRelease(1, &x, &y, nullptr), 1);
+  EXPECT_EQ(ZVMouse_QueuedCount(), 2);
+  EXPECT_EQ(MSDblPress(1, &x, &y, nullptr), 1);
+  EXPECT_EQ(MSRelease(1, &x, &y, nullptr), 1);
+  EXPECT_EQ(ZVMouse_QueuedCount(), 0);
+
+  // The oldest release is the one found: its position tells.
+  ZVMouse_AddToBuffer(kZVMouseRightPress, 0, 1, 1);
+  ZVMouse_AddToBuffer(kZVMouseRightRelease, 0, 2, 2);
+  ZVMouse_AddToBuffer(kZVMouseRightPress, 0, 3, 3);
+  ZVMouse_AddToBuffer(kZVMouseRightRelease, 0, 4, 4);
+  EXPECT_EQ(MSRelease(2, &x, &y, nullptr), 2);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(MSPress(2, &x, &y, nullptr), 2);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(MSRelease(2, &x, &y, nullptr), 2);
+  EXPECT_EQ(x, 4);
 }
 
 TEST_F(EventTest, WheelGivesPageKeysNotMouseEvents) {

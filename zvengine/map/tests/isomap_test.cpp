@@ -60,10 +60,12 @@ TEST_F(IsoMapTest, PicksTheCellAndTriangleUnderAPoint) {
   } cases[] = {
       {0.0, 40, 30, true, 1, 1, 1},
       {0.0, 60, 50, true, 1, 1, 0},    // below the diagonal of an even cell
-      {0.0, 48, 39, false, 0, 0, 0},   // on that diagonal: in neither triangle
+      {0.0, 48, 39, true, 1, 1, 1},    // on that diagonal: the upper triangle
       {0.0, 70, 30, true, 2, 1, 1},    // an odd cell splits the other way
       {0.0, 94, 50, true, 2, 1, 0},
-      {0.0, 64, 30, false, 0, 0, 0},   // on the edge between two cells
+      {0.0, 64, 30, true, 2, 1, 1},    // on the edge between two cells: ground all the same
+      {0.0, 80, 26, true, 2, 0, 0},    // on the edge between two rows
+      {0.0, 32, 26, true, 1, 0, 1},    // on a corner
       {0.0, -1, 30, false, 0, 0, 0},
       {0.0, 40, 200, false, 0, 0, 0},  // below the map
       {0.0, 250, 30, false, 0, 0, 0},  // right of it

@@ -50,6 +50,50 @@ TEST_F(InterfaceTest, CursorAloneUpdatesTheScreenAndLeavesThePlayPicture) {
   EXPECT_EQ(primary.At(5, 5), kPrimary);
 }
 
+// Over a backdrop the screen shows the backdrop, the open dialog and the
+// pointer, nothing else: neither a closed dialog nor the pointer's way
+// leave a trace, and what the play surface held before never shows.
+TEST_F(InterfaceTest, BackdropUnderClosedDialogsAndThePointersWay) {
+  auto pattern = [](int32_t x, int32_t y) { return static_cast<uint16_t>(0x2000 + x + 7 * y); };
+  SpyPort backdrop;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint16_t c = pattern(x, y);
+      std::memcpy(backdrop.GetSurfacePtr(x, y), &c, 2);
+    }
+  Manager()->SetBackdrop(&backdrop);
+  auto* first = new PaintDialog(20, 20, 120, 80, kPaint);
+  Manager()->Add(first);
+  const ZVLRect all{0, 0, kWidth, kHeight};
+  iface->Invalidate(&all, 0);
+  Manager()->Update();
+  ASSERT_EQ(primary.At(30, 30), kPaint);
+  delete first;
+  constexpr uint16_t kSecond = 0x001F;
+  const ZVLRect second{150, 100, 180, 130};
+  Manager()->Add(new PaintDialog(second.left, second.top, 30, 30, kSecond));
+  iface->Invalidate(&second, 0);
+  // The pointer crosses the screen, over where the first dialog was.
+  int32_t x = 10;
+  for (; x + 12 < kWidth; x += 12) {
+    MoveMouse(x, 60);
+    Manager()->Update();
+  }
+  const int32_t pointerX = x - 12;
+  int32_t wrong = 0;
+  std::string first_wrong;
+  for (int32_t py = 0; py < kHeight; ++py)
+    for (int32_t px = 0; px < kWidth; ++px) {
+      uint16_t want = pattern(px, py);
+      if (px >= second.left && px < second.right && py >= second.top && py < second.bottom) want = kSecond;
+      if (px >= pointerX && px < pointerX + 8 && py >= 60 && py < 68) want = kCursor;
+      if (primary.At(px, py) != want && wrong++ == 0)
+        first_wrong = std::to_string(px) + ", " + std::to_string(py) + ": " + std::to_string(primary.At(px, py));
+    }
+  EXPECT_EQ(wrong, 0) << "first at " << first_wrong;
+  Manager()->SetBackdrop(nullptr);
+}
+
 TEST_F(InterfaceTest, OverlayAreasAreCopiedButNotRedrawn) {
   Manager()->Add(new PaintDialog(0, 0, kWidth, kHeight, kPaint));
   MoveMouse(180, 130);

@@ -1,4 +1,4 @@
-// The overhead view's terrain: terrain textures point-sampled into the MIP
+// The overhead view's terrain: terrain textures averaged into the MIP
 // column, one block per cell at every cell size, the fog of war, and the
 // landscape buffer filled whole, blitted and re-rendered where vertices
 // changed.
@@ -52,6 +52,20 @@ std::string TileBytes(uint32_t id) {
   return ZVTestTileBytes(t);
 }
 
+// Block pixel (i, j) of tile `id` cut into n x n parts (a part runs from
+// k * 16 / n to (k + 1) * 16 / n): the rounded mean of each 5-6-5 channel
+// over the part's pixels.
+uint16_t TileMean(uint32_t id, int32_t n, int32_t i, int32_t j) {
+  uint32_t sum[3] = {0, 0, 0}, count = 0;
+  for (int32_t y = j * kTileSize / n; y < (j + 1) * kTileSize / n; ++y)
+    for (int32_t x = i * kTileSize / n; x < (i + 1) * kTileSize / n; ++x, ++count) {
+      const uint16_t p = TexPixel(id, x, y);
+      sum[0] += p >> 11, sum[1] += (p >> 5) & 0x3F, sum[2] += p & 0x1F;
+    }
+  const auto mean = [&](int c) { return (sum[c] + count / 2) / count; };
+  return static_cast<uint16_t>(mean(0) << 11 | mean(1) << 5 | mean(2));
+}
+
 ZVImageFrameID Tile(uint32_t id, int32_t layer = 0) { return ZVMakeImageFrameID(id, kZVImageFrameSprite, layer); }
 
 class OverheadLandscapeTest : public TempHomeTest, protected OverheadWorld {
@@ -103,9 +117,9 @@ class OverheadLandscapeTest : public TempHomeTest, protected OverheadWorld {
     view->SetCellSize(FixedOf(q));
     return view;
   }
-  // Sample (x, y) of the tile of frame `frame`.
-  uint16_t Sample(int32_t frame, int32_t x, int32_t y) const {
-    return TexPixel(ZVImageFrameResID(tiles[static_cast<size_t>(frame)]), x, y);
+  // Block pixel (i, j) of the tile of frame `frame` at block size n.
+  uint16_t Sample(int32_t frame, int32_t n, int32_t i, int32_t j) const {
+    return TileMean(ZVImageFrameResID(tiles[static_cast<size_t>(frame)]), n, i, j);
   }
 
   std::vector<ZVImageFrameID> tiles;
@@ -119,19 +133,16 @@ const ZVLRect kWhole{0, 0, 1000, 1000};
 
 // ---------------------------------------------------------------- MIP texture
 
-TEST_F(OverheadLandscapeTest, TexturesArePointSampledIntoBlocksOfOneColumn) {
+// Each block pixel is the mean colour of its part of the texture, so a
+// patterned texture gives its cells its overall colour, not one random
+// pixel's.
+TEST_F(OverheadLandscapeTest, TexturesAreAveragedIntoBlocksOfOneColumn) {
   struct Case {
     double q;
-    std::vector<int32_t> at;  // the texture rows and columns sampled, block row by row
+    int32_t n;
   };
-  const Case cases[] = {
-      {1.0, {0}},
-      {2.0, {0, 8}},
-      {2.5, {0, 6, 12}},
-      // Steps of 4 give four samples; the fifth repeats the last, so the
-      // next texture's block still starts five rows down.
-      {4.5, {0, 4, 8, 12, 12}},
-  };
+  // Parts of 16, 8, 5 or 6, and 3 or 4 texture pixels a side.
+  const Case cases[] = {{1.0, 1}, {2.0, 2}, {2.5, 3}, {4.5, 5}};
   Terrain({Tile(0x22), Tile(0x20), Tile(0x23)});  // 0x21 missing: a black block
   MakeMap(2, 2);
   for (const Case& c : cases) {
@@ -140,14 +151,14 @@ TEST_F(OverheadLandscapeTest, TexturesArePointSampledIntoBlocksOfOneColumn) {
     ASSERT_TRUE(view->BuildMIPTexture());
     ZVOffport* mip = view->MIPTexture();
     const int32_t n = view->GetCellBlockSize();
-    ASSERT_EQ(n, static_cast<int32_t>(c.at.size()));
+    ASSERT_EQ(n, c.n);
     EXPECT_EQ(view->TextureBase(), 0x20u);
     ASSERT_EQ(mip->GetWidth(), n);
     ASSERT_EQ(mip->GetHeight(), 4 * n);
     for (uint32_t g = 0; g < 4; ++g) {
       for (int32_t j = 0; j < n; ++j) {
         for (int32_t i = 0; i < n; ++i) {
-          const uint16_t want = g == 1 ? 0 : TexPixel(0x20 + g, c.at[static_cast<size_t>(i)], c.at[static_cast<size_t>(j)]);
+          const uint16_t want = g == 1 ? 0 : TileMean(0x20 + g, n, i, j);
           ASSERT_EQ(Pixel16(mip, i, static_cast<int32_t>(g) * n + j), want) << "block " << g << " at " << i << "," << j;
         }
       }
@@ -190,9 +201,9 @@ TEST_F(OverheadLandscapeTest, CellOutsideTheBuiltBlocksIsLeftUnchanged) {
   view->DrawMap(port.get(), &kWhole, &kWhole);
   ASSERT_NE(view->MIPTexture(), nullptr);
   EXPECT_EQ(view->MIPTexture()->GetHeight(), 9);  // 0x20 to 0x28
-  EXPECT_EQ(Pixel16(port.get(), 0, 0), Sample(0, 0, 0));
+  EXPECT_EQ(Pixel16(port.get(), 0, 0), Sample(0, 1, 0, 0));
   EXPECT_EQ(Pixel16(port.get(), 1, 0), kFill);  // 0x10 lies before the base
-  EXPECT_EQ(Pixel16(port.get(), 2, 0), Sample(2, 0, 0));
+  EXPECT_EQ(Pixel16(port.get(), 2, 0), Sample(2, 1, 0, 0));
 }
 
 // More distinct texture bytes than DrawMap remembers in one pass: each cell
@@ -211,7 +222,7 @@ TEST_F(OverheadLandscapeTest, ManyDistinctCellTexturesEachFindTheirOwn) {
   auto port = Port(24, 24, kFill);
   view->DrawMap(port.get(), &kWhole, &kWhole);
   for (int32_t i = 0; i < 24 * 24; ++i) {
-    const uint16_t want = textured(i) ? Sample(i % 3, 0, 0) : kFill;
+    const uint16_t want = textured(i) ? Sample(i % 3, 1, 0, 0) : kFill;
     ASSERT_EQ(Pixel16(port.get(), i % 24, i / 24), want) << "cell " << i;
   }
 }
@@ -234,7 +245,10 @@ class OverheadCellsTest : public OverheadLandscapeTest {
     for (int32_t y = 0; y < 4; ++y)
       for (int32_t x = 0; x < 4; ++x) SetCell(x, y, y * 4 + x);
   }
-  uint16_t CellSample(int32_t cx, int32_t cy, int32_t sx, int32_t sy) const { return Sample(cy * 4 + cx, sx, sy); }
+  // Block pixel (i, j) of cell (cx, cy) at block size n (2 unless given).
+  uint16_t CellSample(int32_t cx, int32_t cy, int32_t i, int32_t j, int32_t n = 2) const {
+    return Sample(cy * 4 + cx, n, i, j);
+  }
 };
 
 TEST_F(OverheadCellsTest, SmallCellsDrawOnePixelEachAndTheFirstCellWins) {
@@ -255,7 +269,7 @@ TEST_F(OverheadCellsTest, SmallCellsDrawOnePixelEachAndTheFirstCellWins) {
     OverheadGameView* view = MakeView({0, 0, 8, 8}, c.q);
     auto port = Port(8, 8, kFill);
     view->DrawMap(port.get(), &kWhole, &kWhole);
-    EXPECT_EQ(Pixel16(port.get(), c.px, c.py), CellSample(c.cx, c.cy, 0, 0));
+    EXPECT_EQ(Pixel16(port.get(), c.px, c.py), CellSample(c.cx, c.cy, 0, 0, 1));
   }
 }
 
@@ -263,21 +277,21 @@ TEST_F(OverheadCellsTest, BlocksOfTwoAndThreePixelsLaterCellsOverwriting) {
   struct Case {
     double q;
     int32_t px, py;
-    int32_t cx, cy, sx, sy;  // the cell and its texture sample
+    int32_t cx, cy, i, j;  // the cell and its block pixel
   };
   const Case cases[] = {
-      {2.0, 0, 0, 0, 0, 0, 0},  {2.0, 1, 0, 0, 0, 8, 0},  {2.0, 0, 1, 0, 0, 0, 8},
-      {2.0, 1, 1, 0, 0, 8, 8},  {2.0, 7, 6, 3, 3, 8, 0},
+      {2.0, 0, 0, 0, 0, 0, 0},  {2.0, 1, 0, 0, 0, 1, 0},  {2.0, 0, 1, 0, 0, 0, 1},
+      {2.0, 1, 1, 0, 0, 1, 1},  {2.0, 7, 6, 3, 3, 1, 0},
       // Cells land at 0, 2, 5, 7: cell 1's block covers column 2 of cell 0's.
-      {2.5, 1, 0, 0, 0, 6, 0},  {2.5, 2, 0, 1, 0, 0, 0},  {2.5, 4, 0, 1, 0, 12, 0},
-      {2.5, 5, 0, 2, 0, 0, 0},  {2.5, 2, 2, 1, 1, 0, 0},  {2.5, 9, 9, 3, 3, 12, 12},
+      {2.5, 1, 0, 0, 0, 1, 0},  {2.5, 2, 0, 1, 0, 0, 0},  {2.5, 4, 0, 1, 0, 2, 0},
+      {2.5, 5, 0, 2, 0, 0, 0},  {2.5, 2, 2, 1, 1, 0, 0},  {2.5, 9, 9, 3, 3, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "q " << c.q << " pixel " << c.px << "," << c.py);
     OverheadGameView* view = MakeView({0, 0, 12, 12}, c.q);
     auto port = Port(12, 12, kFill);
     view->DrawMap(port.get(), &kWhole, &kWhole);
-    EXPECT_EQ(Pixel16(port.get(), c.px, c.py), CellSample(c.cx, c.cy, c.sx, c.sy));
+    EXPECT_EQ(Pixel16(port.get(), c.px, c.py), CellSample(c.cx, c.cy, c.i, c.j, view->GetCellBlockSize()));
   }
 }
 
@@ -290,7 +304,7 @@ TEST_F(OverheadCellsTest, NewBlockSizeBuildsTheColumnAgain) {
   view->DrawMap(port.get(), &kWhole, &kWhole);
   ASSERT_NE(view->MIPTexture(), nullptr);
   EXPECT_EQ(view->MIPTexture()->GetWidth(), 3);
-  EXPECT_EQ(Pixel16(port.get(), 9, 9), CellSample(3, 3, 12, 12));
+  EXPECT_EQ(Pixel16(port.get(), 9, 9), CellSample(3, 3, 2, 2, 3));
 }
 
 TEST_F(OverheadCellsTest, FogOfWarAndCellsWithoutTexture) {
@@ -314,7 +328,7 @@ TEST_F(OverheadCellsTest, FogOfWarAndCellsWithoutTexture) {
     SetCell(1, 2, c.textured ? 9 : 100);
     auto port = Port(8, 8, kFill);
     view->DrawMap(port.get(), &kWhole, &kWhole);
-    const uint16_t want = c.drawn ? CellSample(1, 2, 8, 8) : c.blackened ? 0 : kFill;
+    const uint16_t want = c.drawn ? CellSample(1, 2, 1, 1) : c.blackened ? 0 : kFill;
     EXPECT_EQ(Pixel16(port.get(), 3, 5), want);
     EXPECT_EQ(Pixel16(port.get(), 2, 4), c.drawn ? CellSample(1, 2, 0, 0) : want);
   }
@@ -347,7 +361,7 @@ TEST_F(OverheadCellsTest, ViewPositionOriginAndAreaPlaceAndClipTheBlocks) {
   const ZVLRect area{1, 1, 5, 4};
   view->DrawMap(port.get(), &origin, &area);
   // Cell (c, r) lands at (1 + 2c - 3, 1 + 2r - 2).
-  EXPECT_EQ(Pixel16(port.get(), 1, 1), CellSample(1, 1, 8, 0));
+  EXPECT_EQ(Pixel16(port.get(), 1, 1), CellSample(1, 1, 1, 0));
   EXPECT_EQ(Pixel16(port.get(), 2, 1), CellSample(2, 1, 0, 0));
   EXPECT_EQ(Pixel16(port.get(), 4, 3), CellSample(3, 2, 0, 0));
   for (int32_t y = 0; y < 8; ++y) {
@@ -361,7 +375,7 @@ TEST_F(OverheadCellsTest, ViewPositionOriginAndAreaPlaceAndClipTheBlocks) {
   const ZVLRect far{-5, -5, 1 << 30, 1 << 30};
   view->DrawMap(small.get(), &far, &far);
   view->DrawMap(small.get(), &kWhole, &far);
-  EXPECT_EQ(Pixel16(small.get(), 0, 0), CellSample(1, 1, 8, 0));
+  EXPECT_EQ(Pixel16(small.get(), 0, 0), CellSample(1, 1, 1, 0));
 }
 
 TEST_F(OverheadCellsTest, CellEnclosingRectangleIsTheCellsBlock) {
@@ -394,12 +408,12 @@ TEST_F(OverheadCellsTest, BufferIsFilledWholeByInitAndBlittedByDraw) {
   buffered->Init();
   EXPECT_FALSE(buffered->LandscapeInvalid());
   ZVOffport* buffer = buffered->LandscapeBuffer();
-  EXPECT_EQ(Pixel16(buffer, 7, 7), CellSample(3, 3, 8, 8));
+  EXPECT_EQ(Pixel16(buffer, 7, 7), CellSample(3, 3, 1, 1));
   EXPECT_EQ(Pixel16(buffer, 8, 0), 0);  // past the map: black, not old memory
 
   auto fromBuffer = Port(40, 40, kFill);
   buffered->DrawLandscapeInRect(fromBuffer.get(), &rect, nullptr);
-  EXPECT_EQ(Pixel16(fromBuffer.get(), 10 + 7, 20 + 7), CellSample(3, 3, 8, 8));
+  EXPECT_EQ(Pixel16(fromBuffer.get(), 10 + 7, 20 + 7), CellSample(3, 3, 1, 1));
   EXPECT_EQ(Pixel16(fromBuffer.get(), 9, 20), kFill);
 
   // Without a buffer the cells are drawn straight into the port, the same.
@@ -417,7 +431,7 @@ TEST_F(OverheadCellsTest, BufferIsFilledWholeByInitAndBlittedByDraw) {
   list.Add(&part, 0);
   auto listed = Port(40, 40, kFill);
   direct->DrawLandscapeInRect(listed.get(), nullptr, &list);
-  EXPECT_EQ(Pixel16(listed.get(), 11, 21), CellSample(0, 0, 8, 8));
+  EXPECT_EQ(Pixel16(listed.get(), 11, 21), CellSample(0, 0, 1, 1));
   EXPECT_EQ(Pixel16(listed.get(), 12, 20), kFill);
 }
 
@@ -473,7 +487,7 @@ TEST_F(OverheadCellsTest, ReleasedBufferIsMadeAgainAndFilled) {
   ASSERT_TRUE(view->AllocateLandscapeBuffer());
   ASSERT_NE(view->LandscapeDirtyRects(), nullptr);
   view->RefreshLandscapeBuffer();
-  EXPECT_EQ(Pixel16(view->LandscapeBuffer(), 7, 7), CellSample(3, 3, 8, 8));
+  EXPECT_EQ(Pixel16(view->LandscapeBuffer(), 7, 7), CellSample(3, 3, 1, 1));
   // Without option bit 0 no buffer is kept.
   OverheadGameView* plain = MakeView({0, 0, 8, 8}, 2.0);
   EXPECT_FALSE(plain->AllocateLandscapeBuffer());

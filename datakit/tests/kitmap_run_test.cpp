@@ -1,0 +1,289 @@
+// The land and the mini-map of a running kit quest, as a player sees them: a
+// forked child runs the whole program under the dummy drivers, starts the
+// quest by keys, and at the ends of its frames looks at the fog of war,
+// closes the palace's panel (which covers the mini-map at the start), presses
+// the mini-map with the mouse through SDL's own event queue, and reads the
+// mini-map's pixels. It notes what it saw; the parent compares the notes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dialogview.h"
+#include "game_level.h"
+#include "game_misc_globals.h"
+#include "gamecontroller.h"
+#include "gameviewcontroller.h"
+#include "ge_globaldata.h"
+#include "ge_level.h"
+#include "ge_unit.h"
+#include "geplayercolors.h"
+#include "gs_gameview.h"
+#include "gs_startup.h"
+#include "gsnetworkdata.h"
+#include "kit_child.h"
+#include "map_support.h"
+#include "obj_list.h"
+#include "overheadgameview.h"
+#include "sdl_events.h"
+#include "zvdialog.h"
+#include "zvdialogmanager.h"
+#include "zvevents.h"
+#include "zvfourcc.h"
+#include "zvoffport.h"
+
+namespace kitmap {
+namespace {
+
+constexpr uint32_t kMapSeed = 20261217;
+// The fog is counted once the quest runs, and again after 30 s of walking.
+constexpr int32_t kFirstFrame = 40;
+constexpr int32_t kWalkedFrame = kFirstFrame + 600;
+// The presses on the mini-map: fractions of its width and height, one
+// every few frames, each looked at before the next.
+constexpr double kPresses[][2] = {{0.3, 0.3}, {0.7, 0.35}, {0.65, 0.7}, {0.35, 0.65}, {0.25, 0.5}};
+constexpr int32_t kPressEvery = 4;
+// Player 0's colour (palettes/plyr.pal, entry 1).
+constexpr uint32_t kPlayer0 = 0x802050E0u;
+constexpr uint32_t kMiniMap = 2;  // the game view identifier of the mini-map
+
+GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
+
+// Map vertices player 0 has uncovered.
+int64_t Lit() {
+  Map* map = Level() != nullptr ? Level()->GetMap() : nullptr;
+  if (map == nullptr) return -1;
+  int64_t lit = 0;
+  for (int32_t y = 0; y <= map->CellYCount(); ++y)
+    for (int32_t x = 0; x <= map->CellXCount(); ++x) lit += (map->Vertex(x, y)->visibility & 1u) != 0;
+  return lit;
+}
+
+std::vector<GenUnit*> OwnMobileUnits() {
+  std::vector<GenUnit*> units;
+  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
+  ObjList* list = lists != nullptr ? lists->FindID_Deref(GS_LIST_VEHICLES) : nullptr;
+  if (list == nullptr) return units;
+  for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
+    auto* unit = static_cast<GenUnit*>((*it).object);
+    if (unit != nullptr && unit->GetPlayer() == 0) units.push_back(unit);
+  }
+  return units;
+}
+
+// Own mobile units standing on a cell whose corner player 0 has uncovered.
+int OnLitGround(const std::vector<GenUnit*>& units) {
+  Map* map = Level()->GetMap();
+  int lit = 0;
+  for (GenUnit* unit : units) {
+    const netVec3 pos = unit->GetPos();
+    const LongPoint cell = Map::WorldToMap(&pos);
+    const bool inside = cell.x >= 0 && cell.x < map->CellXCount() && cell.y >= 0 && cell.y < map->CellYCount();
+    lit += inside && (map->Vertex(cell)->visibility & 1u) != 0;
+  }
+  return lit;
+}
+
+bool PanelOpen(const char* id) {
+  ZVDialogManager* dialogs = ZVDialogManager::Instance();
+  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
+    DialogView* view = DialogView::FromDialog(dialog);
+    if (view != nullptr && view->GetDialogID() == ZVMakeID(id[0], id[1], id[2], id[3])) return true;
+  }
+  return false;
+}
+
+GameView* View(uint32_t id) {
+  GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(id) : nullptr;
+  return view != nullptr ? view->GetGameView() : nullptr;
+}
+
+uint16_t ScreenPixel(int32_t x, int32_t y) {
+  const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+std::ofstream sOut;
+void Note(const std::string& line) { sOut << line << std::endl; }
+
+int64_t sLitFirst = 0;
+size_t sPress = 0;
+LongPoint sPressed{0, 0};  // in the mini-map's view coordinates
+int32_t sPressFrame = 0;
+
+// The main view's frame on the mini-map (its shown ground, moved by the
+// ground's height under its bottom edge) has the pressed point in its middle
+// half: the view was centred on the point's own height.
+bool CentredOn(OverheadGameView* map, LongPoint pressed) {
+  ZVLRect frame{};
+  if (!map->SiblingFrames().GetRectByID(GameviewController::GAMEVIEW_MAIN, &frame)) return false;
+  return std::abs((frame.left + frame.right) / 2 - pressed.x) <= (frame.right - frame.left) / 4 &&
+         std::abs((frame.top + frame.bottom) / 2 - pressed.y) <= (frame.bottom - frame.top) / 4;
+}
+
+bool sSecondPalacePress = false;
+
+// A press of the main frame's palace button.
+void PressPalace() {
+  ZVLRect rect{};
+  gMainFrameDialogView->GetItemGlobalRect(2009, &rect);
+  const auto x = static_cast<uint16_t>((rect.left + rect.right) / 2);
+  const auto y = static_cast<uint16_t>((rect.top + rect.bottom) / 2);
+  static ZVInputTestState pointer;
+  pointer.x = x, pointer.y = y;
+  ZVInput_SetTestState(&pointer);
+  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+}
+
+// The palace lies in the middle half of the main view's frame.
+bool PalaceInView(OverheadGameView* map) {
+  GenUnit* palace = GameController::Instance()->GetPalace(0);
+  if (palace == nullptr) return false;
+  const ZVPoint at = map->GetUnitViewPos(palace);
+  return CentredOn(map, LongPoint{at.x, at.y});
+}
+
+void FrameEnd(int32_t frame) {
+  if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return;
+  static int32_t last = 0;
+  if (frame == last) return;
+  last = frame;
+  if (frame == kFirstFrame) {
+    sLitFirst = Lit();
+    return;
+  }
+  if (frame < kWalkedFrame) return;
+  auto* map = dynamic_cast<OverheadGameView*>(View(kMiniMap));
+  if (frame == kWalkedFrame) {
+    const int64_t lit = Lit();
+    const std::vector<GenUnit*> units = OwnMobileUnits();
+    Note(std::string("30 s of walking: the lit land ") + (lit > sLitFirst * 5 / 4 ? "grew" : "did not grow") + "; " +
+         std::to_string(OnLitGround(units)) + " of " + std::to_string(units.size()) + " own units on lit ground");
+    // The palace's panel closes when its unit is deselected, and uncovers
+    // the mini-map.
+    Note(std::string("palace panel at the start: ") + (PanelOpen("KQ39") ? "open" : "closed"));
+    GameController::Instance()->UnitDeselected();
+    Note(std::string("palace deselected: the panel ") + (PanelOpen("KQ39") ? "stays" : "closes"));
+    return;
+  }
+  if (map == nullptr || gMainFrameDialogView == nullptr) {
+    Note("no mini-map");
+    _exit(0);
+  }
+  if (sSecondPalacePress) {
+    // The second press of the double press, a frame after the first.
+    sSecondPalacePress = false;
+    PressPalace();
+    return;
+  }
+  if ((frame - kWalkedFrame) % kPressEvery != 0) return;
+  if (sPress > 0 && sPress <= std::size(kPresses)) {
+    Note("press " + std::to_string(sPress) + ": the main view " + (CentredOn(map, sPressed) ? "moved there" : "stayed"));
+  }
+  if (sPress == std::size(kPresses)) {
+    // Each own unit's marker, 3 by 3 pixels, shows the player's colour (the
+    // frame lines of the linked views are drawn over the markers and may
+    // cross some of its pixels).
+    const uint16_t colour = static_cast<uint16_t>(RGBToPixel(gPlayOffport, kPlayer0));
+    int markers = 0, coloured = 0;
+    for (GenUnit* unit : OwnMobileUnits()) {
+      const ZVPoint at = map->GetUnitViewPos(unit);
+      const LongPoint d = map->ViewToDisplay(at.x, at.y);
+      ++markers;
+      int seen = 0;
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) seen += ScreenPixel(d.x + dx, d.y + dy) == colour;
+      coloured += seen > 0;
+    }
+    Note("own markers in player 0's colour: " + std::to_string(coloured) + " of " + std::to_string(markers));
+    // The palace button: a press selects the palace and opens its panel, a
+    // double press also brings the main view to it.
+    PressPalace();
+    ++sPress;
+    return;
+  }
+  if (sPress == std::size(kPresses) + 1) {
+    Note(std::string("palace button: the panel ") + (PanelOpen("KQ39") ? "opens" : "stays closed") +
+         ", the view " + (PalaceInView(map) ? "on the palace" : "elsewhere"));
+    PressPalace();
+    sSecondPalacePress = true;
+    ++sPress;
+    return;
+  }
+  if (sPress == std::size(kPresses) + 2) {
+    Note(std::string("palace button twice: the view ") + (PalaceInView(map) ? "on the palace" : "elsewhere"));
+    _exit(0);
+  }
+  ZVLRect rect{};
+  gMainFrameDialogView->GetItemGlobalRect(2001, &rect);
+  const auto x = static_cast<uint16_t>(rect.left + (rect.right - rect.left) * kPresses[sPress][0]);
+  const auto y = static_cast<uint16_t>(rect.top + (rect.bottom - rect.top) * kPresses[sPress][1]);
+  sPressed = map->DisplayPtToViewPt(x, y);
+  // The pointer stands where it pressed: SDL's own state does not follow
+  // pushed events.
+  static ZVInputTestState pointer;
+  pointer.x = x, pointer.y = y;
+  ZVInput_SetTestState(&pointer);
+  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+  ++sPress;
+}
+
+[[noreturn]] void PlayMap(const std::string& home, const std::string& notes) {
+  kitchild::PrepareChild(home, KIT_TREE);
+  sOut.open(notes);
+  DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
+    static bool started = false;
+    if (!started && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
+      started = true;
+      PushSDLKey(SDLK_n, 'n');
+    }
+  });
+  SimpleMenu::SetRunHook([](SimpleMenu& menu) {
+    if (menu.GetDialogID() == ZVMakeID("KQ44")) {
+      GSNetworkData::Instance()->SetRandomSeed(kMapSeed);
+      PushSDLKey(SDLK_RETURN, '\r');
+    }
+    return menu.GetItem();
+  });
+  GameController::SetFramePacing(false);
+  GameController::SetFrameEndHook(FrameEnd);
+  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
+  const int status = GS_Main(3, argv);
+  sOut << "the game ended first: " << status << std::endl;
+  _exit(1);
+}
+
+class KitMapRunTest : public kitchild::KitChildTest {};
+
+// The own units uncover the land as they walk: after 30 s the lit land has
+// grown and every own unit stands on lit ground. The palace's panel, open
+// from the start, closes when the palace is deselected; then every press on
+// the mini-map moves the main view to the point pressed, and the own units'
+// markers show in the player's colour. The palace button opens the panel
+// again, and pressed twice brings the main view back to the palace.
+TEST_F(KitMapRunTest, UnitsUncoverTheLandAndTheMiniMapSteersTheView) {
+  Run run;
+  ASSERT_NO_FATAL_FAILURE(RunChild("map", PlayMap, run));
+  EXPECT_EQ(run.notes,
+            "30 s of walking: the lit land grew; 3 of 3 own units on lit ground\n"
+            "palace panel at the start: open\n"
+            "palace deselected: the panel closes\n"
+            "press 1: the main view moved there\n"
+            "press 2: the main view moved there\n"
+            "press 3: the main view moved there\n"
+            "press 4: the main view moved there\n"
+            "press 5: the main view moved there\n"
+            "own markers in player 0's colour: 3 of 3\n"
+            "palace button: the panel opens, the view elsewhere\n"
+            "palace button twice: the view on the palace\n")
+      << run.log;
+}
+
+}  // namespace
+}  // namespace kitmap
