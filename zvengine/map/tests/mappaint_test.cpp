@@ -523,7 +523,7 @@ namespace {
 // every cell's bytes and the next draw folded into one number, pinned from
 // the painting as first written (a call per step).
 TEST_F(MapPaint, OrderOfTheStepsIsKept) {
-  const uint32_t pinned[] = {918083624u, 3645386298u, 2821442066u, 3181811205u};
+  const uint32_t pinned[] = {918083624u, 2923583998u, 2821442066u, 3195124081u};
   for (uint32_t round = 0; round < 4; ++round) {
     std::mt19937 rng(round + 100);
     Map* map = MakeMap(20, 16, 1);
@@ -531,8 +531,12 @@ TEST_F(MapPaint, OrderOfTheStepsIsKept) {
       for (int32_t x = 0; x < 20; ++x) {
         const int32_t pure = 1 + static_cast<int32_t>(rng() % 4);
         const bool mixed = round % 2 && rng() % 3 == 0;
-        SetCell(map, x, y, mixed ? MixSet(1, 2 + static_cast<int32_t>(rng() % 2)) : PureSet(pure),
-                mixed ? static_cast<int32_t>(rng() % 18) : 0, static_cast<int32_t>(rng() % 3));
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's.
+        const int32_t set = mixed ? MixSet(1, 2 + static_cast<int32_t>(rng() % 2)) : PureSet(pure);
+        const int32_t part = mixed ? static_cast<int32_t>(rng() % 18) : 0;
+        const int32_t variation = static_cast<int32_t>(rng() % 3);
+        SetCell(map, x, y, set, part, variation);
       }
     GLRnd().Seed(round + 1);
     for (int32_t op = 0; op < 150; ++op) {
