@@ -76,7 +76,19 @@ void GplFunction::RunScriptWith(GplScript* script, GTMArgumentReference& cells) 
 
 void GplFunction::RunScript() {
   TakePending();
-  RunScriptWith(mScript, mParameters.AccessArgumentCells());
+  {
+    // Marked running as a scheduled run is, so that what guards a running
+    // value holds here too: a script assigned meanwhile waits as pending,
+    // and starting the thread keeps the parameters this run works on. The
+    // mark goes back to what it was however the run ends.
+    struct Running {
+      explicit Running(int32_t& flag) : flag(flag), before(flag) { flag = 1; }
+      ~Running() { flag = before; }
+      int32_t& flag;
+      const int32_t before;
+    } running(mRunning);
+    RunScriptWith(mScript, mParameters.AccessArgumentCells());
+  }
   TakePending();
 }
 

@@ -135,7 +135,7 @@ uint32_t GSMessageManager::GetPendingOrderFlags(uint32_t unitID) {
 uint32_t ProcessMessageBundleForPendingOrders(UseCountedHandle<MessageBundle>& bundle, uint32_t unitID) {
   uint32_t flags = 0;
   for (int32_t i = 0; i < bundle->GetMessageCount(); ++i) {
-    UseCountedHandle<Message>& message = bundle->GetIndexed(i);
+    const UseCountedHandle<Message>& message = bundle->GetIndexed(i);
     if (message.IsNull()) continue;
     uint32_t a = 0, b = 0;
     switch (message->GetMessageTypeID()) {

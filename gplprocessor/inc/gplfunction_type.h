@@ -109,8 +109,8 @@ class GplFunction : public GplType {
   void SetScriptName(const ZVString& name);
 
   // Runs the script once now with the parameters, the pending script
-  // taking over before and after; timer and running flag are untouched.
-  // Script errors pass through.
+  // taking over before and after; the running flag is set for the run and
+  // then back as it was, the timer untouched. Script errors pass through.
   void RunScript();
   // Runs the script when the thread is due at the tick (see above): the
   // pending script takes over first; the running flag is set for the run,

@@ -163,6 +163,30 @@ TEST_F(GplThreadTest, ScriptAssignedDuringItsRunTakesOverNextRun) {
   EXPECT_EQ(Arguments(), (std::vector<int32_t>{1, 2}));
 }
 
+// A run outside the scheduler (the host's GplAgent::Run) is a run too: the
+// value says so while it lasts, a script assigned meanwhile waits, and the
+// mark goes as the run ends, by an error too.
+TEST_F(GplThreadTest, RunNowMarksTheValueRunning) {
+  GplFunction& stopped = Thread("tick", 0, 0, 0);
+  GplFunction& tock = *NewFunction("tock");
+  mFunctions.push_back(&tock);
+  gWatched = &stopped;
+  gAssignDuringRun = &tock;
+  stopped.RunScript();
+  ASSERT_EQ(gProbes.size(), 1u);
+  EXPECT_TRUE(gProbes[0].running);
+  EXPECT_EQ(gProbes[0].text, "$tick()");  // still tick: tock waits
+  EXPECT_FALSE(stopped.IsRunning());
+  EXPECT_EQ(Utf8(stopped.GetScriptName()), "tock");
+
+  GplFunction& failing = Thread("divide", 0, 0, 0);
+  failing.AccessParameters().QueueArgument_i(0);
+  gWatched = &failing;
+  EXPECT_THROW(failing.RunScript(), GplException);
+  EXPECT_TRUE(gProbes.back().running);
+  EXPECT_FALSE(failing.IsRunning());
+}
+
 TEST_F(GplThreadTest, TextsAndBinding) {
   GplFunction fresh;
   EXPECT_EQ(Text(&fresh), "$NullFunction( 0 )");

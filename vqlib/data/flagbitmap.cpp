@@ -30,9 +30,10 @@ bool FlagBitmap::FindNearestON(int32_t x, int32_t y, int32_t* outX, int32_t* out
   };
   if (bits) {
     if (inside(x, y) && IsOn(x, y)) return found(x, y);
-    // The farthest cell of the map can lie max(width, height) - 1 rings
-    // away (one corner seen from the other), so the rings go that far.
-    const int64_t maxRing = int64_t{std::max(width, height)} - 1;
+    // The rings stop at half the larger side: a cell farther from every set
+    // cell counts as having none near. Footprints rely on that limit (and
+    // going on to the far corner costs a whole map per missed cell).
+    const int64_t maxRing = int64_t{std::max(width, height)} / 2;
     for (int64_t r = 1; r <= maxRing; ++r) {
       const int64_t top = int64_t{y} - r, bottom = int64_t{y} + r;
       const int64_t left = int64_t{x} - r, right = int64_t{x} + r;

@@ -27,8 +27,10 @@ class FlagBitmap {
   // stream error and returns the stream's error code.
   int32_t Read(ibstream& in);
   int32_t Write(obstream& out);
-  // The set cell nearest to (x, y) by square rings of growing size; true
-  // with its cell in the outputs, false with the outputs set to (x, y).
+  // The set cell nearest to (x, y) by square rings of growing size, up to
+  // half the larger side; true with its cell in the outputs, false with the
+  // outputs set to (x, y). Within a ring: the top row left to right, then
+  // the sides row by row (left before right), then the bottom row.
   bool FindNearestON(int32_t x, int32_t y, int32_t* outX, int32_t* outY) const;
 
   int32_t width;     // cells per row

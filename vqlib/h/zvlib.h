@@ -162,6 +162,12 @@ class ZVLibDataEntry {
   ZVLibTypeEntry* GetTypeEntry() const { return mType; }
   ZVLibHeader* GetLibrary() const;
   ZVLibTranslator* GetTranslator() const;
+  // The dispatch procedure of the translator that loaded the data (null: a
+  // translator's own base dispatch). The type's translator may change while
+  // the data is held; the data is disposed the way it was made.
+  using Loader = int32_t (*)(ZVLibHeader*, uint32_t, uint32_t, ZVLibDataEntry*, int32_t, int32_t, uint32_t);
+  Loader GetLoader() const { return mLoader; }
+  void SetLoader(Loader loader) { mLoader = loader; }
 
   // Data none, references 0, kind 0, stamp 0, out of the LRU list.
   void ClearData();
@@ -207,6 +213,7 @@ class ZVLibDataEntry {
   void* mData = nullptr;
   int32_t mRefCount = 0;
   int32_t mKind = 0;
+  Loader mLoader = nullptr;
   uint32_t mTimeStamp = 0;
   ZVLibTypeEntry* mType = nullptr;
   ZVLibDataEntry* mPrev = nullptr;

@@ -111,6 +111,18 @@ Units MapFullName(const ZVString& name) {
 
 std::string NativeName(const ZVString& name) { return Narrow(MapFullName(name), name.isWide()); }
 
+// A full path as the caller spelt it, separators made native; empty for any
+// other name. A user's own file, or one a search returned, may have
+// capitals in its name that the mapped name has lost.
+std::string GivenFullName(const ZVString& name) {
+  Units slashed = ToUnits(name);
+  for (char16_t& c : slashed) {
+    if (c == u'\\') c = u'/';
+  }
+  if (slashed.empty() || slashed[0] != u'/') return std::string();
+  return Narrow(slashed, name.isWide());
+}
+
 size_t NamePartStart(const Units& u) {
   const size_t at = u.find_last_of(u":/\\");
   return at == Units::npos ? 0 : at + 1;
@@ -236,7 +248,12 @@ int32_t ZVLinuxFileSystem::Open(const ZVString& name, int32_t mode) {
     const std::string path = WritablePath(native);
     if (!path.empty()) fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (truncate ? O_TRUNC : 0));
   } else {
-    const std::string path = ZVLinuxFindFile(native.c_str());
+    std::string path = ZVLinuxFindFile(native.c_str());
+    if (path.empty()) {
+      // Not under its mapped name: a full path is tried as it was given.
+      const std::string given = GivenFullName(name);
+      if (!given.empty() && given != native && CanOpenForReading(given)) path = given;
+    }
     if (!path.empty()) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) {

@@ -374,6 +374,7 @@ void ZVLibDataEntry::ClearData() {
   mData = nullptr;
   mRefCount = 0;
   mKind = 0;
+  mLoader = nullptr;
   mTimeStamp = 0;
   if (ZVLibTranslator* t = GetTranslator()) RemoveFromLRU(t->GetLRUList());
 }

@@ -146,8 +146,16 @@ void* ZVLibTranslator::Reference(ZVLibHeader*, uint32_t, ZVLibDataEntry* entry, 
 
 int32_t ZVLibTranslator::Dispatch(ZVLibHeader* library, uint32_t type, uint32_t id, ZVLibDataEntry* entry,
                                   int32_t message, int32_t param, uint32_t extra) {
-  if (mDispatcher) return mDispatcher(library, type, id, entry, message, param, extra);
-  return BaseDispatch(library, type, entry, message, param, extra);
+  // Data loaded before this translator (or this procedure) took the type
+  // over is of the loader's kind: a font's translator must not free raw
+  // bytes as a font, nor raw-free a font.
+  ZVLibDispatchProc proc = mDispatcher;
+  if (message == ZVLIB_MSG_DISPOSE && entry && entry->GetData()) proc = entry->GetLoader();
+  const int32_t result =
+      proc ? proc(library, type, id, entry, message, param, extra) : BaseDispatch(library, type, entry, message, param, extra);
+  if ((message == ZVLIB_MSG_LOAD || message == ZVLIB_MSG_LOAD_ALTERNATE) && entry && entry->GetData())
+    entry->SetLoader(mDispatcher);
+  return result;
 }
 
 int32_t ZVLibTranslator::BaseDispatch(ZVLibHeader* library, uint32_t type, ZVLibDataEntry* entry, int32_t message,

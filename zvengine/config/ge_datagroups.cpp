@@ -168,9 +168,14 @@ void CloseDataGroup(const char* name) {
       case Command::kGroup:
         if (const char* nested = NestedName(value, name)) CloseDataGroup(nested);
         break;
-      case Command::kLibrary:
-        if (ZVLibHeader* library = GetLibraryByName(value)) GE_DataGroupActions::Instance()->CloseLibrary(library);
+      case Command::kLibrary: {
+        // Libraries are known by their file names (loading drops the folder
+        // part of a value), so the value is looked up by its name part.
+        ZVString file;
+        ZVFileSystem::Instance()->GetName(value, &file);
+        if (ZVLibHeader* library = GetLibraryByName(file)) GE_DataGroupActions::Instance()->CloseLibrary(library);
         break;
+      }
       default:
         break;
     }

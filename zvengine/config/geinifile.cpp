@@ -4,6 +4,7 @@
 #include "geinifile.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -184,9 +185,10 @@ void SetScreenHeight(int32_t height) {
   gPlayHeight = height;
 }
 
-// The count settings below size work per step: a count below 1 has no sense.
-bool CountAccepted(const char* keyword, int32_t value, int32_t current) {
-  if (value >= 1) return true;
+// The count settings below size work per step: a count below 1 has no
+// sense, and one that sizes a buffer per order has a top.
+bool CountAccepted(const char* keyword, int32_t value, int32_t current, int32_t most = INT32_MAX) {
+  if (value >= 1 && value <= most) return true;
   WriteErrLog("GEINIFile: %s %d refused, it stays %d\r\n", keyword, static_cast<int>(value),
               static_cast<int>(current));
   return false;
@@ -422,7 +424,8 @@ int32_t GEINIFile::Parse(const char* word) {
       if (read(INI_VALUE_INTEGER)) GE_PathFinder::Instance()->SetPathHorizon(n);
       break;
     case KEY_REPATH_LENGTH:
-      if (read(INI_VALUE_INTEGER) && CountAccepted("RepathLength", n, GE_PathFinder::Instance()->GetPathLength())) {
+      if (read(INI_VALUE_INTEGER) && CountAccepted("RepathLength", n, GE_PathFinder::Instance()->GetPathLength(),
+                                                   GE_PathFinder::kMaxPathLength)) {
         GE_PathFinder::Instance()->SetPathLength(n);
       }
       break;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include "bstream.h"
 #include "flagbitmap.h"
@@ -36,6 +38,14 @@ FootprintIndentArray::FootprintIndentArray(int32_t width, int32_t height, int32_
   if (width > 0 && height > 0) mEntries = std::make_unique<int16_t[]>(size_t{2} * width * height);
 }
 
+// Asking the bitmap cell by cell costs up to a quarter of the bitmap per
+// cell far from every set cell: minutes for a large, nearly empty footprint.
+// The same answers come in a few passes instead. The chessboard distance of
+// every cell to its nearest set cell (two sweeps over the eight neighbours,
+// which is exact for that distance) names the ring the bitmap's search would
+// stop at; tables of the next set cell to the right in each row and below in
+// each column then find the first set cell of that ring in the search's own
+// order (top row, sides row by row with left first, bottom row).
 void FootprintIndentArray::Make(const FlagBitmap& bitmap) {
   mEntries.reset();
   mWidth = bitmap.width;
@@ -43,17 +53,79 @@ void FootprintIndentArray::Make(const FlagBitmap& bitmap) {
   mOriginX = bitmap.originX;
   mOriginY = bitmap.originY;
   if (mWidth <= 0 || mHeight <= 0) return;
-  mEntries = std::make_unique<int16_t[]>(size_t{2} * mWidth * mHeight);
-  // The indents reach half the larger side: a cell farther from every set
-  // cell has none (the bitmap's own search goes on to the far corner).
-  const int32_t reach = std::max(mWidth, mHeight) / 2;
+  const int32_t w = mWidth, h = mHeight;
+  const size_t cells = static_cast<size_t>(w) * h;
+  mEntries = std::make_unique<int16_t[]>(2 * cells);  // zeroed: no set cell near
+  if (!bitmap.bits) return;
+  auto at = [w](int32_t x, int32_t y) { return static_cast<size_t>(y) * w + x; };
+  auto isOn = [&](int32_t x, int32_t y) {
+    return (bitmap.bits[static_cast<size_t>(y) * bitmap.rowBytes + x / 8] >> (x % 8)) & 1;
+  };
+
+  std::vector<int32_t> nextRight(cells), nextDown(cells), dist(cells);
+  for (int32_t y = h - 1; y >= 0; --y) {
+    for (int32_t x = w - 1; x >= 0; --x) {
+      const bool on = isOn(x, y);
+      nextRight[at(x, y)] = on ? x : (x + 1 < w ? nextRight[at(x + 1, y)] : w);
+      nextDown[at(x, y)] = on ? y : (y + 1 < h ? nextDown[at(x, y + 1)] : h);
+    }
+  }
+  const int32_t far = std::numeric_limits<int32_t>::max() - 1;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t d = nextRight[at(x, y)] == x ? 0 : far;
+      if (x > 0) d = std::min(d, dist[at(x - 1, y)] + 1);
+      if (y > 0) {
+        for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+          d = std::min(d, dist[at(nx, y - 1)] + 1);
+      }
+      dist[at(x, y)] = d;
+    }
+  }
+  for (int32_t y = h - 1; y >= 0; --y) {
+    for (int32_t x = w - 1; x >= 0; --x) {
+      int32_t d = dist[at(x, y)];
+      if (x + 1 < w) d = std::min(d, dist[at(x + 1, y)] + 1);
+      if (y + 1 < h) {
+        for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+          d = std::min(d, dist[at(nx, y + 1)] + 1);
+      }
+      dist[at(x, y)] = d;
+    }
+  }
+
+  // The first set cell of ring r around (x, y), false when it holds none.
+  auto firstOnRing = [&](int32_t x, int32_t y, int32_t r, int32_t* fx, int32_t* fy) {
+    const int32_t x0 = std::max(x - r, 0), x1 = std::min(x + r, w - 1);
+    auto inRow = [&](int32_t row) {
+      if (row < 0 || row >= h || nextRight[at(x0, row)] > x1) return false;
+      *fx = nextRight[at(x0, row)];
+      *fy = row;
+      return true;
+    };
+    if (inRow(y - r)) return true;
+    const int32_t y0 = std::max(y - r + 1, 0), y1 = std::min(y + r - 1, h - 1);
+    if (y0 <= y1) {
+      const int32_t left = x - r >= 0 ? nextDown[at(x - r, y0)] : h;
+      const int32_t right = x + r < w ? nextDown[at(x + r, y0)] : h;
+      if (std::min(left, right) <= y1) {
+        *fx = left <= right ? x - r : x + r;
+        *fy = std::min(left, right);
+        return true;
+      }
+    }
+    return inRow(y + r);
+  };
+
+  const int32_t reach = std::max(w, h) / 2;
   int16_t* e = mEntries.get();
-  for (int32_t i = 0; i < mHeight; ++i) {
-    for (int32_t j = 0; j < mWidth; ++j) {
+  for (int32_t i = 0; i < h; ++i) {
+    for (int32_t j = 0; j < w; ++j, e += 2) {
+      const int32_t r = dist[at(j, i)];
       int32_t nx = j, ny = i;
-      if (!bitmap.FindNearestON(j, i, &nx, &ny) || std::max(std::abs(nx - j), std::abs(ny - i)) > reach) nx = j, ny = i;
-      *e++ = static_cast<int16_t>(nx - j);
-      *e++ = static_cast<int16_t>(ny - i);
+      if (r == 0 || r > reach || !firstOnRing(j, i, r, &nx, &ny)) continue;
+      e[0] = static_cast<int16_t>(nx - j);
+      e[1] = static_cast<int16_t>(ny - i);
     }
   }
 }

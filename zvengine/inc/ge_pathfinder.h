@@ -37,6 +37,11 @@ class GE_PathFinder {
   // the store (8 x horizon nodes) bounded whatever the INI says.
   static constexpr int32_t kMinPathHorizon = 2;
   static constexpr int32_t kMaxPathHorizon = 65536;
+  // The most waypoints the INI may ask a move-path order to plan at a time
+  // (every order gets a buffer of that many). The order doubles its plan
+  // itself while it falls short, up to the horizon; a first plan longer
+  // than the default horizon's reach would only cost memory.
+  static constexpr int32_t kMaxPathLength = 1024;
 
   static GE_PathFinder* Instance();
   // Deletes the current instance (if another) and installs this one.

@@ -309,6 +309,15 @@ class Map {
   }
 
  private:
+  // One pending painting step, kept on a stack of its own (map_paint.cpp).
+  struct PaintStep;
+  void RunPaintSteps(std::vector<PaintStep>* steps, ZVLRect* dirty);
+  // SetCellTextureEx for the cell alone: the other cells of its texture are
+  // appended to cells, in order, for the caller to paint.
+  bool PaintCell(int32_t x, int32_t y, int32_t type, int32_t part, int32_t variation, int32_t subIndex,
+                 int32_t typeMask, std::vector<PaintStep>* cells, ZVLRect* dirty);
+  // MergeCellNeighbors' neighbour steps, in order.
+  void NeighborSteps(int32_t x, int32_t y, int32_t type, int32_t typeMask, std::vector<PaintStep>* steps) const;
   struct DiscBounds;
   void InitSizes(int32_t width, int32_t height);
   DiscBounds Disc(const LongPoint* cell, int32_t radius) const;

@@ -131,8 +131,9 @@ class CompoundMessage : public Message {
   // Takes the last pushed into *out and answers 1; 0 when empty.
   int32_t PopMessage(UseCountedHandle<Message>* out);
   // The handle at index in push order; outside the list, one shared null
-  // handle (the same on every call).
-  UseCountedHandle<Message>& GetIndexed(int32_t index);
+  // handle (the same on every call). Read-only: a handle stored into the
+  // shared one would be what every later caller got for any index outside.
+  const UseCountedHandle<Message>& GetIndexed(int32_t index) const;
   void ClearMessageList();
   // The other's handles in its order; the messages are shared.
   void Copy(const CompoundMessage& other);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -74,6 +75,18 @@ bool CountMatches(const char* what, int32_t count, int32_t expected) {
   return false;
 }
 
+// The records must fill their sub-block exactly: a shorter sub-block would
+// have its last records read from whatever follows it, a longer one leave
+// bytes that the next header would be read from.
+bool LengthMatches(const char* what, const BLKHeaderEx& header, int32_t recordBytes) {
+  const int64_t expected = int64_t{header.GetSubBlockCount()} * recordBytes;
+  if (header.GetDataSize() == expected) return true;
+  WriteErrLog("Level file: %d bytes of %s records where %d records take %lld\r\n",
+              static_cast<int>(header.GetDataSize()), what, static_cast<int>(header.GetSubBlockCount()),
+              static_cast<long long>(expected));
+  return false;
+}
+
 // 16.16 from world units; false for a value that is not finite or does not fit.
 bool HeightToFixed(float value, zvFixed* out) {
   const double scaled = static_cast<double>(value) * kFixedOne;
@@ -86,10 +99,12 @@ bool HeightToFixed(float value, zvFixed* out) {
 int32_t ReadVertices(BLKHeaderEx* header, TerrainArrays* arrays) {
   const int32_t count = header->GetSubBlockCount();
   if (!CountMatches("vertex", count, arrays->map->TotalVertices())) return kGELevelGeneralError;
+  const int32_t version = header->GetVersion();
+  if ((version == 1 || version == 2) && !LengthMatches("vertex", *header, version == 2 ? kVertexRecordBytes : 14))
+    return kGELevelGeneralError;
   std::unique_ptr<MapVertexData[]> vertices(new (std::nothrow) MapVertexData[static_cast<size_t>(count)]());
   if (!vertices) return kGELevelOutOfMemory;
   ibstream& in = *header->In();
-  const int32_t version = header->GetVersion();
   if (version == 1 || version == 2) {
     for (int32_t i = 0; i < count; ++i) {
       MapVertexData& v = vertices[static_cast<size_t>(i)];
@@ -99,6 +114,9 @@ int32_t ReadVertices(BLKHeaderEx* header, TerrainArrays* arrays) {
         in.ReadFLOAT(&height);
         in.ReadBYTE(&v.light);
         in.ReadDWORD(&v.visibility);
+        // Bits 30 and 31 mark a vertex queued by the running map (smoothing,
+        // the changed list); stored, they would keep it out of both.
+        v.visibility &= ~(Map::kSmoothMark | Map::kChangedMark);
       } else {
         uint8_t rest[6];
         in.ReadLONG(&unused);
@@ -177,9 +195,13 @@ int32_t ReadCell(ibstream& in, int32_t version, MapCellTexture* t) {
 int32_t ReadCells(BLKHeaderEx* header, TerrainArrays* arrays) {
   const int32_t count = header->GetSubBlockCount();
   if (!CountMatches("cell", count, arrays->map->TotalCells())) return kGELevelGeneralError;
+  // Record sizes of versions 1 to 5.
+  static constexpr int32_t kCellBytes[] = {32, 8, 4, 5, kCellRecordBytes};
+  const int32_t version = header->GetVersion();
+  if (version >= 1 && version <= 5 && !LengthMatches("cell", *header, kCellBytes[version - 1]))
+    return kGELevelGeneralError;
   std::unique_ptr<MapCellData[]> cells(new (std::nothrow) MapCellData[static_cast<size_t>(count)]());
   if (!cells) return kGELevelOutOfMemory;
-  const int32_t version = header->GetVersion();
   if (version >= 1 && version <= 5) {
     for (int32_t i = 0; i < count; ++i)
       if (int32_t e = ReadCell(*header->In(), version, &cells[static_cast<size_t>(i)].texture)) return e;
@@ -226,6 +248,16 @@ int32_t MapBlock_Engine_Unserialize(BLKHeaderEx* header, void* levelPlace, void*
   in.ReadDWORD(&globalSeed);
   if (version == 2) in.ReadDWORD(&localSeed);
   if (int32_t e = in.GetError()) return e;
+  // A light that is not a number lights nothing sensibly (and NaN never
+  // compares, so no clamp holds it): the level gets the default light.
+  const float lightValues[] = {light.vector.x, light.vector.y, light.vector.z, light.contrast, light.ambient};
+  if (!std::all_of(std::begin(lightValues), std::end(lightValues), [](float f) { return std::isfinite(f); })) {
+    WriteErrLog("Level file: light (%g, %g, %g), contrast %g, ambient %g refused, the default light is used\r\n",
+                static_cast<double>(light.vector.x), static_cast<double>(light.vector.y),
+                static_cast<double>(light.vector.z), static_cast<double>(light.contrast),
+                static_cast<double>(light.ambient));
+    light = gPlayDefaultLighting;
+  }
   // The generator's maps are 128 cells; a side outside 1 to 1024 is damage
   // (and would ask the map for any amount of memory).
   if (width < 1 || width > kGELevelMaxCells || height < 1 || height > kGELevelMaxCells) {
@@ -388,7 +420,7 @@ int32_t MapCellOrVertex_Engine_Serialize(BLKHeaderEx* enclosing, void* object) {
     for (int32_t i = 0; i < count && out.GetError() == 0; ++i) {
       out.WriteFLOAT(static_cast<float>(v[i].height.v / kFixedOne));
       out.WriteBYTE(v[i].light);
-      out.WriteDWORD(v[i].visibility);
+      out.WriteDWORD(v[i].visibility & ~(Map::kSmoothMark | Map::kChangedMark));
     }
     return out.GetError();
   }

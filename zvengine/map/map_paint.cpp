@@ -2,12 +2,13 @@
 // neighbours, textures spanning several cells, areas and random variation.
 //
 // Every random draw comes from GLRnd in a fixed order (cells, then their
-// neighbours depth first, in the order the calls below make them): the map
+// neighbours depth first, in the order the steps below are taken): the map
 // generator paints with it and its maps must come out alike everywhere.
 
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "flagbitmap.h"
 #include "glrandom.h"
@@ -49,10 +50,37 @@ void Map::ForceCellTexture(int32_t x, int32_t y, int32_t type, int32_t variation
   SetCellTextureEx(x, y, type, 0, variation, 0, typeMask, dirty);
 }
 
+// Painting hands changes on from cell to cell, and a terrain without
+// transitions can pass one across the whole map: as calls, that chain would
+// go as deep as the map has cells. The steps wait on a stack of their own
+// instead, taken in the order the calls would make them: a painted cell's
+// own multi-cell texture first, then its neighbours (read once that texture
+// is done), each step with everything it hands on before the next.
+struct Map::PaintStep {
+  bool merge;  // hand on to the neighbours, or paint the cell
+  int32_t x, y, type, part, variation, subIndex, typeMask;
+};
+
 void Map::PropagateCellTexture(int32_t x, int32_t y, int32_t type, int32_t part, int32_t variation, int32_t subIndex,
                                int32_t typeMask, ZVLRect* dirty) {
-  if (SetCellTextureEx(x, y, type, part, variation, subIndex, typeMask, dirty))
-    MergeCellNeighbors(x, y, type, typeMask, dirty);
+  std::vector<PaintStep> steps{{false, x, y, type, part, variation, subIndex, typeMask}};
+  RunPaintSteps(&steps, dirty);
+}
+
+void Map::RunPaintSteps(std::vector<PaintStep>* steps, ZVLRect* dirty) {
+  std::vector<PaintStep> next;
+  while (!steps->empty()) {
+    const PaintStep step = steps->back();
+    steps->pop_back();
+    next.clear();
+    if (step.merge) {
+      NeighborSteps(step.x, step.y, step.type, step.typeMask, &next);
+    } else if (PaintCell(step.x, step.y, step.type, step.part, step.variation, step.subIndex, step.typeMask, &next,
+                         dirty)) {
+      steps->push_back({true, step.x, step.y, step.type, 0, 0, 0, step.typeMask});
+    }
+    steps->insert(steps->end(), next.rbegin(), next.rend());
+  }
 }
 
 bool Map::GetCellSubPart(int32_t x, int32_t y, int32_t type, int32_t* setByte, int32_t part, int32_t* side) const {
@@ -97,6 +125,15 @@ bool Map::GetCellSubPart(int32_t x, int32_t y, int32_t type, int32_t* setByte, i
 
 bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int32_t variation, int32_t subIndex,
                            int32_t typeMask, ZVLRect* dirty) {
+  std::vector<PaintStep> steps;
+  const bool changed = PaintCell(x, y, type, part, variation, subIndex, typeMask, &steps, dirty);
+  std::reverse(steps.begin(), steps.end());
+  RunPaintSteps(&steps, dirty);
+  return changed;
+}
+
+bool Map::PaintCell(int32_t x, int32_t y, int32_t type, int32_t part, int32_t variation, int32_t subIndex,
+                    int32_t typeMask, std::vector<PaintStep>* cells, ZVLRect* dirty) {
   if (!CellInMap({x, y})) return false;
   // Set bytes hold types 0 to 15; -1 keeps the cell's set and part.
   if (type < -1 || type >= MapTextureTable::kTypeCount) return false;
@@ -184,7 +221,7 @@ bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int
     const int32_t columns = std::min<int64_t>(width, static_cast<int64_t>(mCellsX) - x);
     for (int32_t i = 0; i < rows; ++i)
       for (int32_t j = 0; j < columns; ++j)
-        if (i != 0 || j != 0) PropagateCellTexture(x + j, y + i, type, newPart, v, j + i * width, 0, dirty);
+        if (i != 0 || j != 0) cells->push_back({false, x + j, y + i, type, newPart, v, j + i * width, 0});
   }
   return changed;
 }
@@ -192,6 +229,11 @@ bool Map::SetCellTextureEx(int32_t x, int32_t y, int32_t type, int32_t part, int
 // ---------------------------------------------------------------- the neighbours
 
 void Map::MergeCellNeighbors(int32_t x, int32_t y, int32_t type, int32_t typeMask, ZVLRect* dirty) {
+  std::vector<PaintStep> steps{{true, x, y, type, 0, 0, 0, typeMask}};
+  RunPaintSteps(&steps, dirty);
+}
+
+void Map::NeighborSteps(int32_t x, int32_t y, int32_t type, int32_t typeMask, std::vector<PaintStep>* steps) const {
   if (!CellInMap({x, y})) return;
   const MapCellTexture cell = Cell(x, y)->texture;
   const MapTextureTable& table = mTextureTable;
@@ -199,9 +241,10 @@ void Map::MergeCellNeighbors(int32_t x, int32_t y, int32_t type, int32_t typeMas
   const int32_t part = cell.part;
   const int32_t setByte = cell.textureSet;
   const int32_t v = cell.variation;
-  auto to = [&](int32_t dx, int32_t dy, int32_t t, int32_t p) {
-    PropagateCellTexture(x + dx, y + dy, t, p, -1, 0, typeMask, dirty);
+  auto paint = [&](int32_t cx, int32_t cy, int32_t t, int32_t p, int32_t variation, int32_t subIndex) {
+    steps->push_back({false, cx, cy, t, p, variation, subIndex, typeMask});
   };
+  auto to = [&](int32_t dx, int32_t dy, int32_t t, int32_t p) { paint(x + dx, y + dy, t, p, -1, 0); };
 
   if (part == 0) {
     const int32_t special = table.GetVariationType(setByte, part, v);
@@ -216,19 +259,19 @@ void Map::MergeCellNeighbors(int32_t x, int32_t y, int32_t type, int32_t typeMas
     // an ordinary one the matching half or corner.
     auto edge = [&](int32_t transition) { return special != 0 ? 0 : transition; };
     if (r > 0)
-      PropagateCellTexture(x, y - 1, type, 0, v, m - w, typeMask, dirty);
+      paint(x, y - 1, type, 0, v, m - w);
     else
       to(0, -1, type, edge(4));
     if (q > 0)
-      PropagateCellTexture(x - 1, y, type, 0, v, m - 1, typeMask, dirty);
+      paint(x - 1, y, type, 0, v, m - 1);
     else
       to(-1, 0, type, edge(6));
     if (q + 1 < w)
-      PropagateCellTexture(x + 1, y, type, 0, v, m + 1, typeMask, dirty);
+      paint(x + 1, y, type, 0, v, m + 1);
     else
       to(1, 0, type, edge(3));
     if (r + 1 < h)
-      PropagateCellTexture(x, y + 1, type, 0, v, m + w, typeMask, dirty);
+      paint(x, y + 1, type, 0, v, m + w);
     else
       to(0, 1, type, edge(5));
     if (r == 0 && q == 0) to(-1, -1, type, edge(11));

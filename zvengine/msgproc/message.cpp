@@ -39,7 +39,7 @@ void DeleteNullHandle() {
 }
 }  // namespace
 
-UseCountedHandle<Message>& CompoundMessage::GetIndexed(int32_t index) {
+const UseCountedHandle<Message>& CompoundMessage::GetIndexed(int32_t index) const {
   // Unsigned, so a negative index is out of range too.
   if (static_cast<uint32_t>(index) < mpList->entries()) return (*mpList)[static_cast<size_t>(index)];
   if (!gpNullHandle) {

@@ -72,7 +72,9 @@ void MessageManager::BeginFrame(int32_t frame) {
 void MessageManager::SendBundles() {
   if (mode == 2 && frameNum <= lastReplayFrame) return;
   SendBundle(obBundle);
-  if (gamePaused == 0 && bundleHold >= 0) SendBundle(frameBundle);
+  // A frame bundle kept from an earlier frame (begun while paused or held)
+  // has gone out already: once queued and broadcast is all it may be.
+  if (gamePaused == 0 && bundleHold >= 0 && !frameBundleSent) SendBundle(frameBundle);
   if (framelessBundle->GetMessageCount() > 0) SendBundle(framelessBundle);
 }
 

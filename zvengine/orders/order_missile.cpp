@@ -188,7 +188,14 @@ int32_t OrderPhysicsMissile::Process(GenUnit* unit, OrderStack* stack, int32_t r
   const bool arrived = (_info & kArrivesFalling) ? (_vel.z.v <= 0 && _pos.z <= _dst.z)
                                                  : (_vel.z.v >= 0 && _pos.z >= _dst.z);
   // Not rescheduled: with _rate 0 the order steps every frame.
-  if (arrived) stack->NormalComplete(this);
+  if (arrived) {
+    // The frame that meets the destination's height can lie up to a
+    // frame's travel past it (more for the integration stepping position
+    // before speed): the missile lands where it was aimed.
+    _pos = _dst;
+    unit->SetDetachedPos(_pos);
+    stack->NormalComplete(this);
+  }
   return 1;
 }
 

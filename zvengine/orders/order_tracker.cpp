@@ -157,11 +157,15 @@ int32_t OrderTracker::Read(ibstream& in) {
   if (int32_t e = in.ReadLONG(&version)) return e;
   if (version == 1 || version == 2) {
     // The older layout: the tracker's record alone, whose version word
-    // this was. Its header stays empty.
+    // this was. It gets the header a given tracker order has: with an
+    // empty one (type 0) it would never be processed, never complete, and
+    // hold whatever lies below it on its stack for good.
     if (at < 0 || in.seekg(at).GetError() != 0) {
       in.SetError(kBStreamErrRead);
       return kBStreamErrRead;
     }
+    SetType(kOrderTracker);
+    SetCallbackCProc(kCProcOrderTracker);
     return mTracker.Unserialize(in);
   }
   if (version != kRecordVersion) {

@@ -326,6 +326,8 @@ bool PathGrid::UnitBlocked(GenUnit* unit, const ZVPoint& p, uint32_t flags, int3
 // ---------------------------------------------------------------- queries
 
 GenUnit* PathGrid::GetCollision(GenUnit* unit, const ZVPoint& p) const {
+  // No unit has no collision classes: it meets nothing.
+  if (unit == nullptr) return nullptr;
   const ZVLRect r = unit->GetFootprintPathGridRect();
   ZVLRect c;
   if (!ClipToGrid(int64_t{p.x} + r.left, int64_t{p.y} + r.top, int64_t{p.x} + r.right, int64_t{p.y} + r.bottom, &c))

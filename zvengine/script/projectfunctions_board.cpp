@@ -15,6 +15,7 @@
 #include "gplcoord.h"
 #include "gplexception.h"
 #include "map_support.h"
+#include "order_move.h"
 #include "projectfunctions.h"
 #include "zvfixedlp.h"
 
@@ -169,10 +170,21 @@ void DistanceBetweenCoords(GTMArgumentReference& cells, GplTapeMachine*, GplTape
 }
 
 void Sqrt(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
-  const zvFixedLP value = GE_ArgFloat(cells, 1, "Sqrt");
+  GplType& arg = GE_Arg(cells, 1, "Sqrt");
   // The root of a negative number's bit pattern would be a number from
   // nowhere.
-  if (value.v < 0) GE_RaiseLine1("Sqrt() was given a negative number");
+  static const char kNegative[] = "Sqrt() was given a negative number";
+  if (arg.isA() == INTEGER) {
+    // An integer beyond 2^21 does not fit 22.10 (the shift would wrap and
+    // turn the sign); its root always does: the bits are the root of
+    // n * 2^20, that is of (n * 16) as a 16.16 value.
+    const int32_t n = arg.asINTVAL();
+    if (n < 0) GE_RaiseLine1(kNegative);
+    GE_SetResultFloat(cells, zvFixedLP::FromRaw(static_cast<int32_t>(GE_FixedSqrt64(static_cast<uint64_t>(n) << 4))));
+    return;
+  }
+  const zvFixedLP value = arg.asFLOATVAL();
+  if (value.v < 0) GE_RaiseLine1(kNegative);
   GE_SetResultFloat(cells, zvFixedLP::FromRaw(FixedSqrt(static_cast<uint32_t>(value.v), 10)));
 }
 

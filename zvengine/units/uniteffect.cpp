@@ -149,8 +149,14 @@ void GenUnit::RemoveEffector(uint32_t descID) {
     if (effector == nullptr) continue;
     OrderEntry* timeout = effector->FindOrderType(kEffectorOrderStack, kOrderWait);
     OrderStack* stack = effector->GetOrderStack(kEffectorOrderStack);
-    if (timeout && stack) stack->NormalComplete(timeout);
-    else EndEffectorChoice(effector, 0, true);
+    // Its time is up now: ended as when the wait runs out (with its end
+    // animation), as an effector without a wait is.
+    if (timeout && stack) {
+      timeout->SetCompleteFlag();
+      stack->NormalComplete(timeout);
+    } else {
+      EndEffectorChoice(effector, 0, true);
+    }
   }
 }
 

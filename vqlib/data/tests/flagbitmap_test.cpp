@@ -66,10 +66,13 @@ TEST(FlagBitmapTest, FindNearestONTieBreaks) {
       {20, 20, 5, 5, {{5, 2}, {7, 7}}, true, 7, 7},
       // The start cell itself.
       {20, 20, 5, 5, {{5, 5}, {5, 6}}, true, 5, 5},
-      // The far corner is found.
-      {10, 10, 0, 0, {{9, 9}}, true, 9, 9},
-      {10, 1, 0, 0, {{9, 0}}, true, 9, 0},
-      {1, 10, 0, 9, {{0, 0}}, true, 0, 0},
+      // The rings stop at half the larger side: ring 5 is the last one.
+      {10, 10, 0, 0, {{9, 9}}, false, 0, 0},
+      {10, 1, 0, 0, {{9, 0}}, false, 0, 0},
+      {1, 10, 0, 9, {{0, 0}}, false, 0, 9},
+      {10, 10, 0, 0, {{5, 5}}, true, 5, 5},
+      {11, 10, 0, 0, {{0, 6}}, false, 0, 0},
+      {1, 10, 0, 9, {{0, 4}}, true, 0, 4},
       // Nothing set.
       {10, 10, 3, 4, {}, false, 3, 4},
       // A start outside the map is not read; the rings still search it.

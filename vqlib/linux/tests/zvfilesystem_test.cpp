@@ -115,6 +115,30 @@ TEST_F(FileSystemTest, LibrariesOpenByGameNamesAndFullPaths) {
   }
 }
 
+// A full path names a file whose name may have capitals on the disk (a
+// user's own file, a search's result): found as given when its mapped
+// spelling is not there; the mapped spelling still comes first.
+TEST_F(FileSystemTest, FullPathsWithCapitalsAreFound) {
+  const struct {
+    std::string onDisk, asked, content;
+  } cases[] = {
+      {mRoot + "/Mixed/Case/Kit.INI", mRoot + "/Mixed/Case/Kit.INI", "outside"},
+      {mRoot + "/Mixed/Case/Kit.INI", mRoot + "\\Mixed\\Case\\Kit.INI", "outside"},
+      {mData + "/Sub/Kit.INI", mData + "/Sub/Kit.INI", "data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    Put(c.onDisk, c.content);
+    EXPECT_EQ(OpenAndRead(c.asked.c_str()), c.content);
+    EXPECT_EQ(fs()->FileExists(ZVString(c.asked.c_str())), 1);
+  }
+  Put(mRoot + "/Mixed/Case/kit.ini", "mapped");
+  EXPECT_EQ(OpenAndRead((mRoot + "/Mixed/Case/Kit.INI").c_str()), "mapped");
+  // Only the spelling given: another is not guessed.
+  Put(mRoot + "/Mixed/Case/Kit2.INI", "other");
+  EXPECT_EQ(fs()->FileExists(ZVString((mRoot + "/Mixed/Case/KIT2.Ini").c_str())), 0);
+}
+
 TEST_F(FileSystemTest, CreatedFileOpensAgainUnderTheSameName) {
   const int32_t fd = fs()->Create(ZVString("Save1.dat"), 0);
   ASSERT_GE(fd, 0);

@@ -287,6 +287,57 @@ TEST_F(ZVLibManagerTest, TranslatorRegistration) {
   ZVLibTranslator::SetNotifyProc(nullptr);
 }
 
+namespace {
+// A translator that makes objects of its own from the bytes (as fonts do):
+// raw bytes disposed through it, or its objects freed as raw bytes, would
+// be the wrong memory.
+constexpr int32_t kBoxedKind = 7;
+std::vector<std::string> gBoxDisposals;
+int32_t BoxingProc(ZVLibHeader*, uint32_t, uint32_t, ZVLibDataEntry* e, int32_t msg, int32_t, uint32_t) {
+  if (msg == ZVLIB_MSG_LOAD) {
+    e->ClearData();
+    e->SetData(new std::string("boxed"), kBoxedKind);
+    return 1;
+  }
+  if (msg != ZVLIB_MSG_DISPOSE || !e->GetData()) return 0;
+  if (e->GetDataKind() != kBoxedKind) {
+    gBoxDisposals.push_back("raw bytes");
+    return 0;
+  }
+  delete static_cast<std::string*>(e->GetData());
+  e->ClearData();
+  gBoxDisposals.push_back("box");
+  return 1;
+}
+}  // namespace
+
+// Data is disposed by the translator that loaded it, whichever the type
+// has by then: raw bytes loaded before a translator was registered, and
+// objects of a translator removed since.
+TEST_F(ZVLibManagerTest, DataIsDisposedTheWayItWasLoaded) {
+  ZVLibHeader* lib = AddPaltLibrary("late.vrk", "abc");
+  gBoxDisposals.clear();
+  ZVLibDataEntry* e = nullptr;
+  ASSERT_NE(m->GetDataHandle(lib, kPALT, 5u, 0, 0x80000001u, &e), nullptr);
+  EXPECT_NE(e->GetDataKind(), kBoxedKind);  // raw bytes
+  m->RegisterTranslator(kPALT, BoxingProc);
+  e->Release();
+  EXPECT_EQ(e->GetData(), nullptr);
+  EXPECT_TRUE(gBoxDisposals.empty());
+  EXPECT_EQ(m->GetTranslator(kPALT)->GetTotalLoaded(), 0u);
+
+  ASSERT_NE(m->GetDataHandle(lib, kPALT, 5u, 0, 0x80000001u, &e), nullptr);
+  EXPECT_EQ(e->GetDataKind(), kBoxedKind);
+  e->Release();
+  EXPECT_EQ(gBoxDisposals, std::vector<std::string>{"box"});
+
+  ASSERT_NE(m->GetDataHandle(lib, kPALT, 5u, 0, 0x80000001u, &e), nullptr);
+  m->RegisterTranslator(kPALT, static_cast<ZVLibDispatchProc>(nullptr));
+  e->Release();
+  EXPECT_EQ(e->GetData(), nullptr);
+  EXPECT_EQ(gBoxDisposals, (std::vector<std::string>{"box", "box"}));
+}
+
 TEST_F(ZVLibManagerTest, DumpReport) {
   ZVLibHeader* lib = AddPaltLibrary("dump.vrk", "12345");
   m->GetDataHandle(lib, kPALT, 5u, 0, 0x80000001u, nullptr);

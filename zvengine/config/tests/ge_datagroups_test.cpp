@@ -26,6 +26,7 @@ const char kGroups[] = R"(<XmlDataRoot><DataGroups>
   </LoadData>
   <UnloadData>
     <Common><LoadVrk>A.VRK</LoadVrk><LoadVrk>never.vrk</LoadVrk><LoadGPL>other.gpl</LoadGPL>
+      <LoadVrk>sub\dir\D.vrk</LoadVrk>    <!-- named as loaded: the folder part is dropped -->
       <LoadDataGroup>NestedClose</LoadDataGroup></Common>
     <NestedClose><LOADVRK>B.vrk</LOADVRK><LoadVrk>only-closed.vrk</LoadVrk></NestedClose>
   </UnloadData>
@@ -75,6 +76,7 @@ TEST_F(GroupFilesTest, ClosingClosesTheNamedLibrariesAndKeepsTheirEntries) {
   CloseDataGroup("Common");
   EXPECT_EQ(GetLibraryByName(ZVString("a.vrk")), nullptr);
   EXPECT_EQ(GetLibraryByName(ZVString("b.vrk")), nullptr);
+  EXPECT_EQ(GetLibraryByName(ZVString("d.vrk")), nullptr);
   EXPECT_NE(GetLibraryByName(ZVString("C.VRK")), nullptr);
   EXPECT_EQ(libraries->GetLibraryCount(), count);
   EXPECT_EQ(mActions->scripts.size(), scripts);
@@ -149,7 +151,7 @@ TEST_F(GroupFilesTest, LocalLibrariesAreThoseNoGroupNames) {
   std::set<std::string> listed;
   for (const ZVString& v : vrks) listed.insert(StartupText(v));
   EXPECT_EQ(listed, (std::set<std::string>{"sub/dir/a.vrk", "b.vrk", "../../c.vrk", "gone.vrk", "d.vrk", "a.vrk",
-                                          "never.vrk", "only-closed.vrk"}));
+                                          "never.vrk", "only-closed.vrk", "sub\\dir\\d.vrk"}));
 
   WriteLibrary(Local("only-closed.vrk"));
   WriteLibrary(Local("e.vrk"));

@@ -367,6 +367,9 @@ TEST_F(INIFileTest, SizesAndCountsWithoutSenseAreRefused) {
       {"PixWidth 1 PixHeight 536870912", Height, "480", "PixHeight 536870912"},
       {"RepathLength 0", PathLength, "10", "RepathLength 0"},
       {"RepathLength 1", PathLength, "1", nullptr},
+      {"RepathLength 1024", PathLength, "1024", nullptr},
+      {"RepathLength 1025", PathLength, "10", "RepathLength 1025"},
+      {"RepathLength 2147483647", PathLength, "10", "RepathLength 2147483647"},
       {"ExpandCount -1", ExpandCount, "4", "ExpandCount -1"},
       {"ExpandCount 1", ExpandCount, "1", nullptr},
       // The path finder holds its horizon to its own range.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -445,6 +446,48 @@ TEST(FootprintIndentArray, EachCellPointsAtTheNearestSetCell) {
   grid.FindNearestEdge(-5, 100, &dx, &dy);
   EXPECT_EQ(dx, 5);
   EXPECT_EQ(dy, -6);
+}
+
+// The indents are made in passes over the whole bitmap, not by asking the
+// bitmap cell by cell; they must still give what the bitmap's own search
+// gives for every cell, ties and the ring limit included.
+TEST(FootprintIndentArray, AgreesWithTheBitmapsSearchEverywhere) {
+  struct Case {
+    int32_t w, h;
+    uint32_t onPerMille;  // share of set cells
+  };
+  const Case cases[] = {
+      {1, 1, 0},    {1, 1, 1000}, {9, 1, 100},  {1, 9, 100},   {7, 5, 0},
+      {7, 5, 60},   {20, 13, 10}, {20, 13, 300}, {13, 20, 30}, {33, 33, 2},
+      {33, 33, 500}, {64, 3, 20}, {40, 40, 950},
+  };
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 20; ++round) {
+      FlagBitmap bitmap(c.w, c.h);
+      bitmap.Clear();
+      for (int32_t y = 0; y < c.h; ++y)
+        for (int32_t x = 0; x < c.w; ++x)
+          if (random() % 1000 < c.onPerMille) bitmap.bits[y * bitmap.rowBytes + x / 8] |= 1 << (x % 8);
+      // A round or two with a lone cell, so that far cells find nothing.
+      if (round < 2) {
+        bitmap.Clear();
+        const int32_t x = round == 0 ? 0 : static_cast<int32_t>(random() % c.w);
+        const int32_t y = round == 0 ? 0 : static_cast<int32_t>(random() % c.h);
+        bitmap.bits[y * bitmap.rowBytes + x / 8] |= 1 << (x % 8);
+      }
+      const FootprintIndentArray indents(bitmap);
+      for (int32_t y = 0; y < c.h; ++y) {
+        for (int32_t x = 0; x < c.w; ++x) {
+          int32_t nx = 0, ny = 0, dx = 0, dy = 0;
+          bitmap.FindNearestON(x, y, &nx, &ny);
+          indents.FindNearestEdge(x, y, &dx, &dy);
+          ASSERT_EQ(std::make_pair(dx, dy), std::make_pair(nx - x, ny - y))
+              << c.w << "x" << c.h << " round " << round << " cell " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FootprintTest, ADescriptionWithoutItsImageKeepsWhatItHad) {

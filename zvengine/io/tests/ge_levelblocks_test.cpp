@@ -197,6 +197,21 @@ TEST_F(LevelBlockTest, DamagedLevelsAreRefused) {
       {"height 40000", map2 + TerrainBytes({ArrayBytes("MVTX", 2, kVertices, VertexRecords(40000.0f))}),
        kGELevelGeneralError, true, "vertex 1 has height 40000"},
       {"player index 9", map2 + PlayerBytes(3, 9) + PlayerBytes(3, 1), 0, true, "player index 9 refused"},
+      // Records that do not fill their sub-block: the cells one record
+      // short would take the vertices' header as their second record.
+      {"cell records one short of the count",
+       map2 + TerrainBytes({ArrayBytes("MCEL", 5, kCells, CellRecords(5, 1)),
+                            ArrayBytes("MVTX", 2, kVertices, VertexRecords(1.5f))}),
+       kGELevelGeneralError, true, "5 bytes of cell records where 2 records take 10"},
+      {"cell records of version 1 with a byte more",
+       map2 + TerrainBytes({ArrayBytes("MCEL", 1, kCells, CellRecords(1) + "x")}), kGELevelGeneralError, true,
+       "65 bytes of cell records where 2 records take 64"},
+      {"vertex records a byte short",
+       map2 + TerrainBytes({ArrayBytes("MVTX", 2, kVertices, VertexRecords(1.5f).substr(1))}), kGELevelGeneralError,
+       true, "53 bytes of vertex records where 6 records take 54"},
+      {"vertex records of version 1 as long as version 2",
+       map2 + TerrainBytes({ArrayBytes("MVTX", 1, kVertices, VertexRecords(1.5f))}), kGELevelGeneralError, true,
+       "54 bytes of vertex records where 6 records take 84"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +226,54 @@ TEST_F(LevelBlockTest, DamagedLevelsAreRefused) {
     EXPECT_EQ(level->GetPlayer(1) != nullptr, c.result == 0);
   }
   EXPECT_EQ(CountedLevel::sAlive, 0);
+}
+
+// A light that is not a number gives the level the default light; the
+// marks the running map keeps in a vertex's visibility word (bits 30 and 31)
+// are neither read nor written, the players' bits are.
+TEST_F(LevelBlockTest, LightAndVisibilityMarksFromTheFile) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::vector<float> light;
+    float contrast;  // the level's
+  } lights[] = {
+      {{0.5f, -0.25f, 1.0f, 1.25f, 0.3f}, 1.25f},
+      {{nan, -0.25f, 1.0f, 1.25f, 0.3f}, gPlayDefaultLighting.contrast},
+      {{0.5f, -0.25f, 1.0f, inf, 0.3f}, gPlayDefaultLighting.contrast},
+      {{0.5f, -0.25f, 1.0f, 1.25f, -inf}, gPlayDefaultLighting.contrast},
+  };
+  const std::string visibility = StreamBytes([](obstream& out) {
+    for (int32_t i = 0; i < kVertices; ++i) {
+      out.WriteFLOAT(0.0f);
+      out.WriteBYTE(0);
+      out.WriteDWORD(i == 1 ? 0xC0000005u : 0x40000002u);
+    }
+  });
+  for (const auto& c : lights) {
+    SCOPED_TRACE(c.light[0]);
+    LogCapture log;
+    std::unique_ptr<GE_Level> level;
+    ASSERT_EQ(LoadBytes(MapBlockBytes(2, 2, 1, 7, 9, c.light) +
+                            TerrainBytes({ArrayBytes("MVTX", 2, kVertices, visibility)}),
+                        &level),
+              0);
+    ASSERT_NE(level, nullptr);
+    const GLLight& light = level->GetLight();
+    EXPECT_FLOAT_EQ(light.contrast, c.contrast);
+    for (float f : {light.vector.x, light.vector.y, light.vector.z, light.contrast, light.ambient})
+      EXPECT_TRUE(std::isfinite(f));
+    EXPECT_EQ(LogCapture::Text().find("default light") != std::string::npos, c.contrast != 1.25f)
+        << LogCapture::Text();
+    Map* map = level->GetMap();
+    EXPECT_EQ(map->Vertex(1, 0)->visibility, 5u);
+    EXPECT_EQ(map->Vertex(0, 0)->visibility, 2u);
+    // A vertex that changes now enters the changed list.
+    map->Vertex(2, 0)->visibility |= Map::kChangedMark;
+    const std::string saved = SaveBytes(*level);
+    const size_t records = saved.find("MVTX") + 16 + 16;  // its header, the "PRIM" header
+    EXPECT_EQ(WordAt(saved, records + 2 * 9 + 5), 2u);
+  }
 }
 
 TEST_F(LevelBlockTest, ADamagedScriptImageLeavesTheReadsResult) {

@@ -43,14 +43,16 @@ inline std::string BlockBytes(const char (&tag)[5], int32_t version, int32_t cou
 }
 
 // "MAP " holding one "PRIM" of that version: width and height in cells,
-// texture set, light, seeds (the local one only in version 2).
+// texture set, light (vector, contrast, ambient), seeds (the local one only
+// in version 2).
 inline std::string MapBlockBytes(int32_t version, int32_t width, int32_t height, uint32_t global = 7,
-                                 uint32_t local = 9) {
+                                 uint32_t local = 9,
+                                 std::vector<float> light = {0.5f, -0.25f, 1.0f, 1.25f, 0.3f}) {
   const std::string record = StreamBytes([&](obstream& out) {
     out.WriteLONG(width);
     out.WriteLONG(height);
     out.WriteZVID(ZVMakeID("GRAS"));
-    for (float f : {0.5f, -0.25f, 1.0f, 1.25f, 0.3f}) out.WriteFLOAT(f);
+    for (float f : light) out.WriteFLOAT(f);
     out.WriteDWORD(global);
     if (version == 2) out.WriteDWORD(local);
   });

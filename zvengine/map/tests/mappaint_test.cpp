@@ -518,6 +518,70 @@ TEST_F(MapPaint, RandomizeMap) {
 
 namespace {
 
+// The painting order decides which cell takes which random draw: the map
+// generator's maps depend on it. Random paintings over random cell bytes,
+// every cell's bytes and the next draw folded into one number, pinned from
+// the painting as first written (a call per step).
+TEST_F(MapPaint, OrderOfTheStepsIsKept) {
+  const uint32_t pinned[] = {918083624u, 2923583998u, 2821442066u, 3195124081u};
+  for (uint32_t round = 0; round < 4; ++round) {
+    std::mt19937 rng(round + 100);
+    Map* map = MakeMap(20, 16, 1);
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 20; ++x) {
+        const int32_t pure = 1 + static_cast<int32_t>(rng() % 4);
+        const bool mixed = round % 2 && rng() % 3 == 0;
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's.
+        const int32_t set = mixed ? MixSet(1, 2 + static_cast<int32_t>(rng() % 2)) : PureSet(pure);
+        const int32_t part = mixed ? static_cast<int32_t>(rng() % 18) : 0;
+        const int32_t variation = static_cast<int32_t>(rng() % 3);
+        SetCell(map, x, y, set, part, variation);
+      }
+    GLRnd().Seed(round + 1);
+    for (int32_t op = 0; op < 150; ++op) {
+      const int32_t x = static_cast<int32_t>(rng() % 20), y = static_cast<int32_t>(rng() % 16);
+      const int32_t type = 1 + static_cast<int32_t>(rng() % 4);
+      const int32_t variation = static_cast<int32_t>(rng() % 7) - 3;
+      switch (rng() % 4) {
+        case 0: map->SetCellTexture(x, y, type, variation, -1, nullptr); break;
+        case 1: map->PropagateCellTexture(x, y, type, static_cast<int32_t>(rng() % 18), variation, 0, -1, nullptr); break;
+        case 2: map->SetCellTextureEx(x, y, type, 0, variation, 0, -1, nullptr); break;
+        default: map->MergeCellNeighbors(x, y, type, -1, nullptr); break;
+      }
+    }
+    uint32_t fold = 2166136261u;
+    auto add = [&fold](uint32_t b) { fold = (fold ^ b) * 16777619u; };
+    for (const MapCellTexture& t : Snapshot(*map)) {
+      add(t.textureSet);
+      add(t.part);
+      add(t.variation);
+      add(t.subIndex);
+    }
+    add(static_cast<uint32_t>(GLRnd().RandomN(1 << 30)));
+    EXPECT_EQ(fold, pinned[round]) << "round " << round;
+  }
+}
+
+// A terrain with no transition images fits no neighbour to a painted type,
+// so the change is handed on across the whole map: a chain as long as the
+// map has cells, which must not need a stack that deep.
+TEST_F(MapPaint, ChangeCrossingTheWholeMap) {
+  constexpr int32_t kSide = 512;
+  Map* map = MakeMap(kSide, kSide, 1);
+  const ZVExID other = TerrainID(terrain::kOtherImage);  // type 1 only, no mixes
+  ASSERT_TRUE(map->TextureTable().Load(&other));
+  GLRnd().Seed(5);
+  ZVLRect dirty{};
+  map->SetCellTexture(kSide / 2, kSide / 2, 2, -1, -1, &dirty);
+  EXPECT_EQ(Str(dirty), "0,0,512,512");
+  int32_t painted = 0;
+  for (int32_t y = 0; y < kSide; ++y)
+    for (int32_t x = 0; x < kSide; ++x)
+      if (map->Cell(x, y)->texture.textureSet == PureSet(2)) ++painted;
+  EXPECT_EQ(painted, kSide * kSide);
+}
+
 // Painting over whatever bytes a level file left in the cells (any set,
 // part, variation and sub-index) ends and keeps its dirty rectangle inside
 // the map; the sanitizer build watches the rest.

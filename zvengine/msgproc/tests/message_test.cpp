@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "msgtest_fixture.h"
 
 namespace {
@@ -62,7 +64,9 @@ TEST(CompoundMessage, PopsLastPushedFirstAndIndexesInPushOrder) {
   list.PushMessage(x);
   list.PushMessage(y);
   EXPECT_EQ(list.GetIndexed(0).get(), x.get());
-  Handle& outside = list.GetIndexed(2);
+  const Handle& outside = list.GetIndexed(2);
+  static_assert(std::is_const_v<std::remove_reference_t<decltype(list.GetIndexed(2))>>,
+                "the shared null handle is not the caller's to change");
   EXPECT_TRUE(outside.IsNull());
   EXPECT_EQ(&list.GetIndexed(-1), &outside);
   EXPECT_EQ(&list.GetIndexed(2), &outside);

@@ -47,7 +47,7 @@ std::vector<uint8_t> Record(uint32_t type, const std::vector<uint8_t>& payload) 
 }
 
 std::string Payload(MessageBundle& bundle, int32_t i) {
-  Handle& h = bundle.GetIndexed(i);
+  const Handle& h = bundle.GetIndexed(i);
   return h.IsNull() ? "null" : DescribeMessage(*h);
 }
 

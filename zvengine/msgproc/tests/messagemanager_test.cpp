@@ -100,6 +100,38 @@ TEST(MessageManagerFrames, WhichBundlesAreSentAndQueued) {
   EXPECT_EQ(m.OBQueue().first()->GetOB(), 1);
 }
 
+// A frame begun paused or holding keeps the last frame bundle, which went
+// out in its own frame; when the pause or the hold ends within the frame,
+// the kept bundle is not queued (nor broadcast) a second time.
+TEST(MessageManagerFrames, AKeptFrameBundleGoesOutOnce) {
+  const struct {
+    const char* what;
+    void (*begin)(TestMessageManager&);
+    void (*end)(TestMessageManager&);
+  } cases[] = {
+      {"paused", [](TestMessageManager& m) { m.SetGamePaused(1); }, [](TestMessageManager& m) { m.SetGamePaused(0); }},
+      {"held", [](TestMessageManager& m) { m.SetBundleHold(-1); }, [](TestMessageManager& m) { m.SetBundleHold(0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestMessageManager m(5, {5}, 1);
+    m.RunFrame(0);
+    ASSERT_EQ(m.Queue(5)->entries(), 1u);
+    MessageBundle* kept = m.Queue(5)->last().get();
+    c.begin(m);
+    m.BeginFrame(1);
+    c.end(m);
+    m.SendBundles();
+    ASSERT_EQ(m.Queue(5)->entries(), 1u);
+    EXPECT_EQ(m.Queue(5)->last().get(), kept);
+    // The next frame begins a new one, which goes out.
+    m.BeginFrame(2);
+    m.SendBundles();
+    ASSERT_EQ(m.Queue(5)->entries(), 2u);
+    EXPECT_EQ(m.Queue(5)->last()->GetFrameNum(), 3);
+  }
+}
+
 TEST(MessageManagerFrames, OutOfBandRunsAtTheStartOfTheNextFrameWhateverItsFrame) {
   TestMessageManager m(1, {1}, 1);
   m.RunFrame(0, [&] { m.SendOBMessage(Game(0xB0)); });

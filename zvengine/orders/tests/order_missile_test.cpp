@@ -162,11 +162,12 @@ TEST_F(MissileTest, BallisticFlightExplodesOnTheWayDown) {
   EXPECT_LE(heights.back(), 0.0);
   EXPECT_LE(climb.v, 0);
   for (size_t i = 0; i + 1 < heights.size(); ++i) EXPECT_GT(heights[i], 0.0) << i;
-  // Position before speed each frame: it lands within two frames' travel
-  // beyond the target.
-  EXPECT_GE(Cells(m->GetPos().x), 14.5);
-  EXPECT_LE(Cells(m->GetPos().x), 14.5 + 2 * step);
+  // Position before speed each frame: the height is met up to two frames'
+  // travel beyond the target; the missile lands on the target.
+  EXPECT_GT(step, 0.5);
+  EXPECT_EQ(m->GetPos(), MapPos(14.5, 5.5, 0));
   ASSERT_EQ(gExplosions.size(), 1u);
+  EXPECT_EQ(gExplosions[0].point, (ZVPoint{14 * 32 + 16, 5 * 32 + 16}));
   EXPECT_EQ(gExplosions[0].missile, m);
   EXPECT_EQ(gExplosions[0].actor, actor);
   EXPECT_EQ(gExplosions[0].target, nullptr);
@@ -196,6 +197,26 @@ TEST_F(MissileTest, FarTargetsStillArriveFalling) {
     EXPECT_NEAR(Cells(flight._pos.x), c.x, 2 * step);
     EXPECT_NEAR(Cells(flight._pos.y), c.y, 2 * step);
     m->ClearOrderStack(0);
+  }
+}
+
+// Wherever it is aimed, near or far, above or below, the arc lands on its
+// destination.
+TEST_F(MissileTest, ArcsLandWhereAimed) {
+  const netVec3 from = MapPos(1.5, 1.5, 0);
+  const struct {
+    double x, y, z;
+  } cases[] = {{3.5, 1.5, 0}, {11.5, 1.5, 0}, {15.25, 9.75, 1.5}, {9.5, 20.5, -2}, {40.5, 33.5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    gExplosions.clear();
+    TestIsoUnit* m = Mover(from, {}, kMissileImage);
+    const netVec3 to = MapPos(c.x, c.y, c.z);
+    ASSERT_EQ(P()->GiveOrder_PhysicsMissile(m, nullptr, to, 0, 0), 1);
+    FlyOut(m);
+    ASSERT_EQ(gExplosions.size(), 1u);
+    EXPECT_EQ(m->GetPos(), to);
+    EXPECT_EQ(gExplosions[0].point, m->GetPos2D());
   }
 }
 

@@ -295,7 +295,9 @@ TEST_F(TrackerTest, RecordKeepsTheHeader) {
 }
 
 // The older layout, the tracker's record alone (first word 1 or 2), still
-// reads, and the orders after it too; other versions are refused.
+// reads, as a tracker order that runs (a stopped tracker completes at its
+// first step and leaves the orders below it to run), and the orders after
+// it too; other versions are refused.
 TEST_F(TrackerTest, OlderRecordsRead) {
   TestIsoUnit* u = Mover(MapPos(5, 5, 0));
   ASSERT_EQ(Give(u, kFollow | kAtLocation, MapPos(8, 6, 0)), 1);
@@ -336,10 +338,13 @@ TEST_F(TrackerTest, OlderRecordsRead) {
     ASSERT_EQ(stack->Count(), 2);
     auto* read = dynamic_cast<OrderTracker*>(stack->GetFirstOrder());
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->GetType(), 0u);
+    EXPECT_EQ(read->GetType(), kOrderTracker);
+    EXPECT_EQ(read->GetCallbackCProc(), kCProcOrderTracker);
     EXPECT_EQ(read->GetTracker().GetFlags(), c.flags);
     ASSERT_NE(stack->FindOrderType(kOrderWait), nullptr);
     EXPECT_EQ(stack->FindOrderType(kOrderWait)->GetUserData(), 42);
+    Tick(copy, 50);
+    EXPECT_EQ(stack->FindOrderType(kOrderTracker) != nullptr, (c.flags & ZV3D_MotionTracker::kActive) != 0);
   }
 }
 

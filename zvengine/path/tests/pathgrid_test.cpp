@@ -622,6 +622,9 @@ TEST_F(PathGridTest, GetCollisionScansTheRectangleRowByRow) {
   EXPECT_EQ(grid.GetCollision(mover, {9, 7}), last);
   grid.AddUnitListGrid(0, 1, below);
   EXPECT_EQ(grid.GetCollision(mover, {-1, -1}), below);
+  // No unit meets nothing, on an occupied cell too.
+  EXPECT_EQ(grid.GetCollision(nullptr, {0, 1}), nullptr);
+  EXPECT_EQ(grid.GetCollision(nullptr, {9, 9}), nullptr);
 }
 
 TEST_F(PathGridTest, GetUnitsInGridRectClipsAndListsEachUnitOnceColumnByColumn) {

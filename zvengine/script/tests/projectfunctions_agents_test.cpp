@@ -52,6 +52,17 @@ class AgentBuiltinTest : public BuiltinsTest {
                "script Bind(me: agentref)\n"
                "  t = opApostrophe_s me, \"Think\"\n"
                "  opAssignEqual t, $Rec\n"
+               "end\n"
+               // Starts its own thread again with other arguments, then
+               // notes the ones it runs with.
+               "script Again(me: agentref, a: integer)\n"
+               "  t = opApostrophe_s me, \"Think\"\n"
+               "  call $RunThreadOnce(t, 30, me, 99)\n"
+               "  call $Note(a, a)\n"
+               "end\n"
+               "script BindAgain(me: agentref)\n"
+               "  t = opApostrophe_s me, \"Think\"\n"
+               "  opAssignEqual t, $Again\n"
                "end\n") +
            ThreadOp("NewThread", ", 100, 7, 8") + ThreadOp("RunThread", ", 100, 3, 4") +
            ThreadOp("RunThreadOnce", ", 30, 1, 2") + ThreadOp("SuspendThread") + ThreadOp("ResumeThread") +
@@ -145,6 +156,22 @@ TEST_F(AgentBuiltinTest, RunThreadOnARunningThreadMakesItOneShotWithItsOldArgume
   Do("DoRunThread");
   TickTo(400);
   const std::vector<ThreadRun> expected = {{150, 7, 8}};
+  EXPECT_EQ(sRuns, expected);
+}
+
+// The host runs a thread now (GplAgent::Run); the thread starts itself
+// again meanwhile. Running, it keeps the arguments it runs with (their cells
+// are the ones the run reads), and no second run is scheduled.
+TEST_F(AgentBuiltinTest, ThreadRunByTheHostKeepsItsArgumentsWhenItStartsItself) {
+  Do("BindAgain");
+  GplParameters& parameters = Think().AccessParameters();
+  parameters.QueueArgument_u(peasant);
+  parameters.QueueArgument_i(5);
+  Tick(1, 10);
+  GetGplAI_Imp()->LookupAgent(peasant->GetAgentID())->Run(ZVString("Think"));
+  EXPECT_FALSE(Think().IsRunning());
+  TickTo(200);
+  const std::vector<ThreadRun> expected = {{10, 5, 5}};
   EXPECT_EQ(sRuns, expected);
 }
 

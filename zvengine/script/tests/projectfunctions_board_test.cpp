@@ -149,6 +149,13 @@ TEST_F(BoardBuiltinTest, SquareRootsOfFixedPointNumbers) {
       {false, 2, 1448},      {true, 4 << 10, 2 << 10}, {false, 0, 0},        {true, 1, 32},
       {false, 2097151, static_cast<int32_t>(std::floor(std::sqrt(2097151.0 * 1024 * 1024)))},
       {false, -1, -1},       {true, -1, -1},           {true, INT32_MIN, -1},
+      // Integers beyond 22.10: negative ones stay errors, large ones
+      // still have their root.
+      {false, -2097152, -1}, {false, -2097153, -1},    {false, -2147483647, -1},
+      {false, INT32_MIN, -1},
+      {false, 2097152, static_cast<int32_t>(std::floor(std::sqrt(2097152.0 * 1024 * 1024)))},
+      {false, 4194304, 2048 << 10},
+      {false, INT32_MAX, static_cast<int32_t>(std::floor(std::sqrt(2147483647.0 * 1024 * 1024)))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

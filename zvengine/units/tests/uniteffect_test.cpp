@@ -431,9 +431,9 @@ TEST_F(UnitEffectTest, NumberedEffectorAnimatesSet1000WithTheNumber) {
   EXPECT_EQ(parent->AddEffectorWithNumber(ZVMakeID("NONE"), -1, 0, 0, 7, YND_NO, nullptr), nullptr);
 }
 
-// Last first: a timed effector completes its wait, which ends it; any
-// other is ended at once as if its time had run out (its end animation).
-// Other descriptions stay.
+// Last first: a timed effector completes its wait, which ends it as if
+// its time had run out; any other is ended at once the same way. Both play
+// their end animation. Other descriptions stay.
 TEST_F(UnitEffectTest, RemoveEffectorEndsEachOfTheDescriptionLastFirst) {
   OpenImages();
   Fx(kOverlay, GEDESC_OVERLAY, 0, kFxAnimImage);
@@ -449,11 +449,12 @@ TEST_F(UnitEffectTest, RemoveEffectorEndsEachOfTheDescriptionLastFirst) {
 
   parent->RemoveEffector(kOverlay);
   EXPECT_EQ(timed->Timeout(), nullptr);
-  EXPECT_TRUE(timed->IsRemoved());
-  EXPECT_FALSE(plain->IsRemoved());
-  ASSERT_NE(plain->FindOrderType(1, kOrderAnimate), nullptr);
-  EXPECT_EQ(plain->FindOrderType(1, kOrderAnimate)->GetCallbackCProc(), kCProcFinishDie);
-  EXPECT_EQ(plain->GetIMG()->GetDisplaySet(0), kEndSet);
+  for (EffectUnit* ended : {timed, plain}) {
+    EXPECT_FALSE(ended->IsRemoved());
+    ASSERT_NE(ended->FindOrderType(1, kOrderAnimate), nullptr);
+    EXPECT_EQ(ended->FindOrderType(1, kOrderAnimate)->GetCallbackCProc(), kCProcFinishDie);
+    EXPECT_EQ(ended->GetIMG()->GetDisplaySet(0), kEndSet);
+  }
   EXPECT_FALSE(other->IsRemoved());
   EXPECT_EQ(other->GetFlags() & GEUNIT_EFFECTOR_CLEANED, 0u);
 }
