@@ -566,11 +566,11 @@ int GS_Main(int argc, char** argv) {
     const char* arg = argv[i] ? argv[i] : "";
     if (strcasecmp(arg, "-h") == 0 || strcasecmp(arg, "--help") == 0) {
       LinuxUsage();
-      return 0;
+      GS_Exit(0);
     }
     if (strcasecmp(arg, "-v") == 0 || strcasecmp(arg, "--version") == 0) {
       LinuxVersion();
-      return 0;
+      GS_Exit(0);
     }
   }
   GS_StartPlatform(argc, argv);

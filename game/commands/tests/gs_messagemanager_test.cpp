@@ -301,7 +301,7 @@ TEST_F(GSMessageManagerTest, MissingOwnBundleGivesUp) {
 // ended, and written once: the clean-ups after the game's end (leaving to
 // the menus, the manager's end) would count the game from frame 0 again.
 TEST_F(GSMessageManagerTest, PerformanceReportOfAOnePlayerGameOnce) {
-  for (int32_t frame = 1; frame <= 6; ++frame) RunFrame(frame);
+  for (int32_t frame = 0; frame <= 6; ++frame) RunFrame(frame);
   LogCapture log;
   mManager->DumpPerformanceStats();
   mManager->CleanUpMessageManager();
@@ -320,6 +320,7 @@ TEST_F(GSMessageManagerTest, PerformanceReportOfAOnePlayerGameOnce) {
 
   // A new game is reported again.
   mManager->InitMessageManager();
+  RunFrame(0);
   RunFrame(1);
   mManager->CleanUpMessageManager();
   std::ifstream again(Path("err3.log"), std::ios::binary);
