@@ -78,7 +78,8 @@ class KitCheatWordsTest : public GameInterfaceTest {
 TEST_F(KitCheatWordsTest, EachWordsAnswerSaysWhatItsCodeDoes) {
   std::set<int32_t> reached;
   int words = 0;
-  for (const auto& [index, text] : strings) {
+  for (const auto& entry : strings) {
+    const auto& text = entry.second;
     // Only upper-case entries can match (a typed line is upper-cased).
     auto is = [&](int (*test)(int)) {
       return std::any_of(text.begin(), text.end(), [test](char c) { return test(static_cast<unsigned char>(c)); });
@@ -93,7 +94,7 @@ TEST_F(KitCheatWordsTest, EachWordsAnswerSaysWhatItsCodeDoes) {
     ASSERT_NE(cheat, nullptr) << text;
     const int32_t code = cheat->GetCode();
     const std::string answer = Lower(typed.data() != nullptr ? typed.data() : "");
-    SCOPED_TRACE("string " + std::to_string(index) + " \"" + text + "\" sends code " + std::to_string(code) +
+    SCOPED_TRACE("string " + std::to_string(entry.first) + " \"" + text + "\" sends code " + std::to_string(code) +
                  " and answers \"" + answer + "\"");
     auto effect = kEffects.find(code);
     ASSERT_NE(effect, kEffects.end()) << "a word for a cheat that does nothing";
