@@ -78,20 +78,6 @@ bool has_attr(xmlNodePtr node, const char *name)
     return present;
 }
 
-bool host_matches(install_state *state, xmlNodePtr node)
-{
-    xmlChar *arch = xml_attr(node, "arch");
-    xmlChar *libc = xml_attr(node, "libc");
-    xmlChar *distro = xml_attr(node, "distro");
-    bool match = match_arch(state, reinterpret_cast<const char *>(arch)) &&
-                 match_libc(state, reinterpret_cast<const char *>(libc)) &&
-                 match_distro(state, reinterpret_cast<const char *>(distro));
-    xmlFree(arch);
-    xmlFree(libc);
-    xmlFree(distro);
-    return match;
-}
-
 // Shows a file through the pager; the path is one quoted shell word.
 void page_file(const char *path)
 {
@@ -330,7 +316,7 @@ int console_ask_options(install_state *state, const char *component, xmlNodePtr 
 {
     char desc[TEXT_ENTRY_SIZE];
     for (;;) {  // a request for help comes back here
-        if (!host_matches(state, option) || !option_is_shown(state, option))
+        if (!match_host(state, option) || !option_is_shown(state, option))
             return 1;
         option_description(state, option, desc, sizeof desc);
         if (!already_installed(state, component, desc)) {
@@ -534,7 +520,7 @@ setup_state console_setup(install_state *state)
                 console_ask_options(state, nullptr, node, 0);
             } else if (xml_is(node, "exclusive")) {
                 ask_exclusive(state, nullptr, node);
-            } else if (xml_is(node, "component") && host_matches(state, node)) {
+            } else if (xml_is(node, "component") && match_host(state, node)) {
                 xmlChar *name = xml_attr(node, "name");
                 const char *text = name ? reinterpret_cast<const char *>(name) : "";
                 if (has_attr(node, "showname"))

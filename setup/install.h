@@ -170,6 +170,8 @@ int match_arch(const install_state *state, const char *value);
 int match_libc(const install_state *state, const char *value);
 int match_distro(const install_state *state, const char *value);
 int match_version(const char *rule, int major, int minor);
+// The element's host filters (arch, libc, distro) match.
+int match_host(const install_state *state, xmlNodePtr node);
 // All filter attributes of an element (lang, arch, libc, distro) match.
 int match_element(const install_state *state, xmlNodePtr node);
 // Reads a rule "%d.%d[-policy]": 0, or -1 when it is malformed; policy gets

@@ -69,27 +69,13 @@ bool payload_writable(install_state *state, xmlNodePtr first)
     return true;
 }
 
-bool host_matches(install_state *state, xmlNodePtr node)
-{
-    xmlChar *arch = xml_attr(node, "arch");
-    xmlChar *libc = xml_attr(node, "libc");
-    xmlChar *distro = xml_attr(node, "distro");
-    bool match = match_arch(state, reinterpret_cast<const char *>(arch)) &&
-                 match_libc(state, reinterpret_cast<const char *>(libc)) &&
-                 match_distro(state, reinterpret_cast<const char *>(distro));
-    xmlFree(arch);
-    xmlFree(libc);
-    xmlFree(distro);
-    return match;
-}
-
 // The copy engine's walk: components for this host, exclusive groups and
 // chosen options.
 bool has_selection(install_state *state, xmlNodePtr first)
 {
     for (xmlNodePtr node = first; node; node = node->next) {
         if (xml_is(node, "component")) {
-            if (host_matches(state, node) && has_selection(state, node->children))
+            if (match_host(state, node) && has_selection(state, node->children))
                 return true;
         } else if (xml_is(node, "exclusive")) {
             if (has_selection(state, node->children))

@@ -453,19 +453,24 @@ int match_distro(const install_state *state, const char *value)
     return !rule || match_version(rule, state->distro_major, state->distro_minor);
 }
 
-int match_element(const install_state *state, xmlNodePtr node)
+int match_host(const install_state *state, xmlNodePtr node)
 {
-    xmlChar *lang = xml_attr(node, "lang");
     xmlChar *arch = xml_attr(node, "arch");
     xmlChar *libc = xml_attr(node, "libc");
     xmlChar *distro = xml_attr(node, "distro");
-    int match = match_locale(reinterpret_cast<const char *>(lang)) &&
-                match_arch(state, reinterpret_cast<const char *>(arch)) &&
+    int match = match_arch(state, reinterpret_cast<const char *>(arch)) &&
                 match_libc(state, reinterpret_cast<const char *>(libc)) &&
                 match_distro(state, reinterpret_cast<const char *>(distro));
-    xmlFree(lang);
     xmlFree(arch);
     xmlFree(libc);
     xmlFree(distro);
+    return match;
+}
+
+int match_element(const install_state *state, xmlNodePtr node)
+{
+    xmlChar *lang = xml_attr(node, "lang");
+    int match = match_locale(reinterpret_cast<const char *>(lang)) && match_host(state, node);
+    xmlFree(lang);
     return match;
 }

@@ -18,7 +18,10 @@
 
 #include "child_process.h"
 #include "dialogview.h"
+#include "gsnetworkdata.h"
+#include "sdl_events.h"
 #include "zvapp.h"
+#include "zvfourcc.h"
 
 namespace kitchild {
 
@@ -41,6 +44,27 @@ inline void PrepareChild(const std::string& home, const std::string& tree) {
   setenv("HOME", home.c_str(), 1);
   setenv("TLVDEMO_DATA", (tree + "/").c_str(), 1);
   ZVLinuxApp_SetHomeOverride(home.c_str());
+}
+
+// In the child: the main menu's first showing starts a new quest, and the
+// quest start menu starts it on the given map seed.
+inline void StartOneQuest(uint32_t seed) {
+  static uint32_t sSeed;
+  sSeed = seed;
+  DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
+    static bool started = false;
+    if (!started && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
+      started = true;
+      PushSDLKey(SDLK_n, 'n');
+    }
+  });
+  SimpleMenu::SetRunHook([](SimpleMenu& menu) {
+    if (menu.GetDialogID() == ZVMakeID("KQ44")) {
+      GSNetworkData::Instance()->SetRandomSeed(sSeed);
+      PushSDLKey(SDLK_RETURN, '\r');
+    }
+    return menu.GetItem();
+  });
 }
 
 // No fault in the log, and the program went down cleanly. The files a

@@ -361,20 +361,7 @@ void FrameEnd(int32_t frame) {
   kitchild::PrepareChild(home, KIT_TREE);
   sOut.open(notes);
   sSteps = Steps();
-  DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
-    static bool started = false;
-    if (!started && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
-      started = true;
-      PushSDLKey(SDLK_n, 'n');
-    }
-  });
-  SimpleMenu::SetRunHook([](SimpleMenu& menu) {
-    if (menu.GetDialogID() == ZVMakeID("KQ44")) {
-      GSNetworkData::Instance()->SetRandomSeed(kPanelsSeed);
-      PushSDLKey(SDLK_RETURN, '\r');
-    }
-    return menu.GetItem();
-  });
+  kitchild::StartOneQuest(kPanelsSeed);
   GS_SetPauseIdleHook([] { PushSDLKey(SDLK_SPACE, ' '); });
   GameController::SetFramePacing(false);
   GameController::SetFrameEndHook(FrameEnd);
