@@ -478,6 +478,43 @@ TEST_F(KitDlgTest, TreeMainMenuMarksItsHotKeyLettersLight) {
   }
 }
 
+// The quest start menu of the built kit with its progress bar empty: the
+// bar itself shows the face, and an edge all round it sets it off.
+TEST_F(KitDlgTest, TreeEmptyProgressBarShowsItsEdge) {
+  {
+    KitDlgDrawing drawing;
+    ZVOffport screen(640, 480, 3);
+    ZVOffportManager::Push(&screen);
+    const ZVLRect all{0, 0, 640, 480};
+    SetDClip(&all);
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, ZVMakeID("KQ44"), true, true);
+    ASSERT_NE(made, nullptr);
+    ZVDialogManager::Instance()->Draw();
+    const auto at = [&screen](int32_t x, int32_t y) {
+      uint16_t p;
+      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
+      return p;
+    };
+    // The bar at (80, 40) + (20, 296), 440 x 14.
+    const ZVLRect bar{100, 336, 540, 350};
+    const uint16_t face = at(90, 50);
+    int32_t inside = 0, edge = 0, edgeSeen = 0;
+    for (int32_t y = bar.top; y < bar.bottom; ++y)
+      for (int32_t x = bar.left; x < bar.right; ++x) inside += at(x, y) != face;
+    for (int32_t x = bar.left; x < bar.right; ++x)
+      for (const int32_t y : {bar.top - 1, bar.bottom}) ++edge, edgeSeen += at(x, y) != face;
+    for (int32_t y = bar.top; y < bar.bottom; ++y)
+      for (const int32_t x : {bar.left - 1, bar.right}) ++edge, edgeSeen += at(x, y) != face;
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(edgeSeen, edge) << "pixels round the empty bar in the face colour: " << edge - edgeSeen;
+    ZVDialogManager::Instance()->Remove(made);
+    delete made;
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+  }
+}
+
 // kitc itself: a dialog line the text reader refuses is refused at its
 // line, and a dialog with texts owns the STRT of its id.
 class KitDlgBuildTest : public KitFolderTest {
