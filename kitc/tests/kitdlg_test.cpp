@@ -478,6 +478,47 @@ TEST_F(KitDlgTest, TreeMainMenuMarksItsHotKeyLettersLight) {
   }
 }
 
+// The main menu of the built kit: the button under the pointer (the
+// manager's hover item, as a poll sets it) shows a lighter face, and goes
+// back to its look at rest when the pointer leaves.
+TEST_F(KitDlgTest, TreeButtonUnderThePointerLightsUp) {
+  {
+    KitDlgDrawing drawing;
+    ZVOffport screen(640, 480, 3);
+    ZVOffportManager::Push(&screen);
+    const ZVLRect all{0, 0, 640, 480};
+    SetDClip(&all);
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    ZVDialogManager* manager = ZVDialogManager::Instance();
+    ZVDialog* made = manager->CreateFromTemplate(nullptr, ZVMakeID("KQ29"), true, true);
+    ASSERT_NE(made, nullptr);
+    ZVDialogItem* button = made->FindID(5002);
+    ASSERT_NE(button, nullptr);
+    const auto at = [&screen](int32_t x, int32_t y) {
+      uint16_t p;
+      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
+      return p;
+    };
+    const auto light = [](uint16_t p) { return (p >> 11) * 255 / 31 + (p >> 5 & 63) * 255 / 63 + (p & 31) * 255 / 31; };
+    // Inside "New quest" at (170, 90) + (60, 80), left of its text.
+    const int32_t x = 236, y = 176;
+    const auto face = [&](ZVDialogItem* hover) {
+      manager->SetHoverItem(hover);
+      made->Invalidate();
+      manager->Draw();
+      return at(x, y);
+    };
+    const uint16_t rest = face(nullptr);
+    const uint16_t hovered = face(button);
+    EXPECT_GT(light(hovered), light(rest) + 20);
+    EXPECT_EQ(face(made->FindID(4)), rest) << "the look stays on the button the pointer left";
+    manager->Remove(made);
+    delete made;
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+  }
+}
+
 // The quest start menu of the built kit with its progress bar empty: the
 // bar itself shows the face, and an edge all round it sets it off.
 TEST_F(KitDlgTest, TreeEmptyProgressBarShowsItsEdge) {
