@@ -2,6 +2,7 @@
 // through the dialog manager, the dialog the text reader makes of the
 // source; the lines the text reader refuses are refused at their line.
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -417,6 +418,137 @@ TEST_F(KitDlgTest, TreeLeaveDialogDrawsItsFaceAndTexts) {
         for (int32_t x = r.left; x < r.right; ++x) n += at(x, y) == kText;
       EXPECT_GT(n, 20) << r.left << "," << r.top;
     }
+    ZVDialogManager::Instance()->Remove(made);
+    delete made;
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+  }
+}
+
+// The main menu of the built kit as the game shows it (hot keys marked by
+// their letter in the text, MATCH_TEXT): the "N" of "New quest" and the "H"
+// of "How to play" are drawn in the hot-key colour, which stands out light
+// from the face as the rest of the text does, in the normal and the
+// highlighted state.
+TEST_F(KitDlgTest, TreeMainMenuMarksItsHotKeyLettersLight) {
+  {
+    KitDlgDrawing drawing;
+    ZVOffport screen(640, 480, 3);
+    ZVOffportManager::Push(&screen);
+    const ZVLRect all{0, 0, 640, 480};
+    SetDClip(&all);
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    ZVDialogManager::Instance()->SetHotkeyHighlighting(2);
+    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, ZVMakeID("KQ29"), true, true);
+    ASSERT_NE(made, nullptr);
+    const auto at = [&screen](int32_t x, int32_t y) {
+      uint16_t p;
+      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
+      return p;
+    };
+    // 5-6-5 to a brightness of 0..765.
+    const auto light = [](uint16_t p) { return (p >> 11) * 255 / 31 + (p >> 5 & 63) * 255 / 63 + (p & 31) * 255 / 31; };
+    // The two buttons at (170, 90) + (60, 80) and (60, 130), 180 x 28; the
+    // bevel left out.
+    const ZVLRect buttons[] = {{233, 173, 407, 195}, {233, 223, 407, 245}};
+    for (const int32_t state : {0, 1}) {
+      for (ZVDialogItem* item : {made->FindID(5002), made->FindID(4)}) {
+        ASSERT_NE(item, nullptr);
+        item->SetState(state);
+      }
+      made->Invalidate();
+      ZVDialogManager::Instance()->Draw();
+      for (const ZVLRect& r : buttons) {
+        const uint16_t face = at(r.left, r.top);
+        // The first column of ink is the hot-key letter's.
+        int32_t first = r.right, dark = 0, ink = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+          for (int32_t x = r.left; x < r.right; ++x)
+            if (at(x, y) != face) first = std::min(first, x), ++ink;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+          for (int32_t x = first; x < first + 4; ++x) dark += at(x, y) != face && light(at(x, y)) <= light(face);
+        EXPECT_GT(ink, 100) << "state " << state << " at " << r.top;
+        EXPECT_EQ(dark, 0) << "state " << state << ": the hot-key letter at " << r.top << " is drawn darker than the face";
+      }
+    }
+    ZVDialogManager::Instance()->Remove(made);
+    delete made;
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+  }
+}
+
+// The main menu of the built kit: the button under the pointer (the
+// manager's hover item, as a poll sets it) shows a lighter face, and goes
+// back to its look at rest when the pointer leaves.
+TEST_F(KitDlgTest, TreeButtonUnderThePointerLightsUp) {
+  {
+    KitDlgDrawing drawing;
+    ZVOffport screen(640, 480, 3);
+    ZVOffportManager::Push(&screen);
+    const ZVLRect all{0, 0, 640, 480};
+    SetDClip(&all);
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    ZVDialogManager* manager = ZVDialogManager::Instance();
+    ZVDialog* made = manager->CreateFromTemplate(nullptr, ZVMakeID("KQ29"), true, true);
+    ASSERT_NE(made, nullptr);
+    ZVDialogItem* button = made->FindID(5002);
+    ASSERT_NE(button, nullptr);
+    const auto at = [&screen](int32_t x, int32_t y) {
+      uint16_t p;
+      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
+      return p;
+    };
+    const auto light = [](uint16_t p) { return (p >> 11) * 255 / 31 + (p >> 5 & 63) * 255 / 63 + (p & 31) * 255 / 31; };
+    // Inside "New quest" at (170, 90) + (60, 80), left of its text.
+    const int32_t x = 236, y = 176;
+    const auto face = [&](ZVDialogItem* hover) {
+      manager->SetHoverItem(hover);
+      made->Invalidate();
+      manager->Draw();
+      return at(x, y);
+    };
+    const uint16_t rest = face(nullptr);
+    const uint16_t hovered = face(button);
+    EXPECT_GT(light(hovered), light(rest) + 20);
+    EXPECT_EQ(face(made->FindID(4)), rest) << "the look stays on the button the pointer left";
+    manager->Remove(made);
+    delete made;
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+  }
+}
+
+// The quest start menu of the built kit with its progress bar empty: the
+// bar itself shows the face, and an edge all round it sets it off.
+TEST_F(KitDlgTest, TreeEmptyProgressBarShowsItsEdge) {
+  {
+    KitDlgDrawing drawing;
+    ZVOffport screen(640, 480, 3);
+    ZVOffportManager::Push(&screen);
+    const ZVLRect all{0, 0, 640, 480};
+    SetDClip(&all);
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, ZVMakeID("KQ44"), true, true);
+    ASSERT_NE(made, nullptr);
+    ZVDialogManager::Instance()->Draw();
+    const auto at = [&screen](int32_t x, int32_t y) {
+      uint16_t p;
+      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
+      return p;
+    };
+    // The bar at (80, 40) + (20, 296), 440 x 14.
+    const ZVLRect bar{100, 336, 540, 350};
+    const uint16_t face = at(90, 50);
+    int32_t inside = 0, edge = 0, edgeSeen = 0;
+    for (int32_t y = bar.top; y < bar.bottom; ++y)
+      for (int32_t x = bar.left; x < bar.right; ++x) inside += at(x, y) != face;
+    for (int32_t x = bar.left; x < bar.right; ++x)
+      for (const int32_t y : {bar.top - 1, bar.bottom}) ++edge, edgeSeen += at(x, y) != face;
+    for (int32_t y = bar.top; y < bar.bottom; ++y)
+      for (const int32_t x : {bar.left - 1, bar.right}) ++edge, edgeSeen += at(x, y) != face;
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(edgeSeen, edge) << "pixels round the empty bar in the face colour: " << edge - edgeSeen;
     ZVDialogManager::Instance()->Remove(made);
     delete made;
     ZVDialogManager::SetInstance(nullptr);

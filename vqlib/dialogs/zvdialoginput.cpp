@@ -184,9 +184,15 @@ int32_t ZVDialog::Poll(int32_t* result, int32_t buttons, int32_t x, int32_t y, i
       manager->SetCursor();
     }
     if (candidate != pd.hoverItem) {
-      if (pd.hoverItem) pd.hoverItem->SendMessage(DLGMSG_MOUSE_LEAVE, 0, 0);
+      ZVDialogItem* left = pd.hoverItem;
+      if (left) left->SendMessage(DLGMSG_MOUSE_LEAVE, 0, 0);
       pd.hoverItem = candidate;
-      if (candidate) manager->SetHoverItem(candidate->SendMessage(DLGMSG_MOUSE_ENTER, 0, 0) ? candidate : nullptr);
+      if (candidate)
+        manager->SetHoverItem(candidate->SendMessage(DLGMSG_MOUSE_ENTER, 0, 0) ? candidate : nullptr);
+      else if (left && manager->GetHoverItem() == left)
+        // Off every item: the manager's hover follows, or the item left
+        // would keep its hover look. Another dialog's hover stays.
+        manager->SetHoverItem(nullptr);
     }
     if (result) *result = pd.hoverItem ? pd.hoverItem->GetID() : 0;
 

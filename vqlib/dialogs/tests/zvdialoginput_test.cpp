@@ -223,6 +223,23 @@ TEST_F(InputTest, HoverEntersAndLeavesItems) {
   d->Poll(nullptr);
   EXPECT_EQ(log.Count(DLGMSG_MOUSE_LEAVE), 1);
   EXPECT_EQ(m->GetHoverItem(), button);
+  // Off every item, and out of the dialog: nothing is under the pointer
+  // (a hover look would otherwise stay on the button).
+  for (const auto& [x, y] : {std::pair{kBlankX, kBlankY}, std::pair{kOutX, kOutY}}) {
+    Point(kButtonX, kButtonY);
+    d->Poll(nullptr);
+    ASSERT_EQ(m->GetHoverItem(), button);
+    Point(x, y);
+    d->Poll(nullptr);
+    EXPECT_EQ(m->GetHoverItem(), nullptr) << x << "," << y;
+  }
+  // The hover another dialog took meanwhile stays.
+  Point(kButtonX, kButtonY);
+  d->Poll(nullptr);
+  m->SetHoverItem(check);
+  Point(kBlankX, kBlankY);
+  d->Poll(nullptr);
+  EXPECT_EQ(m->GetHoverItem(), check);
 }
 
 // Stand-ins that count the housekeeping every poll does.
