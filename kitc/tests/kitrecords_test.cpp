@@ -31,7 +31,7 @@ namespace {
 
 const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/avp1.txt", "desc/avg1.txt",
-    "desc/mvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "libs/kitdesc.txt",
+    "desc/bvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "libs/kitdesc.txt",
     "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
 
@@ -89,11 +89,11 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       // Kind letter against subtype: "V" 3, "B" 2, "G" 0.
       {"desc/avp1.txt", "subtype 3", "subtype 2", "desc/avp1.txt", "subtype 2"},
       {"desc/abj1.txt", "subtype 2", "subtype 3", "desc/abj1.txt", "subtype 3"},
-      {"libs/kitdesc.txt", "DUNT MVm1 monster desc/mvm1.txt", "DUNT MGm1 monster desc/mvm1.txt", "desc/mvm1.txt",
+      {"libs/kitdesc.txt", "DUNT BVm1 monster desc/bvm1.txt", "DUNT BGm1 monster desc/bvm1.txt", "desc/bvm1.txt",
        "subtype 3"},
       {"libs/kitdesc.txt", "DUNT AVp1 peasant desc/avp1.txt", "DUNT AVk1 peasant desc/avp1.txt", "desc/avp1.txt",
        "subtype 3"},
-      {"desc/mvm1.txt", "short monster", "", "desc/mvm1.txt", "subtype 3"},  // a script object, no short name
+      {"desc/bvm1.txt", "short monster", "", "desc/bvm1.txt", "subtype 3"},  // a script object, no short name
       {"desc/avg1.txt", "hitpoints 60", "hitpoints -60", "desc/avg1.txt", "hitpoints -60"},
       {"desc/avg1.txt", "hitpoints 60", "hitpoints x60", "desc/avg1.txt", "hitpoints x60"},
       {"desc/avg1.txt", "heals true", "heals yes", "desc/avg1.txt", "heals yes"},
@@ -210,7 +210,7 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
     const char* source;
     const char* shortName;
   } mobiles[] = {{"AVp1", "desc/avp1.txt", "peasant"}, {"AVg1", "desc/avg1.txt", "guard"},
-                 {"MVm1", "desc/mvm1.txt", "monster"}};
+                 {"BVm1", "desc/bvm1.txt", "monster"}};
   for (const auto& m : mobiles) {
     SCOPED_TRACE(m.id);
     GameDescData* d = gpUnitTypeList->FindID(RecordsId(m.id));
@@ -276,7 +276,7 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
     return all;
   };
   EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1"}));
-  EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"MVm1", "MVm1"}));
+  EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"BVm1", "BVm1"}));
   EXPECT_GE(quest.GetRegionPattern().GetSize(), 1);
 
   // The copied text file, through the quest list's parser.
