@@ -31,7 +31,8 @@ namespace {
 
 const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/avp1.txt", "desc/avg1.txt",
-    "desc/bvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "libs/kitdesc.txt",
+    "desc/bvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
+    "desc/arx1.txt", "libs/kitdesc.txt",
     "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
 
@@ -102,6 +103,10 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/walk.txt", "turnrate 2", "turnrate 0", "desc/walk.txt", "turnrate 0"},
       {"desc/walk.txt", "step 8", "step 0", "desc/walk.txt", "step 0"},
       {"desc/avp1.txt", "movement 0 WALK", "movement 0 RUNS", "desc/avp1.txt", "movement 0 RUNS"},
+      // A reward flag is an overlay: no movement, and its row a number.
+      {"desc/ara2.txt", "row 1", "movement 0 WALK", "desc/ara2.txt", "movement 0 WALK"},
+      {"desc/arx1.txt", "row 1", "row -1", "desc/arx1.txt", "row -1"},
+      {"desc/ara2.txt", "subtype 4", "subtype 3", "desc/ara2.txt", "subtype 3"},
       // A panel with no template would open nothing when the unit is pressed.
       {"desc/abj1.txt", "dialog KQ39", "dialog KQ38", "desc/abj1.txt", "dialog KQ38"},
       {"desc/avp1.txt", "dialog 0", "dialog 12", "desc/avp1.txt", "dialog 12"},
@@ -226,6 +231,25 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
     EXPECT_EQ(engine->mImageID, RecordsId(m.id));
     EXPECT_EQ(engine->mMovement[0].mID, ZVMakeID("WALK"));
     EXPECT_EQ(engine->mMovement[0].mpDesc, walk);  // linked while read
+  }
+
+  // The reward flags, found by the names the game looks them up by: each
+  // stacks in row 1 over the unit it stands on and shows its own image.
+  const struct {
+    const char* id;
+    const char* shortName;
+  } flags[] = {{"ARA2", "Flag_Attack"}, {"ARX1", "Flag_Explore"}};
+  for (const auto& f : flags) {
+    SCOPED_TRACE(f.id);
+    GameDescData* d = gpUnitTypeList->FindName(f.shortName);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetID(), RecordsId(f.id));
+    EXPECT_EQ(d->GetSubType(), GEDESC_OVERLAY);
+    auto* overlay = dynamic_cast<GS_OverlayDesc*>(d->GetGamePart());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->row, 1);
+    ASSERT_NE(d->GetEnginePart()->AsUnitPart(), nullptr);
+    EXPECT_EQ(d->GetEnginePart()->AsUnitPart()->mImageID, RecordsId(f.id));
   }
 
   GameDescData* grit = gpTerrainTypeList->FindID(ZVMakeID("GRIT"));
