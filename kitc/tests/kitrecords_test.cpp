@@ -32,7 +32,7 @@ namespace {
 const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/avp1.txt", "desc/avg1.txt",
     "desc/bvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
-    "desc/arx1.txt", "libs/kitdesc.txt",
+    "desc/arx1.txt", "desc/flagsound.txt", "libs/kitdesc.txt",
     "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
 
@@ -266,6 +266,15 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
   auto* phases = static_cast<SoundDesc_General_Engine*>(sound->GetEnginePart());
   ASSERT_NE(phases->GetPhase(ZVMakeID("EDH0")), nullptr);
   EXPECT_EQ(phases->GetPhase(ZVMakeID("EDH0"))->mWaveID, ZVMakeID("CK04"));
+  // The call of a new flag, in the phase the flag command plays.
+  for (const char* id : {"PR01", "PE01"}) {
+    SCOPED_TRACE(id);
+    GameDescData* call = gpSoundTypeList->FindID(RecordsId(id));
+    ASSERT_NE(call, nullptr);
+    const SoundPhase* phase = static_cast<SoundDesc_General_Engine*>(call->GetEnginePart())->GetPhase(ZVMakeID("EBE0"));
+    ASSERT_NE(phase, nullptr);
+    EXPECT_EQ(phase->mWaveID, ZVMakeID("FLGU"));
+  }
 }
 
 TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
