@@ -124,6 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     src.id = 1;
     std::vector<KitResource> out;
     KitCompileResources(src, out, diag);
+    // A unit type's second character names its kind (mobile unit,
+    // building, ground object, reward flag): each kind reads other lines.
+    if (type != ZVMakeID("DUNT")) continue;
+    for (const char* id : {"AVf1", "ABf1", "AGf1", "ARf1"}) {
+      src.id = ZVMakeID(id[0], id[1], id[2], id[3]);
+      out.clear();
+      KitCompileResources(src, out, diag);
+    }
   }
   if (form->compileFile) {
     src.type = 0;

@@ -4,8 +4,9 @@
 // game's part writers:
 //   DMOV  a movement (subtype 1): rates, step, path value, flags
 //   DUNT  a unit type: subtype 0 ground object, 2 building (BuildingDesc),
-//         3 mobile unit (VehicleDesc); its image, movement slots, flags,
-//         and the panel a press on it opens (a template of the kit)
+//         3 mobile unit (VehicleDesc), 4 reward flag (GS_OverlayDesc); its
+//         image, movement slots, flags, the panel a press on it opens (a
+//         template of the kit) and a flag's stacking row
 //   DTRN  a terrain type naming its texture image; each `part` line adds a
 //         DTPT terrain part record and fills that texture slot
 //   DSND  a sound (subtype 1) and its phases
@@ -118,14 +119,21 @@ class DescSource {
     }
     if (src_.type != kDUNT) return true;
     const char kind = static_cast<char>((id >> 8) & 0xFF);
-    const int32_t want = kind == 'V' ? GEDESC_UNIT_ALT : kind == 'B' ? GEDESC_UNIT : kind == 'G' ? 0 : -1;
+    const int32_t want = kind == 'V'   ? GEDESC_UNIT_ALT
+                         : kind == 'B' ? GEDESC_UNIT
+                         : kind == 'G' ? 0
+                         : kind == 'R' ? GEDESC_OVERLAY
+                                       : -1;
     if (want < 0)
       return attrs_.Fail(l.line, "unit type " + Quote(id) +
-                                     ": its second character names its kind: V mobile, B building, G ground object");
+                                     ": its second character names its kind: V mobile, B building, G ground object, "
+                                     "R reward flag");
     if (subType != want)
       return attrs_.Fail(l.line, "unit type " + Quote(id) + " is a " +
-                                     (kind == 'V' ? "mobile unit (subtype 3)" : kind == 'B' ? "building (subtype 2)"
-                                                                                           : "ground object (subtype 0)") +
+                                     (kind == 'V'   ? "mobile unit (subtype 3)"
+                                      : kind == 'B' ? "building (subtype 2)"
+                                      : kind == 'R' ? "reward flag (subtype 4)"
+                                                    : "ground object (subtype 0)") +
                                      ", not subtype " + std::to_string(subType));
     // Mobile units of these types are placed as ground objects.
     if (id == ZVMakeID("AVk1") || id == ZVMakeID("AVk2") || id == ZVMakeID("AVk3"))
@@ -194,7 +202,8 @@ class DescSource {
   }
 
   bool UnitLine(const KitLine& l, bool& known) {
-    auto* u = static_cast<UnitDesc_Engine*>(record_->GetEnginePart());
+    // Flags (subtype 4) have an overlay's engine part: no movement slots.
+    auto* u = static_cast<CommonUnitDesc_Engine*>(record_->GetEnginePart());
     const std::string& key = l.words[0].text;
     known = true;
     if (key == "image" || key == "sound") {
@@ -227,18 +236,32 @@ class DescSource {
       int32_t kind = 0;
       uint32_t id = 0;
       if (!attrs_.Words(l, 3) || !attrs_.Int(l, 1, 0, kMaxInt, kind) || !attrs_.Id(l, 2, id)) return false;
+      GameDescEntry* slots = u->MovementSlots();
+      if (slots == nullptr) return attrs_.Fail(l.line, "a reward flag has no movement");
       if (movements_ == 8) return attrs_.Fail(l.line, "a unit has at most 8 movement slots");
       if (src_.lookup && !src_.lookup->Find(kDMOV, id))
         return attrs_.Fail(l.line, "movement " + Quote(id) + " is no DMOV record compiled before this one");
-      u->mMovement[movements_].mValue = static_cast<uint32_t>(kind);
-      u->mMovement[movements_].mID = id;
+      slots[movements_].mValue = static_cast<uint32_t>(kind);
+      slots[movements_].mID = id;
       ++movements_;
       return true;
     }
     if (record_->GetSubType() == GEDESC_UNIT) return BuildingLine(l, known);
     if (record_->GetSubType() == GEDESC_UNIT_ALT) return VehicleLine(l, known);
+    if (record_->GetSubType() == GEDESC_OVERLAY) return FlagLine(l, known);
     known = false;
     return true;
+  }
+
+  // row <n>: the flags on one unit stand side by side in row n over it
+  // (0: each at the unit's own point, over one another).
+  bool FlagLine(const KitLine& l, bool& known) {
+    auto* f = static_cast<GS_OverlayDesc*>(record_->GetGamePart());
+    if (l.words[0].text != "row") {
+      known = false;
+      return true;
+    }
+    return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, 64, f->row);
   }
 
   // dialog <SMNU id>, or 0 for none: the panel a press on the unit opens.
@@ -367,7 +390,7 @@ class DescSource {
         static_cast<SoundDesc_General_Engine*>(record_->GetEnginePart())->GetPhaseCount() == 0)
       return attrs_.Fail(first.line, what + " needs a phase");
     if (src_.type != kDUNT) return true;
-    auto* u = static_cast<UnitDesc_Engine*>(record_->GetEnginePart());
+    auto* u = static_cast<CommonUnitDesc_Engine*>(record_->GetEnginePart());
     // A unit's image shares its type's identifier unless the source names
     // another.
     if (!image_) u->mImageID = src_.id;

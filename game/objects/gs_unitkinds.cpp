@@ -53,7 +53,9 @@ void RewardFlagRec::UpdateNameTextBox() {
   nameTextBox.SetForeColor(kLabelColour);
   nameTextBox.SetFlags(kLabelLayout);
   int32_t w = 0, h = 0;
-  nameTextBox.GetPixelDimensions(&w, &h);
+  // Without a width limit: the box keeps the last amount's rectangle, and a
+  // raised reward would wrap to it a digit a line.
+  nameTextBox.GetPixelDimensions(&w, &h, 0);
   ZVLRect footprint;
   GameDescData* desc = GetDescPtr();
   CommonUnitDesc_Engine* part =

@@ -177,7 +177,9 @@ void GSUnit::UpdateNameTextBox() {
   nameTextBox.SetFlags(5);
   int32_t w = 0;
   int32_t h = 0;
-  nameTextBox.GetPixelDimensions(&w, &h);
+  // Measured without a width limit: the box still has the last text's
+  // rectangle, to whose width a longer text would wrap.
+  nameTextBox.GetPixelDimensions(&w, &h, 0);
   const ZVLRect foot = GetFootprintRect();
   const int32_t left = (foot.left + foot.right) / 2 - w / 2;
   nameTextBox.SetRect(ZVLRect{left, foot.bottom - h + 12, left + w, foot.bottom + 12});

@@ -45,7 +45,7 @@ TEST(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
   GS_UnitDescManager_Init();
   gpMoveTypeList->Load(ZVMakeID("DMOV"));
   ASSERT_EQ(gpUnitTypeList->Load(ZVMakeID("DUNT")), 0);
-  for (const char* t : {"ABJ1", "AVp1", "AVg1", "MVm1"}) {
+  for (const char* t : {"ABJ1", "AVp1", "AVg1", "BVm1"}) {
     GameDescData* d = gpUnitTypeList->FindID(ZVMakeID(t[0], t[1], t[2], t[3]));
     ASSERT_NE(d, nullptr) << t;
     // No images in this world: each type stands on one cell.
@@ -69,7 +69,7 @@ TEST(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
     ++placed[{type, (*units)[i]->Object().mPlayer}];
   }
   const std::map<std::pair<std::string, int32_t>, int32_t> expected = {
-      {{"ABJ1", 0}, 1}, {{"AVp1", 0}, 2}, {{"AVg1", 0}, 1}, {{"MVm1", 7}, 2}};
+      {{"ABJ1", 0}, 1}, {{"AVp1", 0}, 2}, {{"AVg1", 0}, 1}, {{"BVm1", 7}, 2}};
   EXPECT_EQ(placed, expected);
   quest.SetLevel(nullptr);
 }

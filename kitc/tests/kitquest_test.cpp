@@ -50,7 +50,7 @@ TEST_F(KitQuestTest, UnitAndTerrainImagesFrameSquareSixteenBitTiles) {
   ASSERT_NE(lib, nullptr);
   // Each image: its sets and their subset counts.
   const std::map<std::string, std::map<uint32_t, int32_t>> images = {
-      {"AVp1", {{64, 8}}}, {"AVg1", {{64, 8}}}, {"MVm1", {{64, 8}}}, {"ABJ1", {{208, 1}}},
+      {"AVp1", {{64, 8}}}, {"AVg1", {{64, 8}}}, {"BVm1", {{64, 8}}}, {"ABJ1", {{208, 1}}},
       {"ABf1", {{208, 1}, {1002, 1}}}, {"ABK1", {{208, 1}, {1002, 1}}},  // 1002: the build menu's icon
       {"GRIT", {{5000, 1}, {5001, 18}, {5017, 1}}},
   };

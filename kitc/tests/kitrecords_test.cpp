@@ -31,7 +31,8 @@ namespace {
 
 const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/avp1.txt", "desc/avg1.txt",
-    "desc/mvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "libs/kitdesc.txt",
+    "desc/bvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
+    "desc/arx1.txt", "desc/flagsound.txt", "libs/kitdesc.txt",
     "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
 
@@ -89,11 +90,11 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       // Kind letter against subtype: "V" 3, "B" 2, "G" 0.
       {"desc/avp1.txt", "subtype 3", "subtype 2", "desc/avp1.txt", "subtype 2"},
       {"desc/abj1.txt", "subtype 2", "subtype 3", "desc/abj1.txt", "subtype 3"},
-      {"libs/kitdesc.txt", "DUNT MVm1 monster desc/mvm1.txt", "DUNT MGm1 monster desc/mvm1.txt", "desc/mvm1.txt",
+      {"libs/kitdesc.txt", "DUNT BVm1 monster desc/bvm1.txt", "DUNT BGm1 monster desc/bvm1.txt", "desc/bvm1.txt",
        "subtype 3"},
       {"libs/kitdesc.txt", "DUNT AVp1 peasant desc/avp1.txt", "DUNT AVk1 peasant desc/avp1.txt", "desc/avp1.txt",
        "subtype 3"},
-      {"desc/mvm1.txt", "short monster", "", "desc/mvm1.txt", "subtype 3"},  // a script object, no short name
+      {"desc/bvm1.txt", "short monster", "", "desc/bvm1.txt", "subtype 3"},  // a script object, no short name
       {"desc/avg1.txt", "hitpoints 60", "hitpoints -60", "desc/avg1.txt", "hitpoints -60"},
       {"desc/avg1.txt", "hitpoints 60", "hitpoints x60", "desc/avg1.txt", "hitpoints x60"},
       {"desc/avg1.txt", "heals true", "heals yes", "desc/avg1.txt", "heals yes"},
@@ -102,6 +103,10 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/walk.txt", "turnrate 2", "turnrate 0", "desc/walk.txt", "turnrate 0"},
       {"desc/walk.txt", "step 8", "step 0", "desc/walk.txt", "step 0"},
       {"desc/avp1.txt", "movement 0 WALK", "movement 0 RUNS", "desc/avp1.txt", "movement 0 RUNS"},
+      // A reward flag is an overlay: no movement, and its row a number.
+      {"desc/ara2.txt", "row 1", "movement 0 WALK", "desc/ara2.txt", "movement 0 WALK"},
+      {"desc/arx1.txt", "row 1", "row -1", "desc/arx1.txt", "row -1"},
+      {"desc/ara2.txt", "subtype 4", "subtype 3", "desc/ara2.txt", "subtype 3"},
       // A panel with no template would open nothing when the unit is pressed.
       {"desc/abj1.txt", "dialog KQ39", "dialog KQ38", "desc/abj1.txt", "dialog KQ38"},
       {"desc/avp1.txt", "dialog 0", "dialog 12", "desc/avp1.txt", "dialog 12"},
@@ -210,7 +215,7 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
     const char* source;
     const char* shortName;
   } mobiles[] = {{"AVp1", "desc/avp1.txt", "peasant"}, {"AVg1", "desc/avg1.txt", "guard"},
-                 {"MVm1", "desc/mvm1.txt", "monster"}};
+                 {"BVm1", "desc/bvm1.txt", "monster"}};
   for (const auto& m : mobiles) {
     SCOPED_TRACE(m.id);
     GameDescData* d = gpUnitTypeList->FindID(RecordsId(m.id));
@@ -228,6 +233,25 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
     EXPECT_EQ(engine->mMovement[0].mpDesc, walk);  // linked while read
   }
 
+  // The reward flags, found by the names the game looks them up by: each
+  // stacks in row 1 over the unit it stands on and shows its own image.
+  const struct {
+    const char* id;
+    const char* shortName;
+  } flags[] = {{"ARA2", "Flag_Attack"}, {"ARX1", "Flag_Explore"}};
+  for (const auto& f : flags) {
+    SCOPED_TRACE(f.id);
+    GameDescData* d = gpUnitTypeList->FindName(f.shortName);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetID(), RecordsId(f.id));
+    EXPECT_EQ(d->GetSubType(), GEDESC_OVERLAY);
+    auto* overlay = dynamic_cast<GS_OverlayDesc*>(d->GetGamePart());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->row, 1);
+    ASSERT_NE(d->GetEnginePart()->AsUnitPart(), nullptr);
+    EXPECT_EQ(d->GetEnginePart()->AsUnitPart()->mImageID, RecordsId(f.id));
+  }
+
   GameDescData* grit = gpTerrainTypeList->FindID(ZVMakeID("GRIT"));
   ASSERT_NE(grit, nullptr);
   auto* terrain = static_cast<TerrainDesc_Engine*>(grit->GetEnginePart());
@@ -242,6 +266,15 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
   auto* phases = static_cast<SoundDesc_General_Engine*>(sound->GetEnginePart());
   ASSERT_NE(phases->GetPhase(ZVMakeID("EDH0")), nullptr);
   EXPECT_EQ(phases->GetPhase(ZVMakeID("EDH0"))->mWaveID, ZVMakeID("CK04"));
+  // The call of a new flag, in the phase the flag command plays.
+  for (const char* id : {"PR01", "PE01"}) {
+    SCOPED_TRACE(id);
+    GameDescData* call = gpSoundTypeList->FindID(RecordsId(id));
+    ASSERT_NE(call, nullptr);
+    const SoundPhase* phase = static_cast<SoundDesc_General_Engine*>(call->GetEnginePart())->GetPhase(ZVMakeID("EBE0"));
+    ASSERT_NE(phase, nullptr);
+    EXPECT_EQ(phase->mWaveID, ZVMakeID("FLGU"));
+  }
 }
 
 TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
@@ -276,7 +309,7 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
     return all;
   };
   EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1"}));
-  EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"MVm1", "MVm1"}));
+  EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"BVm1", "BVm1"}));
   EXPECT_GE(quest.GetRegionPattern().GetSize(), 1);
 
   // The copied text file, through the quest list's parser.

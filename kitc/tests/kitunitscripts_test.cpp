@@ -81,7 +81,7 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
       {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "building", false},
       {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "peasant", true},
       {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "guard", true},
-      {"MVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", true},
+      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", true},
   };
   std::vector<TestUnit*> made;
   int32_t n = 0;

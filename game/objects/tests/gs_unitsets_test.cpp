@@ -390,4 +390,49 @@ TEST_F(GSUnitSetsTest, NameLabelTextAndPlace) {
   EXPECT_STREQ(hero->GetNameTextBox().GetText()->data(), "Ann (5)");
 }
 
+// A label made again for a longer text (a level gained, a flag's reward
+// raised) is measured afresh: one line as wide as the new text, not the
+// new text wrapped to the old one's width.
+TEST_F(GSUnitSetsTest, ALabelMadeAgainForALongerTextIsOneLine) {
+  Entry(ZVMakeID("FONT"), ZVMakeID("fnt7"), EngineResourceEnv::SM09Bytes());
+  Open();
+  Desc(kHero, kNoStageSets, 0, GEDESC_UNIT_ALT).SetFootprint({-20, -10, 20, 30}, {-1, -1, 1, 2});
+  const uint32_t kRewardFlag = ZVMakeID("ARA2");
+  Desc(kRewardFlag, kNoStageSets, 0, GEDESC_OVERLAY).SetFootprint({-8, -24, 8, 0}, {-1, -2, 1, 0});
+  GSUnit* hero = Make(GEUNIT_KIND_VEHICLE, kHero);
+  hero->SetOverideName(ZVString("Ann"));
+  GSUnit* flag = Make(4, kRewardFlag);
+  ASSERT_NE(flag, nullptr);
+  const struct {
+    const char* what;
+    GSUnit* unit;
+    uint32_t attribute;
+    int32_t value;
+    const char* shown;
+  } cases[] = {
+      {"a hero's level", hero, ATTRIB_ExperienceLevel, 12, "Ann (12)"},
+      {"a flag's reward", flag, ATTRIB_RewardCost, 2500, "2500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.unit->UpdateNameTextBox();
+    int32_t w = 0, oneLine = 0;
+    c.unit->GetNameTextBox().GetPixelDimensions(&w, &oneLine);
+    ASSERT_GT(oneLine, 0);
+    Set(c.unit, c.attribute, c.value);
+    c.unit->SetGSFlags(c.unit->GetGSFlags() & ~GSUNIT_NAME_VALID);
+    c.unit->UpdateNameTextBox();
+    const GLTextBox& box = c.unit->GetNameTextBox();
+    EXPECT_STREQ(box.GetText()->data(), c.shown);
+    int32_t unbounded = 0, h = 0;
+    box.GetPixelDimensions(&unbounded, &h, 0);
+    const ZVLRect& r = box.GetRect();
+    EXPECT_EQ(r.right - r.left, unbounded);
+    EXPECT_EQ(r.bottom - r.top, oneLine);
+    // Drawn in that rectangle, it is one line.
+    box.GetPixelDimensions(&w, &h);
+    EXPECT_EQ(h, oneLine);
+  }
+}
+
 }  // namespace unitsets_test

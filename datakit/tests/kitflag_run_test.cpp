@@ -1,0 +1,334 @@
+// Reward flags in a running kit quest, placed as a player places them: a
+// forked child runs the whole program under the dummy drivers, starts the
+// quest by keys, and at the ends of its frames presses the reward settings'
+// buttons and the main view with the mouse through SDL's own event queue.
+// It notes what each press placed; the parent compares the notes.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogview.h"
+#include "game_level.h"
+#include "game_misc_globals.h"
+#include "gamecontroller.h"
+#include "gameviewcontroller.h"
+#include "ge_level.h"
+#include "ge_player.h"
+#include "ge_unit.h"
+#include "gs_gameview.h"
+#include "gs_startup.h"
+#include "gs_unit.h"
+#include "gsnetworkdata.h"
+#include "gsruntimedata.h"
+#include "isogameview.h"
+#include "kit_child.h"
+#include "obj_list.h"
+#include "sdl_events.h"
+#include "zvdialog.h"
+#include "zvdialogmanager.h"
+#include "zvevents.h"
+#include "zvfourcc.h"
+
+namespace kitflag {
+namespace {
+
+constexpr int32_t kFirstStepFrame = 40;
+constexpr uint32_t kFlagSeed = 20261217;
+constexpr int kStepPatience = 40;  // frame ends a step may wait
+constexpr int32_t kMonsters = 7;   // the monsters' player
+
+std::string IdText(uint32_t id) {
+  std::string text(4, ' ');
+  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(id >> (8 * i));
+  return text;
+}
+
+GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
+
+DialogView* FindView(const char* id) {
+  ZVDialogManager* dialogs = ZVDialogManager::Instance();
+  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
+    DialogView* view = DialogView::FromDialog(dialog);
+    if (view != nullptr && view->GetDialogID() == ZVMakeID(id[0], id[1], id[2], id[3])) return view;
+  }
+  return nullptr;
+}
+
+// A left press and its release at a point of the screen. The pointer
+// stands there too: SDL's own state does not follow pushed events.
+void Click(int32_t x, int32_t y) {
+  static ZVInputTestState pointer;
+  pointer.x = x, pointer.y = y;
+  ZVInput_SetTestState(&pointer);
+  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+}
+
+bool Press(const char* dialog, int32_t item) {
+  DialogView* view = FindView(dialog);
+  ZVLRect rect{};
+  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
+  Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  return true;
+}
+
+int32_t Treasury() {
+  GE_Level* level = Level();
+  GE_Player* player = level != nullptr ? level->GetPlayer(0) : nullptr;
+  return player != nullptr ? player->Balance(ATTRIB_TotalGold) : -1;
+}
+
+std::string CursorTypes() {
+  std::string types;
+  for (uint32_t id : {0u, 1u}) {
+    GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(id) : nullptr;
+    types += (types.empty() ? "" : " ") + (view != nullptr ? IdText(view->GetCursorType()) : std::string("none"));
+  }
+  return types;
+}
+
+std::vector<GenUnit*> Units(uint32_t list) {
+  std::vector<GenUnit*> units;
+  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
+  ObjList* objects = lists != nullptr ? lists->FindID_Deref(list) : nullptr;
+  if (objects == nullptr) return units;
+  for (ObjList::iterator it = objects->Begin(); it != objects->End(); ++it)
+    if (auto* unit = static_cast<GenUnit*>((*it).object)) units.push_back(unit);
+  return units;
+}
+
+GenUnit* Monster() {
+  for (GenUnit* unit : Units(GS_LIST_VEHICLES))
+    if (unit->GetPlayer() == kMonsters) return unit;
+  return nullptr;
+}
+
+IsoGameView* MainView() {
+  GSGameView* view =
+      gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN)
+                                             : nullptr;
+  return view != nullptr ? dynamic_cast<IsoGameView*>(view->GetGameView()) : nullptr;
+}
+
+// The middle of the unit's picture on the screen.
+bool ScreenPoint(GenUnit* unit, int32_t& x, int32_t& y) {
+  IsoGameView* view = MainView();
+  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
+  if (view == nullptr || iso == nullptr) return false;
+  ZVLRect rect{};
+  view->GetUnitEnclosingRect(iso, &rect);
+  const LongPoint at = view->ViewToDisplay((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  x = at.x, y = at.y;
+  return true;
+}
+
+// What the player sees of the flags: each one's type, where it stands, its
+// reward and the amount drawn over it (one line, or how many).
+std::string Flags() {
+  std::string seen;
+  for (GenUnit* unit : Units(GS_LIST_REWARDFLAGS)) {
+    auto* flag = dynamic_cast<GSUnit*>(unit);
+    if (flag == nullptr) continue;
+    GenUnit* parent = flag->GetParentID_Deref();
+    const std::string on = parent == nullptr                      ? "on open ground"
+                           : parent->GetPlayer() == kMonsters ? "on a monster"
+                                                              : "on another unit";
+    flag->UpdateNameTextBox();
+    const GLTextBox& box = flag->GetNameTextBox();
+    int32_t w = 0, h = 0, oneLine = 0;
+    box.GetPixelDimensions(&w, &h);
+    box.GetPixelDimensions(&w, &oneLine, 0);
+    const std::string label = box.GetText() != nullptr ? box.GetText()->data() : "";
+    seen += (seen.empty() ? "" : ", ") + IdText(flag->GetDescID()) + " " + on + " offering " +
+            std::to_string(flag->GetAttribDef(ATTRIB_RewardCost, 0)) + ", \"" + label + "\" " +
+            (h == oneLine ? "in one line" : "in " + std::to_string(oneLine > 0 ? h / oneLine : 0) + " lines");
+  }
+  return seen.empty() ? "no flag" : seen;
+}
+
+struct Step {
+  const char* name;
+  std::function<bool()> act;
+  std::function<std::string()> wait;  // empty while what was asked for has not come
+};
+
+std::ofstream sOut;
+std::vector<Step> sSteps;
+size_t sStep = 0;
+int sWaited = 0;
+bool sActed = false;
+int32_t sGold = 0;
+int32_t sGroundFrame = 0;
+
+void Note(const std::string& line) { sOut << line << std::endl; }
+
+// What a press placed, once the treasury or the flags changed (or, for a
+// press meant to place nothing, a few frames on).
+std::string Placed() {
+  const int32_t gold = Treasury();
+  const std::string line = Flags() + "; treasury " + std::to_string(sGold) + " -> " + std::to_string(gold) +
+                           "; views " + CursorTypes();
+  sGold = gold;
+  return line;
+}
+
+void Type(const std::string& text) {
+  for (char c : text) {
+    const SDLKey sym = c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c);
+    PushSDLKey(sym, static_cast<uint16_t>(c));
+  }
+}
+
+std::vector<Step> Steps() {
+  return {
+      // The monsters stand in the dark at the start, where no press finds
+      // them: the cheat word shows the whole map.
+      {"chat",
+       [] {
+         PushSDLKey(SDLK_RETURN, '\r');
+         return true;
+       },
+       [] { return FindView("KQ65") != nullptr ? std::string("KQ65 open") : std::string(); }},
+      {"open eyes",
+       [] {
+         Type("open eyes");
+         PushSDLKey(SDLK_RETURN, '\r');
+         return true;
+       },
+       [] {
+         GenUnit* monster = Monster();
+         return monster != nullptr && monster->GetVisibilityPercentage(0) > 0 ? std::string("a monster in sight")
+                                                                              : std::string();
+       }},
+      {"rewards", [] { return Press("KQ39", 5001); },
+       [] { return FindView("KQ41") != nullptr ? std::string("KQ41 open") : std::string(); }},
+      {"attack flag", [] { return Press("KQ41", 5002); },
+       [] {
+         sGold = Treasury();
+         return CursorTypes() == "Fl00 Fl00" ? "views " + CursorTypes() : "";
+       }},
+      // Open ground has nothing to flag: the mode stays for the next press.
+      {"ground",
+       [] {
+         IsoGameView* view = MainView();
+         if (view == nullptr) return false;
+         sGroundFrame = GameController::Instance()->GetFrameCounter();
+         Click(view->ViewArea().left + 20, view->ViewArea().top + 20);
+         return true;
+       },
+       [] { return GameController::Instance()->GetFrameCounter() > sGroundFrame + 8 ? Placed() : ""; }},
+      {"to the monster",
+       [] {
+         GenUnit* monster = Monster();
+         IsoGameView* view = MainView();
+         if (monster == nullptr || view == nullptr) return false;
+         view->ViewPos(monster->GetPos(), 1);
+         return true;
+       },
+       [] { return std::string("the main view on it"); }},
+      {"monster",
+       [] {
+         int32_t x = 0, y = 0;
+         if (Monster() == nullptr || !ScreenPoint(Monster(), x, y)) return false;
+         Click(x, y);
+         return true;
+       },
+       [] { return Treasury() != sGold ? Placed() : ""; }},
+      {"explore flag", [] { return Press("KQ41", 5003); },
+       [] { return CursorTypes() == "Fl01 Fl01" ? "views " + CursorTypes() : ""; }},
+      {"explore",
+       [] {
+         IsoGameView* view = MainView();
+         if (view == nullptr) return false;
+         Click(view->ViewArea().left + 60, view->ViewArea().top + 300);
+         return true;
+       },
+       [] { return Treasury() != sGold ? Placed() : ""; }},
+  };
+}
+
+void FrameEnd(int32_t frame) {
+  if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return;
+  if (frame < kFirstStepFrame) return;
+  if (sStep >= sSteps.size()) _exit(0);
+  Step& step = sSteps[sStep];
+  if (!sActed) {
+    sActed = true;
+    sWaited = 0;
+    if (!step.act()) {
+      Note(std::string(step.name) + ": nothing to press");
+      _exit(0);
+    }
+    return;
+  }
+  const std::string seen = step.wait();
+  if (!seen.empty()) {
+    Note(std::string(step.name) + ": " + seen);
+    ++sStep;
+    sActed = false;
+  } else if (++sWaited > kStepPatience) {
+    Note(std::string(step.name) + ": nothing came; " + Placed());
+    _exit(0);
+  }
+}
+
+[[noreturn]] void PlayFlags(const std::string& home, const std::string& notes) {
+  kitchild::PrepareChild(home, KIT_TREE);
+  sOut.open(notes);
+  sSteps = Steps();
+  DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
+    static bool started = false;
+    if (!started && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
+      started = true;
+      PushSDLKey(SDLK_n, 'n');
+    }
+  });
+  SimpleMenu::SetRunHook([](SimpleMenu& menu) {
+    if (menu.GetDialogID() == ZVMakeID("KQ44")) {
+      GSNetworkData::Instance()->SetRandomSeed(kFlagSeed);
+      PushSDLKey(SDLK_RETURN, '\r');
+    }
+    return menu.GetItem();
+  });
+  GameController::SetFramePacing(false);
+  GameController::SetFrameEndHook(FrameEnd);
+  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
+  const int status = GS_Main(3, argv);
+  sOut << "the game ended first: " << status << std::endl;
+  _exit(1);
+}
+
+class KitFlagRunTest : public kitchild::KitChildTest {};
+
+// The reward settings arm the attack flag on both regular views; a press on
+// open ground places nothing and leaves it armed; a press on a monster puts
+// the kit's attack flag over it, offering the kit's initial reward, which
+// the treasury pays and the flag shows in one line, and the views return to
+// selection. The exploration flag goes on open ground the same way.
+TEST_F(KitFlagRunTest, TheRewardSettingsPlaceFlagsThatShowTheirAmount) {
+  Run run;
+  ASSERT_NO_FATAL_FAILURE(RunChild("flags", PlayFlags, run));
+  // The child leaves without the shut-down: the log is looked at for
+  // faults only (a flag type without its script object, a flag refused).
+  for (const char* fault : {"Error:", "Warning:", "GplError", "Gpl:", "Reward flag", "Unable to"})
+    EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
+  EXPECT_EQ(run.notes,
+            "chat: KQ65 open\n"
+            "open eyes: a monster in sight\n"
+            "rewards: KQ41 open\n"
+            "attack flag: views Fl00 Fl00\n"
+            "ground: no flag; treasury 1500 -> 1500; views Fl00 Fl00\n"
+            "to the monster: the main view on it\n"
+            "monster: ARA2 on a monster offering 100, \"100\" in one line; treasury 1500 -> 1400; views Sele Sele\n"
+            "explore flag: views Fl01 Fl01\n"
+            "explore: ARA2 on a monster offering 100, \"100\" in one line, ARX1 on open ground offering 100, "
+            "\"100\" in one line; treasury 1400 -> 1300; views Sele Sele\n")
+      << run.log;
+}
+
+}  // namespace
+}  // namespace kitflag
