@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -50,9 +51,9 @@ GameView* MainView() {
   return view != nullptr ? view->GetGameView() : nullptr;
 }
 
-// The middle of the unit's selection rectangle on the screen, when the main
-// view shows it whole.
-bool OnScreen(GenUnit* unit, LongPoint* at) {
+// The unit's selection rectangle on the screen, when the main view shows it
+// whole.
+bool OnScreen(GenUnit* unit, ZVLRect* on) {
   auto* iso = dynamic_cast<IsoGenUnit*>(unit);
   GameView* view = MainView();
   if (iso == nullptr || view == nullptr || (unit->Object().mFlags & GEUNIT_HIDDEN) != 0) return false;
@@ -63,20 +64,66 @@ bool OnScreen(GenUnit* unit, LongPoint* at) {
   const LongPoint topLeft = view->ViewToDisplay(r.left + vx, r.top + vy);
   const LongPoint bottomRight = view->ViewToDisplay(r.right + vx, r.bottom + vy);
   if (!view->IsPointInView(topLeft.x, topLeft.y) || !view->IsPointInView(bottomRight.x, bottomRight.y)) return false;
-  *at = {(topLeft.x + bottomRight.x) / 2, (topLeft.y + bottomRight.y) / 2};
+  *on = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
   return true;
+}
+
+// The green channel (0 to 255) of a 5-6-5 pixel of the play surface.
+int32_t Green(int32_t x, int32_t y) {
+  const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
+  return ((p[0] | p[1] << 8) >> 5 & 0x3F) << 2;
+}
+
+// The brackets around the selected unit: how many of their pixels show
+// the selection green, and whether the ground two pixels outside them is
+// about as green (the green channels less than 64 apart), which hides them.
+std::string Brackets(GenUnit* unit) {
+  ZVLRect r{};
+  if (!OnScreen(unit, &r)) return "off the view";
+  const uint32_t arm = sgStateColors[kStateGreen];
+  const int32_t armGreen = ((arm >> 5) & 0x3F) << 2;
+  int32_t drawn = 0, ground = 0, alike = 0;
+  auto look = [&](int32_t x, int32_t y, bool isArm) {
+    if (isArm) {
+      const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
+      drawn += static_cast<uint32_t>(p[0] | p[1] << 8) == arm;
+    } else {
+      ++ground;
+      alike += std::abs(Green(x, y) - armGreen) < 64;
+    }
+  };
+  for (int32_t i = 0; i < 6; ++i) {
+    // The horizontal arms along the top and bottom, the vertical ones
+    // along the sides, each with the ground beside it.
+    for (int32_t x : {r.left + i, r.right - 7 + i}) {
+      look(x, r.top, true), look(x, r.bottom - 1, true);
+      look(x, r.top - 2, false), look(x, r.bottom + 1, false);
+    }
+    for (int32_t y : {r.top + i, r.bottom - 7 + i}) {
+      look(r.left, y, true), look(r.right - 1, y, true);
+      look(r.left - 2, y, false), look(r.right + 1, y, false);
+    }
+  }
+  // A few alike pixels (a blade of the unit's own art) are no harm.
+  const std::string beside = alike * 8 <= ground ? "they stand out from the ground beside them"
+                                                 : std::to_string(alike) + " of " + std::to_string(ground) +
+                                                       " ground pixels beside them about as green";
+  return "brackets: " + std::to_string(drawn) + " pixels in the selection green; " + beside;
 }
 
 // Player 0's first mobile unit of the type that the main view shows.
 GenUnit* OwnInView(const char* type, LongPoint* at) {
+  ZVLRect on{};
   ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
   ObjList* list = lists != nullptr ? lists->FindID_Deref(GS_LIST_VEHICLES) : nullptr;
   if (list == nullptr) return nullptr;
   for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
     auto* unit = static_cast<GenUnit*>((*it).object);
     if (unit != nullptr && unit->GetPlayer() == 0 && unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3]) &&
-        OnScreen(unit, at))
+        OnScreen(unit, &on)) {
+      *at = {(on.left + on.right) / 2, (on.top + on.bottom) / 2};
       return unit;
+    }
   }
   return nullptr;
 }
@@ -131,6 +178,7 @@ void FrameEnd(int32_t frame) {
     else
       seen += ", no panel";
     Note(seen + "; open: " + OpenPanels());
+    if (sUnit->IsSelected()) Note("  " + Brackets(sUnit));
     sUnit = nullptr;
     if (++sTurn == std::size(kPressed)) _exit(0);
     return;
@@ -182,16 +230,19 @@ void FrameEnd(int32_t frame) {
 
 class KitSelectRunTest : public kitchild::KitChildTest {};
 
-// A left press on a peasant selects it and opens its henchman panel with
-// its name and hit points in place of the palace's panel; a press on the
-// guard then selects the guard, and its panel takes the peasant's place.
+// A left press on a peasant selects it: its brackets show, in a green that
+// stands out from the grass, and its henchman panel opens with its name
+// and hit points in place of the palace's panel; a press on the guard then
+// selects the guard, and its panel takes the peasant's place.
 TEST_F(KitSelectRunTest, ALeftPressOnAnOwnHenchmanSelectsItAndOpensItsPanel) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("select", PlaySelect, run));
   EXPECT_EQ(run.log.find("No panel for unit"), std::string::npos) << run.log;
   EXPECT_EQ(run.notes,
             "peasant: selected, panel Peasant HP 30/30; open: KQ92 KQ98\n"
-            "guard: selected, panel Guard HP 60/60; open: KQ92 KQ98\n")
+            "  brackets: 48 pixels in the selection green; they stand out from the ground beside them\n"
+            "guard: selected, panel Guard HP 60/60; open: KQ92 KQ98\n"
+            "  brackets: 48 pixels in the selection green; they stand out from the ground beside them\n")
       << run.log;
 }
 
