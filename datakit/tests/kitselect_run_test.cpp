@@ -40,7 +40,7 @@ using kitchild::Text;
 
 constexpr uint32_t kSelectSeed = 20261217;
 constexpr int32_t kFirstFrame = 40;
-// Frames a unit may take to come into the view, and a press to show.
+// Frames a unit may take to show in the view, and a press to show.
 constexpr int32_t kLookFrames = 400;
 constexpr int32_t kPatience = 20;
 
@@ -111,21 +111,27 @@ std::string Brackets(GenUnit* unit) {
   return "brackets: " + std::to_string(drawn) + " pixels in the selection green; " + beside;
 }
 
-// Player 0's first mobile unit of the type that the main view shows.
-GenUnit* OwnInView(const char* type, LongPoint* at) {
-  ZVLRect on{};
+// Player 0's first mobile unit of the type, preferably one that the main
+// view shows whole (then with the middle of its selection rectangle).
+GenUnit* OwnOfType(const char* type, bool* shown, LongPoint* at) {
   ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
   ObjList* list = lists != nullptr ? lists->FindID_Deref(GS_LIST_VEHICLES) : nullptr;
+  GenUnit* first = nullptr;
+  *shown = false;
   if (list == nullptr) return nullptr;
   for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
     auto* unit = static_cast<GenUnit*>((*it).object);
-    if (unit != nullptr && unit->GetPlayer() == 0 && unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3]) &&
-        OnScreen(unit, &on)) {
+    if (unit == nullptr || unit->GetPlayer() != 0 || unit->GetDescID() != ZVMakeID(type[0], type[1], type[2], type[3]))
+      continue;
+    ZVLRect on{};
+    if (OnScreen(unit, &on)) {
+      *shown = true;
       *at = {(on.left + on.right) / 2, (on.top + on.bottom) / 2};
       return unit;
     }
+    if (first == nullptr) first = unit;
   }
-  return nullptr;
+  return first;
 }
 
 // The identifiers of the open views besides the main frame and the
@@ -184,12 +190,17 @@ void FrameEnd(int32_t frame) {
     return;
   }
   LongPoint at{0, 0};
-  GenUnit* unit = OwnInView(kPressed[sTurn][1], &at);
-  if (unit == nullptr) {
+  bool shown = false;
+  GenUnit* unit = OwnOfType(kPressed[sTurn][1], &shown, &at);
+  if (!shown) {
     if (frame > kFirstFrame + kLookFrames) {
       Note(std::string("no ") + kPressed[sTurn][0] + " in the main view");
       _exit(0);
     }
+    // Where the walks took it is no matter: the view is brought to it, as
+    // the player would scroll there.
+    if (unit != nullptr && gGameviewControllerInstance != nullptr)
+      gGameviewControllerInstance->Center(unit, GameviewController::GAMEVIEW_MAIN);
     return;
   }
   // The pointer stands where it pressed: SDL's own state does not follow
