@@ -64,9 +64,11 @@ class KitRecordsTest : public KitFolderTest {
   void SetUp() override {
     KitFolderTest::SetUp();
     for (const char* s : kRecordSources) Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
-    // The palace's panel: a description names a template compiled before it.
+    // The palace's and the henchmen's panels: a description names a
+    // template compiled before it.
     Put("libs/panels.txt",
-        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ39 palace dialogs/panel.dlg\n");
+        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ39 palace dialogs/panel.dlg\n"
+        "SMNU KQ98 henchman dialogs/panel.dlg\n");
     Put("dialogs/panel.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nBUTTON\n\tTEXT \"Build\"\n\tID 5002\nEND\n");
     Put("kit.txt",
         "library data/panels.vrk libs/panels.txt\n"
@@ -109,8 +111,8 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/ara2.txt", "subtype 4", "subtype 3", "desc/ara2.txt", "subtype 3"},
       // A panel with no template would open nothing when the unit is pressed.
       {"desc/abj1.txt", "dialog KQ39", "dialog KQ38", "desc/abj1.txt", "dialog KQ38"},
-      {"desc/avp1.txt", "dialog 0", "dialog 12", "desc/avp1.txt", "dialog 12"},
-      {"desc/avg1.txt", "dialog 0", "dialog KQ03", "desc/avg1.txt", "dialog KQ03"},
+      {"desc/avp1.txt", "dialog KQ98", "dialog 12", "desc/avp1.txt", "dialog 12"},
+      {"desc/avg1.txt", "dialog KQ98", "dialog KQ03", "desc/avg1.txt", "dialog KQ03"},
       {"libs/panels.txt", "SMNU KQ39 palace dialogs/panel.dlg", "SMNU KQ03 buildmenu dialogs/panel.dlg",
        "desc/abj1.txt", "dialog KQ39"},
       {"desc/abj1.txt", "buildlist false", "buildlist no", "desc/abj1.txt", "buildlist no"},
