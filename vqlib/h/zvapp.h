@@ -165,6 +165,14 @@ void ZVLinuxApp_SetHomeOverride(const char* folder);
 // The home folder the application object would use now.
 std::string ZVLinuxApp_UserHome();
 
+// ---- Lost display ------------------------------------------------------------
+// Takes over the X I/O error handler that SDL's video start-up installs (its
+// other X error handlers stay): a broken display connection writes one line
+// to the error log and standard error and ends the process at once with
+// status 1, on whichever thread met it. ZVLinuxApp::Instance calls it after
+// starting SDL.
+void ZVLinuxApp_CatchLostDisplay();
+
 // ---- Process-wide state of the window and pixel format ------------------------
 extern SDL_Surface* game_surface;      // the last screen surface SDL returned
 extern ZVOffport* gpPrimaryOffport;    // the screen offport

@@ -5,7 +5,8 @@
 // two top bits set. The error log is a family of text files in the per-user
 // home folder, written only while bit 31 of GLErrLogLevel is set and filtered
 // by topic bits. Everything here is used from the main thread, except the
-// crash handler, which runs on whichever thread got the signal.
+// crash handler, which runs on whichever thread got the signal, and the
+// lost-display handler's last log line (zvapp.h).
 
 #include <cstdint>
 

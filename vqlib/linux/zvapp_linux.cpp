@@ -235,6 +235,7 @@ ZVApp* ZVLinuxApp::Instance() {
     std::fflush(stdout);
     std::exit(1);  // a failed start is no success
   }
+  ZVLinuxApp_CatchLostDisplay();
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 30);
   return ZVApp::Installed();

@@ -116,7 +116,8 @@ void MessageManager::CollectAndSendBundles() {
     WaitForIncomingBundles();
   if (!(mode == 2 && frameNum <= lastReplayFrame)) {
     SendBundle(obBundle);
-    if (!gamePaused) SendBundle(frameBundle);
+    // As in SendBundles: a kept frame bundle went out in its own frame.
+    if (!gamePaused && !frameBundleSent) SendBundle(frameBundle);
   }
   if (!gamePaused) ProcessBundles();
 }

@@ -132,6 +132,20 @@ TEST(MessageManagerFrames, AKeptFrameBundleGoesOutOnce) {
   }
 }
 
+// The combined collect-and-send step, in a frame begun paused: the kept
+// bundle, sent in its own frame, runs once and is not queued again.
+TEST(MessageManagerFrames, TheCombinedStepSendsAKeptFrameBundleOnce) {
+  TestMessageManager m(5, {5}, 1);
+  m.RunFrame(0, [&] { m.SendMessage(Game(1)); });
+  ASSERT_EQ(m.Queue(5)->entries(), 1u);
+  m.SetGamePaused(1);
+  m.BeginFrame(1);
+  m.SetGamePaused(0);
+  m.CollectAndSendBundles();
+  EXPECT_EQ(m.executed.size(), 1u);
+  EXPECT_TRUE(m.Queue(5)->isEmpty());
+}
+
 TEST(MessageManagerFrames, OutOfBandRunsAtTheStartOfTheNextFrameWhateverItsFrame) {
   TestMessageManager m(1, {1}, 1);
   m.RunFrame(0, [&] { m.SendOBMessage(Game(0xB0)); });
