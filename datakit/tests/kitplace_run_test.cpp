@@ -16,6 +16,7 @@
 
 #include "dialogview.h"
 #include "gamecontroller.h"
+#include "ge_playdata.h"
 #include "gameview.h"
 #include "gameviewcontroller.h"
 #include "ge_globaldata.h"
@@ -122,6 +123,37 @@ void Note(const std::string& line) { sOut << line << std::endl; }
 
 ZVPoint sPalace{};
 int32_t sGold = 0;
+int32_t sRefusedCode = -1;
+int32_t sRefusedBlue = 0;
+
+// The screen's pixels in the box a farm's picture takes over a display
+// point (its foot's middle), in the blue of its roof: the player colour of
+// the kit, which the red tint of a refused site leaves none of.
+int32_t RoofBlue(LongPoint at) {
+  int32_t blue = 0;
+  for (int32_t y = at.y - 56; y < at.y + 8; ++y)
+    for (int32_t x = at.x - 32; x < at.x + 32; ++x) {
+      if (x < 0 || y < 0 || x >= 640 || y >= 480) continue;
+      const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
+      const uint32_t pixel = p[0] | p[1] << 8;  // 5-6-5
+      const uint32_t r = (pixel >> 11) << 3, g = ((pixel >> 5) & 63) << 2, b = (pixel & 31) << 3;
+      blue += b >= 160 && r < 80 && g < 120;
+    }
+  return blue;
+}
+
+LongPoint Beside(int32_t dx) { return OnScreen({sPalace.x + dx, sPalace.y}); }
+
+// Frames after the first: the looks of a refused and a free site, then two
+// farms placed, each looked at once its command has run.
+enum : int32_t {
+  kLookRefused = 3,
+  kLookFree = 6,
+  kPressFirst = 8,
+  kAfterFirst = kPressFirst + kCommandFrames,
+  kPressSecond = kAfterFirst + 2,
+  kAfterSecond = kPressSecond + kCommandFrames,
+};
 
 void FrameEnd(int32_t frame) {
   if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return;
@@ -136,7 +168,8 @@ void FrameEnd(int32_t frame) {
     }
     return;
   }
-  if (frame == kFirstFrame) {
+  const int32_t step = frame - kFirstFrame;
+  if (step == 0) {
     sPalace = palace->GetPos2D();
     StartFarm();
     // The site test under the pointer, at each side of the palace.
@@ -155,23 +188,30 @@ void FrameEnd(int32_t frame) {
     Note(std::string("the ghost's ground outline: ") +
          (ghost != nullptr && ghost->GetUnderlayEnclosingRect(&shown) ? "shown" : "none") + "; blocked look " +
          (GS_Level_GetUnderlay(Level(), GS_UNDERLAY_BLOCKED) != nullptr ? "there" : "missing"));
-    // The first farm, on the palace's left side.
+    // Two cells beside the palace the farm would crowd it.
+    PointAt(Beside(2 * 32));
+  } else if (step == kLookRefused) {
+    sRefusedCode = sgConstructBlockedReason;
+    sRefusedBlue = RoofBlue(Beside(2 * 32));
+    PointAt(Beside(kSides[0][0]));
+  } else if (step == kLookFree) {
+    const int32_t freeBlue = RoofBlue(Beside(kSides[0][0]));
+    Note("two cells beside: code " + std::to_string(sRefusedCode) + ", the ghost " +
+         (sRefusedBlue == 0 ? "tinted" : "in its colours") + "; three cells beside: code " +
+         std::to_string(sgConstructBlockedReason) + ", the ghost " + (freeBlue > 100 ? "in its colours" : "tinted"));
     sGold = Gold();
     Note("first farm priced " + std::to_string(NextFarmPrice()));
-    PointAt(OnScreen({sPalace.x + kSides[0][0], sPalace.y}));
-    return;
-  }
-  if (frame == kFirstFrame + 2) Press(OnScreen({sPalace.x + kSides[0][0], sPalace.y}));
-  if (frame == kFirstFrame + kCommandFrames) {
+  } else if (step == kPressFirst) {
+    Press(Beside(kSides[0][0]));
+  } else if (step == kAfterFirst) {
     Note("after the first farm: " + std::to_string(Farms()) + " farm(s), " + std::to_string(sGold - Gold()) +
          " gold taken; the next priced " + std::to_string(NextFarmPrice()));
     sGold = Gold();
     StartFarm();
-    PointAt(OnScreen({sPalace.x + kSides[1][0], sPalace.y}));
-    return;
-  }
-  if (frame == kFirstFrame + kCommandFrames + 2) Press(OnScreen({sPalace.x + kSides[1][0], sPalace.y}));
-  if (frame == kFirstFrame + 2 * kCommandFrames) {
+    PointAt(Beside(kSides[1][0]));
+  } else if (step == kPressSecond) {
+    Press(Beside(kSides[1][0]));
+  } else if (step == kAfterSecond) {
     Note("after the second farm: " + std::to_string(Farms()) + " farm(s), " + std::to_string(sGold - Gold()) +
          " gold taken");
     _exit(0);
@@ -207,7 +247,8 @@ class KitPlaceRunTest : public kitchild::KitChildTest {};
 
 // Open land three map cells beside the palace takes a farm on every side:
 // the kit's buildings stand on their ground, not on their whole pictures,
-// and keep a small margin. The ghost shows the ground it would take. Each
+// and keep a small margin. The ghost shows the ground it would take, and
+// two cells beside the palace, where it may not stand, it is tinted. Each
 // farm takes its price from the treasury, and each further farm costs more
 // than the one before, as the build menu then shows.
 TEST_F(KitPlaceRunTest, FarmsStandBesideThePalaceAndEachFurtherOneCostsMore) {
@@ -216,6 +257,7 @@ TEST_F(KitPlaceRunTest, FarmsStandBesideThePalaceAndEachFurtherOneCostsMore) {
   EXPECT_EQ(run.notes,
             "a farm three cells beside the palace, refusal codes: 0 0 0 0\n"
             "the ghost's ground outline: shown; blocked look there\n"
+            "two cells beside: code 1, the ghost tinted; three cells beside: code 0, the ghost in its colours\n"
             "first farm priced 300\n"
             "after the first farm: 1 farm(s), 300 gold taken; the next priced 375\n"
             "after the second farm: 2 farm(s), 375 gold taken\n")
