@@ -123,6 +123,14 @@ void Note(const std::string& line) { sOut << line << std::endl; }
 
 ZVPoint sPalace{};
 int32_t sGold = 0;
+
+void ClearTheLand() {
+  GEUnitList* list = Level()->UnitList(GS_LIST_VEHICLES);
+  if (list == nullptr) return;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
+  for (size_t i = 0; i < units->entries(); ++i)
+    (*units)[i]->SetPos(ZVPoint{sPalace.x - 20 * 32 + static_cast<int32_t>(i) * 64, sPalace.y - 20 * 32});
+}
 int32_t sRefusedCode = -1;
 int32_t sRefusedBlue = 0;
 
@@ -169,8 +177,16 @@ void FrameEnd(int32_t frame) {
     return;
   }
   const int32_t step = frame - kFirstFrame;
+  // Until then the pointer rests on the side panel: at the screen's corner,
+  // where the dummy driver starts it, it would scroll the view away.
+  if (step < 0) PointAt(LongPoint{550, 420});
   if (step == 0) {
     sPalace = palace->GetPos2D();
+    gGameviewControllerInstance->Center(palace, GameviewController::GAMEVIEW_MAIN);
+    // The peasants and the guard walk around the palace, where they would
+    // stand in the farm's way now and then: they are sent twenty cells off
+    // first, so the sites are judged by the buildings alone.
+    ClearTheLand();
     StartFarm();
     // The site test under the pointer, at each side of the palace.
     std::string verdicts;
