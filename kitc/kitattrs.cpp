@@ -26,6 +26,32 @@ bool KitAttrs::Int(const KitLine& l, size_t index, int64_t low, int64_t high, in
   return true;
 }
 
+bool KitAttrs::Factor(const KitLine& l, size_t index, int64_t high, float& value) {
+  const KitWord& w = l.words[index];
+  const std::string& key = l.words[0].text;
+  const std::string& t = w.text;
+  const size_t point = t.find('.');
+  const std::string whole = t.substr(0, point);
+  const std::string fraction = point == std::string::npos ? std::string() : t.substr(point + 1);
+  const auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  // Read by hand rather than by the C library, whose reading follows the
+  // locale and takes exponents, hex, "inf" and "nan".
+  if (w.quoted || !digits(whole) || (point != std::string::npos && !digits(fraction)) || fraction.size() > 6)
+    return Fail(l.line, key + ": \"" + t + "\" is no factor (digits, a point and at most six digits after it)");
+  int64_t units = 0;
+  for (char c : whole) {
+    units = units * 10 + (c - '0');
+    if (units > high) return Fail(l.line, key + ": " + t + " lies above " + std::to_string(high));
+  }
+  int64_t millionths = 0;
+  for (size_t i = 0; i < 6; ++i) millionths = millionths * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  if (units == high && millionths > 0) return Fail(l.line, key + ": " + t + " lies above " + std::to_string(high));
+  value = static_cast<float>(static_cast<double>(units) + static_cast<double>(millionths) / 1e6);
+  return true;
+}
+
 bool KitAttrs::Id(const KitLine& l, size_t index, uint32_t& id) {
   std::string why;
   if (KitParseId(l.words[index], id, why)) return true;

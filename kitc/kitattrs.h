@@ -6,6 +6,8 @@
 //               no sign, and it lies within the field's range
 //   boolean     "true", "false", "1", "0" or nothing (false)
 //   identifier  a kit identifier word (KitParseId)
+//   factor      digits, optionally a point and at most six digits after
+//               it (1, 1.25, 0.5), within the field's range
 // A reader stops at its first fault with the diagnostic filled in.
 
 #include <cstdint>
@@ -25,6 +27,7 @@ class KitAttrs {
   bool Words(const KitLine& l, size_t n);
   bool Int(const KitLine& l, size_t index, int64_t low, int64_t high, int32_t& value);
   bool Id(const KitLine& l, size_t index, uint32_t& id);
+  bool Factor(const KitLine& l, size_t index, int64_t high, float& value);
   // The line's one value as a boolean (key alone: false).
   bool Bool(const KitLine& l, bool& value);
 

@@ -45,6 +45,13 @@ constexpr uint32_t kDTPT = ZVMakeID("DTPT");
 constexpr uint32_t kDSND = ZVMakeID("DSND");
 constexpr uint32_t kSMNU = ZVMakeID("SMNU");
 constexpr int64_t kMaxInt = 0x7FFFFFFF;
+// The game multiplies by the factor in 22.10 fixed point; a factor of 100
+// already prices the third building of a type beyond any treasury.
+constexpr int64_t kMaxCostFactor = 100;
+// A building whose source names no factor: every one costs the same. The
+// game part's own default, 0, would make every building after the first
+// free.
+constexpr float kDefaultCostFactor = 1.0f;
 
 bool Accepts(uint32_t type) { return type == kDMOV || type == kDUNT || type == kDTRN || type == kDSND; }
 
@@ -94,6 +101,7 @@ class DescSource {
     GameDescList* list = DescLists::ListOf(src_.type);
     record_.reset(list->AllocData(subType));
     record_->mID = src_.id;
+    if (auto* b = dynamic_cast<BuildingDesc*>(record_->GetGamePart())) b->costFactor = kDefaultCostFactor;
     for (size_t i = 1; i < lines_.size(); ++i)
       if (!Line(lines_[i])) return false;
     if (!Finish(first)) return false;
@@ -287,6 +295,9 @@ class DescSource {
                                                       : nullptr;
     if (field) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, b->*field);
     if (key == "dialog") return PanelLine(l, b->dialogID);
+    // costfactor: each further building of the type costs this many times
+    // the one before.
+    if (key == "costfactor") return attrs_.Words(l, 2) && attrs_.Factor(l, 1, kMaxCostFactor, b->costFactor);
     // showhp: its hit points are drawn; buildlist false: the build menu
     // never offers it.
     if (key == "showhp" || key == "buildlist") {

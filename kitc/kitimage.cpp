@@ -6,6 +6,11 @@
 //   subset 0 0          a subset with its hot spot (none given: 0 0)
 //   frame 1000          a frame: one sprite at offset (0, 0), or
 //   frame 1000 0 0 1001 4 2    sub-frames from the top: (TILE x y) each
+//   footprint -30 -12 30 4     the ground the unit stands on, in view
+//                      pixels from the subset's hot spot (left top right
+//                      bottom): the subset's rectangle 0. Without one the
+//                      game takes the whole picture, roof and all, for
+//                      ground, and a building shuts out far too much land.
 //
 // A frame names a sprite by a number below 0x1000000: the frame ID keeps 24
 // bits of it, so a four-character TILE ID cannot be named.
@@ -84,6 +89,18 @@ bool CompileImage(const KitSource& src, std::vector<KitResource>& out, KitDiag& 
         column.push_back(ZVImageBuilder::Sprite(tile, static_cast<int16_t>(x), static_cast<int16_t>(y)));
       }
       b.Frame(column);
+    } else if (key == "footprint") {
+      if (!haveSubset) return Fail(diag, src.path, l.line, "a footprint comes after its subset");
+      if (n != 4) return Fail(diag, src.path, l.line, "\"footprint\" takes left, top, right and bottom");
+      int64_t v[4] = {};
+      for (size_t i = 0; i < 4; ++i)
+        if (!Number(src, l, i + 1, -32768, 32767, "footprint edge", v[i], diag)) return false;
+      // An empty rectangle would be passed over for the whole picture.
+      if (v[2] <= v[0] || v[3] <= v[1])
+        return Fail(diag, src.path, l.line, "a footprint's right and bottom lie beyond its left and top");
+      ZVImageFrameList* subset = b.CurrentSubset();
+      subset->SetHotSpotIndexed(0, static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]));
+      subset->SetHotSpotIndexed(1, static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3]));
     } else {
       return Fail(diag, src.path, l.line, "unknown line \"" + key + "\"");
     }

@@ -336,8 +336,19 @@ int32_t PlacementPass(GS_Cursor* cursor, GSGameView* view, GE_Level* level, bool
     return 1;
   }
   if (PeekPress(kButtonLeft, &x, &y)) {
-    if (!view->GetGameView()->IsPointInView(x, y)) return 0;
+    GameView* engine = view->GetGameView();
+    if (!engine->IsPointInView(x, y)) return 0;
     TakePress(kButtonLeft);
+    // The verdict in force may be of another site: the pointer can reach
+    // the view and press within one pass, while the ghost still stands
+    // parked or elsewhere. Judged by that verdict, the press would send a
+    // building the site under it refuses, which then comes to nothing
+    // without a word; so the site under the press is tested first.
+    ZVPoint at;
+    GenUnit* placed = level->GetDragUnit();
+    const bool tested = placed != nullptr && engine->DisplayToWorld2D(x, y, &at) &&
+                        placed->GetPos2D() == ZVPoint{at.x / 16 * 16, at.y / 16 * 16};
+    if (!tested) CheckConstructionSite(view, level, x, y, campMove);
     if (sgConstructBlockedReason != 0) {
       Refuse(sgConstructBlockedReason, campMove);
       return 0;

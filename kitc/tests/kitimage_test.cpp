@@ -37,6 +37,7 @@ TEST_F(KitImageTest, SetsSubsetsAndFramesReadBack) {
                       "subset\n"
                       "set 0x01000200\n"
                       "subset -1 -1\n"
+                      "footprint -30 -12 30 4\n"
                       "frame 9 1 1\n"));
   ASSERT_NE(OpenKit(), nullptr);
   ZVImage* image = ZVImage::Load(nullptr, 5);
@@ -67,6 +68,17 @@ TEST_F(KitImageTest, SetsSubsetsAndFramesReadBack) {
     EXPECT_EQ(y, s.y);
   }
   EXPECT_TRUE(ZVImageFrameIsEmpty(image->GetFrameID(1000, 0, 0, 1)));  // frame 0 has one sub-frame
+  // The footprint is the subset's rectangle 0, where the engine looks for
+  // the ground a unit stands on; a subset without one has none.
+  ZVLRect foot{};
+  EXPECT_TRUE(image->GetRect(0x01000200, 0, ZVImageFrameList::RECT_0, &foot));
+  EXPECT_EQ(foot.left, -30);
+  EXPECT_EQ(foot.top, -12);
+  EXPECT_EQ(foot.right, 30);
+  EXPECT_EQ(foot.bottom, 4);
+  foot = ZVLRect{};
+  image->GetRect(1000, 0, ZVImageFrameList::RECT_0, &foot);
+  EXPECT_TRUE(ZVRect_IsEmpty(foot));
   image->Release(true);
 }
 
@@ -89,6 +101,11 @@ TEST_F(KitImageTest, RefusedSourcesNameTheirLine) {
       {"set 4294967296\n", 1, "set ID"},
       {"# nothing\n", 1, "no set"},
       {"set 1\nsubset\nframes 7\n", 3, "unknown"},
+      {"set 1\nfootprint 0 0 4 4\n", 2, "after its subset"},
+      {"set 1\nsubset\nfootprint 0 0 4\n", 3, "left, top, right and bottom"},
+      {"set 1\nsubset\nfootprint -40000 0 4 4\n", 3, "footprint edge"},
+      {"set 1\nsubset\nfootprint 4 0 4 4\n", 3, "beyond its left and top"},
+      {"set 1\nsubset\nfootprint 0 4 4 2\n", 3, "beyond its left and top"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

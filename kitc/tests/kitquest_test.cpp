@@ -45,7 +45,7 @@ class KitQuestTest : public KitLibTest {
   }
 };
 
-TEST_F(KitQuestTest, UnitAndTerrainImagesFrameSquareSixteenBitTiles) {
+TEST_F(KitQuestTest, UnitAndTerrainImagesFrameSquareTilesOfTheirDepth) {
   ZVLibHeader* lib = OpenTreeLibrary("data/kitunits.vrk");
   ASSERT_NE(lib, nullptr);
   // Each image: its sets and their subset counts.
@@ -81,7 +81,9 @@ TEST_F(KitQuestTest, UnitAndTerrainImagesFrameSquareSixteenBitTiles) {
     for (uint32_t tile : tiles) {
       ZVPixSprite* s = ZVSpriteManager::LoadPix(lib, tile);
       ASSERT_NE(s, nullptr) << id << " TILE " << tile;
-      EXPECT_EQ(s->PixDepth(), 16) << tile;
+      // The build menu's buildings are 8-bit, so that a refused placement
+      // can draw them through the red tint's palette; the rest 16-bit.
+      EXPECT_EQ(s->PixDepth(), tile == 3110 || tile == 3120 ? 8 : 16) << tile;
       EXPECT_EQ(s->GetWidth(), s->GetHeight()) << tile;
       EXPECT_EQ(s->GetWidth() & (s->GetWidth() - 1), 0) << tile;
     }

@@ -116,6 +116,11 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"libs/panels.txt", "SMNU KQ39 palace dialogs/panel.dlg", "SMNU KQ03 buildmenu dialogs/panel.dlg",
        "desc/abj1.txt", "dialog KQ39"},
       {"desc/abj1.txt", "buildlist false", "buildlist no", "desc/abj1.txt", "buildlist no"},
+      {"desc/abf1.txt", "costfactor 1.25", "costfactor 1,25", "desc/abf1.txt", "costfactor 1,25"},
+      {"desc/abf1.txt", "costfactor 1.25", "costfactor 1e3", "desc/abf1.txt", "costfactor 1e3"},
+      {"desc/abf1.txt", "costfactor 1.25", "costfactor -1.25", "desc/abf1.txt", "costfactor -1.25"},
+      {"desc/abf1.txt", "costfactor 1.25", "costfactor 100.5", "desc/abf1.txt", "costfactor 100.5"},
+      {"desc/abf1.txt", "costfactor 1.25", "costfactor 1.", "desc/abf1.txt", "costfactor 1."},
       {"quests/kit.txt", "unitpattern U1P0 4 palace", "unitpattern U1P0 4", "quests/kit.txt", "node ABJ1 M"},
       {"quests/kit.txt", "node AVp1 G", "node AVk2 G", "quests/kit.txt", "node AVk2 G"},
       {"quests/kit.txt", "player 7 Monsters 0 1", "player 7 Monsters 0 0", "quests/kit.txt",
@@ -191,6 +196,8 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
   EXPECT_GT(building->hitPoints, 0);
   EXPECT_EQ(building->dialogID, ZVMakeID("KQ39"));
   EXPECT_NE(building->flags & BuildingDesc::kNotInBuildList, 0);
+  // No factor given: each palace costs the same, none is free.
+  EXPECT_EQ(building->costFactor, 1.0f);
   EXPECT_EQ(static_cast<UnitDesc_Engine*>(palace->GetEnginePart())->mImageID, ZVMakeID("ABJ1"));
 
   // What the build menu lists of the others: name, price and icon image.
@@ -208,6 +215,8 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->cost, RecordsSourceInt(o.source, "cost"));
     EXPECT_GT(b->cost, 0);
+    // Each further building of the type costs more than the one before.
+    EXPECT_GT(b->costFactor, 1.0f);
     EXPECT_EQ(b->flags & BuildingDesc::kNotInBuildList, 0);
     EXPECT_EQ(static_cast<UnitDesc_Engine*>(d->GetEnginePart())->mImageID, RecordsId(o.id));
   }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ge_playdata.h"
+#include "gs_unitkinds.h"
 #include "gsinifile.h"
 #include "kit_fixture.h"
 #include "kitdriver.h"
@@ -200,8 +201,10 @@ TEST_F(KitTreeTest, GameReaderSetsEveryKeyOfTheOptions) {
       {"PixDepth", [] { gPlayDepth = 1; }, [] { return std::to_string(gPlayDepth); }},
       {"QuestDirectory", [] { QuestData::SetQuestDirectory("-"); },
        [] { return Narrow(QuestData::GetQuestDirectory()); }},
+      {"ConstructData1", [] { GSConstructData::Instance()->constructMargin = -1; },
+       [] { return std::to_string(GSConstructData::Instance()->constructMargin); }},
   };
-  const int32_t saved[] = {gPlayWidth, gPlayHeight, gPlayDepth};
+  const int32_t saved[] = {gPlayWidth, gPlayHeight, gPlayDepth, GSConstructData::Instance()->constructMargin};
   const ZVString savedQuests = QuestData::GetQuestDirectory();
 
   const std::map<std::string, ZVLibHeader*> libraries = OpenTree();
@@ -232,6 +235,7 @@ TEST_F(KitTreeTest, GameReaderSetsEveryKeyOfTheOptions) {
   gPlayWidth = saved[0];
   gPlayHeight = saved[1];
   gPlayDepth = saved[2];
+  GSConstructData::Instance()->constructMargin = saved[3];
   QuestData::SetQuestDirectory(savedQuests);
 }
 

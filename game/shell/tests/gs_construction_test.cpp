@@ -376,6 +376,8 @@ TEST_F(ConstructionTest, ARefusedPressSaysWhy) {
     GetGplAI_Imp()->SetAIStringTable(c.scriptStrings ? table : nullptr);
     if (c.camp) StartMove();
     else StartDrag(kHouse);
+    // The site under the press was tested last; its verdict stands.
+    Pass(kX, kY);
     sgConstructBlockedReason = c.code;
     sounds->played.clear();
     GS_ClearSeamCallLog();
@@ -419,6 +421,37 @@ TEST_F(ConstructionTest, AnAcceptedPressBuildsWhereTheGhostStood) {
   EXPECT_EQ(houses[0]->GetAttribDef(ATTRIB_CurrentStageBuilt, 0), 0);
   EXPECT_EQ(Gold(), kStartGold - kHousePrice);
   EXPECT_EQ(level->GS_CheckFlags(GSLEVEL_PLACEHOLDER), 0);
+}
+
+// A press is judged at the site under it, also when the pointer reached
+// the view and pressed within one pass: the verdict in force, of a site
+// elsewhere, neither sends a building the site refuses (which would come
+// to nothing without a word) nor refuses free land.
+TEST_F(ConstructionTest, APressIsJudgedAtTheSiteUnderIt) {
+  const struct {
+    const char* what;
+    bool blockedBefore, blockedUnder;
+  } cases[] = {{"free before, taken under the press", false, true}, {"taken before, free under the press", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartDrag(kHouse);
+    GenUnit* blocker = Alloc(GEUNIT_KIND_BUILDING, kCamp, 1, Snapped(kX, kY));
+    Pass(kX, kY);
+    ASSERT_EQ(sgConstructBlockedReason, 1);
+    if (!c.blockedBefore) sgConstructBlockedReason = 0;
+    // The pointer leaves the view: the ghost is parked, the verdict stays.
+    CheckConstructionSite(Main(), level.get(), 300, 300, false);
+    if (!c.blockedUnder) blocker->Dealloc();
+    GS_ClearSeamCallLog();
+    const int32_t gold = Gold();
+    Press(kZVMouseLeftPress, kX, kY);
+    Pass(kX, kY);
+    RunFrames(4);
+    EXPECT_EQ(Fed("string 63"), c.blockedUnder);
+    EXPECT_EQ(cursor->GetCurrentTemplateID(), c.blockedUnder ? kDrag : kSele);
+    EXPECT_EQ(Gold(), c.blockedUnder ? gold : gold - kHousePrice);
+    if (c.blockedUnder) blocker->Dealloc();
+  }
 }
 
 // The "Drag" state shows the price and turns red (state 2) when the
