@@ -35,8 +35,13 @@ const char* Format(const char* format, va_list args) {
 }
 
 // The error log formats each write into a smaller buffer of its own, so the
-// text goes in pieces that fit it whole.
+// text goes in pieces that fit it whole. The runtime's texts open with their
+// line break ("\nGplError: ..."); in the log each ends its own line instead,
+// so no line runs into the next writer's.
 void ToErrorLog(const char* text) {
+  while (*text == '\n') ++text;
+  if (*text == '\0') return;
+  const bool ended = text[std::strlen(text) - 1] == '\n';
   constexpr size_t kPiece = kGLErrLogTextSize - 1;
   char piece[kPiece + 1];
   for (size_t left = std::strlen(text); left > 0;) {
@@ -47,6 +52,7 @@ void ToErrorLog(const char* text) {
     text += n;
     left -= n;
   }
+  if (!ended) WriteErrLog("\n");
 }
 
 }  // namespace

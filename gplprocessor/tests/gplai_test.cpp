@@ -32,16 +32,16 @@ TEST_F(GplAITest, ErrorsReachTheLogWhateverTheSwitch) {
   ASSERT_FALSE(GplAI::GetState(GplAI::AI_DEBUG_OUTPUT));
   GplAI::ModalOutput("Error: Function $%s() not found", "Patrol");
   GplAI::LoggedOutput("\nGplError: %s, line#%d", "bad", 3);
-  EXPECT_EQ(Log(), "Error: Function $Patrol() not found\nGplError: bad, line#3");
+  EXPECT_EQ(Log(), "Error: Function $Patrol() not found\nGplError: bad, line#3\n");
 
   // Texts over 4999 characters are cut to 4999, in all three outputs.
   const std::string longText(6000, 'x');
   ClearLog();
   GplAI::ModalOutput("%s", longText.c_str());
-  EXPECT_EQ(Log(), std::string(4999, 'x'));
+  EXPECT_EQ(Log(), std::string(4999, 'x') + "\n");
   ClearLog();
   GplAI::LoggedOutput("%s!", longText.c_str());
-  EXPECT_EQ(Log(), std::string(4999, 'x'));
+  EXPECT_EQ(Log(), std::string(4999, 'x') + "\n");
   GplAI::classState |= GplAI::AI_DEBUG_OUTPUT;
   testing::internal::CaptureStdout();
   GplAI::Output("%s", longText.c_str());

@@ -57,7 +57,7 @@ TEST_F(GplBytecodeTest, EmptySourceGivesTheSmallestFile) {
   Put("flagged.gpl", flagged);
   EXPECT_TRUE(Load("flagged.gpl"));
   EXPECT_NE(tapes->FindTape("Main"), nullptr);
-  EXPECT_EQ(Log(), "Warning: the Gpl Bytecode \"flagged.gpl\" has compilation errors;");
+  EXPECT_EQ(Log(), "Warning: the Gpl Bytecode \"flagged.gpl\" has compilation errors;\n");
 
   // A missing file changes nothing and says nothing.
   ClearLog();

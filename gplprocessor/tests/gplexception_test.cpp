@@ -37,7 +37,7 @@ TEST_F(GplExceptionTest, EveryErrorIsLoggedUnlessSilent) {
   GplException(-1, ZVString(), "two");
   const GplException three(7, ZVString(), ZVString("three"));
   GplException copy(three);  // copies are not reported again
-  EXPECT_EQ(Log(), "\nGplError: one, line#0\nGplError: two, line#-1\nGplError: three, line#7");
+  EXPECT_EQ(Log(), "GplError: one, line#0\nGplError: two, line#-1\nGplError: three, line#7\n");
 
   ClearLog();
   GplAI::classState |= GplAI::AI_SILENT_ERRORS;

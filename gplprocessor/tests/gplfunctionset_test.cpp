@@ -136,7 +136,7 @@ TEST_F(GplFunctionSetTest, BindingFunctionValuesByName) {
   function.SetScriptName(ZVString("Missing"));
   EXPECT_EQ(function.GetScript(), Functions().GetScript(ZVString("Patrol")));
   EXPECT_TRUE(GplAI::GetState(GplAI::AI_BINDING_ERRORS));
-  EXPECT_EQ(Log(), "Error: Function $Missing() not found");
+  EXPECT_EQ(Log(), "Error: Function $Missing() not found\n");
 
   // While loading: it waits for the build.
   GplAI::classState = GplAI::AI_LOADING;

@@ -201,10 +201,10 @@ TEST_F(GplTapeMachineTest, FunctionValuesBindLastFirst) {
   EXPECT_TRUE(GplAI::GetState(GplAI::AI_BINDING_ERRORS));
   EXPECT_FALSE(GplAI::GetState(GplAI::AI_LOADING));
   EXPECT_EQ(Log(),
-            "Error: Function $Third() not found"
-            "Error: Function $Second() not found"
-            "Error: Function $First() not found"
-            "There were errors loading GPL");
+            "Error: Function $Third() not found\n"
+            "Error: Function $Second() not found\n"
+            "Error: Function $First() not found\n"
+            "There were errors loading GPL\n");
   GplTapeMachine& main = Machine("Main");
   std::vector<std::string> bound;
   for (int32_t i = 0; i < main.size(); ++i) {
@@ -276,7 +276,7 @@ TEST_F(GplTapeMachineTest, NamedConstants) {
   }
   const std::string log = Log();
   for (const char* line : {"expression Nothing error: not found\n", "expression Div error: Divide by zero error.\n",
-                           "expression Empty error: no value\n", "\nGplError: Divide by zero error., line#-1"}) {
+                           "expression Empty error: no value\n", "GplError: Divide by zero error., line#-1\n"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << " in " << log;
   }
 

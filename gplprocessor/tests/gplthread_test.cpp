@@ -208,7 +208,7 @@ TEST_F(GplThreadTest, TextsAndBinding) {
   f.SetScriptName(ZVString("Nowhere"));
   EXPECT_EQ(Utf8(f.GetScriptName()), "tick");
   EXPECT_TRUE(GplAI::GetState(GplAI::AI_BINDING_ERRORS));
-  EXPECT_EQ(Log(), "Error: Function $Nowhere() not found");
+  EXPECT_EQ(Log(), "Error: Function $Nowhere() not found\n");
   f.SetScriptName(ZVString("TOCK"));
   EXPECT_EQ(Utf8(f.GetScriptName()), "tock");
 }

@@ -164,7 +164,7 @@ TEST_F(BuiltinMisuseTest, AnErrorInOneThreadLeavesTheOthersRunning) {
   start(peasantAgent, "Stopper");
   start(knightAgent, "Counter");
   Tick(1);
-  EXPECT_NE(Log().find("\nGplError: StopMoving() tried to stop a non-existent game-object, line#-1"),
+  EXPECT_NE(Log().find("GplError: StopMoving() tried to stop a non-existent game-object, line#-1\n"),
             std::string::npos)
       << Log();
   EXPECT_EQ(sCount, 1);  // the knight's count; the peasant's script stopped before its own
@@ -182,7 +182,7 @@ TEST_F(BuiltinMisuseTest, SixteenBitTextsFromAScriptAreKeywordsAndNamesLikeAnyOt
     Script("WideTexts").Run(*parameters);
   } catch (const GplException&) {
   }
-  EXPECT_NE(Log().find("\nGplError: CheckEffector() couldn't find effector named Fire\xE2\x82\xAC, line#-1"),
+  EXPECT_NE(Log().find("GplError: CheckEffector() couldn't find effector named Fire\xE2\x82\xAC, line#-1\n"),
             std::string::npos)
       << Log();
   EXPECT_EQ(sCount, 0);  // the error ended the script
