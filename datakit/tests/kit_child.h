@@ -17,10 +17,17 @@
 #include <string>
 
 #include "child_process.h"
+#include "dialogcontroller.h"
 #include "dialogview.h"
+#include "gamecontroller.h"
+#include "gameviewcontroller.h"
+#include "gs_gameview.h"
+#include "gs_startup.h"
 #include "gsnetworkdata.h"
 #include "sdl_events.h"
 #include "zvapp.h"
+#include "zvdialog.h"
+#include "zvdialogmanager.h"
 #include "zvfourcc.h"
 
 namespace kitchild {
@@ -34,6 +41,46 @@ inline std::string Text(DialogView& view, int32_t item) {
   ZVString text;
   view.GetItemText(item, &text);
   return text.data() != nullptr ? text.data() : "";
+}
+
+// A dialog identifier as its four characters.
+inline std::string IdText(uint32_t id) {
+  std::string text(4, ' ');
+  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(id >> (8 * i));
+  return text;
+}
+
+// The open view of the dialog, or null.
+inline DialogView* FindView(const char* id) {
+  ZVDialogManager* dialogs = ZVDialogManager::Instance();
+  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
+    DialogView* view = DialogView::FromDialog(dialog);
+    if (view != nullptr && view->GetDialogID() == ZVMakeID(id[0], id[1], id[2], id[3])) return view;
+  }
+  return nullptr;
+}
+
+// The identifiers of the open views besides the main frame and the
+// message box, bottom first.
+inline std::string OpenPanels() {
+  std::string panels;
+  ZVDialogManager* dialogs = ZVDialogManager::Instance();
+  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
+    DialogView* view = DialogView::FromDialog(dialog);
+    if (view == nullptr || view == gMainFrameDialogView || view->GetDialogID() == ZVMakeID("KQ75")) continue;
+    panels += (panels.empty() ? "" : " ") + IdText(view->GetDialogID());
+  }
+  return panels;
+}
+
+// The pointer modes of the two regular game views.
+inline std::string CursorTypes() {
+  std::string types;
+  for (uint32_t id : {0u, 1u}) {
+    GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(id) : nullptr;
+    types += (types.empty() ? "" : " ") + (view != nullptr ? IdText(view->GetCursorType()) : std::string("none"));
+  }
+  return types;
 }
 
 // In the child, before the program starts: the dummy drivers, the home
@@ -65,6 +112,18 @@ inline void StartOneQuest(uint32_t seed) {
     }
     return menu.GetItem();
   });
+}
+
+// In the child: the game, unpaced, each frame's end handed to frameEnd,
+// which must end the child itself; the game ending first is noted as a
+// fault.
+[[noreturn]] inline void RunUnpaced(std::ofstream& out, std::function<void(int32_t frame)> frameEnd) {
+  GameController::SetFramePacing(false);
+  GameController::SetFrameEndHook(std::move(frameEnd));
+  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
+  const int status = GS_Main(3, argv);
+  out << "the game ended first: " << status << std::endl;
+  _exit(1);
 }
 
 // No fault in the log, and the program went down cleanly. The files a

@@ -36,27 +36,16 @@
 namespace kitflag {
 namespace {
 
+using kitchild::CursorTypes;
+using kitchild::FindView;
+using kitchild::IdText;
+
 constexpr int32_t kFirstStepFrame = 40;
 constexpr uint32_t kFlagSeed = 20261217;
 constexpr int kStepPatience = 40;  // frame ends a step may wait
 constexpr int32_t kMonsters = 7;   // the monsters' player
 
-std::string IdText(uint32_t id) {
-  std::string text(4, ' ');
-  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(id >> (8 * i));
-  return text;
-}
-
 GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
-DialogView* FindView(const char* id) {
-  ZVDialogManager* dialogs = ZVDialogManager::Instance();
-  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
-    DialogView* view = DialogView::FromDialog(dialog);
-    if (view != nullptr && view->GetDialogID() == ZVMakeID(id[0], id[1], id[2], id[3])) return view;
-  }
-  return nullptr;
-}
 
 // A left press and its release at a point of the screen. The pointer
 // stands there too: SDL's own state does not follow pushed events.
@@ -80,15 +69,6 @@ int32_t Treasury() {
   GE_Level* level = Level();
   GE_Player* player = level != nullptr ? level->GetPlayer(0) : nullptr;
   return player != nullptr ? player->Balance(ATTRIB_TotalGold) : -1;
-}
-
-std::string CursorTypes() {
-  std::string types;
-  for (uint32_t id : {0u, 1u}) {
-    GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(id) : nullptr;
-    types += (types.empty() ? "" : " ") + (view != nullptr ? IdText(view->GetCursorType()) : std::string("none"));
-  }
-  return types;
 }
 
 std::vector<GenUnit*> Units(uint32_t list) {
@@ -280,26 +260,8 @@ void FrameEnd(int32_t frame) {
   kitchild::PrepareChild(home, KIT_TREE);
   sOut.open(notes);
   sSteps = Steps();
-  DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
-    static bool started = false;
-    if (!started && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
-      started = true;
-      PushSDLKey(SDLK_n, 'n');
-    }
-  });
-  SimpleMenu::SetRunHook([](SimpleMenu& menu) {
-    if (menu.GetDialogID() == ZVMakeID("KQ44")) {
-      GSNetworkData::Instance()->SetRandomSeed(kFlagSeed);
-      PushSDLKey(SDLK_RETURN, '\r');
-    }
-    return menu.GetItem();
-  });
-  GameController::SetFramePacing(false);
-  GameController::SetFrameEndHook(FrameEnd);
-  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-  const int status = GS_Main(3, argv);
-  sOut << "the game ended first: " << status << std::endl;
-  _exit(1);
+  kitchild::StartOneQuest(kFlagSeed);
+  kitchild::RunUnpaced(sOut, FrameEnd);
 }
 
 class KitFlagRunTest : public kitchild::KitChildTest {};

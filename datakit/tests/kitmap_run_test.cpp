@@ -238,12 +238,7 @@ void FrameEnd(int32_t frame) {
   kitchild::PrepareChild(home, KIT_TREE);
   sOut.open(notes);
   kitchild::StartOneQuest(kMapSeed);
-  GameController::SetFramePacing(false);
-  GameController::SetFrameEndHook(FrameEnd);
-  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-  const int status = GS_Main(3, argv);
-  sOut << "the game ended first: " << status << std::endl;
-  _exit(1);
+  kitchild::RunUnpaced(sOut, FrameEnd);
 }
 
 class KitMapRunTest : public kitchild::KitChildTest {};

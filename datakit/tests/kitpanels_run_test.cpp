@@ -40,6 +40,10 @@
 
 namespace {
 
+using kitchild::CursorTypes;
+using kitchild::FindView;
+using kitchild::IdText;
+using kitchild::OpenPanels;
 using kitchild::Text;
 
 // The steps begin once the quest has run a little, and the child leaves
@@ -50,34 +54,8 @@ constexpr int32_t kLastFrame = 600;
 // Frame ends a step may wait for what it asked for.
 constexpr int kStepPatience = 40;
 
-std::string IdText(uint32_t id) {
-  std::string text(4, ' ');
-  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(id >> (8 * i));
-  return text;
-}
 
-// The open view of the dialog, or null.
-DialogView* FindView(const char* id) {
-  ZVDialogManager* dialogs = ZVDialogManager::Instance();
-  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
-    DialogView* view = DialogView::FromDialog(dialog);
-    if (view != nullptr && view->GetDialogID() == ZVMakeID(id[0], id[1], id[2], id[3])) return view;
-  }
-  return nullptr;
-}
 
-// The identifiers of the open views besides the main frame and the
-// message box, bottom first.
-std::string OpenPanels() {
-  std::string panels;
-  ZVDialogManager* dialogs = ZVDialogManager::Instance();
-  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
-    DialogView* view = DialogView::FromDialog(dialog);
-    if (view == nullptr || view == gMainFrameDialogView || view->GetDialogID() == ZVMakeID("KQ75")) continue;
-    panels += (panels.empty() ? "" : " ") + IdText(view->GetDialogID());
-  }
-  return panels;
-}
 
 template <class Controller>
 Controller* ControllerOf(DialogView* view) {
@@ -111,14 +89,6 @@ int32_t Treasury() {
   return player != nullptr ? player->Balance(ATTRIB_TotalGold) : -1;
 }
 
-std::string CursorTypes() {
-  std::string types;
-  for (uint32_t id : {0u, 1u}) {
-    GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(id) : nullptr;
-    types += (types.empty() ? "" : " ") + (view != nullptr ? IdText(view->GetCursorType()) : std::string("none"));
-  }
-  return types;
-}
 
 // The lines of the build menu's list.
 std::string ListLines(DialogView* view) {

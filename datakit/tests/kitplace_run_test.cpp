@@ -237,26 +237,8 @@ void FrameEnd(int32_t frame) {
 [[noreturn]] void PlayPlacement(const std::string& home, const std::string& notes) {
   kitchild::PrepareChild(home, KIT_TREE);
   sOut.open(notes);
-  DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
-    static bool started = false;
-    if (!started && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
-      started = true;
-      PushSDLKey(SDLK_n, 'n');
-    }
-  });
-  SimpleMenu::SetRunHook([](SimpleMenu& menu) {
-    if (menu.GetDialogID() == ZVMakeID("KQ44")) {
-      GSNetworkData::Instance()->SetRandomSeed(kMapSeed);
-      PushSDLKey(SDLK_RETURN, '\r');
-    }
-    return menu.GetItem();
-  });
-  GameController::SetFramePacing(false);
-  GameController::SetFrameEndHook(FrameEnd);
-  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-  const int status = GS_Main(3, argv);
-  sOut << "the game ended first: " << status << std::endl;
-  _exit(1);
+  kitchild::StartOneQuest(kMapSeed);
+  kitchild::RunUnpaced(sOut, FrameEnd);
 }
 
 class KitPlaceRunTest : public kitchild::KitChildTest {};

@@ -36,6 +36,7 @@
 namespace kitselect {
 namespace {
 
+using kitchild::OpenPanels;
 using kitchild::Text;
 
 constexpr uint32_t kSelectSeed = 20261217;
@@ -134,21 +135,6 @@ GenUnit* OwnOfType(const char* type, bool* shown, LongPoint* at) {
   return first;
 }
 
-// The identifiers of the open views besides the main frame and the
-// message box, bottom first.
-std::string OpenPanels() {
-  std::string panels;
-  ZVDialogManager* dialogs = ZVDialogManager::Instance();
-  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
-    DialogView* view = DialogView::FromDialog(dialog);
-    if (view == nullptr || view == gMainFrameDialogView || view->GetDialogID() == ZVMakeID("KQ75")) continue;
-    std::string id(4, ' ');
-    for (int i = 0; i < 4; ++i) id[i] = static_cast<char>(view->GetDialogID() >> (8 * i));
-    panels += (panels.empty() ? "" : " ") + id;
-  }
-  return panels;
-}
-
 // The henchman panel open for the unit, or null.
 DialogView* PanelOf(GenUnit* unit) {
   ZVDialogManager* dialogs = ZVDialogManager::Instance();
@@ -217,26 +203,8 @@ void FrameEnd(int32_t frame) {
 [[noreturn]] void PlaySelect(const std::string& home, const std::string& notes) {
   kitchild::PrepareChild(home, KIT_TREE);
   sOut.open(notes);
-  DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
-    static bool started = false;
-    if (!started && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
-      started = true;
-      PushSDLKey(SDLK_n, 'n');
-    }
-  });
-  SimpleMenu::SetRunHook([](SimpleMenu& menu) {
-    if (menu.GetDialogID() == ZVMakeID("KQ44")) {
-      GSNetworkData::Instance()->SetRandomSeed(kSelectSeed);
-      PushSDLKey(SDLK_RETURN, '\r');
-    }
-    return menu.GetItem();
-  });
-  GameController::SetFramePacing(false);
-  GameController::SetFrameEndHook(FrameEnd);
-  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-  const int status = GS_Main(3, argv);
-  sOut << "the game ended first: " << status << std::endl;
-  _exit(1);
+  kitchild::StartOneQuest(kSelectSeed);
+  kitchild::RunUnpaced(sOut, FrameEnd);
 }
 
 class KitSelectRunTest : public kitchild::KitChildTest {};

@@ -382,32 +382,62 @@ TEST_F(KitDlgTest, TreeMainMenuAndInstructions) {
   delete help;
 }
 
+// The built kit's dialog library over a 640 x 480 5-6-5 memory screen, and
+// the dialog made from one of its templates, all undone at the end.
+class KitScreen {
+ public:
+  explicit KitScreen(bool fill = false, uint16_t ground = 0) {
+    if (fill) mScreen.FillRect(0, 0, 640, 480, ground);
+    ZVOffportManager::Push(&mScreen);
+    const ZVLRect all{0, 0, 640, 480};
+    SetDClip(&all);
+    mLoaded = ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")) != nullptr;
+  }
+  ~KitScreen() {
+    if (mMade != nullptr) {
+      ZVDialogManager::Instance()->Remove(mMade);
+      delete mMade;
+    }
+    ZVDialogManager::SetInstance(nullptr);
+    ZVOffportManager::Pop();
+  }
+  bool Loaded() const { return mLoaded; }
+  ZVDialog* Make(uint32_t id) {
+    mMade = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, id, true, true);
+    return mMade;
+  }
+  uint16_t At(int32_t x, int32_t y) {
+    uint16_t p;
+    std::memcpy(&p, mScreen.GetSurfacePtr(x, y), 2);
+    return p;
+  }
+
+ private:
+  KitDlgDrawing mDrawing;
+  ZVOffport mScreen{640, 480, 3};
+  bool mLoaded = false;
+  ZVDialog* mMade = nullptr;
+};
+
+// A 5-6-5 pixel's brightness, 0..765.
+int Light(uint16_t p) { return (p >> 11) * 255 / 31 + (p >> 5 & 63) * 255 / 63 + (p & 31) * 255 / 31; }
+
 // The leave dialog of the built kit drawn by the dialog manager into a
 // 5-6-5 memory screen: the face in the kit palette's face colour, the
 // light top edge, and each item's text in the kit's font.
 TEST_F(KitDlgTest, TreeLeaveDialogDrawsItsFaceAndTexts) {
   {
-    KitDlgDrawing drawing;
     constexpr uint16_t kGround = 0x0010;
-    ZVOffport screen(640, 480, 3);
-    screen.FillRect(0, 0, 640, 480, kGround);
-    ZVOffportManager::Push(&screen);
-    const ZVLRect all{0, 0, 640, 480};
-    SetDClip(&all);
-    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
-    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, ZVMakeID("KQ04"), true, true);
+    KitScreen screen(true, kGround);
+    ASSERT_TRUE(screen.Loaded());
+    ZVDialog* made = screen.Make(ZVMakeID("KQ04"));
     ASSERT_NE(made, nullptr);
     ZVDialogManager::Instance()->Draw();
-    const auto at = [&screen](int32_t x, int32_t y) {
-      uint16_t p;
-      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
-      return p;
-    };
     // Entry 16 of the dialog palette, (112, 100, 80), at (170, 180) + (5, 5).
     constexpr uint16_t kFace = 14 << 11 | 25 << 5 | 10;
-    EXPECT_EQ(at(175, 185), kFace);
-    EXPECT_NE(at(200, 180), kFace);
-    EXPECT_NE(at(200, 180), kGround);
+    EXPECT_EQ(screen.At(175, 185), kFace);
+    EXPECT_NE(screen.At(200, 180), kFace);
+    EXPECT_NE(screen.At(200, 180), kGround);
     // Pixels of the text colour, entry 48 (240, 228, 192), where each
     // text falls: the question, then the two buttons.
     constexpr uint16_t kText = 30 << 11 | 57 << 5 | 24;
@@ -415,13 +445,9 @@ TEST_F(KitDlgTest, TreeLeaveDialogDrawsItsFaceAndTexts) {
     for (const ZVLRect& r : texts) {
       int32_t n = 0;
       for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x) n += at(x, y) == kText;
+        for (int32_t x = r.left; x < r.right; ++x) n += screen.At(x, y) == kText;
       EXPECT_GT(n, 20) << r.left << "," << r.top;
     }
-    ZVDialogManager::Instance()->Remove(made);
-    delete made;
-    ZVDialogManager::SetInstance(nullptr);
-    ZVOffportManager::Pop();
   }
 }
 
@@ -432,22 +458,11 @@ TEST_F(KitDlgTest, TreeLeaveDialogDrawsItsFaceAndTexts) {
 // highlighted state.
 TEST_F(KitDlgTest, TreeMainMenuMarksItsHotKeyLettersLight) {
   {
-    KitDlgDrawing drawing;
-    ZVOffport screen(640, 480, 3);
-    ZVOffportManager::Push(&screen);
-    const ZVLRect all{0, 0, 640, 480};
-    SetDClip(&all);
-    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    KitScreen screen;
+    ASSERT_TRUE(screen.Loaded());
     ZVDialogManager::Instance()->SetHotkeyHighlighting(2);
-    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, ZVMakeID("KQ29"), true, true);
+    ZVDialog* made = screen.Make(ZVMakeID("KQ29"));
     ASSERT_NE(made, nullptr);
-    const auto at = [&screen](int32_t x, int32_t y) {
-      uint16_t p;
-      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
-      return p;
-    };
-    // 5-6-5 to a brightness of 0..765.
-    const auto light = [](uint16_t p) { return (p >> 11) * 255 / 31 + (p >> 5 & 63) * 255 / 63 + (p & 31) * 255 / 31; };
     // The two buttons at (170, 90) + (60, 80) and (60, 130), 180 x 28; the
     // bevel left out.
     const ZVLRect buttons[] = {{233, 173, 407, 195}, {233, 223, 407, 245}};
@@ -459,22 +474,18 @@ TEST_F(KitDlgTest, TreeMainMenuMarksItsHotKeyLettersLight) {
       made->Invalidate();
       ZVDialogManager::Instance()->Draw();
       for (const ZVLRect& r : buttons) {
-        const uint16_t face = at(r.left, r.top);
+        const uint16_t face = screen.At(r.left, r.top);
         // The first column of ink is the hot-key letter's.
         int32_t first = r.right, dark = 0, ink = 0;
         for (int32_t y = r.top; y < r.bottom; ++y)
           for (int32_t x = r.left; x < r.right; ++x)
-            if (at(x, y) != face) first = std::min(first, x), ++ink;
+            if (screen.At(x, y) != face) first = std::min(first, x), ++ink;
         for (int32_t y = r.top; y < r.bottom; ++y)
-          for (int32_t x = first; x < first + 4; ++x) dark += at(x, y) != face && light(at(x, y)) <= light(face);
+          for (int32_t x = first; x < first + 4; ++x) dark += screen.At(x, y) != face && Light(screen.At(x, y)) <= Light(face);
         EXPECT_GT(ink, 100) << "state " << state << " at " << r.top;
         EXPECT_EQ(dark, 0) << "state " << state << ": the hot-key letter at " << r.top << " is drawn darker than the face";
       }
     }
-    ZVDialogManager::Instance()->Remove(made);
-    delete made;
-    ZVDialogManager::SetInstance(nullptr);
-    ZVOffportManager::Pop();
   }
 }
 
@@ -483,39 +494,25 @@ TEST_F(KitDlgTest, TreeMainMenuMarksItsHotKeyLettersLight) {
 // back to its look at rest when the pointer leaves.
 TEST_F(KitDlgTest, TreeButtonUnderThePointerLightsUp) {
   {
-    KitDlgDrawing drawing;
-    ZVOffport screen(640, 480, 3);
-    ZVOffportManager::Push(&screen);
-    const ZVLRect all{0, 0, 640, 480};
-    SetDClip(&all);
-    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
+    KitScreen screen;
+    ASSERT_TRUE(screen.Loaded());
     ZVDialogManager* manager = ZVDialogManager::Instance();
-    ZVDialog* made = manager->CreateFromTemplate(nullptr, ZVMakeID("KQ29"), true, true);
+    ZVDialog* made = screen.Make(ZVMakeID("KQ29"));
     ASSERT_NE(made, nullptr);
     ZVDialogItem* button = made->FindID(5002);
     ASSERT_NE(button, nullptr);
-    const auto at = [&screen](int32_t x, int32_t y) {
-      uint16_t p;
-      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
-      return p;
-    };
-    const auto light = [](uint16_t p) { return (p >> 11) * 255 / 31 + (p >> 5 & 63) * 255 / 63 + (p & 31) * 255 / 31; };
     // Inside "New quest" at (170, 90) + (60, 80), left of its text.
     const int32_t x = 236, y = 176;
     const auto face = [&](ZVDialogItem* hover) {
       manager->SetHoverItem(hover);
       made->Invalidate();
       manager->Draw();
-      return at(x, y);
+      return screen.At(x, y);
     };
     const uint16_t rest = face(nullptr);
     const uint16_t hovered = face(button);
-    EXPECT_GT(light(hovered), light(rest) + 20);
+    EXPECT_GT(Light(hovered), Light(rest) + 20);
     EXPECT_EQ(face(made->FindID(4)), rest) << "the look stays on the button the pointer left";
-    manager->Remove(made);
-    delete made;
-    ZVDialogManager::SetInstance(nullptr);
-    ZVOffportManager::Pop();
   }
 }
 
@@ -523,36 +520,23 @@ TEST_F(KitDlgTest, TreeButtonUnderThePointerLightsUp) {
 // bar itself shows the face, and an edge all round it sets it off.
 TEST_F(KitDlgTest, TreeEmptyProgressBarShowsItsEdge) {
   {
-    KitDlgDrawing drawing;
-    ZVOffport screen(640, 480, 3);
-    ZVOffportManager::Push(&screen);
-    const ZVLRect all{0, 0, 640, 480};
-    SetDClip(&all);
-    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(ZVString(KITC_TREE "/data/kitui.vrk")), nullptr);
-    ZVDialog* made = ZVDialogManager::Instance()->CreateFromTemplate(nullptr, ZVMakeID("KQ44"), true, true);
+    KitScreen screen;
+    ASSERT_TRUE(screen.Loaded());
+    ZVDialog* made = screen.Make(ZVMakeID("KQ44"));
     ASSERT_NE(made, nullptr);
     ZVDialogManager::Instance()->Draw();
-    const auto at = [&screen](int32_t x, int32_t y) {
-      uint16_t p;
-      std::memcpy(&p, screen.GetSurfacePtr(x, y), 2);
-      return p;
-    };
     // The bar at (80, 40) + (20, 296), 440 x 14.
     const ZVLRect bar{100, 336, 540, 350};
-    const uint16_t face = at(90, 50);
+    const uint16_t face = screen.At(90, 50);
     int32_t inside = 0, edge = 0, edgeSeen = 0;
     for (int32_t y = bar.top; y < bar.bottom; ++y)
-      for (int32_t x = bar.left; x < bar.right; ++x) inside += at(x, y) != face;
+      for (int32_t x = bar.left; x < bar.right; ++x) inside += screen.At(x, y) != face;
     for (int32_t x = bar.left; x < bar.right; ++x)
-      for (const int32_t y : {bar.top - 1, bar.bottom}) ++edge, edgeSeen += at(x, y) != face;
+      for (const int32_t y : {bar.top - 1, bar.bottom}) ++edge, edgeSeen += screen.At(x, y) != face;
     for (int32_t y = bar.top; y < bar.bottom; ++y)
-      for (const int32_t x : {bar.left - 1, bar.right}) ++edge, edgeSeen += at(x, y) != face;
+      for (const int32_t x : {bar.left - 1, bar.right}) ++edge, edgeSeen += screen.At(x, y) != face;
     EXPECT_EQ(inside, 0);
     EXPECT_EQ(edgeSeen, edge) << "pixels round the empty bar in the face colour: " << edge - edgeSeen;
-    ZVDialogManager::Instance()->Remove(made);
-    delete made;
-    ZVDialogManager::SetInstance(nullptr);
-    ZVOffportManager::Pop();
   }
 }
 
