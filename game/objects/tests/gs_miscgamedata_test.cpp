@@ -500,6 +500,8 @@ TEST_F(MiscGameDataTest, SavedAndLoadedThroughTheLevelManager) {
   ZVLibManager_InitCommonProcessing();
   ASSERT_NE(ZVLibManager::Instance()->AddLibrary("names.vrk"), nullptr);
   GSNetworkData::Instance()->SetRandomSeed(99);
+  // Name generators an earlier test of the process made would count on.
+  NameGeneratorManager::DeleteInstance();
   NameGeneratorManager* names = NameGeneratorManager::Instance();
   const uint32_t keys[] = {ZVMakeID("NM01"), ZVMakeID("NM09"), ZVMakeID("NM17")};
   for (int i = 0; i < 3; ++i)
