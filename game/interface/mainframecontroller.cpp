@@ -166,8 +166,11 @@ MainFrameController::MainFrameController(DialogView* view, GenUnit* unit, uint32
   StartObserve({static_cast<uint32_t>(GameController::Instance()->GetLocalPlayerNum()), STATE_CHANGE_PLAYER});
   gMainFrameDialogView = view;
   if (view != nullptr) {
+    // No list panel covers the mini view's controls yet: they stay usable
+    // from the start (hiding them here would keep them hidden until a list
+    // panel had opened and closed). Only the image under them starts hidden.
     view->ShowControl(kItemBank, 0);
-    EnableDropCoveredControls(false);
+    view->ShowControl(kItemHiddenAtStart, 0);
     view->ShowControl(kItemShownAtStart, 1);
     view->ZVDialog_Linux()->SetItemUserMessageProc(kItemPalace, PalaceItemProc);
     if (ZVDialogItem* image = view->FindID(kItemFrame8Image)) image->Image().SetFrame(8);

@@ -156,11 +156,13 @@ TEST_F(MainFrameTest, PlayTimeAnimationRestartsOnlyWhenTheTextChanges) {
   EXPECT_EQ(ImageFrame(4465), 5);
 }
 
-TEST_F(MainFrameTest, OpeningHidesTheCoveredControlsAndTheBankButton) {
+// The mini view's controls are usable from the start; the image under them
+// and the bank button start hidden.
+TEST_F(MainFrameTest, OpeningLeavesTheMiniViewControlsAndHidesTheBankButton) {
   MainFrameController* c = OpenFrame();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(gMainFrameDialogView, frame);
-  for (int32_t item : kCoveredItems) EXPECT_FALSE(Shown(item)) << item;
+  for (int32_t item : kCoveredItems) EXPECT_EQ(Shown(item), item != 4467) << item;
   EXPECT_FALSE(Shown(23));
   EXPECT_TRUE(Shown(36));
   EXPECT_EQ(ImageFrame(4466), 8);
