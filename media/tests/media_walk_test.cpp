@@ -165,12 +165,13 @@ std::string RunsOnAVirtualDisplay(const std::string &xvfbRun, const std::string 
     env.push_back(LeakSuppressionEnv(tmp + "/game-leaks.supp", "leak:libX11.so\n"));
     // The shell between notes the game's process (xvfb-run would not pass
     // SIGTERM on). Two runs of xvfb-run may pick the same free display at
-    // once; the one that lost the race tries again.
+    // once; the one that lost the race tries again. Each run starts its
+    // search at a number of its own, so test runs side by side seldom meet.
     std::unique_ptr<ProgramRun> game;
     bool inLoop = false;
     for (int attempt = 0; attempt < 3 && !inLoop; ++attempt) {
         game = std::make_unique<ProgramRun>();
-        if (!game->Start({xvfbRun, "-a", "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
+        if (!game->Start({xvfbRun, "-a", "-n", std::to_string(100 + (getpid() + attempt * 97) % 400), "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
                           "echo $$ >\"$0\"; exec \"$@\"", info, program, "-w", "-debugout"},
                          env, output))
             return "could not start xvfb-run";

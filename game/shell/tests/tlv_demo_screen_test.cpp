@@ -103,12 +103,13 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   // SIGTERM on) and the display it runs on, then becomes the game.
   // Two runs of xvfb-run may pick the same free display at once: the
   // server of one then fails to start or its game finds no display, and
-  // that one tries again.
+  // that one tries again. Each run starts its search at a number of its
+  // own, so test runs side by side seldom meet.
   std::unique_ptr<ProgramRun> game;
   bool inLoop = false;
   for (int attempt = 0; attempt < 3 && !inLoop; ++attempt) {
     game = std::make_unique<ProgramRun>();
-    ASSERT_TRUE(game->Start({xvfbRun, "-a", "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
+    ASSERT_TRUE(game->Start({xvfbRun, "-a", "-n", std::to_string(100 + (getpid() + attempt * 97) % 400), "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
                              "printf '%s\\n%s\\n%s\\n' $$ \"$DISPLAY\" \"$XAUTHORITY\" >\"$0\"; exec \"$@\"", info,
                              TLV_DEMO_PROGRAM, "-w", "-debugout"},
                             env, mRoot + "/output.txt"));
