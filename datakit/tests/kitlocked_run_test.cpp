@@ -1,8 +1,8 @@
 // A building with a prerequisite on the running kit quest: the lookout
 // needs a finished farm. A forked child plays the quest under the dummy
 // drivers, opens the build menu from the palace's panel with the types not
-// yet buildable listed, tries to place a lookout, places a farm with the
-// mouse and opens the menu again. It notes what it saw.
+// yet buildable listed, tries to place a lookout and places a farm with
+// the mouse, the menu staying open. It notes what it saw.
 
 #include <gtest/gtest.h>
 
@@ -137,9 +137,7 @@ enum : int32_t {
   kOpenMenu = 3,
   kLookLocked = 6,
   kPlaceFarm = 8,
-  kBack = 18,
-  kOpenAgain = 21,
-  kLookUnlocked = 24,
+  kLookUnlocked = 18,
 };
 
 void FrameEnd(int32_t frame) {
@@ -177,12 +175,8 @@ void FrameEnd(int32_t frame) {
     StartConstructionDragUnit(Level(), kFarm);
     Main()->SetCursorType(ZVMakeID("Drag"));
     Click(OnScreen({sPalace.x - kBeside, sPalace.y}));
-  } else if (step == kBack) {
-    Note("farms " + std::to_string(Count(kFarm)));
-    Press(kitchild::FindView("KQ03"), 8013);
-  } else if (step == kOpenAgain) {
-    Press(kitchild::FindView("KQ39"), 5002);
   } else if (step == kLookUnlocked) {
+    Note("farms " + std::to_string(Count(kFarm)));
     Note("menu: " + MenuLines());
     Note("lookout: " + TryToPlace(kLookout, {sPalace.x + 2 * kBeside, sPalace.y}));
     _exit(0);
@@ -200,7 +194,8 @@ class KitLockedRunTest : public kitchild::KitChildTest {};
 
 // Until a farm stands, the lookout is listed in red and its placement is
 // refused because a building is missing (code 5); once a farm is placed,
-// the lookout is an ordinary line and open land takes it.
+// the open menu shows the lookout as an ordinary line and open land takes
+// it.
 TEST_F(KitLockedRunTest, TheLookoutWaitsForAFarm) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("locked", PlayLocked, run));
