@@ -19,7 +19,6 @@
 // comments left out. Read back: the game's table reader, stopping at a bad
 // line, must find every type with a well-formed list.
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
