@@ -133,6 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       KitCompileResources(src, out, diag);
     }
   }
+  // Against an empty kit a prerequisite source stops at its first type;
+  // without one it reads on to the expression checks.
+  if (head == ".deps") {
+    src.type = ZVMakeID("DATA");
+    src.lookup = nullptr;
+    std::vector<KitResource> out;
+    KitCompileResources(src, out, diag);
+  }
   if (form->compileFile) {
     src.type = 0;
     std::string out;

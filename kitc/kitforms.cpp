@@ -13,6 +13,7 @@ extern const KitForm kKitFormGpla;
 extern const KitForm kKitFormDesc;
 extern const KitForm kKitFormQuest;
 extern const KitForm kKitFormConstants;
+extern const KitForm kKitFormDeps;
 
 // Every form the kit knows, by source ending.
 static const KitForm* const kForms[] = {
@@ -29,6 +30,7 @@ static const KitForm* const kForms[] = {
     &kKitFormDesc,
     &kKitFormQuest,
     &kKitFormConstants,
+    &kKitFormDeps,
     nullptr,
 };
 

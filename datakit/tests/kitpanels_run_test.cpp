@@ -367,7 +367,7 @@ TEST_F(KitPanelsRunTest, PanelsOpenAndActOverTheRunningQuest) {
             "rewards: KQ41 Reward1Controller attack 100 explore 100; open: KQ92 KQ41\n"
             "attack flag: views Fl00 Fl00; open: KQ92 KQ41\n"
             "back: views Sele Sele; open: KQ92 KQ39\n"
-            "build: KQ03 BuildingListController: Farm/300 gold | Lookout/450 gold; open: KQ92 KQ03\n"
+            "build: KQ03 BuildingListController: Farm/300 gold; open: KQ92 KQ03\n"
             "build back: open: KQ92 KQ39\n"
             "chat: KQ65 ChatController\n"
             "cheat: treasury 1500 -> 11500 at frame 73, 11500 three frames later; Enter at frame 59; chat open: no\n"

@@ -32,7 +32,7 @@ namespace {
 const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/avp1.txt", "desc/avg1.txt",
     "desc/bvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
-    "desc/arx1.txt", "desc/flagsound.txt", "libs/kitdesc.txt",
+    "desc/arx1.txt", "desc/flagsound.txt", "libs/kitdesc.txt", "deps/buildings.deps",
     "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
 
@@ -115,6 +115,10 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/avg1.txt", "dialog KQ98", "dialog KQ03", "desc/avg1.txt", "dialog KQ03"},
       {"libs/panels.txt", "SMNU KQ39 palace dialogs/panel.dlg", "SMNU KQ03 buildmenu dialogs/panel.dlg",
        "desc/abj1.txt", "dialog KQ39"},
+      // A prerequisite, or a building that has them, the kit does not describe.
+      {"deps/buildings.deps", "ABK1 : ABf1", "ABK1 : ABq1", "deps/buildings.deps", "ABK1 : ABq1"},
+      {"deps/buildings.deps", "ABK1 : ABf1", "ABq1 : ABf1", "deps/buildings.deps", "ABq1 : ABf1"},
+      {"libs/kitdesc.txt", "DUNT ABf1 farm desc/abf1.txt", "", "deps/buildings.deps", "ABK1 : ABf1"},
       {"desc/abj1.txt", "buildlist false", "buildlist no", "desc/abj1.txt", "buildlist no"},
       {"desc/abf1.txt", "costfactor 1.25", "costfactor 1,25", "desc/abf1.txt", "costfactor 1,25"},
       {"desc/abf1.txt", "costfactor 1.25", "costfactor 1e3", "desc/abf1.txt", "costfactor 1e3"},
