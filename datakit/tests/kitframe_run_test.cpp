@@ -155,6 +155,7 @@ int32_t sStep = 0;
 int32_t sWaited = 0;
 constexpr int32_t kMostWaits = 250;
 int32_t sFrameWidth = 0;
+int32_t sCentreTries = 0;
 
 void FrameEnd(int32_t frame) {
   if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return;
@@ -175,9 +176,15 @@ void FrameEnd(int32_t frame) {
       RestAt((ItemRect(kPause).left + ItemRect(kPause).right) / 2, (ItemRect(kPause).top + ItemRect(kPause).bottom) / 2);
       break;
     case 1: {
-      Note("resting on Pause: " + Tooltip());
+      if (sCentreTries == 0) Note("resting on Pause: " + Tooltip());
       int32_t x = 0, y = 0;
+      // The view, moved while the game started, takes the centring on
+      // the palace at a later frame: looked for again then.
       if (!PointOnPalace(&x, &y)) {
+        if (++sCentreTries < kMostWaits) {
+          --sStep;
+          break;
+        }
         Note("the palace is not under the view's middle");
         _exit(0);
       }
