@@ -23,8 +23,8 @@
 //
 // The peer is the frame's budget, 50 ms: the ratio row is the budget over
 // the CPU time of one frame, goal at least 20 (a frame under 2.5 ms) with
-// 500 walkers; 100 and 1,000 walkers and the terrain run are reported
-// beside it without a goal. Before anything is timed, frames are seen to
+// 500 and 1,000 walkers and for the terrain run; 100 walkers are reported
+// beside them without a goal. Before anything is timed, frames are seen to
 // advance the game tick, to move most walkers and to paint every pixel of
 // the three views.
 //
@@ -380,9 +380,9 @@ const BenchRatio kRows[] = {
      BenchClock::kCpuAgainstBudget},
     {"frame, 100 walkers: 50 ms / CPU time", "BM_GameFrame/100", "BM_FrameBudget50ms", 0,
      BenchClock::kCpuAgainstBudget},
-    {"frame, 1,000 walkers: 50 ms / CPU time", "BM_GameFrame/1000", "BM_FrameBudget50ms", 0,
+    {"frame, 1,000 walkers: 50 ms / CPU time", "BM_GameFrame/1000", "BM_FrameBudget50ms", 20,
      BenchClock::kCpuAgainstBudget},
-    {"frame, 500 walkers, terrain rendered again", "BM_GameFrameNewTerrain/500", "BM_FrameBudget50ms", 0,
+    {"frame, 500 walkers, terrain rendered again", "BM_GameFrameNewTerrain/500", "BM_FrameBudget50ms", 20,
      BenchClock::kCpuAgainstBudget},
 };
 

@@ -14,6 +14,7 @@
 #include "gamecontroller.h"
 #include "gamedesc.h"
 #include "gameview.h"
+#include "ge_classcast.h"
 #include "ge_level.h"
 #include "gedraweffect.h"
 #include "geplayercolors.h"
@@ -50,7 +51,7 @@ ZVLRect Scaled(const ZVLRect& r, float s) {
 
 float ViewScale(GameView* view) {
   if (view->GetType() != GameView::TYPE_ISO) return 1.0f;
-  auto* iso = dynamic_cast<IsoGameView*>(view);
+  auto* iso = GE_ClassCast<IsoGameView>(view);
   return iso ? iso->GetViewScale() : 1.0f;
 }
 
@@ -206,7 +207,7 @@ bool ShowsHPBar(GSUnit* unit) {
 }  // namespace
 
 bool HasHPBar(GenUnit* unit) {
-  auto* gs = dynamic_cast<GSUnit*>(unit);
+  auto* gs = GE_ClassCast<GSUnit>(unit);
   return gs && ShowsHPBar(gs);
 }
 

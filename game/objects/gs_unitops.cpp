@@ -8,6 +8,7 @@
 #include "actiondesc.h"
 #include "game_misc_globals.h"
 #include "gamedesc.h"
+#include "ge_classcast.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "game_level.h"
@@ -347,13 +348,13 @@ void GSUnit::GetUnderlayGridRect(ZVLRect* out, int32_t grow) {
 BuildingDesc* GSUnit::GetGSBuildingDesc() {
   GameDescData* desc = GetDescPtr();
   if (desc == nullptr || desc->GetSubType() != GEDESC_UNIT) return nullptr;
-  return dynamic_cast<BuildingDesc*>(desc->GetGamePart());
+  return GE_ClassCast<BuildingDesc>(desc->GetGamePart());
 }
 
 VehicleDesc* GSUnit::GetGSVehicleDesc() {
   GameDescData* desc = GetDescPtr();
   if (desc == nullptr || desc->GetSubType() != GEDESC_UNIT_ALT) return nullptr;
-  return dynamic_cast<VehicleDesc*>(desc->GetGamePart());
+  return GE_ClassCast<VehicleDesc>(desc->GetGamePart());
 }
 
 

@@ -16,6 +16,7 @@
 #include "dclip.h"
 #include "game_level.h"
 #include "game_misc_globals.h"
+#include "ge_classcast.h"
 #include "ge_level.h"
 #include "geplayercolors.h"
 #include "gs_clonesignal.h"
@@ -53,29 +54,13 @@ constexpr int32_t kNoPlayer = -1;
 // building whose type starts with ABH or ABL.
 bool sBuildingSelected = false;
 
-// dynamic_cast with its answer kept per class: markers ask it for every
-// unit of every pass, and a few classes make up the level. The classes
-// seen first are kept (game thread only); the rest take the plain cast.
-template <class To, class From>
-To* ClassCast(From* p) {
-  static_assert(std::is_base_of_v<From, To>);
-  if (!p) return nullptr;
-  static std::vector<std::pair<const std::type_info*, bool>> classes;
-  const std::type_info* type = &typeid(*p);
-  for (const auto& c : classes)
-    if (c.first == type) return c.second ? static_cast<To*>(p) : nullptr;
-  To* to = dynamic_cast<To*>(p);
-  if (classes.size() < 16) classes.emplace_back(type, to != nullptr);
-  return to;
-}
-
 // The unit's game description part of that kind when its description is of
 // that sub-type, as GSUnit answers it.
 template <class Part>
 Part* GamePart(GSUnit* unit, int32_t subType) {
   GameDescData* desc = unit ? unit->GetDescPtr() : nullptr;
   if (!desc || desc->GetSubType() != subType) return nullptr;
-  return ClassCast<Part>(desc->GetGamePart());
+  return GE_ClassCast<Part>(desc->GetGamePart());
 }
 
 bool TypeStarts(uint32_t type, uint32_t prefix) { return (type & kTypeMask) == (prefix & kTypeMask); }
@@ -246,7 +231,7 @@ MarkerClips sMarkerClips;
 std::vector<uint32_t> sFailedImages;
 
 int32_t MiniMapFrame(GenUnit* unit) {
-  auto* gs = dynamic_cast<GSUnit*>(unit);
+  auto* gs = GE_ClassCast<GSUnit>(unit);
   return gs ? gs->MiniMap_GetImageFrame() : 0;
 }
 
@@ -320,7 +305,7 @@ bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
   switch (unit->GetType()) {
     case GEUNIT_KIND_VEHICLE: {
       if (!HasViewOption(kShowMobiles)) return false;
-      auto* desc = GamePart<VehicleDesc>(ClassCast<GSUnit>(unit), GEDESC_UNIT_ALT);
+      auto* desc = GamePart<VehicleDesc>(GE_ClassCast<GSUnit>(unit), GEDESC_UNIT_ALT);
       if (!desc || (desc->flags & VehicleDesc::kNotOnMiniMap) != 0) return false;
       return unit->GetAttribDef(ATTRIB_HasEffectCamouflage, 0) == 0 &&
              unit->GetAttribDef(ATTRIB_HasEffectInvisibility, 0) == 0 &&
@@ -328,7 +313,7 @@ bool GSOverheadGameView::ShowUnitInMiniMap(GenUnit* unit) {
     }
     case GEUNIT_KIND_BUILDING: {
       if (!HasViewOption(kShowBuildings)) return false;
-      auto* desc = GamePart<BuildingDesc>(ClassCast<GSUnit>(unit), GEDESC_UNIT);
+      auto* desc = GamePart<BuildingDesc>(GE_ClassCast<GSUnit>(unit), GEDESC_UNIT);
       return desc && (desc->flags & BuildingDesc::kNotOnMiniMap) == 0 && unit->GetHealthState() < 3;
     }
     default:

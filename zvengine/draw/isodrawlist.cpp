@@ -5,6 +5,7 @@
 #include <new>
 
 #include "gamedesc.h"
+#include "ge_classcast.h"
 #include "ge_unit.h"
 #include "isocamera.h"
 #include "isounitimg.h"
@@ -72,7 +73,7 @@ void IsoDrawList::Clear() {
 }
 
 void IsoDrawList::Remove(UnitIMGPartEntry* part) {
-  auto* iso = dynamic_cast<IsoUnitIMGPartEntry*>(part);
+  auto* iso = GE_ClassCast<IsoUnitIMGPartEntry>(part);
   IsoObjYEntry* entry = iso ? iso->GetYSort() : nullptr;
   if (!entry) return;
   Unlink(entry);
@@ -99,7 +100,7 @@ IsoDrawList::Keyed IsoDrawList::PartKey(GenUnit* unit, int32_t partIndex, IsoUni
   const CommonUnitDesc_Engine* engine = unit->GetEngineDescPtr();
   if (engine && (engine->mEngineFlags & CommonUnitDesc_Engine::kNotVisibleInIsoGameView)) return Keyed::kNothing;
   // Only the isometric image's parts can hold a link.
-  auto* image = dynamic_cast<IsoUnitIMG*>(unit->GetIMG());
+  auto* image = GE_ClassCast<IsoUnitIMG>(unit->GetIMG());
   if (!image || partIndex < 0 || partIndex >= image->GetPartCount()) return Keyed::kNothing;
   auto* p = static_cast<IsoUnitIMGPartEntry*>(image->PartEntryIndexed(partIndex));
   if (!p->IsValid()) return Keyed::kNothing;

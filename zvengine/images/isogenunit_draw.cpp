@@ -10,6 +10,7 @@
 #include "dclip.h"
 #include "gameview.h"
 #include "gamedesc.h"
+#include "ge_classcast.h"
 #include "ge_level.h"
 #include "geplayercolors.h"
 #include "isocamera.h"
@@ -355,7 +356,7 @@ void IsoGenUnit::DrawIMAG(GameView* view, int32_t partIndex) {
   DrawContext c;
   c.view = view;
   c.img = img;
-  auto* iso = view->GetType() == GameView::TYPE_ISO ? dynamic_cast<IsoGameView*>(view) : nullptr;
+  auto* iso = view->GetType() == GameView::TYPE_ISO ? GE_ClassCast<IsoGameView>(view) : nullptr;
   if (iso) {
     c.scale = iso->GetViewScale();
     c.playerMask = iso->GetPlayerLandscapeShow();

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "gameview.h"
+#include "ge_classcast.h"
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_orders.h"
@@ -480,7 +481,7 @@ bool IsoUnitIMG::CalculateEnclosingRect(ZVLRect* rect, bool recalc) {
   if (recalc) {
     int32_t vx = 0, vy = 0;
     if (mpUnit) Project(mpUnit->GetPos(), &vx, &vy);
-    if (auto* unit = dynamic_cast<IsoGenUnit*>(mpUnit)) unit->SetViewPos(vx, vy);
+    if (auto* unit = GE_ClassCast<IsoGenUnit>(mpUnit)) unit->SetViewPos(vx, vy);
     r = ZVLRect{vx, vy, vx, vy};
     if (mPartCount > 0 && mpParts) {
       // One load (and time stamp) serves every part; the main part's set
@@ -494,7 +495,7 @@ bool IsoUnitIMG::CalculateEnclosingRect(ZVLRect* rect, bool recalc) {
     }
   } else {
     int32_t vx = 0, vy = 0;
-    if (auto* unit = dynamic_cast<IsoGenUnit*>(mpUnit)) unit->GetViewPos(&vx, &vy);
+    if (auto* unit = GE_ClassCast<IsoGenUnit>(mpUnit)) unit->GetViewPos(&vx, &vy);
     r = ZVLRect{vx, vy, vx, vy};
     // A released part (invalid) keeps no rectangle worth adding: a cleared
     // one is all zero and would stretch the union to the view's origin.

@@ -3,6 +3,7 @@
 
 #include "actiondesc.h"
 #include "gamedesc.h"
+#include "ge_classcast.h"
 #include "ge_orders.h"
 #include "ge_unit.h"
 #include "unitimg.h"
@@ -44,7 +45,7 @@ GameDescEntry* MovementPart(GameDescData* desc) { return HasMovementEntries(desc
 // The rates of the cached movement description; a unit that cannot move
 // has no business asking for them.
 MovementDesc_Linear_Engine* CachedMovement(GameDescData* move) {
-  auto* e = move ? dynamic_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart()) : nullptr;
+  auto* e = move ? GE_ClassCast<MovementDesc_Linear_Engine>(move->GetEnginePart()) : nullptr;
   if (e == nullptr) debugfail(__LINE__, "unitdata");
   return e;
 }
@@ -162,5 +163,5 @@ int32_t GenUnit::GetAnimationRate(int32_t part, uint32_t) {
 
 MovementDesc_Linear_Engine* GE_UnitMovement(GenUnit* unit) {
   GameDescData* move = unit ? unit->GetMovementDesc() : nullptr;
-  return move ? dynamic_cast<MovementDesc_Linear_Engine*>(move->GetEnginePart()) : nullptr;
+  return move ? GE_ClassCast<MovementDesc_Linear_Engine>(move->GetEnginePart()) : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dclip.h"
+#include "ge_classcast.h"
 #include "ge_level.h"
 #include "isogenunit.h"
 #include "isomap.h"
@@ -182,7 +183,7 @@ ZVLRect IsoGameView::ScaledRect(const ZVLRect& r) const {
 }
 
 bool IsoGameView::EntryRect(const IsoObjYEntry* entry, IsoGenUnit** unit, ZVLRect* out) const {
-  auto* iso = dynamic_cast<IsoGenUnit*>(entry->GetUnit());
+  auto* iso = GE_ClassCast<IsoGenUnit>(entry->GetUnit());
   if (!iso) return false;
   *unit = iso;
   const int32_t index = entry->GetPartIndex();
@@ -333,7 +334,7 @@ void IsoGameView::InvalidateViewRect(const ZVLRect* rect, int32_t page) {
 void IsoGameView::InvalidateCache(const ZVLRect* rect, int32_t page) { InvalidateLandscapeViewRect(rect, page); }
 
 void IsoGameView::InvalidateUnit(GenUnit* unit, int32_t page) {
-  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
+  auto* iso = GE_ClassCast<IsoGenUnit>(unit);
   if (!iso || !IsVisible()) return;
   ZVLRect r;
   GetUnitEnclosingRect(iso, &r);
@@ -341,7 +342,7 @@ void IsoGameView::InvalidateUnit(GenUnit* unit, int32_t page) {
 }
 
 void IsoGameView::InvalidateUnitPart(UnitIMGPartEntry* part, int32_t page) {
-  auto* iso = dynamic_cast<IsoUnitIMGPartEntry*>(part);
+  auto* iso = GE_ClassCast<IsoUnitIMGPartEntry>(part);
   if (!iso || !IsVisible()) return;
   const ZVLRect r = ScaledRect(iso->GetEnclosingRect());
   InvalidateViewRect(&r, page);
