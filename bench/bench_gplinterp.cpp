@@ -6,10 +6,13 @@
 //           (x + y) % 1000000
 //   nested  for i < 300 { for j < 300 { s += i * j % 1009 } }, Lua with its
 //           numeric for
-// with n = 60,000 (nested: 90,000 inner passes). The scripts are assembled
-// by the project's assembler and built as the engine builds them; each
-// timed iteration is one whole run. The per_loop counter is the time of one
-// pass of the (inner) loop. The goal is each within 2x of Lua's time.
+// with n = 60,000 (nested: 90,000 inner passes). Lua runs the first three
+// twice: with while loops shaped as the scripts' loops, and with the
+// numeric for a Lua programmer writes (BM_LuaFor). The scripts are
+// assembled by the project's assembler and built as the engine builds
+// them; each timed iteration is one whole run. The per_loop counter is the
+// time of one pass of the (inner) loop. The goal is each within 2x of
+// Lua's time, the for loops included for the sum and the nested loops.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -125,6 +128,11 @@ const char* const kLua =
     "function fib(n) local a, b, k = 0, 1, 0\n"
     "  while k < n do local t = addmod(a, b); a = b; b = t; k = k + 1 end\n"
     "  return a end\n"
+    "function sumfor(n) local s = 0 for i = 1, n do s = s + i end return s end\n"
+    "function callsfor(n) local i = 0 for _ = 1, n do i = inc(i) end return i end\n"
+    "function fibfor(n) local a, b = 0, 1\n"
+    "  for _ = 1, n do a, b = b, addmod(a, b) end\n"
+    "  return a end\n"
     "function nested(n) local s = 0\n"
     "  for i = 0, 299 do for j = 0, 299 do s = s + i * j % 1009 end end\n"
     "  return s end\n";
@@ -189,18 +197,22 @@ struct LuaProgram {
 };
 
 const char* const kNames[] = {"sum", "calls", "fib", "nested"};
+// Lua's functions with the numeric for, by the same index (nested has only
+// the for form).
+const char* const kForNames[] = {"sumfor", "callsfor", "fibfor", "nested"};
 // Passes of the (inner) loop in one run.
 const int64_t kPasses[] = {kN, kN, kN, 300 * 300};
 
 template <class Program>
-void Measure(benchmark::State& state) {
+void Measure(benchmark::State& state, const char* const* names = kNames) {
   const char* name = kNames[state.range(0)];
-  Program program(name);
-  // The same answer from both before any timing.
+  Program program(names[state.range(0)]);
+  // The same answer from the script, Lua's while form and the program
+  // timed, before any timing.
   LuaProgram reference(name);
   GplProgram ours(name);
   const int64_t expected = reference.Run();
-  if (ours.Run() != expected) {
+  if (ours.Run() != expected || program.Run() != expected) {
     state.SkipWithError("the results differ");
     return;
   }
@@ -217,15 +229,20 @@ void Measure(benchmark::State& state) {
 
 void BM_GplInterp(benchmark::State& state) { Measure<GplProgram>(state); }
 void BM_Lua(benchmark::State& state) { Measure<LuaProgram>(state); }
+void BM_LuaFor(benchmark::State& state) { Measure<LuaProgram>(state, kForNames); }
 
 BENCHMARK(BM_GplInterp)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lua)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LuaFor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 const BenchRatio kRows[] = {
     {"sum loop: Lua / interpreter", "BM_GplInterp/0", "BM_Lua/0", 0.5},
     {"call loop: Lua / interpreter", "BM_GplInterp/1", "BM_Lua/1", 0.5},
     {"fibonacci with a call: Lua / interpreter", "BM_GplInterp/2", "BM_Lua/2", 0.5},
-    {"nested integer loop: Lua / interpreter", "BM_GplInterp/3", "BM_Lua/3", 0.5},
+    {"nested integer loop: Lua for / interpreter", "BM_GplInterp/3", "BM_Lua/3", 0.5},
+    {"sum loop: Lua for / interpreter", "BM_GplInterp/0", "BM_LuaFor/0", 0.5},
+    {"call loop: Lua for / interpreter", "BM_GplInterp/1", "BM_LuaFor/1", 0},
+    {"fibonacci with a call: Lua for / interpreter", "BM_GplInterp/2", "BM_LuaFor/2", 0},
 };
 
 }  // namespace

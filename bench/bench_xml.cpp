@@ -103,6 +103,19 @@ std::string TinyElements() {
   return Write(root);
 }
 
+// Mostly empty tiny elements: 400,000 of a one-letter name with neither
+// attributes nor text (written <e></e>), every tenth holding one empty child,
+// as lists of flags and markers come out of the writer.
+std::string TinyEmptyElements() {
+  ElementTag root(ZVString("r"));
+  for (int i = 0; i < 400000; ++i) {
+    auto* e = new ElementTag(ZVString("e"));
+    if (i % 10 == 0) e->Add(new ElementTag(ZVString("f")));
+    root.Add(e);
+  }
+  return Write(root);
+}
+
 // Chains of elements nested close to the reader's depth limit.
 std::string DeepNesting() {
   ElementTag root(ZVString("Deep"));
@@ -128,6 +141,7 @@ const std::map<std::string, std::function<std::string()>>& Shapes() {
       {"AttributeHeavy", AttributeHeavy},
       {"LongNames", LongNames},
       {"TinyElements", TinyElements},
+      {"TinyEmptyElements", TinyEmptyElements},
       {"DeepNesting", DeepNesting},
   };
   return shapes;
@@ -249,6 +263,8 @@ const BenchRatio kRows[] = {
     {"XML attribute-heavy vs libxml2", "BM_ZvXmlParser/AttributeHeavy", "BM_LibXml2/AttributeHeavy", 1.5},
     {"XML long names vs libxml2", "BM_ZvXmlParser/LongNames", "BM_LibXml2/LongNames", 1.5},
     {"XML many tiny elements vs libxml2", "BM_ZvXmlParser/TinyElements", "BM_LibXml2/TinyElements", 1.5},
+    {"XML tiny empty elements vs libxml2", "BM_ZvXmlParser/TinyEmptyElements", "BM_LibXml2/TinyEmptyElements",
+     1.5},
     {"XML deep nesting vs libxml2", "BM_ZvXmlParser/DeepNesting", "BM_LibXml2/DeepNesting", 1.5},
 };
 

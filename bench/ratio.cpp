@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -34,15 +35,18 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
+      if (run.run_type != Run::RT_Iteration) continue;
       std::string name = run.run_name.function_name;
       if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      if (run.error_occurred) failed.insert(name);
+      if (run.error_occurred || run.iterations <= 0) continue;
       const double n = static_cast<double>(run.iterations);
       times[name].cpu.push_back(run.cpu_accumulated_time / n);
       times[name].wall.push_back(run.real_accumulated_time / n);
     }
   }
   std::map<std::string, Times> times;
+  std::set<std::string> failed;  // stopped with an error (results differed, peer missing)
 };
 
 double Median(std::vector<double> v) {
@@ -67,19 +71,34 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   bool header = false;
+  int result = 0;
+  auto printHeader = [&header] {
+    if (header) return;
+    std::printf("\n%-44s %8s %7s  %s\n", "ratio (peer time / our time)", "ratio", "goal", "clock, runs");
+    header = true;
+  };
   for (const Row& r : Rows()) {
     auto o = reporter.times.find(r.ours);
     auto p = reporter.times.find(r.peer);
-    if (o == reporter.times.end() || p == reporter.times.end()) continue;  // filtered out or failed
+    const bool oursFailed = reporter.failed.count(r.ours) != 0, peerFailed = reporter.failed.count(r.peer) != 0;
+    const bool oursRan = o != reporter.times.end() || oursFailed, peerRan = p != reporter.times.end() || peerFailed;
+    if (!oursRan && !peerRan) continue;  // filtered out
+    // A side that failed, or ran without its partner, leaves a row with no
+    // ratio: say so and fail the program rather than print fewer rows.
+    if (oursFailed || peerFailed || !oursRan || !peerRan) {
+      printHeader();
+      std::printf("%-44s   FAILED  %s\n", r.row.c_str(),
+                  oursFailed || peerFailed ? "a side stopped with an error"
+                                            : "a side did not run (filtered out, or missing)");
+      result = 1;
+      continue;
+    }
     const bool wall = r.clock == BenchClock::kWall;
     const bool budget = r.clock == BenchClock::kCpuAgainstBudget;
     const double ours = Median(wall ? o->second.wall : o->second.cpu);
     const double peer = Median(wall || budget ? p->second.wall : p->second.cpu);
     if (ours <= 0) continue;
-    if (!header) {
-      std::printf("\n%-44s %8s %7s  %s\n", "ratio (peer time / our time)", "ratio", "goal", "clock, runs");
-      header = true;
-    }
+    printHeader();
     const double ratio = peer / ours;
     char goal[32] = "";
     if (r.goal > 0) std::snprintf(goal, sizeof goal, ">= %.2f", r.goal);
@@ -87,5 +106,5 @@ int main(int argc, char** argv) {
                 wall ? "wall" : budget ? "cpu/budget" : "cpu",
                 o->second.cpu.size(), p->second.cpu.size(), r.goal > 0 && ratio < r.goal ? "  BELOW GOAL" : "");
   }
-  return 0;
+  return result;
 }
