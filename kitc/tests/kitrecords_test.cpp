@@ -337,7 +337,7 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
     }
     return all;
   };
-  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1", "ABC1", "ABE1", "ABH1", "ABK1"}));
+  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1", "ABE1", "ABH1", "ABK1"}));
   EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"BVm1", "BVm1"}));
   EXPECT_GE(quest.GetRegionPattern().GetSize(), 1);
 
