@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -25,6 +27,9 @@
 #include "ge_level.h"
 #include "ge_player.h"
 #include "ge_unit.h"
+#include "gs_commands.h"
+#include "gs_cursor.h"
+#include "gs_cursormodes.h"
 #include "gs_gameview.h"
 #include "gsruntimedata.h"
 #include "isogenunit.h"
@@ -146,6 +151,46 @@ bool Press(DialogView* view, int32_t item) {
 }
 bool Press(const char* dialog, int32_t item) { return Press(FindView(dialog), item); }
 
+// The display point of the main view nearest to showing a 2D world point,
+// found through the view's own picking.
+LongPoint OnScreen(ZVPoint world) {
+  GameView* view = MainView();
+  LongPoint best{-1, -1};
+  int64_t bestDistance = INT64_MAX;
+  for (int32_t y = 0; y < 480; y += 2)
+    for (int32_t x = 0; x < 640; x += 2) {
+      ZVPoint shown;
+      if (!view->IsPointInView(x, y) || !view->DisplayToWorld2D(x, y, &shown)) continue;
+      const int64_t dx = shown.x - world.x, dy = shown.y - world.y, d = dx * dx + dy * dy;
+      if (d < bestDistance) bestDistance = d, best = LongPoint{x, y};
+    }
+  return best;
+}
+
+// The blacksmith's site: three map cells beside the palace, land the kit
+// keeps free for building. The henchmen are sent off first, so that none
+// stands in the way.
+ZVPoint Site() {
+  GenUnit* palace = GameController::Instance()->GetPalace(0);
+  const ZVPoint at = palace->GetPos2D();
+  return {at.x - 3 * 32, at.y};
+}
+bool StartBlacksmith() {
+  GenUnit* palace = GameController::Instance()->GetPalace(0);
+  GEUnitList* list = Level()->UnitList(GS_LIST_VEHICLES);
+  if (palace == nullptr || list == nullptr) return false;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
+  for (size_t i = 0; i < units->entries(); ++i)
+    (*units)[i]->SetPos(ZVPoint{Site().x - 20 * 32 + static_cast<int32_t>(i) * 64, Site().y - 20 * 32});
+  gGameviewControllerInstance->Center(palace, GameviewController::GAMEVIEW_MAIN);
+  // As the build menu's Build button does it.
+  CancelConstructDrag(Level());
+  if (!StartConstructionDragUnit(Level(), ZVMakeID("ABC1"))) return false;
+  GSGameView* main = gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN);
+  main->SetCursorType(ZVMakeID("Drag"));
+  return true;
+}
+
 // An item as the player sees it: "-" hidden, "(text)" disabled, else its
 // text.
 std::string Item(const char* dialog, int32_t item) {
@@ -249,6 +294,44 @@ std::vector<Step> Steps() {
       {"marketplace", [] { return PressBuilding("ABH"); },
        opened("KQ31", [] { return ", research " + Item("KQ31", 8851) + ", market day " + Item("KQ31", 8200); }),
        kPatience},
+      // The upgrades spent the treasury: the chat line's cheat word fills it.
+      {"chat",
+       [] {
+         PushSDLKey(SDLK_RETURN, '\r');
+         return true;
+       },
+       [] { return FindView("KQ65") != nullptr ? std::string("KQ65") : std::string(); }, kPatience},
+      {"cheat",
+       [] {
+         for (char c : std::string("gilded purse"))
+           PushSDLKey(c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c), static_cast<uint16_t>(c));
+         PushSDLKey(SDLK_RETURN, '\r');
+         sGold = Treasury();
+         return true;
+       },
+       [] { return Treasury() > sGold ? "treasury up by " + std::to_string(Treasury() - sGold) : std::string(); },
+       kPatience},
+      // A blacksmith placed from the build menu stands finished and whole:
+      // its panel offers its research and its upgrade.
+      {"blacksmith placing", StartBlacksmith,
+       [] {
+         static int frames = 0;
+         return ++frames > 3 ? "views " + kitchild::CursorTypes() : std::string();
+       },
+       kPatience},
+      {"blacksmith placed",
+       [] {
+         sGold = Treasury();
+         return PressAt(OnScreen(Site()));
+       },
+       [] {
+         GenUnit* smith = Building("ABC");
+         if (smith == nullptr) return std::string();
+         return TypeOf("ABC") + " standing, " + std::to_string(sGold - Treasury()) + " gold taken";
+       },
+       kPatience},
+      {"blacksmith", [] { return PressBuilding("ABC"); },
+       opened("KQ02", [] { return ", " + Item("KQ02", 8010) + ", research " + Item("KQ02", 8851); }), kPatience},
       {"lookout", [] { return PressBuilding("ABK"); },
        opened("KQb4", [] { return ", visitors " + Item("KQb4", 8021) + ", tax " + Item("KQb4", 8025); }), kPatience},
   };
@@ -304,8 +387,9 @@ class KitTownRunTest : public kitchild::KitChildTest {};
 // item with its price and not the level-2 one; the research takes its
 // price and, once done, the guardhouse may be upgraded, after which the
 // level-2 item is offered and the done one carries its mark. The
-// marketplace and the lookout open their own panels, the lookout's
-// visitors button saying that none are inside.
+// marketplace opens its own panel. A blacksmith placed from the build menu
+// stands whole, its research offered; the lookout opens the plain building
+// panel, its visitors button saying that none are inside.
 TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("town", PlayTown, run));
@@ -330,6 +414,12 @@ TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
             "Veteran guards 250, open: KQ92 KQa1\n"
             "marketplace: KQ31 MarketplaceController \"MARKETPLACE\" level 1, upgrade (Upgrade to level 2) for -, "
             "research Research, market day -; open: KQ92 KQ31\n"
+            "chat: KQ65\n"
+            "cheat: treasury up by 10000\n"
+            "blacksmith placing: views Drag Sele\n"
+            "blacksmith placed: ABC1 standing, 350 gold taken\n"
+            "blacksmith: KQ02 BlacksmithController \"BLACKSMITH\" level 1, upgrade (Upgrade to level 2) for -, HP "
+            "250/250, research Research; open: KQ92 KQ02\n"
             "lookout: KQb4 Base_BuildingController \"LOOKOUT\" level 1, upgrade () for -, visitors (No visitors), tax "
             "Tax; open: KQ92 KQb4\n")
       << run.log;
