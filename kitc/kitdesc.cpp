@@ -284,6 +284,29 @@ class DescSource {
     return true;
   }
 
+  // upgrade <type> / upgradefrom <type>: the next and the previous stage of
+  // the building's chain, the same family one level up or down (the game
+  // reads the level from the fourth character and follows a chain at most
+  // twice). The next stage must be a description compiled before this one,
+  // so a manifest lists a chain from its top; the previous stage is
+  // compiled later and checks its own "upgrade" back.
+  bool StageLine(const KitLine& l, uint32_t& stage) {
+    uint32_t id = 0;
+    if (!attrs_.Words(l, 2) || !attrs_.Id(l, 1, id)) return false;
+    const bool up = l.words[0].text == "upgrade";
+    const uint32_t own = src_.id;
+    const auto level = [](uint32_t t) { return static_cast<int32_t>(t >> 24) - '0'; };
+    const bool sameFamily = (id & 0xFFFFFFu) == (own & 0xFFFFFFu);
+    const int32_t want = level(own) + (up ? 1 : -1);
+    if (!sameFamily || level(id) != want || want < 1 || want > 3)
+      return attrs_.Fail(l.line, l.words[0].text + " " + Quote(id) + " is not " + Quote(own) +
+                                     "'s family at level " + std::to_string(want));
+    if (up && src_.lookup && !src_.lookup->Find(kDUNT, id))
+      return attrs_.Fail(l.line, "upgrade " + Quote(id) + " is no description (DUNT) compiled before this one");
+    stage = id;
+    return true;
+  }
+
   bool BuildingLine(const KitLine& l, bool& known) {
     auto* b = static_cast<BuildingDesc*>(record_->GetGamePart());
     const std::string& key = l.words[0].text;
@@ -295,6 +318,23 @@ class DescSource {
                                                       : nullptr;
     if (field) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, b->*field);
     if (key == "dialog") return PanelLine(l, b->dialogID);
+    if (key == "upgrade" || key == "upgradefrom") return StageLine(l, key == "upgrade" ? b->upgradeTo : b->upgradeFrom);
+    // revenue taxed <rate> | untaxed | none: "none" hides the panel's tax
+    // switches; "untaxed" shows them but the building brings nothing.
+    if (key == "revenue") {
+      const std::string kind = l.words.size() > 1 ? l.words[1].text : "";
+      if (kind == "taxed") {
+        if (!attrs_.Words(l, 3) || !attrs_.Int(l, 2, 0, kMaxInt, b->taxRate)) return false;
+        b->revenueKind = 2;
+        return true;
+      }
+      if (kind != "untaxed" && kind != "none")
+        return attrs_.Fail(l.line, "revenue is \"taxed <rate>\", \"untaxed\" or \"none\"");
+      if (!attrs_.Words(l, 2)) return false;
+      b->revenueKind = kind == "none" ? 3 : 0;
+      b->taxRate = 0;
+      return true;
+    }
     // costfactor: each further building of the type costs this many times
     // the one before.
     if (key == "costfactor") return attrs_.Words(l, 2) && attrs_.Factor(l, 1, kMaxCostFactor, b->costFactor);

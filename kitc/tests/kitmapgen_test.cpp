@@ -37,15 +37,17 @@ TEST(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
 
   // The kit's movements and unit types, read with the game's lists; the
   // world's terrain stays (its texture image is the world's).
-  {
-    std::ofstream lib(world.Home() + "kitdesc.vrk", std::ios::binary);
-    lib << MapgenTreeFile("data/kitdesc.vrk");
+  for (const char* name : {"kitdesc.vrk", "kittown.vrk"}) {
+    {
+      std::ofstream lib(world.Home() + name, std::ios::binary);
+      lib << MapgenTreeFile(std::string("data/") + name);
+    }
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(name), nullptr) << name;
   }
-  ASSERT_NE(ZVLibManager::Instance()->AddLibrary("kitdesc.vrk"), nullptr);
   GS_UnitDescManager_Init();
   gpMoveTypeList->Load(ZVMakeID("DMOV"));
   ASSERT_EQ(gpUnitTypeList->Load(ZVMakeID("DUNT")), 0);
-  for (const char* t : {"ABJ1", "AVp1", "AVg1", "BVm1"}) {
+  for (const char* t : {"ABJ1", "AVp1", "AVg1", "BVm1", "ABE1", "ABH1", "ABK1"}) {
     GameDescData* d = gpUnitTypeList->FindID(ZVMakeID(t[0], t[1], t[2], t[3]));
     ASSERT_NE(d, nullptr) << t;
     // No images in this world: each type stands on one cell.
@@ -69,7 +71,8 @@ TEST(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
     ++placed[{type, (*units)[i]->Object().mPlayer}];
   }
   const std::map<std::pair<std::string, int32_t>, int32_t> expected = {
-      {{"ABJ1", 0}, 1}, {{"AVp1", 0}, 2}, {{"AVg1", 0}, 1}, {{"BVm1", 7}, 2}};
+      {{"ABJ1", 0}, 1}, {{"AVp1", 0}, 2}, {{"AVg1", 0}, 1}, {{"BVm1", 7}, 2},
+      {{"ABE1", 0}, 1}, {{"ABH1", 0}, 1}, {{"ABK1", 0}, 1}};
   EXPECT_EQ(placed, expected);
   quest.SetLevel(nullptr);
 }

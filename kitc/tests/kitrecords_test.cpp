@@ -30,7 +30,7 @@
 namespace {
 
 const char* const kRecordSources[] = {
-    "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/avp1.txt", "desc/avg1.txt",
+    "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/abj2.txt", "desc/abj3.txt", "desc/avp1.txt", "desc/avg1.txt",
     "desc/bvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
     "desc/arx1.txt", "desc/flagsound.txt", "libs/kitdesc.txt", "deps/buildings.deps",
     "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
@@ -64,11 +64,13 @@ class KitRecordsTest : public KitFolderTest {
   void SetUp() override {
     KitFolderTest::SetUp();
     for (const char* s : kRecordSources) Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
-    // The palace's and the henchmen's panels: a description names a
-    // template compiled before it.
+    // The palace's, the henchmen's and the plain buildings' panels: a
+    // description names a template compiled before it. The palace's upgrades
+    // come before the palace: an upgrade names a stage compiled before it.
     Put("libs/panels.txt",
         "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ39 palace dialogs/panel.dlg\n"
-        "SMNU KQ98 henchman dialogs/panel.dlg\n");
+        "SMNU KQ98 henchman dialogs/panel.dlg\nSMNU KQ96 farmpanel dialogs/panel.dlg\n"
+        "SMNU KQb4 lookoutpanel dialogs/panel.dlg\nDUNT ABJ3 palace3 desc/abj3.txt\nDUNT ABJ2 palace2 desc/abj2.txt\n");
     Put("dialogs/panel.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nBUTTON\n\tTEXT \"Build\"\n\tID 5002\nEND\n");
     Put("kit.txt",
         "library data/panels.vrk libs/panels.txt\n"
@@ -114,12 +116,24 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/avp1.txt", "dialog KQ98", "dialog 12", "desc/avp1.txt", "dialog 12"},
       {"desc/avg1.txt", "dialog KQ98", "dialog KQ03", "desc/avg1.txt", "dialog KQ03"},
       {"libs/panels.txt", "SMNU KQ39 palace dialogs/panel.dlg", "SMNU KQ03 buildmenu dialogs/panel.dlg",
-       "desc/abj1.txt", "dialog KQ39"},
+       "desc/abj3.txt", "dialog KQ39"},
       // A prerequisite, or a building that has them, the kit does not describe.
       {"deps/buildings.deps", "ABK1 : ABf1", "ABK1 : ABq1", "deps/buildings.deps", "ABK1 : ABq1"},
       {"deps/buildings.deps", "ABK1 : ABf1", "ABq1 : ABf1", "deps/buildings.deps", "ABq1 : ABf1"},
       {"libs/kitdesc.txt", "DUNT ABf1 farm desc/abf1.txt", "", "deps/buildings.deps", "ABK1 : ABf1"},
       {"desc/abj1.txt", "buildlist false", "buildlist no", "desc/abj1.txt", "buildlist no"},
+      // An upgrade chain climbs one family a level at a time, to stages
+      // compiled before; the game follows it by the level digit.
+      {"desc/abj1.txt", "upgrade ABJ2", "upgrade ABJ3", "desc/abj1.txt", "upgrade ABJ3"},
+      {"desc/abj1.txt", "upgrade ABJ2", "upgrade ABK2", "desc/abj1.txt", "upgrade ABK2"},
+      {"desc/abj1.txt", "upgrade ABJ2", "upgrade ABJ1", "desc/abj1.txt", "upgrade ABJ1"},
+      {"desc/abj2.txt", "upgrade ABJ3", "upgrade ABJ4", "desc/abj2.txt", "upgrade ABJ4"},
+      {"desc/abj2.txt", "upgradefrom ABJ1", "upgradefrom ABJ2", "desc/abj2.txt", "upgradefrom ABJ2"},
+      {"desc/abj3.txt", "upgradefrom ABJ2", "upgradefrom ABK2", "desc/abj3.txt", "upgradefrom ABK2"},
+      {"libs/panels.txt", "DUNT ABJ2 palace2 desc/abj2.txt", "", "desc/abj1.txt", "upgrade ABJ2"},
+      {"desc/abj2.txt", "revenue none", "revenue taxed", "desc/abj2.txt", "revenue taxed"},
+      {"desc/abj2.txt", "revenue none", "revenue taxed -5", "desc/abj2.txt", "revenue taxed -5"},
+      {"desc/abj2.txt", "revenue none", "revenue free", "desc/abj2.txt", "revenue free"},
       {"desc/abf1.txt", "costfactor 1.25", "costfactor 1,25", "desc/abf1.txt", "costfactor 1,25"},
       {"desc/abf1.txt", "costfactor 1.25", "costfactor 1e3", "desc/abf1.txt", "costfactor 1e3"},
       {"desc/abf1.txt", "costfactor 1.25", "costfactor -1.25", "desc/abf1.txt", "costfactor -1.25"},
@@ -323,7 +337,7 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
     }
     return all;
   };
-  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1"}));
+  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1", "ABE1", "ABH1", "ABK1"}));
   EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"BVm1", "BVm1"}));
   EXPECT_GE(quest.GetRegionPattern().GetSize(), 1);
 
@@ -361,6 +375,50 @@ TEST_F(KitRecordsTest, TwoRunsGiveTheSameTree) {
   const std::string again = mRoot + "/again";
   ASSERT_EQ(RunKitc(mKit, again).status, 0);
   EXPECT_EQ(Snapshot(again), first);
+}
+
+// The palace's and the town's upgrade chains as the game follows them: each
+// stage's upgrade is the same family one level up and names it back as its
+// previous stage; the top names none. The base stages are in the build menu
+// (but the palace), the upgrades never are.
+TEST_F(KitRecordsReadBackTest, TheUpgradeChainsLinkBothWaysUpToTheirTop) {
+  for (const char* lib : {"kittown.vrk", "kitdesc.vrk"}) {
+    const std::string bytes = Tree(std::string("data/") + lib);
+    ASSERT_FALSE(bytes.empty()) << lib;
+    std::ofstream(Path(lib), std::ios::binary) << bytes;
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(lib), nullptr) << lib;
+  }
+  ASSERT_EQ(UnitDesc_Load(), 1);
+  const struct {
+    const char* family;
+    int top;
+    const char* dialog;
+    bool menu;
+  } chains[] = {{"ABJ", 3, "KQ39", false}, {"ABC", 3, "KQ02", true}, {"ABE", 2, "KQ17", true},
+                {"ABH", 3, "KQ31", true}};
+  const auto stage = [](const char* family, int level) {
+    return level < 1 ? 0u : ZVMakeID(family[0], family[1], family[2], static_cast<char>('0' + level));
+  };
+  for (const auto& c : chains) {
+    for (int level = 1; level <= c.top; ++level) {
+      SCOPED_TRACE(std::string(c.family) + std::to_string(level));
+      GameDescData* d = gpUnitTypeList->FindID(stage(c.family, level));
+      ASSERT_NE(d, nullptr);
+      auto* b = dynamic_cast<BuildingDesc*>(d->GetGamePart());
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->upgradeTo, level < c.top ? stage(c.family, level + 1) : 0u);
+      EXPECT_EQ(b->upgradeFrom, stage(c.family, level - 1));
+      EXPECT_EQ(b->dialogID, RecordsId(c.dialog));
+      if (level > 1) EXPECT_GT(b->cost, 0);  // an upgrade's price is its next stage's
+      EXPECT_EQ((b->flags & BuildingDesc::kNotInBuildList) == 0, c.menu && level == 1);
+      EXPECT_EQ(static_cast<UnitDesc_Engine*>(d->GetEnginePart())->mImageID, stage(c.family, level));
+    }
+  }
+  // The plain buildings open the plain building panel's two templates.
+  EXPECT_EQ(dynamic_cast<BuildingDesc*>(gpUnitTypeList->FindID(ZVMakeID("ABf1"))->GetGamePart())->dialogID,
+            ZVMakeID("KQ96"));
+  EXPECT_EQ(dynamic_cast<BuildingDesc*>(gpUnitTypeList->FindID(ZVMakeID("ABK1"))->GetGamePart())->dialogID,
+            ZVMakeID("KQb4"));
 }
 
 }  // namespace

@@ -1,0 +1,429 @@
+// The town's buildings in a running kit quest, used as a player uses them: a
+// forked child runs the whole program under the dummy drivers, starts the
+// quest by keys, and at the ends of its frames presses the buildings where
+// the main view shows them and the panels' buttons with the mouse, through
+// SDL's own event queue. It notes what each press opened or changed; the
+// parent compares the notes.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "buildingcontrollers.h"
+#include "dialogview.h"
+#include "game_level.h"
+#include "game_misc_globals.h"
+#include "gamecontroller.h"
+#include "gameview.h"
+#include "gameviewcontroller.h"
+#include "ge_globaldata.h"
+#include "ge_level.h"
+#include "ge_player.h"
+#include "ge_unit.h"
+#include "gs_commands.h"
+#include "gs_cursor.h"
+#include "gs_cursormodes.h"
+#include "gs_gameview.h"
+#include "gsruntimedata.h"
+#include "isogenunit.h"
+#include "kit_child.h"
+#include "obj_list.h"
+#include "researchbuildingcontrollers.h"
+#include "researchcontroller.h"
+#include "sdl_events.h"
+#include "zvdialogitem.h"
+#include "zvevents.h"
+#include "zvfourcc.h"
+
+namespace kittown {
+namespace {
+
+std::ofstream sOut;
+
+using kitchild::FindView;
+using kitchild::IdText;
+using kitchild::OpenPanels;
+using kitchild::Text;
+
+constexpr uint32_t kTownSeed = 20261217;
+constexpr int32_t kFirstFrame = 40;
+// Frames a step may wait: a press shows within a few; an upgrade stands
+// finished at once, a research after 8 s (160 frames).
+constexpr int kPatience = 40;
+constexpr int kBuildPatience = 120;
+constexpr int kResearchPatience = 240;
+// Frames a press may wait for its building to show.
+constexpr int kPressPatience = 400;
+
+GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
+
+GameView* MainView() {
+  GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(0) : nullptr;
+  return view != nullptr ? view->GetGameView() : nullptr;
+}
+
+int32_t Treasury() {
+  GE_Player* player = Level() != nullptr ? Level()->GetPlayer(0) : nullptr;
+  return player != nullptr ? player->Balance(ATTRIB_TotalGold) : -1;
+}
+
+// Player 0's building of the family (first three characters), any level.
+GenUnit* Building(const char* family) {
+  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
+  ObjList* list = lists != nullptr ? lists->FindID_Deref(GS_LIST_BUILDINGS) : nullptr;
+  if (list == nullptr) return nullptr;
+  const uint32_t want = ZVMakeID(family[0], family[1], family[2], '1') & 0xFFFFFFu;
+  for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
+    auto* unit = static_cast<GenUnit*>((*it).object);
+    if (unit != nullptr && unit->GetPlayer() == 0 && (unit->GetDescID() & 0xFFFFFFu) == want) return unit;
+  }
+  return nullptr;
+}
+
+std::string TypeOf(const char* family) {
+  GenUnit* unit = Building(family);
+  return unit != nullptr ? IdText(unit->GetDescID()) : "none";
+}
+bool Built(const char* family) {
+  GenUnit* unit = Building(family);
+  return unit != nullptr && unit->GetAttribDef(ATTRIB_CurrentStageBuilt, 0) != 0;
+}
+
+// A point of the unit's selection rectangle on the screen, when the main
+// view shows it whole: near the bottom in the middle, where every building
+// stands on solid ground (its middle may be sky between a tower's legs).
+bool OnScreen(GenUnit* unit, LongPoint* at) {
+  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
+  GameView* view = MainView();
+  if (iso == nullptr || view == nullptr) return false;
+  const ZVLRect& r = iso->GetSelectionRect();
+  if (r.right <= r.left) return false;
+  int32_t vx = 0, vy = 0;
+  iso->GetViewPos(&vx, &vy);
+  const LongPoint topLeft = view->ViewToDisplay(r.left + vx, r.top + vy);
+  const LongPoint bottomRight = view->ViewToDisplay(r.right + vx, r.bottom + vy);
+  if (!view->IsPointInView(topLeft.x, topLeft.y) || !view->IsPointInView(bottomRight.x, bottomRight.y)) return false;
+  *at = {(topLeft.x + bottomRight.x) / 2, bottomRight.y - (bottomRight.y - topLeft.y) / 4};
+  return true;
+}
+
+// A press and its release at the point. Two quick presses on one spot
+// make a double click, as two buildings brought to the view's middle in
+// turn would: a press on the last one's spot goes a pixel aside.
+bool PressAt(LongPoint at) {
+  static LongPoint last{-1, -1};
+  if (at.x == last.x && at.y == last.y) ++at.x;
+  last = at;
+  // The pointer stands where it pressed: SDL's own state does not follow
+  // pushed events.
+  static ZVInputTestState pointer;
+  pointer.x = at.x, pointer.y = at.y;
+  ZVInput_SetTestState(&pointer);
+  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y));
+  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y));
+  return true;
+}
+
+// A press on the building where the main view shows it; the view is first
+// brought to it, as a player scrolls there. False while it is not shown.
+bool PressBuilding(const char* family) {
+  GenUnit* unit = Building(family);
+  if (unit == nullptr) return false;
+  LongPoint at{0, 0};
+  if (!OnScreen(unit, &at)) {
+    gGameviewControllerInstance->Center(unit, GameviewController::GAMEVIEW_MAIN);
+    return false;
+  }
+  return PressAt(at);
+}
+
+bool Press(DialogView* view, int32_t item) {
+  ZVLRect rect{};
+  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
+  return PressAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+bool Press(const char* dialog, int32_t item) { return Press(FindView(dialog), item); }
+
+// The display point of the main view nearest to showing a 2D world point,
+// found through the view's own picking.
+LongPoint OnScreen(ZVPoint world) {
+  GameView* view = MainView();
+  LongPoint best{-1, -1};
+  int64_t bestDistance = INT64_MAX;
+  for (int32_t y = 0; y < 480; y += 2)
+    for (int32_t x = 0; x < 640; x += 2) {
+      ZVPoint shown;
+      if (!view->IsPointInView(x, y) || !view->DisplayToWorld2D(x, y, &shown)) continue;
+      const int64_t dx = shown.x - world.x, dy = shown.y - world.y, d = dx * dx + dy * dy;
+      if (d < bestDistance) bestDistance = d, best = LongPoint{x, y};
+    }
+  return best;
+}
+
+// The blacksmith's site: three map cells beside the palace, land the kit
+// keeps free for building. The henchmen are sent off first, so that none
+// stands in the way.
+ZVPoint Site() {
+  GenUnit* palace = GameController::Instance()->GetPalace(0);
+  const ZVPoint at = palace->GetPos2D();
+  return {at.x - 3 * 32, at.y};
+}
+bool StartBlacksmith() {
+  GenUnit* palace = GameController::Instance()->GetPalace(0);
+  GEUnitList* list = Level()->UnitList(GS_LIST_VEHICLES);
+  if (palace == nullptr || list == nullptr) return false;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
+  for (size_t i = 0; i < units->entries(); ++i)
+    (*units)[i]->SetPos(ZVPoint{Site().x - 20 * 32 + static_cast<int32_t>(i) * 64, Site().y - 20 * 32});
+  gGameviewControllerInstance->Center(palace, GameviewController::GAMEVIEW_MAIN);
+  // As the build menu's Build button does it.
+  CancelConstructDrag(Level());
+  if (!StartConstructionDragUnit(Level(), ZVMakeID("ABC1"))) return false;
+  GSGameView* main = gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN);
+  main->SetCursorType(ZVMakeID("Drag"));
+  return true;
+}
+
+// An item as the player sees it: "-" hidden, "(text)" disabled, else its
+// text.
+std::string Item(const char* dialog, int32_t item) {
+  DialogView* view = FindView(dialog);
+  ZVDialogItem* it = view != nullptr ? view->FindID(item) : nullptr;
+  if (it == nullptr) return "<none>";
+  if (it->IsVisible() <= 0) return "-";
+  const std::string text = Text(*view, item);
+  return it->IsDisabled() ? "(" + text + ")" : text;
+}
+
+// The controller class behind the open dialog.
+std::string ControllerName(const char* dialog) {
+  DialogView* view = FindView(dialog);
+  DialogController* c = view != nullptr ? GameController::Instance()->GetDialogController(view) : nullptr;
+  if (c == nullptr) return "none";
+  if (typeid(*c) == typeid(Base_BuildingController)) return "Base_BuildingController";
+  if (dynamic_cast<PalaceController*>(c)) return "PalaceController";
+  if (dynamic_cast<GuardhouseController*>(c)) return "GuardhouseController";
+  if (dynamic_cast<BlacksmithController*>(c)) return "BlacksmithController";
+  if (dynamic_cast<MarketplaceController*>(c)) return "MarketplaceController";
+  if (dynamic_cast<ResearchController*>(c)) return "ResearchController";
+  return "other";
+}
+
+void Note(const std::string& line) { sOut << line << std::endl; }
+
+// One step: what it does (false: not yet, try again next frame), then what
+// it waits for; the wait answers the note once it is there.
+struct Step {
+  const char* name;
+  std::function<bool()> act;
+  std::function<std::string()> wait;
+  int patience;
+};
+
+int32_t sGold = 0;
+
+std::string Panel(const char* dialog) {
+  return IdText(ZVMakeID(dialog[0], dialog[1], dialog[2], dialog[3])) + " " + ControllerName(dialog) + " \"" +
+         Item(dialog, 8005) + "\" level " + Item(dialog, 7720) + ", upgrade " + Item(dialog, 8007) + " for " +
+         Item(dialog, 8015);
+}
+
+std::vector<Step> Steps() {
+  auto opened = [](const char* dialog, std::function<std::string()> more = nullptr) {
+    return [dialog, more] {
+      if (FindView(dialog) == nullptr) return std::string();
+      return Panel(dialog) + (more ? more() : std::string()) + "; open: " + OpenPanels();
+    };
+  };
+  // A research panel: its items, each as the button and its price.
+  auto items = [](std::vector<std::pair<const char*, int32_t>> shown) {
+    return [shown] {
+      if (FindView("KQa1") == nullptr) return std::string();
+      std::string all = "KQa1 " + ControllerName("KQa1") + " \"" + Item("KQa1", 8005) + "\":";
+      for (const auto& [name, item] : shown)
+        all += std::string(" ") + name + " " + Item("KQa1", item) + " " + Item("KQa1", item + 1000) + ",";
+      return all + " open: " + OpenPanels();
+    };
+  };
+  auto upgraded = [](const char* family, const char* dialog, const char* type) {
+    return [family, dialog, type] {
+      if (TypeOf(family) != type || !Built(family) || FindView(dialog) == nullptr) return std::string();
+      // The panel shows the new level once the notice of the finished
+      // stage has come.
+      if (Item(dialog, 7720) != std::string(1, type[3])) return std::string();
+      return TypeOf(family) + " standing, " + std::to_string(sGold - Treasury()) + " gold taken; " + Panel(dialog);
+    };
+  };
+  auto buy = [](const char* dialog) {
+    return [dialog] {
+      sGold = Treasury();
+      return Press(dialog, 8007);
+    };
+  };
+  return {
+      {"palace", [] { return Press(gMainFrameDialogView, 2009); }, opened("KQ39"), kPatience},
+      {"palace upgrade", buy("KQ39"), upgraded("ABJ", "KQ39", "ABJ2"), kBuildPatience},
+      {"palace upgrade again", buy("KQ39"), upgraded("ABJ", "KQ39", "ABJ3"), kBuildPatience},
+      {"guardhouse", [] { return PressBuilding("ABE"); },
+       opened("KQ17", [] { return ", research " + Item("KQ17", 8851); }), kPatience},
+      {"guardhouse research", [] { return Press("KQ17", 8851); }, items({{"arrows", 5020}, {"veterans", 5021}}),
+       kPatience},
+      {"arrows",
+       [] {
+         sGold = Treasury();
+         return Press("KQa1", 5020);
+       },
+       [] {
+         GenUnit* house = Building("ABE");
+         if (FindView("KQ17") == nullptr || house == nullptr || house->GetAttribDef(ATTRIB_ResearchArrows, 0) == 0)
+           return std::string();
+         return "done, " + std::to_string(sGold - Treasury()) + " gold taken; research " + Item("KQ17", 8851) +
+                ", upgrade " + Item("KQ17", 8007) + " for " + Item("KQ17", 8015);
+       },
+       kResearchPatience},
+      {"guardhouse upgrade", buy("KQ17"), upgraded("ABE", "KQ17", "ABE2"), kBuildPatience},
+      {"guardhouse research again", [] { return Press("KQ17", 8851); }, items({{"arrows", 5020}, {"veterans", 5021}}),
+       kPatience},
+      {"marketplace", [] { return PressBuilding("ABH"); },
+       opened("KQ31", [] { return ", research " + Item("KQ31", 8851) + ", market day " + Item("KQ31", 8200); }),
+       kPatience},
+      // The upgrades spent the treasury: the chat line's cheat word fills it.
+      {"chat",
+       [] {
+         PushSDLKey(SDLK_RETURN, '\r');
+         return true;
+       },
+       [] { return FindView("KQ65") != nullptr ? std::string("KQ65") : std::string(); }, kPatience},
+      {"cheat",
+       [] {
+         for (char c : std::string("gilded purse"))
+           PushSDLKey(c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c), static_cast<uint16_t>(c));
+         PushSDLKey(SDLK_RETURN, '\r');
+         sGold = Treasury();
+         return true;
+       },
+       [] { return Treasury() > sGold ? "treasury up by " + std::to_string(Treasury() - sGold) : std::string(); },
+       kPatience},
+      // A blacksmith placed from the build menu stands finished and whole:
+      // its panel offers its research and its upgrade.
+      {"blacksmith placing", StartBlacksmith,
+       [] {
+         static int frames = 0;
+         return ++frames > 3 ? "views " + kitchild::CursorTypes() : std::string();
+       },
+       kPatience},
+      {"blacksmith placed",
+       [] {
+         sGold = Treasury();
+         return PressAt(OnScreen(Site()));
+       },
+       [] {
+         GenUnit* smith = Building("ABC");
+         if (smith == nullptr) return std::string();
+         return TypeOf("ABC") + " standing, " + std::to_string(sGold - Treasury()) + " gold taken";
+       },
+       kPatience},
+      {"blacksmith", [] { return PressBuilding("ABC"); },
+       opened("KQ02", [] { return ", " + Item("KQ02", 8010) + ", research " + Item("KQ02", 8851); }), kPatience},
+      {"lookout", [] { return PressBuilding("ABK"); },
+       opened("KQb4", [] { return ", visitors " + Item("KQb4", 8021) + ", tax " + Item("KQb4", 8025); }), kPatience},
+  };
+}
+
+std::vector<Step> sSteps;
+size_t sStep = 0;
+int sWaited = 0;
+bool sActed = false;
+
+void FrameEnd(int32_t frame) {
+  if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING || frame < kFirstFrame) return;
+  static int32_t last = 0;
+  if (frame == last) return;
+  last = frame;
+  if (sStep == sSteps.size()) _exit(0);
+  Step& step = sSteps[sStep];
+  if (!sActed) {
+    sActed = step.act();
+    if (sActed) {
+      sWaited = 0;
+    } else if (++sWaited > kPressPatience) {
+      Note(std::string(step.name) + ": nothing to press; open: " + OpenPanels());
+      _exit(0);
+    }
+    return;
+  }
+  const std::string seen = step.wait();
+  if (!seen.empty()) {
+    Note(std::string(step.name) + ": " + seen);
+    ++sStep;
+    sActed = false;
+  } else if (++sWaited > step.patience) {
+    Note(std::string(step.name) + ": nothing came; open: " + OpenPanels() + "; palace " + TypeOf("ABJ") +
+         (Built("ABJ") ? " built" : " building"));
+    _exit(0);
+  }
+}
+
+[[noreturn]] void PlayTown(const std::string& home, const std::string& notes) {
+  kitchild::PrepareChild(home, KIT_TREE);
+  sOut.open(notes);
+  sSteps = Steps();
+  kitchild::StartOneQuest(kTownSeed);
+  kitchild::RunUnpaced(sOut, FrameEnd);
+}
+
+class KitTownRunTest : public kitchild::KitChildTest {};
+
+// The palace's panel buys its two upgrades, each standing finished a few
+// seconds later at its price; at the top the upgrade button is off. The
+// guardhouse's panel opens its research panel, which offers the level-1
+// item with its price and not the level-2 one; the research takes its
+// price and, once done, the guardhouse may be upgraded, after which the
+// level-2 item is offered and the done one carries its mark. The
+// marketplace opens its own panel. A blacksmith placed from the build menu
+// stands whole, its research offered; the lookout opens the plain building
+// panel, its visitors button saying that none are inside.
+TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
+  Run run;
+  ASSERT_NO_FATAL_FAILURE(RunChild("town", PlayTown, run));
+  // The child leaves mid-game: no shut-down lines, but no fault either.
+  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk", "Couldn't load", "CreateDialogView:",
+                           "No panel for unit", "UpgradeBuilding:"})
+    EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
+  EXPECT_EQ(run.notes,
+            "palace: KQ39 PalaceController \"PALACE\" level 1, upgrade Upgrade to level 2 for 400; open: KQ92 KQ39\n"
+            "palace upgrade: ABJ2 standing, 400 gold taken; KQ39 PalaceController \"PALACE\" level 2, upgrade "
+            "Upgrade to level 3 for 600\n"
+            "palace upgrade again: ABJ3 standing, 600 gold taken; KQ39 PalaceController \"PALACE\" level 3, "
+            "upgrade () for -\n"
+            "guardhouse: KQ17 GuardhouseController \"GUARDHOUSE\" level 1, upgrade (Upgrade to level 2) for -, "
+            "research Research; open: KQ92 KQ17\n"
+            "guardhouse research: KQa1 ResearchController \"GUARDHOUSE\": arrows Arrows 120, veterans - -, open: "
+            "KQ92 KQa1\n"
+            "arrows: done, 120 gold taken; research (Research), upgrade Upgrade to level 2 for 350\n"
+            "guardhouse upgrade: ABE2 standing, 350 gold taken; KQ17 GuardhouseController \"GUARDHOUSE\" level 2, "
+            "upgrade () for -\n"
+            "guardhouse research again: KQa1 ResearchController \"GUARDHOUSE\": arrows (Arrows) (), veterans "
+            "Veteran guards 250, open: KQ92 KQa1\n"
+            "marketplace: KQ31 MarketplaceController \"MARKETPLACE\" level 1, upgrade (Upgrade to level 2) for -, "
+            "research Research, market day -; open: KQ92 KQ31\n"
+            "chat: KQ65\n"
+            "cheat: treasury up by 10000\n"
+            "blacksmith placing: views Drag Sele\n"
+            "blacksmith placed: ABC1 standing, 350 gold taken\n"
+            "blacksmith: KQ02 BlacksmithController \"BLACKSMITH\" level 1, upgrade (Upgrade to level 2) for -, HP "
+            "250/250, research Research; open: KQ92 KQ02\n"
+            "lookout: KQb4 Base_BuildingController \"LOOKOUT\" level 1, upgrade () for -, visitors (No visitors), tax "
+            "Tax; open: KQ92 KQb4\n")
+      << run.log;
+}
+
+}  // namespace
+}  // namespace kittown
