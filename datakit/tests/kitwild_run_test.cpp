@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -29,6 +30,7 @@
 #include "zvdialogitem.h"
 #include "zvevents.h"
 #include "zvfourcc.h"
+#include "zvoffport.h"
 
 namespace kitwild {
 namespace {
@@ -127,6 +129,24 @@ bool PressItem(const char* dialog, int32_t item) {
 std::ofstream sOut;
 void Note(const std::string& line) { sOut << line << std::endl; }
 
+// With KIT_WILD_SHOTS naming a folder, each panel's first showing is kept
+// there as a picture (PPM) of the play surface, to be looked at.
+void Shot(const std::string& name) {
+  const char* folder = getenv("KIT_WILD_SHOTS");
+  if (folder == nullptr || *folder == 0 || gPlayOffport == nullptr) return;
+  std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+  const int32_t w = gPlayOffport->GetWidth(), h = gPlayOffport->GetHeight();
+  out << "P6\n" << w << " " << h << "\n255\n";
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
+      const uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
+      const char rgb[3] = {static_cast<char>((v >> 11) << 3), static_cast<char>(((v >> 5) & 0x3F) << 2),
+                           static_cast<char>((v & 0x1F) << 3)};
+      out.write(rgb, 3);
+    }
+}
+
 // One unit kind pressed in turn: its type, the panel it opens and the
 // items noted. The kinds near the palace come first; the monsters' corner
 // lies in the dark, where no press finds a unit, until the cheat word
@@ -134,9 +154,10 @@ void Note(const std::string& line) { sOut << line << std::endl; }
 struct Kind {
   const char* type;
   const char* panel;
-  int32_t items[4];
+  int32_t items[5];
 };
 constexpr Kind kKinds[] = {
+    {"ABJ1", "KQ39", {8005, 14, 13, 12}},
     {"AVt1", "KQ74", {8005, 5000, 5002, 5001}},
     {"ABg1", "KQ15", {8005, 8014}},
     {"BBy1", "KQa9", {8005, 8014}},
@@ -146,8 +167,8 @@ constexpr Kind kKinds[] = {
     {"BVs3", "KQb1", {8005, 8014}},
     {"BVo1", "KQa8", {8005}},
     {nullptr, nullptr, {}},
-    {"BVm1", "KQ97", {8005, 4001, 4002, 4003}},
-    {"BVw1", "KQ97", {8005, 4001, 4002, 4003}},
+    {"BVm1", "KQ97", {8005, 4001, 4002, 4003, 8014}},
+    {"BVw1", "KQ97", {8005, 4001, 4002, 4003, 8014}},
     {"BBL1", "KQa5", {8005, 8014}},
 };
 
@@ -163,7 +184,7 @@ struct Then {
 };
 constexpr Then kThen[] = {
     {"AVt1", "KQ74", 11, "KQ74", {5002, 12, 11}},
-    {"AVt1", "KQ74", 11, "KQ74", {5002, 12, 11}},
+    {"AVt1", "KQ74", 12, "KQ74", {5002, 12, 11}},
     {"AVt1", "KQ74", 14, "KQ74", {5001, 13, 14}},
     {"ABg1", "KQ15", 8004, "KQ16", {8005, 5004}},
     {"ABg1", "KQ16", 8013, "KQ15", {8005}},
@@ -230,6 +251,7 @@ bool FollowUp(int32_t frame) {
   sAgain = 0;
   Note(std::string("  ") + t.panel + " " + std::to_string(t.button) + " pressed; open: " + OpenPanels());
   Note(Items(t.after, t.items, std::size(t.items)));
+  Shot(std::string(t.type) + "-" + t.panel + "-" + std::to_string(t.button));
   sPressed = false;
   sSince = frame;
   ++sThen;
@@ -292,6 +314,7 @@ void FrameEnd(int32_t frame) {
       Note(std::string(kind.type) + ": " + (sUnit->IsSelected() ? "selected" : "not selected") + "; open: " +
            OpenPanels());
       Note(Items(kind.panel, kind.items, std::size(kind.items)));
+      Shot(std::string(kind.type) + "-" + kind.panel);
       sNoted = true;
       sSince = frame;
     }
@@ -331,12 +354,53 @@ void FrameEnd(int32_t frame) {
 
 class KitWildRunTest : public kitchild::KitChildTest {};
 
+// Each kind of the wild and of the kingdom's servants, pressed where the
+// view shows it, is selected and opens its own panel, which shows what the
+// game fills in: the monsters' defences in words (the scripts give them),
+// a lair's gold, a sign post's gold or message, the tax collector's
+// amounts, which his buttons step within their range, and the graveyard,
+// whose list opens and goes back. The palace supports the collector.
 TEST_F(KitWildRunTest, EachKindOpensItsPanelWithWhatTheGameFillsIn) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("wild", PlayWild, run));
-  kitchild::ExpectCleanLog(run.log);
-  EXPECT_EQ(run.log.find("Couldn't load"), std::string::npos) << run.log;
-  EXPECT_EQ(run.notes, "") << run.log;
+  for (const char* fault : {"Error:", "GplError", "Gpl:", "debug_chk", "Couldn't load", "No panel", "CreateDialogView"})
+    EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
+  EXPECT_EQ(run.notes,
+            "ABJ1: selected; open: KQ92 KQ39\n"
+            "  KQ39: 8005=\"PALACE\" 14=\"2\" 13=\"1\" 12=\"1\"\n"
+            "AVt1: selected; open: KQ92 KQ74\n"
+            "  KQ74: 8005=\"Tax collector\" 5000=\"0\" 5002=\"100\" 5001=\"250\"\n"
+            "  KQ74 11 pressed; open: KQ92 KQ74\n"
+            "  KQ74: 5002=\"150\" 12=\"-\" 11=\"+\"\n"
+            "  KQ74 12 pressed; open: KQ92 KQ74\n"
+            "  KQ74: 5002=\"100\" 12=\"-\" 11=\"+\"\n"
+            "  KQ74 14 pressed; open: KQ92 KQ74\n"
+            "  KQ74: 5001=\"300\" 13=\"-\" 14=hidden\n"
+            "ABg1: selected; open: KQ92 KQ15\n"
+            "  KQ15: 8005=\"GRAVEYARD\" 8014=\"Dead heroes: 0\"\n"
+            "  KQ15 8004 pressed; open: KQ92 KQ16\n"
+            "  KQ16: 8005=\"GRAVEYARD\" 5004=\"Details\"\n"
+            "  KQ16 8013 pressed; open: KQ92 KQ15\n"
+            "  KQ15: 8005=\"GRAVEYARD\"\n"
+            "BBy1: selected; open: KQ92 KQa9\n"
+            "  KQa9: 8005=\"CAVE\" 8014=\"Revenue: 300 gold\"\n"
+            "BBs1: selected; open: KQ92 KQd4\n"
+            "  KQd4: 8005=\"CRYPT\" 8014=\"Revenue: 500 gold\"\n"
+            "BVs1: selected; open: KQ92 KQa6\n"
+            "  KQa6: 8005=\"Sign post\" 8014=\"Holds 250 gold\"\n"
+            "BVs2: selected; open: KQ92 KQa7\n"
+            "  KQa7: 8005=\"Sign post\" 8014=\"A lair stirs in the wilderness.\"\n"
+            "BVs3: selected; open: KQ92 KQb1\n"
+            "  KQb1: 8005=\"Quest stone\" 8014=\"\"\n"
+            "BVo1: selected; open: KQ92 KQa8\n"
+            "  KQa8: 8005=\"Gold vein\"\n"
+            "BVm1: selected; open: KQ92 KQ97\n"
+            "  KQ97: 8005=\"Monster\" 4001=\"Weak (10)\" 4002=\"Fair (25)\" 4003=\"Good (45)\" 8014=hidden\n"
+            "BVw1: selected; open: KQ92 KQ97\n"
+            "  KQ97: 8005=\"Wolf\" 4001=\"Weak (5)\" 4002=\"Strong (65)\" 4003=\"Fair (30)\" 8014=hidden\n"
+            "BBL1: selected; open: KQ92 KQa5\n"
+            "  KQa5: 8005=\"DEN\" 8014=\"Revenue: 150 gold\"\n")
+      << run.log;
 }
 
 }  // namespace
