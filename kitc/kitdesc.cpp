@@ -361,7 +361,11 @@ class DescSource {
                                   : key == "gold"    ? &VehicleDesc::gold
                                   : key == "speed"   ? &VehicleDesc::speed
                                   : key == "strength" ? &VehicleDesc::strength
-                                                      : nullptr;
+                                  // A monster's panel tells these three in graded words.
+                                  : key == "magicresistance" ? &VehicleDesc::magicResistance
+                                  : key == "parry"           ? &VehicleDesc::parry
+                                  : key == "dodge"           ? &VehicleDesc::dodge
+                                                             : nullptr;
     if (field) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, v->*field);
     if (key == "dialog") return PanelLine(l, v->dialogID);
     const int32_t bit = key == "heals" ? VehicleDesc::kHeals : key == "showhp" ? VehicleDesc::kShowsHitPoints : 0;

@@ -136,11 +136,13 @@ int32_t sRefusedBlue = 0;
 
 // The screen's pixels in the box a farm's picture takes over a display
 // point (its foot's middle), in the blue of its roof: the player colour of
-// the kit, which the red tint of a refused site leaves none of.
+// the kit, which the red tint of a refused site leaves none of. The box
+// leaves out the picture's left quarter, where two cells beside the
+// palace the end of the palace's hit-point bar (the same blue) shows.
 int32_t RoofBlue(LongPoint at) {
   int32_t blue = 0;
   for (int32_t y = at.y - 56; y < at.y + 8; ++y)
-    for (int32_t x = at.x - 32; x < at.x + 32; ++x) {
+    for (int32_t x = at.x - 16; x < at.x + 32; ++x) {
       if (x < 0 || y < 0 || x >= 640 || y >= 480) continue;
       const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
       const uint32_t pixel = p[0] | p[1] << 8;  // 5-6-5

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -75,41 +77,55 @@ int32_t Green(int32_t x, int32_t y) {
   return ((p[0] | p[1] << 8) >> 5 & 0x3F) << 2;
 }
 
-// The brackets around the selected unit: how many of their pixels show
-// the selection green, and whether the ground two pixels outside them is
-// about as green (the green channels less than 64 apart), which hides them.
-std::string Brackets(GenUnit* unit) {
+// The ring the kit lays under the selected unit (the level's underlay 1,
+// "AVn1"): how many pixels round the unit show the ring's green, whether
+// the whole ring lies below the middle of the unit's picture (round its
+// feet: a ring round its middle shows beside its body), and whether the ground where the ring lies is about as green
+// (the green channels less than 64 apart), which would hide it.
+constexpr uint32_t kRingGreen = (0x40 >> 3) << 11 | (0xF0 >> 2) << 5 | (0x40 >> 3);  // 0x40F040 in 5-6-5
+
+std::string Ring(GenUnit* unit) {
   ZVLRect r{};
   if (!OnScreen(unit, &r)) return "off the view";
-  const uint32_t arm = sgStateColors[kStateGreen];
-  const int32_t armGreen = ((arm >> 5) & 0x3F) << 2;
-  int32_t drawn = 0, ground = 0, alike = 0;
-  auto look = [&](int32_t x, int32_t y, bool isArm) {
-    if (isArm) {
+  int32_t drawn = 0, top = INT32_MAX, alike = 0, ground = 0;
+  for (int32_t y = r.top - 24; y < r.bottom + 24; ++y)
+    for (int32_t x = r.left - 24; x < r.right + 24; ++x) {
+      if (x < 0 || y < 0 || x >= gPlayOffport->GetWidth() || y >= gPlayOffport->GetHeight()) continue;
       const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
-      drawn += static_cast<uint32_t>(p[0] | p[1] << 8) == arm;
-    } else {
-      ++ground;
-      alike += std::abs(Green(x, y) - armGreen) < 64;
+      if (static_cast<uint32_t>(p[0] | p[1] << 8) != kRingGreen) continue;
+      ++drawn;
+      top = std::min(top, y);
+      // The ground two pixels outside the ring, below it.
+      if (y + 2 < gPlayOffport->GetHeight()) {
+        const uint8_t* q = gPlayOffport->GetSurfacePtr(x, y + 2);
+        if (static_cast<uint32_t>(q[0] | q[1] << 8) != kRingGreen) {
+          ++ground;
+          alike += std::abs(Green(x, y + 2) - static_cast<int32_t>(((kRingGreen >> 5) & 0x3F) << 2)) < 64;
+        }
+      }
     }
-  };
-  for (int32_t i = 0; i < 6; ++i) {
-    // The horizontal arms along the top and bottom, the vertical ones
-    // along the sides, each with the ground beside it.
-    for (int32_t x : {r.left + i, r.right - 7 + i}) {
-      look(x, r.top, true), look(x, r.bottom - 1, true);
-      look(x, r.top - 2, false), look(x, r.bottom + 1, false);
+  if (drawn == 0) return "no ring";
+  const bool low = top > (r.top + r.bottom) / 2;
+  const std::string beside = alike * 8 <= ground ? "it stands out from the ground" : "about as green as the ground";
+  return std::string("ring: ") + (drawn >= 40 ? "shown" : std::to_string(drawn) + " pixels") + ", " +
+         (low ? "round the feet" : "above the feet") + "; " + beside;
+}
+
+// Pixels of the ring's green in the main view away from the selected
+// unit: a ring left behind where a unit was selected or walked.
+std::string StrayRing(GenUnit* selected) {
+  ZVLRect r{};
+  GameView* view = MainView();
+  if (view == nullptr || !OnScreen(selected, &r)) return "off the view";
+  const ZVLRect& area = view->ViewArea();
+  int32_t stray = 0;
+  for (int32_t y = area.top; y < area.bottom; ++y)
+    for (int32_t x = area.left; x < area.right; ++x) {
+      if (x >= r.left - 24 && x < r.right + 24 && y >= r.top - 24 && y < r.bottom + 24) continue;
+      const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
+      stray += static_cast<uint32_t>(p[0] | p[1] << 8) == kRingGreen;
     }
-    for (int32_t y : {r.top + i, r.bottom - 7 + i}) {
-      look(r.left, y, true), look(r.right - 1, y, true);
-      look(r.left - 2, y, false), look(r.right + 1, y, false);
-    }
-  }
-  // A few alike pixels (a blade of the unit's own art) are no harm.
-  const std::string beside = alike * 8 <= ground ? "they stand out from the ground beside them"
-                                                 : std::to_string(alike) + " of " + std::to_string(ground) +
-                                                       " ground pixels beside them about as green";
-  return "brackets: " + std::to_string(drawn) + " pixels in the selection green; " + beside;
+  return stray == 0 ? "no ring elsewhere" : std::to_string(stray) + " ring pixels elsewhere";
 }
 
 // Player 0's first mobile unit of the type, preferably one that the main
@@ -170,7 +186,7 @@ void FrameEnd(int32_t frame) {
     else
       seen += ", no panel";
     Note(seen + "; open: " + OpenPanels());
-    if (sUnit->IsSelected()) Note("  " + Brackets(sUnit));
+    if (sUnit->IsSelected()) Note("  " + Ring(sUnit) + "; " + StrayRing(sUnit));
     sUnit = nullptr;
     if (++sTurn == std::size(kPressed)) _exit(0);
     return;
@@ -209,19 +225,21 @@ void FrameEnd(int32_t frame) {
 
 class KitSelectRunTest : public kitchild::KitChildTest {};
 
-// A left press on a peasant selects it: its brackets show, in a green that
-// stands out from the grass, and its henchman panel opens with its name
+// A left press on a peasant selects it: the selection ring shows round its
+// feet, in a green that stands out from the grass, and none is left under
+// the palace selected before; its henchman panel opens with its name
 // and hit points in place of the palace's panel; a press on the guard then
-// selects the guard, and its panel takes the peasant's place.
+// selects the guard, its panel takes the peasant's place, and the peasant's
+// ring is gone wherever it walked.
 TEST_F(KitSelectRunTest, ALeftPressOnAnOwnHenchmanSelectsItAndOpensItsPanel) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("select", PlaySelect, run));
   EXPECT_EQ(run.log.find("No panel for unit"), std::string::npos) << run.log;
   EXPECT_EQ(run.notes,
             "peasant: selected, panel Peasant HP 30/30; open: KQ92 KQ98\n"
-            "  brackets: 48 pixels in the selection green; they stand out from the ground beside them\n"
+            "  ring: shown, round the feet; it stands out from the ground; no ring elsewhere\n"
             "guard: selected, panel Guard HP 60/60; open: KQ92 KQ98\n"
-            "  brackets: 48 pixels in the selection green; they stand out from the ground beside them\n")
+            "  ring: shown, round the feet; it stands out from the ground; no ring elsewhere\n")
       << run.log;
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/abj2.txt", "desc/abj3.txt", "desc/avp1.txt", "desc/avg1.txt",
-    "desc/bvm1.txt", "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
+    "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
     "desc/arx1.txt", "desc/flagsound.txt", "libs/kitdesc.txt", "deps/buildings.deps",
     "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
@@ -94,11 +94,11 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       // Kind letter against subtype: "V" 3, "B" 2, "G" 0.
       {"desc/avp1.txt", "subtype 3", "subtype 2", "desc/avp1.txt", "subtype 2"},
       {"desc/abj1.txt", "subtype 2", "subtype 3", "desc/abj1.txt", "subtype 3"},
-      {"libs/kitdesc.txt", "DUNT BVm1 monster desc/bvm1.txt", "DUNT BGm1 monster desc/bvm1.txt", "desc/bvm1.txt",
+      {"libs/kitdesc.txt", "DUNT AVg1 guard desc/avg1.txt", "DUNT AGg1 guard desc/avg1.txt", "desc/avg1.txt",
        "subtype 3"},
       {"libs/kitdesc.txt", "DUNT AVp1 peasant desc/avp1.txt", "DUNT AVk1 peasant desc/avp1.txt", "desc/avp1.txt",
        "subtype 3"},
-      {"desc/bvm1.txt", "short monster", "", "desc/bvm1.txt", "subtype 3"},  // a script object, no short name
+      {"desc/avg1.txt", "short guard", "", "desc/avg1.txt", "subtype 3"},  // a script object, no short name
       {"desc/avg1.txt", "hitpoints 60", "hitpoints -60", "desc/avg1.txt", "hitpoints -60"},
       {"desc/avg1.txt", "hitpoints 60", "hitpoints x60", "desc/avg1.txt", "hitpoints x60"},
       {"desc/avg1.txt", "heals true", "heals yes", "desc/avg1.txt", "heals yes"},
@@ -141,8 +141,8 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/abf1.txt", "costfactor 1.25", "costfactor 1.", "desc/abf1.txt", "costfactor 1."},
       {"quests/kit.txt", "unitpattern U1P0 4 palace", "unitpattern U1P0 4", "quests/kit.txt", "node ABJ1 M"},
       {"quests/kit.txt", "node AVp1 G", "node AVk2 G", "quests/kit.txt", "node AVk2 G"},
-      {"quests/kit.txt", "player 7 Monsters 0 1", "player 7 Monsters 0 0", "quests/kit.txt",
-       "player 7 Monsters 0 0"},
+      {"quests/kit.txt", "player 7 Monsters 0 1 2 3", "player 7 Monsters 0 0 2 3", "quests/kit.txt",
+       "player 7 Monsters 0 0 2 3"},
       {"quests/kit.txt", "size 128 128", "size 128 256", "quests/kit.txt", "size 128 256"},
       {"quests/kit.txt", "size 128 128", "size 64 64", "quests/kit.txt", "size 64 64"},
       {"quests/kit.txt", "size 128 128", "size 192 192", "quests/kit.txt", "size 192 192"},
@@ -190,6 +190,9 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
   ASSERT_FALSE(library.empty());
   std::ofstream(Path("kitdesc.vrk"), std::ios::binary) << library;
   ASSERT_NE(ZVLibManager::Instance()->AddLibrary("kitdesc.vrk"), nullptr);
+  // The wild's types (the monsters among them) in their own library.
+  std::ofstream(Path("kitwild.vrk"), std::ios::binary) << Tree("data/kitwild.vrk");
+  ASSERT_NE(ZVLibManager::Instance()->AddLibrary("kitwild.vrk"), nullptr);
   ASSERT_EQ(UnitDesc_Load(), 1);  // movements and sounds first
   ASSERT_EQ(TerrainDesc_Load(), 1);
 
@@ -262,6 +265,19 @@ TEST_F(KitRecordsReadBackTest, DescriptionsLoadWithTheirSourcesValues) {
     EXPECT_EQ(engine->mMovement[0].mpDesc, walk);  // linked while read
   }
 
+  // The monsters' defences, which their panel tells in words.
+  for (const auto& [id, source] : {std::pair{"BVm1", "desc/bvm1.txt"}, std::pair{"BVw1", "desc/bvw1.txt"}}) {
+    SCOPED_TRACE(id);
+    GameDescData* d = gpUnitTypeList->FindID(RecordsId(id));
+    ASSERT_NE(d, nullptr);
+    auto* vehicle = dynamic_cast<VehicleDesc*>(d->GetGamePart());
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->magicResistance, RecordsSourceInt(source, "magicresistance"));
+    EXPECT_EQ(vehicle->dodge, RecordsSourceInt(source, "dodge"));
+    EXPECT_EQ(vehicle->parry, RecordsSourceInt(source, "parry"));
+    EXPECT_EQ(vehicle->dialogID, ZVMakeID("KQ97"));
+  }
+
   // The reward flags, found by the names the game looks them up by: each
   // stacks in row 1 over the unit it stands on and shows its own image.
   const struct {
@@ -319,14 +335,16 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
   EXPECT_EQ(quest.GetSize().y, 128);
   EXPECT_EQ(quest.GetSeed(), RecordsSourceInt("quests/kit.txt", "seed"));
 
-  // Force nodes name the two unit patterns; player 0 owns the palace group,
-  // player 7 the monsters.
+  // Force nodes name the unit patterns; player 0 owns the palace group,
+  // player 7 the monsters and the wild.
   const RGSLayoutPattern& forces = quest.GetForcePattern();
-  ASSERT_EQ(forces.GetSize(), 2);
+  ASSERT_EQ(forces.GetSize(), 4);
   EXPECT_EQ(forces.GetNode(0).GetType(), ZVMakeID("U1P0"));
   EXPECT_EQ(forces.GetNode(1).GetType(), ZVMakeID("U1MO"));
+  EXPECT_EQ(forces.GetNode(2).GetType(), ZVMakeID("U1WL"));
+  EXPECT_EQ(forces.GetNode(3).GetType(), ZVMakeID("U1WM"));
   EXPECT_EQ(quest.GetOwner(0), 0);
-  EXPECT_EQ(quest.GetOwner(1), 7);
+  for (int32_t node = 1; node < 4; ++node) EXPECT_EQ(quest.GetOwner(node), 7) << node;
   auto types = [&](uint32_t pattern) {
     std::vector<std::string> all;
     const RGSLayoutPattern& p = quest.GetUnitPattern(pattern);
@@ -337,8 +355,10 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
     }
     return all;
   };
-  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1", "ABE1", "ABH1", "ABK1"}));
+  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1", "ABE1", "ABH1", "ABK1", "AVt1", "ABg1"}));
   EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"BVm1", "BVm1"}));
+  EXPECT_EQ(types(ZVMakeID("U1WL")), (std::vector<std::string>{"BVs1", "BVs2", "BVs3", "BVo1", "BBy1", "BBs1"}));
+  EXPECT_EQ(types(ZVMakeID("U1WM")), (std::vector<std::string>{"BBL1", "BVw1", "BVw1"}));
   EXPECT_GE(quest.GetRegionPattern().GetSize(), 1);
 
   // The copied text file, through the quest list's parser.
