@@ -19,14 +19,14 @@ struct Panel {
   std::vector<Item> items;
 };
 
-// The statistics windows' header (title, hit points), the unit lists' and
-// the message boxes' answers, shared by several rows.
+// Items several rows share.
 const Item kTitle{8005, "the title"};
 const Item kConfirm{5501, "the confirming answer"};
 const Item kBackToOptions{5001, "the way back to the option menu"};
 
-// By the controllers of the factory's table; rows for the identifiers the
-// kit has templates for. A new panel's template comes with its row.
+// By the controllers the interface factory pairs with the identifiers; rows
+// for the identifiers the kit has templates for. A new panel's template
+// comes with its row.
 const std::vector<Panel>& Panels() {
   static const std::vector<Panel> panels = {
       {"KQ03",

@@ -39,7 +39,16 @@ kit_on_display_or_run() {
     # Without the preloaded library the game would see the real home folder.
     [ -f "$f" ] || { echo "$name: missing $f"; exit 1; }
   done
-  if [ -z "$work" ]; then work=$(mktemp -d); else rm -rf "$work" && mkdir -p "$work"; fi
+  if [ -z "$work" ]; then
+    work=$(mktemp -d)
+  else
+    # Only a folder an earlier run left (its log inside) is emptied.
+    if [ -d "$work" ] && [ -n "$(ls -A "$work")" ] && [ ! -f "$work/play.txt" ]; then
+      echo "$name: $work holds files of no earlier run; not emptying it"
+      exit 1
+    fi
+    rm -rf "$work" && mkdir -p "$work"
+  fi
   # A display number of its own: skip the ones in use, and try another one
   # when the server did not come up (another run took it meanwhile) or the
   # game could not open it (status 3: seen now and then when several
