@@ -124,6 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     src.id = 1;
     std::vector<KitResource> out;
     KitCompileResources(src, out, diag);
+    // Under a panel's identifier a dialog is checked against the items its
+    // controller fills.
+    if (type == ZVMakeID("SMNU")) {
+      src.id = ZVMakeID("KQ85");
+      out.clear();
+      KitCompileResources(src, out, diag);
+    }
     // A unit type's second character names its kind (mobile unit,
     // building, ground object, reward flag): each kind reads other lines.
     if (type != ZVMakeID("DUNT")) continue;

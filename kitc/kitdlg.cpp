@@ -9,6 +9,7 @@
 #include "bstream.h"
 #include "kitcanvas.h"
 #include "kitdriver.h"
+#include "kitpanels.h"
 #include "zvapp.h"
 #include "zvblitter.h"
 #include "zvdialog.h"
@@ -388,6 +389,7 @@ class Encoder {
     }
     // As the text reader numbers the items it reads.
     if (idSeen) Put({SMNU_ID, idValue == -1 && !idExplicit ? index : idValue});
+    mOut.itemIDs.push_back(idSeen ? (idValue == -1 && !idExplicit ? index : idValue) : KitDlgTemplate::kNoItemID);
     Put({SMNU_END});
     return true;
   }
@@ -451,6 +453,7 @@ bool Accepts(uint32_t type) { return type == kSMNU; }
 bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag) {
   KitDlgTemplate t;
   if (!KitDlgEncode(src.path, src.text, t, diag)) return false;
+  if (!KitCheckPanelItems(src, t, diag)) return false;
   KitResource smnu{kSMNU, src.id, src.name, KitDlgSmnuBytes(t.words)};
   KitResource strt{kSTRT, src.id, src.name, t.texts.empty() ? std::string() : KitDlgStrtBytes(t.texts)};
 

@@ -24,6 +24,7 @@
 // manager's defaults. No screen is needed; the dialogs, and the dialog and
 // tooltip managers it had to make, are deleted again.
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ struct KitDlgTemplate {
   std::vector<int32_t> words;      // the "SMNU" word stream
   std::vector<std::string> texts;  // string number = index
   std::vector<int32_t> blockLines;  // source line of the dialog block, then of each item block
+  std::vector<int32_t> itemIDs;     // each item's ID as the game finds it, kNoItemID for none
+  static constexpr int32_t kNoItemID = INT32_MIN;
 };
 
 // Encodes the source; false with the diagnostic at the source's line.

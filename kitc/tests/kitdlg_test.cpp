@@ -316,7 +316,7 @@ TEST_F(KitDlgTest, TreeLeaveDialogIsItsSource) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(Text(made), Text(read.get()));
   // The two buttons leave the dialog and carry their texts.
-  for (int32_t id : {5501, 9001}) {
+  for (int32_t id : {5501, 5001}) {
     ZVDialogItem* button = made->FindID(id);
     ASSERT_NE(button, nullptr) << id;
     EXPECT_EQ(button->GetType(), 0);
@@ -550,7 +550,7 @@ class KitDlgBuildTest : public KitFolderTest {
     // The kit's dialog palette and font: a dialog naming none is drawn in
     // them.
     Put("libs/ui.txt",
-        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ04 leave dialogs/d.dlg\n");
+        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ29 menu dialogs/d.dlg\n");
     for (const char* f : {"palettes/dialog.pal", "fonts/fnt7.glyphs"}) {
       std::ifstream in(std::string(KITC_SOURCES) + "/" + f, std::ios::binary);
       Put(f, std::string(std::istreambuf_iterator<char>(in), {}));
@@ -571,8 +571,8 @@ TEST_F(KitDlgBuildTest, RefusesWhatTheTextReaderRefusesAndAStringTableTwice) {
   } cases[] = {
       {"dialogs/d.dlg", "DIALOG\nEND\n\nBUTTON\n\tRECT 1, 2, 3, 4\n\tOPTION BOGUS\nEND\n", "dialogs/d.dlg:6: "},
       {"libs/ui.txt",
-       "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ04 leave dialogs/d.dlg\n"
-       "STRT KQ04 - strings/s.str\n",
+       "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ29 menu dialogs/d.dlg\n"
+       "STRT KQ29 - strings/s.str\n",
        "libs/ui.txt:4: "},
   };
   for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,13 +66,21 @@ class KitRecordsTest : public KitFolderTest {
     KitFolderTest::SetUp();
     for (const char* s : kRecordSources) Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
     // The palace's, the henchmen's and the plain buildings' panels: a
-    // description names a template compiled before it. The palace's upgrades
-    // come before the palace: an upgrade names a stage compiled before it.
+    // description names a template compiled before it, and each holds the
+    // items its controller fills. The palace's upgrades come before the
+    // palace: an upgrade names a stage compiled before it.
     Put("libs/panels.txt",
         "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ39 palace dialogs/panel.dlg\n"
-        "SMNU KQ98 henchman dialogs/panel.dlg\nSMNU KQ96 farmpanel dialogs/panel.dlg\n"
-        "SMNU KQb4 lookoutpanel dialogs/panel.dlg\nDUNT ABJ3 palace3 desc/abj3.txt\nDUNT ABJ2 palace2 desc/abj2.txt\n");
-    Put("dialogs/panel.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nBUTTON\n\tTEXT \"Build\"\n\tID 5002\nEND\n");
+        "SMNU KQ98 henchman dialogs/henchman.dlg\nSMNU KQ96 farmpanel dialogs/plain.dlg\n"
+        "SMNU KQb4 lookoutpanel dialogs/plain.dlg\nDUNT ABJ3 palace3 desc/abj3.txt\nDUNT ABJ2 palace2 desc/abj2.txt\n");
+    auto panel = [](std::initializer_list<int32_t> ids) {
+      std::string text = "DIALOG\n\tRECT 0, 0, 100, 300\nEND\n";
+      for (int32_t id : ids) text += "\nBUTTON\n\tTEXT \"Item\"\n\tID " + std::to_string(id) + "\nEND\n";
+      return text;
+    };
+    Put("dialogs/panel.dlg", panel({8005, 12, 13, 14, 7, 9, 5001, 5002, 5003}));
+    Put("dialogs/henchman.dlg", panel({8005, 8000, 8001, 8006, 8010, 8030}));
+    Put("dialogs/plain.dlg", panel({5002}));
     Put("kit.txt",
         "library data/panels.vrk libs/panels.txt\n"
         "library data/kitdesc.vrk libs/kitdesc.txt\n"
@@ -115,8 +124,7 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/abj1.txt", "dialog KQ39", "dialog KQ38", "desc/abj1.txt", "dialog KQ38"},
       {"desc/avp1.txt", "dialog KQ98", "dialog 12", "desc/avp1.txt", "dialog 12"},
       {"desc/avg1.txt", "dialog KQ98", "dialog KQ03", "desc/avg1.txt", "dialog KQ03"},
-      {"libs/panels.txt", "SMNU KQ39 palace dialogs/panel.dlg", "SMNU KQ03 buildmenu dialogs/panel.dlg",
-       "desc/abj3.txt", "dialog KQ39"},
+      {"libs/panels.txt", "SMNU KQ39 palace dialogs/panel.dlg", "", "desc/abj3.txt", "dialog KQ39"},
       // A prerequisite, or a building that has them, the kit does not describe.
       {"deps/buildings.deps", "ABK1 : ABf1", "ABK1 : ABq1", "deps/buildings.deps", "ABK1 : ABq1"},
       {"deps/buildings.deps", "ABK1 : ABf1", "ABq1 : ABf1", "deps/buildings.deps", "ABq1 : ABf1"},
