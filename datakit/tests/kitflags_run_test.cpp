@@ -54,6 +54,8 @@ using kitchild::Text;
 constexpr int32_t kFirstStepFrame = 40;
 constexpr uint32_t kSeed = 20261217;
 constexpr int kStepPatience = 60;  // frame ends a step may wait
+// The first message comes 15 s (300 frames) into the quest.
+constexpr int kMessagePatience = 400;
 constexpr int32_t kMonsters = 7;   // the monsters' player
 constexpr int32_t kCell = 32;      // world units of a map cell
 
@@ -171,6 +173,7 @@ struct Step {
   const char* name;
   std::function<bool()> act;
   std::function<std::string()> wait;  // empty while what was asked for has not come
+  int patience = kStepPatience;
 };
 
 std::ofstream sOut;
@@ -185,7 +188,7 @@ bool Nothing() { return true; }
 
 std::vector<Step> Steps() {
   return {
-      // The quest's first event message stands near the palace a few
+      // The quest's first event message stands near the palace some
       // seconds in.
       {"message", Nothing,
        [] {
@@ -198,7 +201,8 @@ std::vector<Step> Steps() {
          return IdText(flag->GetDescID()) + " of player " + std::to_string(flag->GetPlayer()) + ", text " +
                 std::to_string(flag->GetAttribDef(ATTRIB_Message_Text, 0)) +
                 (cells <= 8 ? ", near the palace" : ", " + std::to_string(cells) + " cells from the palace");
-       }},
+       },
+       kMessagePatience},
       {"select message", [] { return !MessageFlags().empty() && ClickUnit(MessageFlags().front()); },
        [] {
          DialogView* view = FindView("KQ77");
@@ -367,7 +371,7 @@ void FrameEnd(int32_t frame) {
     Note(std::string(step.name) + ": " + seen);
     ++sStep;
     sActed = false;
-  } else if (++sWaited > kStepPatience) {
+  } else if (++sWaited > step.patience) {
     Note(std::string(step.name) + ": nothing came; open: " + OpenPanels());
     _exit(0);
   }
