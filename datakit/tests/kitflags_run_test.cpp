@@ -118,15 +118,25 @@ IsoGameView* MainView() {
   return view != nullptr ? dynamic_cast<IsoGameView*>(view->GetGameView()) : nullptr;
 }
 
-// A press in the middle of the unit's picture on the screen.
-bool ClickUnit(GenUnit* unit) {
+// The middle of the unit's picture on the screen; false while the view
+// has not laid the picture out yet.
+bool ScreenPoint(GenUnit* unit, int32_t& x, int32_t& y) {
   IsoGameView* view = MainView();
   auto* iso = dynamic_cast<IsoGenUnit*>(unit);
   if (view == nullptr || iso == nullptr) return false;
   ZVLRect rect{};
   view->GetUnitEnclosingRect(iso, &rect);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
   const LongPoint at = view->ViewToDisplay((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  Click(at.x, at.y);
+  x = at.x, y = at.y;
+  return true;
+}
+
+// A press in the middle of the unit's picture on the screen.
+bool ClickUnit(GenUnit* unit) {
+  int32_t x = 0, y = 0;
+  if (!ScreenPoint(unit, x, y)) return false;
+  Click(x, y);
   return true;
 }
 
@@ -184,16 +194,28 @@ bool sActed = false;
 
 void Note(const std::string& line) { sOut << line << std::endl; }
 
-bool Nothing() { return true; }
-
 std::vector<Step> Steps() {
   return {
       // The quest's first event message stands near the palace some
       // seconds in.
-      {"message", Nothing,
+      {"message",
        [] {
+         // The pointer rests in the middle of the main view, away from the
+         // edges that scroll it.
+         static ZVInputTestState pointer;
+         pointer.x = 240, pointer.y = 240;
+         ZVInput_SetTestState(&pointer);
+         return true;
+       },
+       [] {
+         // Taken once the view has drawn it for a few frames, so that a
+         // press finds it.
+         static int32_t seen = 0;
          std::vector<GenUnit*> flags = MessageFlags();
-         if (flags.empty()) return std::string();
+         int32_t x = 0, y = 0;
+         if (flags.empty() || !ScreenPoint(flags.front(), x, y)) return std::string();
+         if (seen == 0) seen = GameController::Instance()->GetFrameCounter();
+         if (GameController::Instance()->GetFrameCounter() < seen + 5) return std::string();
          GenUnit* flag = flags.front();
          GenUnit* palace = GameController::Instance()->GetPalace(0);
          const ZVPoint a = flag->GetPos2D(), b = palace != nullptr ? palace->GetPos2D() : a;
@@ -203,6 +225,13 @@ std::vector<Step> Steps() {
                 (cells <= 8 ? ", near the palace" : ", " + std::to_string(cells) + " cells from the palace");
        },
        kMessagePatience},
+      {"to the message",
+       [] {
+         if (MessageFlags().empty() || MainView() == nullptr) return false;
+         MainView()->ViewPos(MessageFlags().front()->GetPos(), 1);
+         return true;
+       },
+       [] { return std::string("the main view on it"); }},
       {"select message", [] { return !MessageFlags().empty() && ClickUnit(MessageFlags().front()); },
        [] {
          DialogView* view = FindView("KQ77");
@@ -403,6 +432,7 @@ TEST_F(KitFlagsRunTest, FlagsMessagesAndKingdomListsOpenTheirPanels) {
     EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
   EXPECT_EQ(run.notes,
             "message: ARE1 of player -1, text 3, near the palace\n"
+            "to the message: the main view on it\n"
             "select message: EventMessageController \"A lair stirs in the wilderness.\", follow 1; open: KQ92 KQ77\n"
             "dismiss: no message flag; open: KQ92\n"
             "palace: open: KQ92 KQ39\n"
