@@ -75,13 +75,14 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
     int32_t subType;
     int32_t kind;
     const char* type;
+    const char* subtype;  // "henchman" marks the henchmen the game lists
     const char* originalType;
     bool mobile;
   } units[] = {
-      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "building", false},
-      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "peasant", true},
-      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "guard", true},
-      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", true},
+      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "palace", "building", false},
+      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "peasant", true},
+      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "guard", true},
+      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", "monster", true},
   };
   std::vector<TestUnit*> made;
   int32_t n = 0;
@@ -94,7 +95,7 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
     GplAgent* agent = Engine().AccessAgentCatalog()->RetrieveAgent(unit->GetAgentID());
     ASSERT_NE(agent, nullptr) << u.id;
     EXPECT_EQ(Attribute(agent, "type"), u.type) << u.id;
-    EXPECT_EQ(Attribute(agent, "subtype"), u.shortName) << u.id;
+    EXPECT_EQ(Attribute(agent, "subtype"), u.subtype) << u.id;
     EXPECT_EQ(Attribute(agent, "original_type"), u.originalType) << u.id;
     made.push_back(unit);
   }
