@@ -159,7 +159,7 @@ struct Kind {
 constexpr Kind kKinds[] = {
     {"ABJ1", "KQ39", {8005, 14, 13, 12}},
     {"AVt1", "KQ74", {8005, 5000, 5002, 5001}},
-    {"ABg1", "KQ15", {8005, 8014}},
+    {"ABv1", "KQ15", {8005, 8014}},
     {"BBy1", "KQa9", {8005, 8014}},
     {"BBs1", "KQd4", {8005, 8014}},
     {"BVs1", "KQa6", {8005, 8014}},
@@ -186,8 +186,8 @@ constexpr Then kThen[] = {
     {"AVt1", "KQ74", 11, "KQ74", {5002, 12, 11}},
     {"AVt1", "KQ74", 12, "KQ74", {5002, 12, 11}},
     {"AVt1", "KQ74", 14, "KQ74", {5001, 13, 14}},
-    {"ABg1", "KQ15", 8004, "KQ16", {8005, 5004}},
-    {"ABg1", "KQ16", 8013, "KQ15", {8005}},
+    {"ABv1", "KQ15", 8004, "KQ16", {8005, 5004}},
+    {"ABv1", "KQ16", 8013, "KQ15", {8005}},
 };
 
 constexpr int32_t kTries = 3;  // presses on a unit (it may walk away)
@@ -376,7 +376,7 @@ TEST_F(KitWildRunTest, EachKindOpensItsPanelWithWhatTheGameFillsIn) {
             "  KQ74: 5002=\"100\" 12=\"-\" 11=\"+\"\n"
             "  KQ74 14 pressed; open: KQ92 KQ74\n"
             "  KQ74: 5001=\"300\" 13=\"-\" 14=hidden\n"
-            "ABg1: selected; open: KQ92 KQ15\n"
+            "ABv1: selected; open: KQ92 KQ15\n"
             "  KQ15: 8005=\"GRAVEYARD\" 8014=\"Dead heroes: 0\"\n"
             "  KQ15 8004 pressed; open: KQ92 KQ16\n"
             "  KQ16: 8005=\"GRAVEYARD\" 5004=\"Details\"\n"

@@ -363,7 +363,7 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
     }
     return all;
   };
-  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1", "ABE1", "ABH1", "ABK1", "AVt1", "ABg1"}));
+  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1", "ABE1", "ABH1", "ABK1", "AVt1", "ABv1"}));
   EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"BVm1", "BVm1"}));
   EXPECT_EQ(types(ZVMakeID("U1WL")), (std::vector<std::string>{"BVs1", "BVs2", "BVs3", "BVo1", "BBy1", "BBs1"}));
   EXPECT_EQ(types(ZVMakeID("U1WM")), (std::vector<std::string>{"BBL1", "BVw1", "BVw1"}));
