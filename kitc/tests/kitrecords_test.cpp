@@ -355,6 +355,70 @@ TEST_F(KitRecordsReadBackTest, TheConstantSetReadsBackWithItsSourcesValues) {
   EXPECT_EQ(set.GetSurfacePattern(ZVMakeID("SrfA")).GetSize(), 2);
 }
 
+// A guild's upgrade chain and the heroes it recruits: every type a
+// building names must be described before it, the upgrade of its own
+// family, each recruit a mobile type named once.
+class KitGuildRecordsTest : public KitFolderTest {
+ protected:
+  void SetUp() override {
+    KitFolderTest::SetUp();
+    for (const char* s : {"desc/walk.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs"})
+      Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
+    Put("dialogs/panel.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n");
+    Put("desc/hero.txt", "subtype 3\nshort wizard\nlong Wizard\nmovement 0 WALK\ndialog KQ20\ncost 500\n");
+    Put("desc/guild2.txt", "subtype 2\nshort guild2\nlong Guild\ndialog KQ53\nguild true\nmembers 6\n"
+                           "produces AVz1\nupgradefrom ABY1\n");
+    Put("desc/guild1.txt", "subtype 2\nshort guild\nlong Guild\ndialog KQ53\nguild true\nmembers 4\n"
+                           "produces AVz1\nupgradeto ABY2\n");
+    Put("libs/guild.txt",
+        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ20 hero dialogs/panel.dlg\n"
+        "SMNU KQ53 guild dialogs/panel.dlg\nDMOV WALK walk desc/walk.txt\nDUNT AVz1 wizard desc/hero.txt\n"
+        "DUNT ABY2 guild2 desc/guild2.txt\nDUNT ABY1 guild desc/guild1.txt\n");
+    Put("kit.txt", "library data/guild.vrk libs/guild.txt\n");
+  }
+};
+
+TEST_F(KitGuildRecordsTest, RefusesBrokenChainsAndRecruitsAtTheirLine) {
+  ASSERT_EQ(RunKitc().status, 0);
+  const auto before = Snapshot(mOut);
+  const struct {
+    const char* file;
+    const char* from;  // a whole line, replaced by `to`
+    const char* to;
+    const char* where;  // the message's file, and the line whose number it gives
+    const char* at;
+  } cases[] = {
+      // A recruit the kit does not describe, one described after the guild,
+      // a building, a type named twice, none at all.
+      {"desc/guild1.txt", "produces AVz1", "produces AVq1", "desc/guild1.txt", "produces AVq1"},
+      {"libs/guild.txt", "DUNT AVz1 wizard desc/hero.txt", "", "desc/guild2.txt", "produces AVz1"},
+      {"desc/guild1.txt", "produces AVz1", "produces ABY2", "desc/guild1.txt", "produces ABY2"},
+      {"desc/guild1.txt", "produces AVz1", "produces AVz1 AVz1", "desc/guild1.txt", "produces AVz1 AVz1"},
+      {"desc/guild1.txt", "produces AVz1", "produces", "desc/guild1.txt", "produces"},
+      // An upgrade not described before it, of another family, itself.
+      {"desc/guild1.txt", "upgradeto ABY2", "upgradeto ABY3", "desc/guild1.txt", "upgradeto ABY3"},
+      {"desc/guild1.txt", "upgradeto ABY2", "upgradeto ABX2", "desc/guild1.txt", "upgradeto ABX2"},
+      {"desc/guild1.txt", "upgradeto ABY2", "upgradeto ABY1", "desc/guild1.txt", "upgradeto ABY1"},
+      {"desc/guild2.txt", "upgradefrom ABY1", "upgradefrom ABZ1", "desc/guild2.txt", "upgradefrom ABZ1"},
+      {"desc/guild1.txt", "guild true", "guild maybe", "desc/guild1.txt", "guild maybe"},
+      // The hero's statistics are numbers of 0 and more; the primary one a statistic.
+      {"desc/hero.txt", "cost 500", "intelligence -5", "desc/hero.txt", "intelligence -5"},
+      {"desc/hero.txt", "cost 500", "primarystat 10", "desc/hero.txt", "primarystat 10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.to);
+    std::string text = RecordsRead(mKit + "/" + c.file);
+    const size_t at = text.find(std::string(c.from) + "\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size() + 1, *c.to ? std::string(c.to) + "\n" : std::string());
+    const std::string named = std::string(c.where) == c.file ? text : RecordsRead(mKit + "/" + c.where);
+    const size_t found = ("\n" + named).find(std::string("\n") + c.at + "\n");
+    ASSERT_NE(found, std::string::npos);
+    const int64_t line = 1 + std::count(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(found), '\n');
+    ExpectRefused(c.file, text, std::string(c.where) + ":" + std::to_string(line) + ": ", before);
+  }
+}
+
 TEST_F(KitRecordsTest, TwoRunsGiveTheSameTree) {
   ASSERT_EQ(RunKitc().status, 0);
   const auto first = Snapshot(mOut);
