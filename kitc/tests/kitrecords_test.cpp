@@ -323,7 +323,14 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
     }
     return all;
   };
-  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1"}));
+  // The palace group: the palace and its henchmen first, then the
+  // kingdom's other buildings and its heroes near it.
+  const std::vector<std::string> palaceGroup = types(ZVMakeID("U1P0"));
+  ASSERT_GE(palaceGroup.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(palaceGroup.begin(), palaceGroup.begin() + 4),
+            (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1"}));
+  for (const char* near : {"AVw1", "AVr1", "AVz1", "ABg1", "ABY2", "ABZ1", "ABM1"})
+    EXPECT_NE(std::find(palaceGroup.begin(), palaceGroup.end(), near), palaceGroup.end()) << near;
   EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"BVm1", "BVm1"}));
   EXPECT_GE(quest.GetRegionPattern().GetSize(), 1);
 
@@ -416,6 +423,76 @@ TEST_F(KitGuildRecordsTest, RefusesBrokenChainsAndRecruitsAtTheirLine) {
     ASSERT_NE(found, std::string::npos);
     const int64_t line = 1 + std::count(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(found), '\n');
     ExpectRefused(c.file, text, std::string(c.where) + ":" + std::to_string(line) + ": ", before);
+  }
+}
+
+TEST_F(KitRecordsReadBackTest, TheGuildsAndHeroesLoadWithTheirSourcesValues) {
+  // The heroes walk on the movement of the description library.
+  for (const char* name : {"kitdesc.vrk", "kitguilds.vrk"}) {
+    const std::string library = Tree(std::string("data/") + name);
+    ASSERT_FALSE(library.empty()) << name;
+    std::ofstream(Path(name), std::ios::binary) << library;
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(name), nullptr) << name;
+  }
+  ASSERT_EQ(UnitDesc_Load(), 1);
+
+  // Each guild family from level 1 up: the panel, the recruits by position,
+  // the size growing with the level, the chain both ways.
+  const struct {
+    const char* family;
+    const char* dialog;
+    std::vector<const char*> produced;
+  } guilds[] = {{"ABg", "KQ52", {"AVr1", "AVw1", "AVz1"}},  // the war guild offers position 1
+                {"ABZ", "KQ47", {"AVr1"}},
+                {"ABY", "KQ53", {"AVz1"}}};
+  for (const auto& g : guilds) {
+    int32_t members = 0;
+    for (char level : {'1', '2', '3'}) {
+      const std::string id = std::string(g.family) + level;
+      SCOPED_TRACE(id);
+      GameDescData* d = gpUnitTypeList->FindID(RecordsId(id.c_str()));
+      ASSERT_NE(d, nullptr);
+      auto* b = dynamic_cast<BuildingDesc*>(d->GetGamePart());
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->dialogID, RecordsId(g.dialog));
+      EXPECT_NE(b->flags & BuildingDesc::kGuild, 0);
+      EXPECT_GT(b->maxMembers, members);
+      members = b->maxMembers;
+      ASSERT_EQ(b->producedTypes.Count(), static_cast<int32_t>(g.produced.size()));
+      for (size_t i = 0; i < g.produced.size(); ++i)
+        EXPECT_EQ(*b->producedTypes.GetIndexed(static_cast<int32_t>(i)), RecordsId(g.produced[i]));
+      const std::string below = std::string(g.family) + static_cast<char>(level - 1);
+      const std::string above = std::string(g.family) + static_cast<char>(level + 1);
+      EXPECT_EQ(b->upgradeFrom, level == '1' ? 0u : RecordsId(below.c_str()));
+      EXPECT_EQ(b->upgradeTo, level == '3' ? 0u : RecordsId(above.c_str()));
+      // Only the first level is built; the others are upgrades.
+      EXPECT_EQ((b->flags & BuildingDesc::kNotInBuildList) != 0, level != '1');
+    }
+  }
+  GameDescData* tower = gpUnitTypeList->FindID(ZVMakeID("ABM1"));
+  ASSERT_NE(tower, nullptr);
+  EXPECT_EQ(static_cast<BuildingDesc*>(tower->GetGamePart())->dialogID, ZVMakeID("KQ54"));
+
+  // The heroes: their panel and statistics from their sources.
+  const struct {
+    const char* id;
+    const char* source;
+  } heroes[] = {{"AVw1", "desc/avw1.txt"}, {"AVr1", "desc/avr1.txt"}, {"AVz1", "desc/avz1.txt"}};
+  for (const auto& h : heroes) {
+    SCOPED_TRACE(h.id);
+    GameDescData* d = gpUnitTypeList->FindID(RecordsId(h.id));
+    ASSERT_NE(d, nullptr);
+    auto* v = dynamic_cast<VehicleDesc*>(d->GetGamePart());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->dialogID, ZVMakeID("KQ20"));
+    EXPECT_GT(v->cost, 0);
+    EXPECT_EQ(v->cost, RecordsSourceInt(h.source, "cost"));
+    EXPECT_EQ(v->strength, RecordsSourceInt(h.source, "strength"));
+    EXPECT_EQ(v->intelligence, RecordsSourceInt(h.source, "intelligence"));
+    EXPECT_EQ(v->dodge, RecordsSourceInt(h.source, "dodge"));
+    EXPECT_EQ(v->magicResistance, RecordsSourceInt(h.source, "magicresistance"));
+    EXPECT_EQ(v->primaryStat, RecordsSourceInt(h.source, "primarystat"));
+    EXPECT_EQ(v->levelXP, RecordsSourceInt(h.source, "levelxp"));
   }
 }
 

@@ -44,8 +44,8 @@ TEST_F(KitStartupTest, TheStartUpOrderRunsOverTheKitTree) {
   std::set<ZVString> claimed;
   ListAllVrks(*GetXMLGameDataTreeRoot(), claimed);
   AddLocalVRKs(claimed);
-  EXPECT_EQ(Tried(), (std::vector<std::string>{"data/kitdesc.vrk", "data/kitui.vrk", "data/kitunits.vrk",
-                                              "data/miscdata.vrk"}));
+  EXPECT_EQ(Tried(), (std::vector<std::string>{"data/kitdesc.vrk", "data/kitguilds.vrk", "data/kitui.vrk",
+                                              "data/kitunits.vrk", "data/miscdata.vrk"}));
   ASSERT_NE(GetLibraryByName(ZVString("KITUI.VRK")), nullptr);
   ASSERT_NE(GetLibraryByName(ZVString("kitunits.vrk")), nullptr);
   ASSERT_NE(GetLibraryByName(ZVString("miscdata.vrk")), nullptr);
