@@ -200,10 +200,10 @@ TEST_F(KitLockedRunTest, TheLookoutWaitsForAFarm) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("locked", PlayLocked, run));
   EXPECT_EQ(run.notes,
-            "menu: Farm | locked Lookout\n"
+            "menu: Farm | locked Lookout | Rangers' Guild | Warriors' Guild | Wizards' Guild | Wizards' Tower\n"
             "lookout: code 5, Another building must stand first.\n"
             "farms 1\n"
-            "menu: Farm | Lookout\n"
+            "menu: Farm | Lookout | Rangers' Guild | Warriors' Guild | Wizards' Guild | Wizards' Tower\n"
             "lookout: code 0\n")
       << run.log;
 }

@@ -253,7 +253,7 @@ TEST_F(KitMapRunTest, UnitsUncoverTheLandAndTheMiniMapSteersTheView) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("map", PlayMap, run));
   EXPECT_EQ(run.notes,
-            "30 s of walking: the lit land grew; 3 of 3 own units on lit ground\n"
+            "30 s of walking: the lit land grew; 6 of 6 own units on lit ground\n"
             "palace panel at the start: open\n"
             "palace deselected: the panel closes\n"
             "press 1: the main view moved there\n"
@@ -261,7 +261,7 @@ TEST_F(KitMapRunTest, UnitsUncoverTheLandAndTheMiniMapSteersTheView) {
             "press 3: the main view moved there\n"
             "press 4: the main view moved there\n"
             "press 5: the main view moved there\n"
-            "own markers in player 0's colour: 3 of 3\n"
+            "own markers in player 0's colour: 6 of 6\n"
             "palace button: the panel opens, the view elsewhere\n"
             "palace button twice: the view on the palace\n")
       << run.log;
