@@ -34,6 +34,7 @@
 #include "zvdialoglist.h"
 #include "zvevents.h"
 #include "zvfourcc.h"
+#include "zvttipmanager.h"
 
 namespace kitguilds {
 namespace {
@@ -50,6 +51,7 @@ constexpr int32_t kFirstStepFrame = 40;
 // command's round trip and the guild's delay.
 constexpr int32_t kPatience = 40;
 constexpr int32_t kRecruitPatience = 400;
+constexpr int32_t kMessageBar = 2004;
 
 GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
 
@@ -150,6 +152,39 @@ int32_t Lines(DialogView& view, int32_t item) {
   return list != nullptr ? list->GetSubItemCount() : -1;
 }
 
+// The pointer rests on the item, without a press.
+bool RestOn(const char* dialog, int32_t item) {
+  DialogView* view = FindView(dialog);
+  ZVLRect rect{};
+  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
+  static ZVInputTestState pointer;
+  pointer.x = (rect.left + rect.right) / 2, pointer.y = (rect.top + rect.bottom) / 2;
+  ZVInput_SetTestState(&pointer);
+  return true;
+}
+
+// The tooltip shown, and whether it lies in the main frame's message bar.
+std::string Tooltip() {
+  ZVTTipManager* tips = ZVTTipManager::InstanceIfAny();
+  ZVDialog* tip = tips != nullptr ? tips->GetDialog() : nullptr;
+  if (tip == nullptr) return "";
+  std::string text;
+  for (ZVDialogItem* item = tip->FirstItem(); item != nullptr; item = tip->NextItem(item)) {
+    ZVString own;
+    tip->SendItemMessage(item, DLGMSG_GET_TEXT_STRING, 0, reinterpret_cast<uintptr_t>(&own));
+    for (int32_t i = 0; i < own.length(); ++i) text += static_cast<char>(own.charAt(i) & 0xFF);
+  }
+  for (char& c : text)
+    if (c == '\n') c = '/';
+  ZVLRect at{}, bar{};
+  tip->GetRect(&at);
+  gMainFrameDialogView->GetItemGlobalRect(kMessageBar, &bar);
+  // A text of one line sits at most 3 pixels above the bar's top: one
+  // hung above it would be off the screen.
+  const bool inBar = at.left == bar.left && at.top >= bar.top - 3 && at.top < bar.bottom;
+  return "\"" + text + "\" " + (inBar ? "in the message bar" : "elsewhere");
+}
+
 int32_t Treasury() {
   GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr;
   GE_Player* player = level != nullptr ? level->GetPlayer(0) : nullptr;
@@ -223,6 +258,9 @@ std::vector<Step> Steps() {
                 ", spells " + Seen(*view, 8009) + "; open: " + OpenPanels();
        }},
       {"wizards' guild", [] { return PressUnit(GS_LIST_BUILDINGS, "ABY2"); }, [] { return GuildPanel("KQ53"); }},
+      // The recruit button's tooltip: the offer, the guild's room and the
+      // price, in the message bar.
+      {"resting on recruit", [] { return RestOn("KQ53", 8008); }, [] { return Tooltip(); }},
       // A recruit: the wizard's price leaves the treasury and the new
       // wizard becomes the guild's member.
       {"recruit",
@@ -306,8 +344,10 @@ class KitGuildsRunTest : public kitchild::KitChildTest {};
 // hit points; the tabs lead to its statistics (the primary one marked),
 // items and spells and back. Each guild opens its own panel offering its
 // hero at its price and its upgrade; the wizards' tower offers its
-// enchantment beside the level-2 wizards' guild. A recruit in the wizards'
-// guild takes the wizard's price and adds a member, whom both member lists
+// enchantment beside the level-2 wizards' guild. Resting on the wizards'
+// guild's recruit button shows, in the message bar, the offer, the place
+// the recruit would take and the price. A recruit in the wizards' guild
+// takes the wizard's price and adds a member, whom both member lists
 // show (and the visitors' list not); each list leads back to the guild.
 TEST_F(KitGuildsRunTest, HeroesAndGuildsOpenTheirPanelsAndAGuildRecruits) {
   Run run;
@@ -334,6 +374,7 @@ TEST_F(KitGuildsRunTest, HeroesAndGuildsOpenTheirPanelsAndAGuildRecruits) {
             "wizards' tower: KQ54 WIZARDS' TOWER, enchant Enchant 500, spells Spells; open: KQ92 KQ54\n"
             "wizards' guild: KQ53 WIZARDS' GUILD, level 2, Recruit Wizard 500, Upgrade to level 3 2000; "
             "open: KQ92 KQ53\n"
+            "resting on recruit: \"Recruit a hero/Member 1 of 6/Recruit cost: 500 gold\" in the message bar\n"
             "recruit: members 1, treasury 1500 -> 1000, list button Members and visitors\n"
             "members: KQ18 WIZARDS' GUILD, 1 listed; open: KQ92 KQ18\n"
             "visitors: KQ18 0 listed\n"
