@@ -226,7 +226,7 @@ int32_t sTreasury = 0;
 std::vector<Step> Steps() {
   return {
       {"warrior", [] { return PressUnit(GS_LIST_VEHICLES, "AVw1"); },
-       [] { return HeroPanel("KQ20", {7002, 8010, 4002, 4004, 4006, 8002}); }},
+       [] { return HeroPanel("KQ20", {7002, 8010, 8030, 4002, 4004, 4006, 8002}); }},
       {"ranger", [] { return PressUnit(GS_LIST_VEHICLES, "AVr1"); }, [] { return HeroPanel("KQ20", {7002, 8010}); }},
       {"wizard", [] { return PressUnit(GS_LIST_VEHICLES, "AVz1"); }, [] { return HeroPanel("KQ20", {7002, 8010}); }},
       // The wizard's statistics, one marked as primary at most (the
@@ -357,7 +357,7 @@ TEST_F(KitGuildsRunTest, HeroesAndGuildsOpenTheirPanelsAndAGuildRecruits) {
                            "No panel for unit"})
     EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
   EXPECT_EQ(run.notes,
-            "warrior: KQ20 Warrior 7002=Warrior 8010=HP 120/120 4002=Items 4004=Spells 4006=Stats 8002=Dismiss; "
+            "warrior: KQ20 Warrior 7002=Warrior 8010=HP 120/120 8030=Waits for orders. 4002=Items 4004=Spells 4006=Stats 8002=Dismiss; "
             "open: KQ92 KQ20\n"
             "ranger: KQ20 Ranger 7002=Ranger 8010=HP 80/80; open: KQ92 KQ20\n"
             "wizard: KQ20 Wizard 7002=Wizard 8010=HP 60/60; open: KQ92 KQ20\n"
