@@ -6,7 +6,9 @@
 //   DUNT  a unit type: subtype 0 ground object, 2 building (BuildingDesc),
 //         3 mobile unit (VehicleDesc), 4 reward flag (GS_OverlayDesc); its
 //         image, movement slots, flags, the panel a press on it opens (a
-//         template of the kit) and a flag's stacking row
+//         template of the kit), a building's upgrade chain, guild flag
+//         and the mobile types it recruits, a mobile unit's starting
+//         statistics and a flag's stacking row
 //   DTRN  a terrain type naming its texture image; each `part` line adds a
 //         DTPT terrain part record and fills that texture slot
 //   DSND  a sound (subtype 1) and its phases
@@ -307,6 +309,27 @@ class DescSource {
     return true;
   }
 
+  // produces <mobile type>...: the units the building recruits. The game
+  // keeps them as a set and addresses them by position in identifier
+  // order (the last character first, then the third ...), not in the
+  // order written here. Each must be a mobile type compiled before this
+  // record, else the recruit button would name and make nothing.
+  bool ProducesLine(const KitLine& l, ZVIDList& produced) {
+    if (l.words.size() < 2) return attrs_.Fail(l.line, "produces names at least one unit type");
+    for (size_t i = 1; i < l.words.size(); ++i) {
+      uint32_t id = 0;
+      if (!attrs_.Id(l, i, id)) return false;
+      if (static_cast<char>((id >> 8) & 0xFF) != 'V')
+        return attrs_.Fail(l.line, "produced type " + Quote(id) + " is no mobile unit type (\"V\" second)");
+      if (src_.lookup && !src_.lookup->Find(kDUNT, id))
+        return attrs_.Fail(l.line,
+                           "produced type " + Quote(id) + " has no unit description (DUNT) compiled before this one");
+      if (produced.Exists(id)) return attrs_.Fail(l.line, "produced type " + Quote(id) + " is named twice");
+      produced.Insert(id);
+    }
+    return true;
+  }
+
   bool BuildingLine(const KitLine& l, bool& known) {
     auto* b = static_cast<BuildingDesc*>(record_->GetGamePart());
     const std::string& key = l.words[0].text;
@@ -335,17 +358,21 @@ class DescSource {
       b->taxRate = 0;
       return true;
     }
+    if (key == "produces") return ProducesLine(l, b->producedTypes);
     // costfactor: each further building of the type costs this many times
     // the one before.
     if (key == "costfactor") return attrs_.Words(l, 2) && attrs_.Factor(l, 1, kMaxCostFactor, b->costFactor);
     // showhp: its hit points are drawn; buildlist false: the build menu
     // never offers it.
-    if (key == "showhp" || key == "buildlist") {
+    // guild: it keeps members (the heroes it recruits).
+    if (key == "showhp" || key == "buildlist" || key == "guild") {
       bool on = false;
       if (!attrs_.Bool(l, on)) return false;
-      const bool show = key == "showhp";
-      const int32_t bit = show ? BuildingDesc::kShowsHitPoints : BuildingDesc::kNotInBuildList;
-      b->flags = on == show ? (b->flags | bit) : (b->flags & ~bit);
+      const bool set = key != "buildlist";
+      const int32_t bit = key == "showhp"  ? BuildingDesc::kShowsHitPoints
+                          : key == "guild" ? BuildingDesc::kGuild
+                                           : BuildingDesc::kNotInBuildList;
+      b->flags = on == set ? (b->flags | bit) : (b->flags & ~bit);
       return true;
     }
     known = false;
@@ -355,18 +382,39 @@ class DescSource {
   bool VehicleLine(const KitLine& l, bool& known) {
     auto* v = static_cast<VehicleDesc*>(record_->GetGamePart());
     const std::string& key = l.words[0].text;
-    int32_t VehicleDesc::*field = key == "hitpoints" ? &VehicleDesc::hitPoints
-                                  : key == "cost"    ? &VehicleDesc::cost
-                                  : key == "sight"   ? &VehicleDesc::sightRange
-                                  : key == "gold"    ? &VehicleDesc::gold
-                                  : key == "speed"   ? &VehicleDesc::speed
-                                  : key == "strength" ? &VehicleDesc::strength
-                                  // A monster's panel tells these three in graded words.
-                                  : key == "magicresistance" ? &VehicleDesc::magicResistance
-                                  : key == "parry"           ? &VehicleDesc::parry
-                                  : key == "dodge"           ? &VehicleDesc::dodge
-                                                             : nullptr;
-    if (field) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, v->*field);
+    // The starting values a unit of the type is born with.
+    static const struct {
+      const char* key;
+      int32_t VehicleDesc::*field;
+    } kFields[] = {
+        {"hitpoints", &VehicleDesc::hitPoints},
+        {"cost", &VehicleDesc::cost},
+        {"sight", &VehicleDesc::sightRange},
+        {"gold", &VehicleDesc::gold},
+        {"speed", &VehicleDesc::speed},
+        {"levelxp", &VehicleDesc::levelXP},
+        {"minrange", &VehicleDesc::minAttackRange},
+        {"maxrange", &VehicleDesc::maxAttackRange},
+        {"strength", &VehicleDesc::strength},
+        {"intelligence", &VehicleDesc::intelligence},
+        {"artifice", &VehicleDesc::artifice},
+        {"vitality", &VehicleDesc::vitality},
+        {"willpower", &VehicleDesc::willPower},
+        {"charisma", &VehicleDesc::charisma},
+        {"handtohand", &VehicleDesc::handToHand},
+        {"ranged", &VehicleDesc::ranged},
+        {"parry", &VehicleDesc::parry},
+        {"dodge", &VehicleDesc::dodge},
+        {"magicresistance", &VehicleDesc::magicResistance},
+        {"weapondamage", &VehicleDesc::weaponDamage},
+        {"armordamage", &VehicleDesc::armorDamage},
+    };
+    for (const auto& f : kFields)
+      if (key == f.key) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, v->*f.field);
+    // primarystat <n>: the statistic the attribute panel marks (0
+    // strength, 2 artifice, 3 vitality, 4 will power, 5 hand to hand;
+    // others mark none).
+    if (key == "primarystat") return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, 9, v->primaryStat);
     if (key == "dialog") return PanelLine(l, v->dialogID);
     const int32_t bit = key == "heals" ? VehicleDesc::kHeals : key == "showhp" ? VehicleDesc::kShowsHitPoints : 0;
     if (bit) {

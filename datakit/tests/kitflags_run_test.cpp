@@ -99,9 +99,10 @@ std::vector<GenUnit*> Units(uint32_t list) {
 }
 std::vector<GenUnit*> MessageFlags() { return Units(ZVMakeID("MSGF")); }
 
+// A monster proper: the monsters' player also owns the wild's sign posts.
 GenUnit* Monster() {
   for (GenUnit* unit : Units(GS_LIST_VEHICLES))
-    if (unit->GetPlayer() == kMonsters) return unit;
+    if (unit->GetPlayer() == kMonsters && unit->GetDescID() == ZVMakeID("BVm1")) return unit;
   return nullptr;
 }
 
@@ -437,7 +438,8 @@ TEST_F(KitFlagsRunTest, FlagsMessagesAndKingdomListsOpenTheirPanels) {
             "dismiss: no message flag; open: KQ92\n"
             "palace: open: KQ92 KQ39\n"
             "henchmen: KQc2 Guard, Peasant, Peasant; by name; open: KQ92 KQc2\n"
-            "buildings: KQc1 Palace; by name; open: KQ92 KQc1\n"
+            "buildings: KQc1 Graveyard, Guardhouse, Lookout, Marketplace, Palace, Rangers' Guild, Warriors' Guild, "
+            "Wizards' Guild, Wizards' Tower; by name; open: KQ92 KQc1\n"
             "back to the henchmen: KQc2 Guard, Peasant, Peasant; by name; open: KQ92 KQc2\n"
             "back: open: KQ92 KQ39\n"
             "chat: KQ65 open\n"

@@ -45,7 +45,7 @@ constexpr int32_t kFirstFrame = 40;
 constexpr int32_t kWalkedFrame = kFirstFrame + 600;
 // The presses on the mini-map: fractions of its width and height, one
 // every few frames, each looked at before the next.
-constexpr double kPresses[][2] = {{0.3, 0.3}, {0.7, 0.4}, {0.65, 0.7}, {0.35, 0.65}, {0.25, 0.5}};
+constexpr double kPresses[][2] = {{0.3, 0.3}, {0.45, 0.35}, {0.65, 0.7}, {0.35, 0.65}, {0.25, 0.5}};
 constexpr int32_t kPressEvery = 4;
 // Player 0's colour (palettes/plyr.pal, entry 1).
 constexpr uint32_t kPlayer0 = 0x802050E0u;
@@ -253,7 +253,7 @@ TEST_F(KitMapRunTest, UnitsUncoverTheLandAndTheMiniMapSteersTheView) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("map", PlayMap, run));
   EXPECT_EQ(run.notes,
-            "30 s of walking: the lit land grew; 4 of 4 own units on lit ground\n"
+            "30 s of walking: the lit land grew; 7 of 7 own units on lit ground\n"
             "palace panel at the start: open\n"
             "palace deselected: the panel closes\n"
             "press 1: the main view moved there\n"
@@ -261,7 +261,7 @@ TEST_F(KitMapRunTest, UnitsUncoverTheLandAndTheMiniMapSteersTheView) {
             "press 3: the main view moved there\n"
             "press 4: the main view moved there\n"
             "press 5: the main view moved there\n"
-            "own markers in player 0's colour: 4 of 4\n"
+            "own markers in player 0's colour: 7 of 7\n"
             "palace button: the panel opens, the view elsewhere\n"
             "palace button twice: the view on the palace\n")
       << run.log;

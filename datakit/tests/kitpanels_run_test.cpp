@@ -348,8 +348,9 @@ class KitPanelsRunTest : public kitchild::KitChildTest {};
 // replaces it by the reward settings, with both rewards at the kit's
 // initial value; placing an attack flag arms the flag cursor on both
 // regular views and back returns to selection and the palace's panel; its
-// build button lists the kit's two building types. Enter opens the chat
-// line, and the typed cheat word with Enter adds 10,000 gold to the
+// build button lists the buildable types (the lookout waits for a farm),
+// each further guild and tower priced above the one the quest places.
+// Enter opens the chat line, and the typed cheat word with Enter adds 10,000 gold to the
 // treasury at once on the frame the command is due, closing the line;
 // Escape closes the line again without sending the word typed there. The
 // pause button opens the option page, modal, over the paused and darkened
@@ -368,7 +369,8 @@ TEST_F(KitPanelsRunTest, PanelsOpenAndActOverTheRunningQuest) {
             "attack flag: views Fl00 Fl00; open: KQ92 KQ41\n"
             "back: views Sele Sele; open: KQ92 KQ39\n"
             "build: KQ03 BuildingListController: Blacksmith/350 gold | Farm/300 gold | Guardhouse/450 gold | "
-            "Marketplace/800 gold; open: KQ92 KQ03\n"
+            "Marketplace/800 gold | Rangers' Guild/1050 gold | Warriors' Guild/1200 gold | Wizards' Guild/1500 gold | "
+            "Wizards' Tower/1125 gold; open: KQ92 KQ03\n"
             "build back: open: KQ92 KQ39\n"
             "chat: KQ65 ChatController\n"
             "cheat: treasury 1500 -> 11500 at frame 73, 11500 three frames later; Enter at frame 59; chat open: no\n"

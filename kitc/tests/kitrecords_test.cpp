@@ -363,7 +363,14 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
     }
     return all;
   };
-  EXPECT_EQ(types(ZVMakeID("U1P0")), (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1", "ABE1", "ABH1", "ABK1", "AVt1", "ABv1"}));
+  // The palace group: the palace and its henchmen first, then the
+  // kingdom's other buildings and its heroes near it.
+  const std::vector<std::string> palaceGroup = types(ZVMakeID("U1P0"));
+  ASSERT_GE(palaceGroup.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(palaceGroup.begin(), palaceGroup.begin() + 4),
+            (std::vector<std::string>{"ABJ1", "AVp1", "AVp1", "AVg1"}));
+  for (const char* near : {"AVw1", "AVr1", "AVz1", "ABg1", "ABY2", "ABZ1", "ABM1", "ABE1", "ABH1", "ABK1", "AVt1", "ABv1"})
+    EXPECT_NE(std::find(palaceGroup.begin(), palaceGroup.end(), near), palaceGroup.end()) << near;
   EXPECT_EQ(types(ZVMakeID("U1MO")), (std::vector<std::string>{"BVm1", "BVm1"}));
   EXPECT_EQ(types(ZVMakeID("U1WL")), (std::vector<std::string>{"BVs1", "BVs2", "BVs3", "BVo1", "BBy1", "BBs1"}));
   EXPECT_EQ(types(ZVMakeID("U1WM")), (std::vector<std::string>{"BBL1", "BVw1", "BVw1"}));
@@ -395,6 +402,140 @@ TEST_F(KitRecordsReadBackTest, TheConstantSetReadsBackWithItsSourcesValues) {
   EXPECT_LT(set.GetFractalSettingByIndex(0).GetMaxOffset().v, 32768 * 65536LL);
   EXPECT_EQ(set.GetFractalSettingByIndex(0).GetMaxOffset().v, 12 * 65536);  // "fractal FrcA 12 ..."
   EXPECT_EQ(set.GetSurfacePattern(ZVMakeID("SrfA")).GetSize(), 2);
+}
+
+// A guild's upgrade chain and the heroes it recruits: every type a
+// building names must be described before it, the upgrade of its own
+// family, each recruit a mobile type named once.
+class KitGuildRecordsTest : public KitFolderTest {
+ protected:
+  void SetUp() override {
+    KitFolderTest::SetUp();
+    for (const char* s : {"desc/walk.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs"})
+      Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
+    Put("dialogs/panel.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n");
+    Put("desc/hero.txt", "subtype 3\nshort wizard\nlong Wizard\nmovement 0 WALK\ndialog KQ20\ncost 500\n");
+    Put("desc/guild2.txt", "subtype 2\nshort guild2\nlong Guild\ndialog KQ53\nguild true\nmembers 6\n"
+                           "produces AVz1\nupgradefrom ABY1\n");
+    Put("desc/guild1.txt", "subtype 2\nshort guild\nlong Guild\ndialog KQ53\nguild true\nmembers 4\n"
+                           "produces AVz1\nupgrade ABY2\n");
+    Put("libs/guild.txt",
+        "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ20 hero dialogs/panel.dlg\n"
+        "SMNU KQ53 guild dialogs/panel.dlg\nDMOV WALK walk desc/walk.txt\nDUNT AVz1 wizard desc/hero.txt\n"
+        "DUNT ABY2 guild2 desc/guild2.txt\nDUNT ABY1 guild desc/guild1.txt\n");
+    Put("kit.txt", "library data/guild.vrk libs/guild.txt\n");
+  }
+};
+
+TEST_F(KitGuildRecordsTest, RefusesBrokenChainsAndRecruitsAtTheirLine) {
+  ASSERT_EQ(RunKitc().status, 0);
+  const auto before = Snapshot(mOut);
+  const struct {
+    const char* file;
+    const char* from;  // a whole line, replaced by `to`
+    const char* to;
+    const char* where;  // the message's file, and the line whose number it gives
+    const char* at;
+  } cases[] = {
+      // A recruit the kit does not describe, one described after the guild,
+      // a building, a type named twice, none at all.
+      {"desc/guild1.txt", "produces AVz1", "produces AVq1", "desc/guild1.txt", "produces AVq1"},
+      {"libs/guild.txt", "DUNT AVz1 wizard desc/hero.txt", "", "desc/guild2.txt", "produces AVz1"},
+      {"desc/guild1.txt", "produces AVz1", "produces ABY2", "desc/guild1.txt", "produces ABY2"},
+      {"desc/guild1.txt", "produces AVz1", "produces AVz1 AVz1", "desc/guild1.txt", "produces AVz1 AVz1"},
+      {"desc/guild1.txt", "produces AVz1", "produces", "desc/guild1.txt", "produces"},
+      // An upgrade not described before it, of another family, itself.
+      {"desc/guild1.txt", "upgrade ABY2", "upgrade ABY3", "desc/guild1.txt", "upgrade ABY3"},
+      {"desc/guild1.txt", "upgrade ABY2", "upgrade ABX2", "desc/guild1.txt", "upgrade ABX2"},
+      {"desc/guild1.txt", "upgrade ABY2", "upgrade ABY1", "desc/guild1.txt", "upgrade ABY1"},
+      {"desc/guild2.txt", "upgradefrom ABY1", "upgradefrom ABZ1", "desc/guild2.txt", "upgradefrom ABZ1"},
+      {"desc/guild1.txt", "guild true", "guild maybe", "desc/guild1.txt", "guild maybe"},
+      // The hero's statistics are numbers of 0 and more; the primary one a statistic.
+      {"desc/hero.txt", "cost 500", "intelligence -5", "desc/hero.txt", "intelligence -5"},
+      {"desc/hero.txt", "cost 500", "primarystat 10", "desc/hero.txt", "primarystat 10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.to);
+    std::string text = RecordsRead(mKit + "/" + c.file);
+    const size_t at = text.find(std::string(c.from) + "\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size() + 1, *c.to ? std::string(c.to) + "\n" : std::string());
+    const std::string named = std::string(c.where) == c.file ? text : RecordsRead(mKit + "/" + c.where);
+    const size_t found = ("\n" + named).find(std::string("\n") + c.at + "\n");
+    ASSERT_NE(found, std::string::npos);
+    const int64_t line = 1 + std::count(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(found), '\n');
+    ExpectRefused(c.file, text, std::string(c.where) + ":" + std::to_string(line) + ": ", before);
+  }
+}
+
+TEST_F(KitRecordsReadBackTest, TheGuildsAndHeroesLoadWithTheirSourcesValues) {
+  // The heroes walk on the movement of the description library.
+  for (const char* name : {"kitdesc.vrk", "kitguilds.vrk"}) {
+    const std::string library = Tree(std::string("data/") + name);
+    ASSERT_FALSE(library.empty()) << name;
+    std::ofstream(Path(name), std::ios::binary) << library;
+    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(name), nullptr) << name;
+  }
+  ASSERT_EQ(UnitDesc_Load(), 1);
+
+  // Each guild family from level 1 up: the panel, the recruits by position,
+  // the size growing with the level, the chain both ways.
+  const struct {
+    const char* family;
+    const char* dialog;
+    std::vector<const char*> produced;
+  } guilds[] = {{"ABg", "KQ52", {"AVr1", "AVw1", "AVz1"}},  // the war guild offers position 1
+                {"ABZ", "KQ47", {"AVr1"}},
+                {"ABY", "KQ53", {"AVz1"}}};
+  for (const auto& g : guilds) {
+    int32_t members = 0;
+    for (char level : {'1', '2', '3'}) {
+      const std::string id = std::string(g.family) + level;
+      SCOPED_TRACE(id);
+      GameDescData* d = gpUnitTypeList->FindID(RecordsId(id.c_str()));
+      ASSERT_NE(d, nullptr);
+      auto* b = dynamic_cast<BuildingDesc*>(d->GetGamePart());
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->dialogID, RecordsId(g.dialog));
+      EXPECT_NE(b->flags & BuildingDesc::kGuild, 0);
+      EXPECT_GT(b->maxMembers, members);
+      members = b->maxMembers;
+      ASSERT_EQ(b->producedTypes.Count(), static_cast<int32_t>(g.produced.size()));
+      for (size_t i = 0; i < g.produced.size(); ++i)
+        EXPECT_EQ(*b->producedTypes.GetIndexed(static_cast<int32_t>(i)), RecordsId(g.produced[i]));
+      const std::string below = std::string(g.family) + static_cast<char>(level - 1);
+      const std::string above = std::string(g.family) + static_cast<char>(level + 1);
+      EXPECT_EQ(b->upgradeFrom, level == '1' ? 0u : RecordsId(below.c_str()));
+      EXPECT_EQ(b->upgradeTo, level == '3' ? 0u : RecordsId(above.c_str()));
+      // Only the first level is built; the others are upgrades.
+      EXPECT_EQ((b->flags & BuildingDesc::kNotInBuildList) != 0, level != '1');
+    }
+  }
+  GameDescData* tower = gpUnitTypeList->FindID(ZVMakeID("ABM1"));
+  ASSERT_NE(tower, nullptr);
+  EXPECT_EQ(static_cast<BuildingDesc*>(tower->GetGamePart())->dialogID, ZVMakeID("KQ54"));
+
+  // The heroes: their panel and statistics from their sources.
+  const struct {
+    const char* id;
+    const char* source;
+  } heroes[] = {{"AVw1", "desc/avw1.txt"}, {"AVr1", "desc/avr1.txt"}, {"AVz1", "desc/avz1.txt"}};
+  for (const auto& h : heroes) {
+    SCOPED_TRACE(h.id);
+    GameDescData* d = gpUnitTypeList->FindID(RecordsId(h.id));
+    ASSERT_NE(d, nullptr);
+    auto* v = dynamic_cast<VehicleDesc*>(d->GetGamePart());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->dialogID, ZVMakeID("KQ20"));
+    EXPECT_GT(v->cost, 0);
+    EXPECT_EQ(v->cost, RecordsSourceInt(h.source, "cost"));
+    EXPECT_EQ(v->strength, RecordsSourceInt(h.source, "strength"));
+    EXPECT_EQ(v->intelligence, RecordsSourceInt(h.source, "intelligence"));
+    EXPECT_EQ(v->dodge, RecordsSourceInt(h.source, "dodge"));
+    EXPECT_EQ(v->magicResistance, RecordsSourceInt(h.source, "magicresistance"));
+    EXPECT_EQ(v->primaryStat, RecordsSourceInt(h.source, "primarystat"));
+    EXPECT_EQ(v->levelXP, RecordsSourceInt(h.source, "levelxp"));
+  }
 }
 
 TEST_F(KitRecordsTest, TwoRunsGiveTheSameTree) {
