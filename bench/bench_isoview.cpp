@@ -24,13 +24,14 @@
 // draws the same pixels at the same places with plain ZVPixSprite::Draw:
 // copies of the sprites, the remapped half with the remapped colours
 // already in their palette. Both frames are checked equal before anything
-// is timed, in each blitter form: the best the processor allows and the
-// portable one. Goal: the plain draws take at least 0.77 of DrawIMAG's time
+// is timed, in each blitter form: the best the processor allows, AVX2,
+// SSE2 and the portable one; frames that differ stop the program. Goal: the plain draws take at least 0.77 of DrawIMAG's time
 // in each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -220,15 +221,19 @@ bool UseForm(benchmark::State& state, ZVBlitSIMD form, ZVBlitSIMD* was) {
   return false;
 }
 
+// Both frames agree in the form in use, or the program stops: a row
+// without its peer would only print fewer ratios.
+void CheckAgree(UnitScene& s) {
+  if (s.Agree()) return;
+  std::fprintf(stderr, "DrawIMAG and the plain sprite draws give different frames\n");
+  std::abort();
+}
+
 void DrawIMAG500Units(benchmark::State& state, ZVBlitSIMD form) {
   UnitScene& s = TheUnitScene();
   ZVBlitSIMD was;
   if (!UseForm(state, form, &was)) return;
-  if (!s.Agree()) {
-    ZVBlitters_SetSIMD(was);
-    state.SkipWithError("DrawIMAG and the plain sprite draws give different frames");
-    return;
-  }
+  CheckAgree(s);
   ActivateOffport(&s.ours);
   SetDClip(&s.clip);
   for (auto _ : state) {
@@ -243,11 +248,7 @@ void PixSpriteDraw500Sprites(benchmark::State& state, ZVBlitSIMD form) {
   UnitScene& s = TheUnitScene();
   ZVBlitSIMD was;
   if (!UseForm(state, form, &was)) return;
-  if (!s.Agree()) {
-    ZVBlitters_SetSIMD(was);
-    state.SkipWithError("DrawIMAG and the plain sprite draws give different frames");
-    return;
-  }
+  CheckAgree(s);
   for (auto _ : state) {
     s.DrawPeer();
     benchmark::ClobberMemory();
@@ -258,10 +259,14 @@ void PixSpriteDraw500Sprites(benchmark::State& state, ZVBlitSIMD form) {
 
 void BM_DrawIMAG_500Units(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kAVX512); }
 void BM_DrawIMAG_500Units_AVX2(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kAVX2); }
+void BM_DrawIMAG_500Units_SSE2(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kSSE2); }
 void BM_DrawIMAG_500Units_Portable(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kPortable); }
 void BM_PixSpriteDraw_500Sprites(benchmark::State& state) { PixSpriteDraw500Sprites(state, ZVBlitSIMD::kAVX512); }
 void BM_PixSpriteDraw_500Sprites_AVX2(benchmark::State& state) {
   PixSpriteDraw500Sprites(state, ZVBlitSIMD::kAVX2);
+}
+void BM_PixSpriteDraw_500Sprites_SSE2(benchmark::State& state) {
+  PixSpriteDraw500Sprites(state, ZVBlitSIMD::kSSE2);
 }
 void BM_PixSpriteDraw_500Sprites_Portable(benchmark::State& state) {
   PixSpriteDraw500Sprites(state, ZVBlitSIMD::kPortable);
@@ -271,6 +276,8 @@ BENCHMARK(BM_DrawIMAG_500Units)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIMAG_500Units_AVX2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites_AVX2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawIMAG_500Units_SSE2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixSpriteDraw_500Sprites_SSE2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIMAG_500Units_Portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites_Portable)->Unit(benchmark::kMicrosecond);
 
@@ -459,6 +466,8 @@ const BenchRatio kRows[] = {
      "BM_PixSpriteDraw_500Sprites", 0.77},
     {"500 units, half remapped, AVX2 blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
      "BM_DrawIMAG_500Units_AVX2", "BM_PixSpriteDraw_500Sprites_AVX2", 0.77},
+    {"500 units, half remapped, SSE2 blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
+     "BM_DrawIMAG_500Units_SSE2", "BM_PixSpriteDraw_500Sprites_SSE2", 0.77},
     {"500 units, half remapped, portable blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
      "BM_DrawIMAG_500Units_Portable", "BM_PixSpriteDraw_500Sprites_Portable", 0.77},
 };

@@ -122,7 +122,23 @@ namespace sse2 {
 #include "zvblit_walk.inl"
 #undef ZV_FORM_TARGET
 
+// Consecutive indexes come in one 8-byte load and are taken apart in
+// registers: a byte load per pixel left the loads the bottleneck.
+inline __m128i EightInRow(const uint16_t* c, const uint8_t* s) {
+  uint64_t x;
+  std::memcpy(&x, s, 8);
+  __m128i v = _mm_cvtsi32_si128(c[x & 0xFF]);
+  v = _mm_insert_epi16(v, c[(x >> 8) & 0xFF], 1);
+  v = _mm_insert_epi16(v, c[(x >> 16) & 0xFF], 2);
+  v = _mm_insert_epi16(v, c[(x >> 24) & 0xFF], 3);
+  v = _mm_insert_epi16(v, c[(x >> 32) & 0xFF], 4);
+  v = _mm_insert_epi16(v, c[(x >> 40) & 0xFF], 5);
+  v = _mm_insert_epi16(v, c[(x >> 48) & 0xFF], 6);
+  return _mm_insert_epi16(v, c[x >> 56], 7);
+}
+
 inline __m128i Eight(const uint16_t* c, const uint8_t* s, int step) {
+  if (step == 1) return EightInRow(c, s);
   __m128i v = _mm_cvtsi32_si128(c[s[0]]);
   v = _mm_insert_epi16(v, c[s[step]], 1);
   v = _mm_insert_epi16(v, c[s[2 * step]], 2);
