@@ -9,7 +9,7 @@
 //   and three blends, loaded and stored under a mask. SSE2 and AVX2: AVX2
 //   has no word permute over a 256-colour palette, and its gather was
 //   measured slower than looking the colours up one by one (AMD), so both
-//   look them up one by one, a row's indexes eight at a time in one load,
+//   look them up one by one, a row's indexes four at a time in one load,
 //   and store 8 at a time; without masked word stores a run ends with a
 //   block that overlaps the one before (the same values written twice), so
 //   every store stays inside the run and every load inside its pixels.
@@ -124,19 +124,19 @@ namespace sse2 {
 #include "zvblit_walk.inl"
 #undef ZV_FORM_TARGET
 
-// Consecutive indexes come in one 8-byte load and are taken apart in
-// registers: a byte load per pixel left the loads the bottleneck.
+// Consecutive indexes come in two 4-byte loads and are taken apart in
+// registers: a byte load per pixel left the loads the bottleneck, and
+// halves of 32 bits take fewer steps apart than one of 64.
 inline __m128i EightInRow(const uint16_t* c, const uint8_t* s) {
-  uint64_t x;
-  std::memcpy(&x, s, 8);
-  __m128i v = _mm_cvtsi32_si128(c[x & 0xFF]);
-  v = _mm_insert_epi16(v, c[(x >> 8) & 0xFF], 1);
-  v = _mm_insert_epi16(v, c[(x >> 16) & 0xFF], 2);
-  v = _mm_insert_epi16(v, c[(x >> 24) & 0xFF], 3);
-  v = _mm_insert_epi16(v, c[(x >> 32) & 0xFF], 4);
-  v = _mm_insert_epi16(v, c[(x >> 40) & 0xFF], 5);
-  v = _mm_insert_epi16(v, c[(x >> 48) & 0xFF], 6);
-  return _mm_insert_epi16(v, c[x >> 56], 7);
+  const uint32_t a = Load32(s), b = Load32(s + 4);
+  __m128i v = _mm_cvtsi32_si128(c[a & 0xFF]);
+  v = _mm_insert_epi16(v, c[(a >> 8) & 0xFF], 1);
+  v = _mm_insert_epi16(v, c[(a >> 16) & 0xFF], 2);
+  v = _mm_insert_epi16(v, c[a >> 24], 3);
+  v = _mm_insert_epi16(v, c[b & 0xFF], 4);
+  v = _mm_insert_epi16(v, c[(b >> 8) & 0xFF], 5);
+  v = _mm_insert_epi16(v, c[(b >> 16) & 0xFF], 6);
+  return _mm_insert_epi16(v, c[b >> 24], 7);
 }
 
 inline __m128i Eight(const uint16_t* c, const uint8_t* s, int step) {
