@@ -25,8 +25,10 @@
 // copies of the sprites, the remapped half with the remapped colours
 // already in their palette. Both frames are checked equal before anything
 // is timed, in each blitter form: the best the processor allows, AVX2,
-// SSE2 and the portable one; frames that differ stop the program. Goal: the plain draws take at least 0.77 of DrawIMAG's time
-// in each.
+// SSE2 and the portable one; frames that differ stop the program. Goal:
+// the plain draws take at least 0.77 of DrawIMAG's time in each. The
+// resource touches DrawIMAG makes for each unit (its image and its sprite
+// found and stamped with the tick) are also timed alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -162,12 +164,22 @@ struct UnitScene {
         unit->SetDrawEffectOverride(e);
       }
       units.push_back(unit);
+      spriteIds.push_back(static_cast<uint32_t>(s + 1));
       places.push_back({x, y, peerSprites[static_cast<size_t>(s + (remapped ? kSprites : 0))]});
     }
   }
 
   void DrawOurs() {
     for (IsoGenUnit* unit : units) unit->DrawIMAG(view, -1);
+  }
+  // What DrawIMAG asks of the resource manager for each unit, alone: its
+  // image and its sprite, each found and stamped with the tick for the
+  // least-recently-used purge.
+  void TouchResources() {
+    for (size_t i = 0; i < units.size(); ++i) {
+      units[i]->GetIMG()->LoadIMAG();
+      ZVSpriteManager::LoadPix(library, spriteIds[i], gbUseDeferredUnitSpriteLoading);
+    }
   }
   void DrawPeer() {
     const ZVDrawEffect plain;
@@ -202,6 +214,7 @@ struct UnitScene {
   BenchIsoLevel* level = nullptr;
   IsoGameView* view = nullptr;
   std::vector<IsoGenUnit*> units;
+  std::vector<uint32_t> spriteIds;  // each unit's sprite
   std::vector<ZVPixSprite*> peerSprites;
   std::vector<Place> places;
 };
@@ -257,6 +270,15 @@ void PixSpriteDraw500Sprites(benchmark::State& state, ZVBlitSIMD form) {
   ZVBlitters_SetSIMD(was);
 }
 
+void BM_ResourceTouches_500Units(benchmark::State& state) {
+  UnitScene& s = TheUnitScene();
+  for (auto _ : state) {
+    s.TouchResources();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kUnits);
+}
+
 void BM_DrawIMAG_500Units(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kAVX512); }
 void BM_DrawIMAG_500Units_AVX2(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kAVX2); }
 void BM_DrawIMAG_500Units_SSE2(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kSSE2); }
@@ -279,6 +301,7 @@ BENCHMARK(BM_PixSpriteDraw_500Sprites_AVX2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIMAG_500Units_SSE2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites_SSE2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIMAG_500Units_Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResourceTouches_500Units)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites_Portable)->Unit(benchmark::kMicrosecond);
 
 // ---- terrain and scrolling
@@ -470,6 +493,10 @@ const BenchRatio kRows[] = {
      "BM_DrawIMAG_500Units_SSE2", "BM_PixSpriteDraw_500Sprites_SSE2", 0.77},
     {"500 units, half remapped, portable blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
      "BM_DrawIMAG_500Units_Portable", "BM_PixSpriteDraw_500Sprites_Portable", 0.77},
+    // The image and sprite lookups with their tick stamps, which the plain
+    // draws do not make: the share of DrawIMAG's time no blitter changes.
+    {"  500 units: resource touches alone vs ZVPixSprite::Draw, AVX2", "BM_ResourceTouches_500Units",
+     "BM_PixSpriteDraw_500Sprites_AVX2", 0},
 };
 
 }  // namespace
