@@ -24,13 +24,16 @@
 // draws the same pixels at the same places with plain ZVPixSprite::Draw:
 // copies of the sprites, the remapped half with the remapped colours
 // already in their palette. Both frames are checked equal before anything
-// is timed, in each blitter form: the best the processor allows and the
-// portable one. Goal: the plain draws take at least 0.77 of DrawIMAG's time
-// in each.
+// is timed, in each blitter form: the best the processor allows, AVX2,
+// SSE2 and the portable one; frames that differ stop the program. Goal:
+// the plain draws take at least 0.77 of DrawIMAG's time in each. The
+// resource touches DrawIMAG makes for each unit (its image and its sprite
+// found and stamped with the tick) are also timed alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -161,12 +164,22 @@ struct UnitScene {
         unit->SetDrawEffectOverride(e);
       }
       units.push_back(unit);
+      spriteIds.push_back(static_cast<uint32_t>(s + 1));
       places.push_back({x, y, peerSprites[static_cast<size_t>(s + (remapped ? kSprites : 0))]});
     }
   }
 
   void DrawOurs() {
     for (IsoGenUnit* unit : units) unit->DrawIMAG(view, -1);
+  }
+  // What DrawIMAG asks of the resource manager for each unit, alone: its
+  // image and its sprite, each found and stamped with the tick for the
+  // least-recently-used purge.
+  void TouchResources() {
+    for (size_t i = 0; i < units.size(); ++i) {
+      units[i]->GetIMG()->LoadIMAG();
+      ZVSpriteManager::LoadPix(library, spriteIds[i], gbUseDeferredUnitSpriteLoading);
+    }
   }
   void DrawPeer() {
     const ZVDrawEffect plain;
@@ -201,6 +214,7 @@ struct UnitScene {
   BenchIsoLevel* level = nullptr;
   IsoGameView* view = nullptr;
   std::vector<IsoGenUnit*> units;
+  std::vector<uint32_t> spriteIds;  // each unit's sprite
   std::vector<ZVPixSprite*> peerSprites;
   std::vector<Place> places;
 };
@@ -220,15 +234,19 @@ bool UseForm(benchmark::State& state, ZVBlitSIMD form, ZVBlitSIMD* was) {
   return false;
 }
 
+// Both frames agree in the form in use, or the program stops: a row
+// without its peer would only print fewer ratios.
+void CheckAgree(UnitScene& s) {
+  if (s.Agree()) return;
+  std::fprintf(stderr, "DrawIMAG and the plain sprite draws give different frames\n");
+  std::abort();
+}
+
 void DrawIMAG500Units(benchmark::State& state, ZVBlitSIMD form) {
   UnitScene& s = TheUnitScene();
   ZVBlitSIMD was;
   if (!UseForm(state, form, &was)) return;
-  if (!s.Agree()) {
-    ZVBlitters_SetSIMD(was);
-    state.SkipWithError("DrawIMAG and the plain sprite draws give different frames");
-    return;
-  }
+  CheckAgree(s);
   ActivateOffport(&s.ours);
   SetDClip(&s.clip);
   for (auto _ : state) {
@@ -243,11 +261,7 @@ void PixSpriteDraw500Sprites(benchmark::State& state, ZVBlitSIMD form) {
   UnitScene& s = TheUnitScene();
   ZVBlitSIMD was;
   if (!UseForm(state, form, &was)) return;
-  if (!s.Agree()) {
-    ZVBlitters_SetSIMD(was);
-    state.SkipWithError("DrawIMAG and the plain sprite draws give different frames");
-    return;
-  }
+  CheckAgree(s);
   for (auto _ : state) {
     s.DrawPeer();
     benchmark::ClobberMemory();
@@ -256,12 +270,25 @@ void PixSpriteDraw500Sprites(benchmark::State& state, ZVBlitSIMD form) {
   ZVBlitters_SetSIMD(was);
 }
 
+void BM_ResourceTouches_500Units(benchmark::State& state) {
+  UnitScene& s = TheUnitScene();
+  for (auto _ : state) {
+    s.TouchResources();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kUnits);
+}
+
 void BM_DrawIMAG_500Units(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kAVX512); }
 void BM_DrawIMAG_500Units_AVX2(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kAVX2); }
+void BM_DrawIMAG_500Units_SSE2(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kSSE2); }
 void BM_DrawIMAG_500Units_Portable(benchmark::State& state) { DrawIMAG500Units(state, ZVBlitSIMD::kPortable); }
 void BM_PixSpriteDraw_500Sprites(benchmark::State& state) { PixSpriteDraw500Sprites(state, ZVBlitSIMD::kAVX512); }
 void BM_PixSpriteDraw_500Sprites_AVX2(benchmark::State& state) {
   PixSpriteDraw500Sprites(state, ZVBlitSIMD::kAVX2);
+}
+void BM_PixSpriteDraw_500Sprites_SSE2(benchmark::State& state) {
+  PixSpriteDraw500Sprites(state, ZVBlitSIMD::kSSE2);
 }
 void BM_PixSpriteDraw_500Sprites_Portable(benchmark::State& state) {
   PixSpriteDraw500Sprites(state, ZVBlitSIMD::kPortable);
@@ -271,7 +298,10 @@ BENCHMARK(BM_DrawIMAG_500Units)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIMAG_500Units_AVX2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites_AVX2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawIMAG_500Units_SSE2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixSpriteDraw_500Sprites_SSE2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawIMAG_500Units_Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResourceTouches_500Units)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixSpriteDraw_500Sprites_Portable)->Unit(benchmark::kMicrosecond);
 
 // ---- terrain and scrolling
@@ -459,8 +489,14 @@ const BenchRatio kRows[] = {
      "BM_PixSpriteDraw_500Sprites", 0.77},
     {"500 units, half remapped, AVX2 blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
      "BM_DrawIMAG_500Units_AVX2", "BM_PixSpriteDraw_500Sprites_AVX2", 0.77},
+    {"500 units, half remapped, SSE2 blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
+     "BM_DrawIMAG_500Units_SSE2", "BM_PixSpriteDraw_500Sprites_SSE2", 0.77},
     {"500 units, half remapped, portable blitters: IsoGenUnit::DrawIMAG vs ZVPixSprite::Draw",
      "BM_DrawIMAG_500Units_Portable", "BM_PixSpriteDraw_500Sprites_Portable", 0.77},
+    // The image and sprite lookups with their tick stamps, which the plain
+    // draws do not make: the share of DrawIMAG's time no blitter changes.
+    {"  500 units: resource touches alone vs ZVPixSprite::Draw, AVX2", "BM_ResourceTouches_500Units",
+     "BM_PixSpriteDraw_500Sprites_AVX2", 0},
 };
 
 }  // namespace

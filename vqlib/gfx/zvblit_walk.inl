@@ -92,7 +92,8 @@ ZV_FORM_TARGET inline Clipped Clip(const uint8_t* p, int32_t left, int32_t right
 
 // Full-size 8-bit runs, taken two at a time, the second read from a safe
 // place when the first ended the row, so the usual one or two runs of a
-// row need no unpredictable branch. Same pixels as WalkRuns<0, 1>.
+// row need no unpredictable branch when the operation has none either.
+// Same pixels as WalkRuns<0, 1>.
 template <bool kLeftEdge, class Op>
 ZV_FORM_TARGET inline void PairedRuns(const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows,
                                       int32_t width, uint8_t* dst, int32_t dstRowBytes, const Op& op) {
@@ -114,18 +115,55 @@ ZV_FORM_TARGET inline void PairedRuns(const uint8_t* data, int32_t firstRow, int
   }
 }
 
-// The walk for full size (kShift 0) or half size (1).
-template <int kShift, class Op>
+// Full-size 8-bit runs one at a time, each clipped as PairedRuns clips.
+// For operations that branch on the count anyway (the SSE2 and AVX2 ones),
+// the row's end is one more such branch: taking runs two at a time then
+// costs more than it saves (measured on AMD Zen 3, plain copy a tenth
+// faster this way). Same pixels as WalkRuns<0, 1>.
+template <bool kLeftEdge, class Op>
+ZV_FORM_TARGET inline void SingleRuns(const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows,
+                                      int32_t width, uint8_t* dst, int32_t dstRowBytes, const Op& op) {
+  if (rows <= 0) return;
+  const int32_t left = firstCol, right = firstCol + width;
+  const uint8_t* offsets = data + 4 * static_cast<int64_t>(firstRow);
+  // The next row's first run is read before this row is drawn: the row
+  // offset and the run header are two loads one after the other, which
+  // otherwise wait behind this row's pixels (a seventh faster on ragged
+  // sprites, measured on AMD Zen 3).
+  const uint8_t* p = data + Load32(offsets);
+  Clipped a = Clip<kLeftEdge>(p, left, right);
+  for (int32_t i = 0; i < rows; ++i, dst += dstRowBytes) {
+    const uint8_t* next = data + Load32(offsets + 4 * static_cast<int64_t>(std::min(i + 1, rows - 1)));
+    const Clipped nextFirst = Clip<kLeftEdge>(next, left, right);
+    for (;;) {
+      op(p + 4 + a.skip, a.count, 1, dst + a.column * 2, a.column);
+      if (a.stop) break;
+      p += 4 + a.runPixels;
+      a = Clip<kLeftEdge>(p, left, right);
+    }
+    p = next;
+    a = nextFirst;
+  }
+}
+
+// The walk for full size (kShift 0) or half size (1); kPaired takes
+// full-size runs two at a time, for operations that draw any count
+// without a branch (the AVX-512 masked copy).
+template <int kShift, class Op, bool kPaired = false>
 ZV_FORM_TARGET inline void Walk816(const uint8_t* data, int32_t firstRow, int32_t firstCol, int32_t rows,
                                    int32_t width, uint8_t* dst, int32_t dstRowBytes, const Op& op) {
   // Names in parentheses: this form's walkers, not another form's that
   // argument lookup would find through the operation's type.
   if (kShift) {
     (WalkRuns<1, 1>)(data, firstRow, firstCol, rows, width, dst, dstRowBytes, op);
-  } else if (firstCol == 0) {
+  } else if (kPaired && firstCol == 0) {
     (PairedRuns<false>)(data, firstRow, 0, rows, width, dst, dstRowBytes, op);
-  } else {
+  } else if (kPaired) {
     (PairedRuns<true>)(data, firstRow, firstCol, rows, width, dst, dstRowBytes, op);
+  } else if (firstCol == 0) {
+    (SingleRuns<false>)(data, firstRow, 0, rows, width, dst, dstRowBytes, op);
+  } else {
+    (SingleRuns<true>)(data, firstRow, firstCol, rows, width, dst, dstRowBytes, op);
   }
 }
 

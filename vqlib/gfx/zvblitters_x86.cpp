@@ -1,18 +1,20 @@
 // Machine-specific forms of the hottest blitters, chosen at run time from
 // what the processor has, capped by the setting (ZVBlitters_SetSIMD):
 //
-// - packed runs 8 to 16 bits. The walk takes runs two at a time
-//   (PairedRuns), so the usual one or two runs of a row need no
-//   unpredictable branch. AVX-512 (plain copy): 32 indexes become 32
-//   colours with four two-table word permutes and three blends, loaded and
-//   stored under a mask. SSE2 and AVX2: AVX2 has no word permute over a
-//   256-colour palette, and its gather was measured slower than looking the
-//   colours up one by one (AMD), so both look them up one by one and store
-//   8 at a time; without masked word stores a run ends with a block that
-//   overlaps the one before (the same values written twice), so every
-//   store stays inside the run and every load inside its pixels. (Putting
-//   back the pixels beside a short run through a load and a blend was
-//   measured slower still: the load waits for the stores just made.)
+// - packed runs 8 to 16 bits. The AVX-512 copy's walk takes runs two at a
+//   time (PairedRuns), so the usual one or two runs of a row need no
+//   unpredictable branch; the SSE2 and AVX2 operations branch on a run's
+//   length anyway and take runs one at a time (SingleRuns). AVX-512 (plain
+//   copy): 32 indexes become 32 colours with four two-table word permutes
+//   and three blends, loaded and stored under a mask. SSE2 and AVX2: AVX2
+//   has no word permute over a 256-colour palette, and its gather was
+//   measured slower than looking the colours up one by one (AMD), so both
+//   look them up one by one, a row's indexes four at a time in one load,
+//   and store 8 at a time; without masked word stores a run ends with a
+//   block that overlaps the one before (the same values written twice), so
+//   every store stays inside the run and every load inside its pixels.
+//   (Putting back the pixels beside a short run through a load and a blend
+//   was measured slower still: the load waits for the stores just made.)
 // - the translucent blend computes the percentage tables' sums (the
 //   destination channel takes p percent, truncated toward zero) 8 (SSE2) or
 //   16 (AVX2) channels at a time; a run's last block ends with the run and
@@ -122,7 +124,23 @@ namespace sse2 {
 #include "zvblit_walk.inl"
 #undef ZV_FORM_TARGET
 
+// Consecutive indexes come in two 4-byte loads and are taken apart in
+// registers: a byte load per pixel left the loads the bottleneck, and
+// halves of 32 bits take fewer steps apart than one of 64.
+inline __m128i EightInRow(const uint16_t* c, const uint8_t* s) {
+  const uint32_t a = Load32(s), b = Load32(s + 4);
+  __m128i v = _mm_cvtsi32_si128(c[a & 0xFF]);
+  v = _mm_insert_epi16(v, c[(a >> 8) & 0xFF], 1);
+  v = _mm_insert_epi16(v, c[(a >> 16) & 0xFF], 2);
+  v = _mm_insert_epi16(v, c[a >> 24], 3);
+  v = _mm_insert_epi16(v, c[b & 0xFF], 4);
+  v = _mm_insert_epi16(v, c[(b >> 8) & 0xFF], 5);
+  v = _mm_insert_epi16(v, c[(b >> 16) & 0xFF], 6);
+  return _mm_insert_epi16(v, c[b >> 24], 7);
+}
+
 inline __m128i Eight(const uint16_t* c, const uint8_t* s, int step) {
+  if (step == 1) return EightInRow(c, s);
   __m128i v = _mm_cvtsi32_si128(c[s[0]]);
   v = _mm_insert_epi16(v, c[s[step]], 1);
   v = _mm_insert_epi16(v, c[s[2 * step]], 2);
@@ -314,7 +332,7 @@ ZV_AVX512 void Copy(const uint8_t* data, int32_t fr, int32_t fc, int32_t rows, i
                     uint8_t* dst, int32_t rowBytes) {
   Colours op;
   for (int k = 0; k < 8; ++k) op.t[k] = _mm512_loadu_si512(colours + 32 * k);
-  Walk816<0>(data, fr, fc, rows, width, dst, rowBytes, op);
+  Walk816<0, Colours, true>(data, fr, fc, rows, width, dst, rowBytes, op);
 }
 
 }  // namespace avx512
