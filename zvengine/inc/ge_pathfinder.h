@@ -26,6 +26,7 @@
 #include "pathgrid.h"
 #include "zvpoint.h"
 
+class FlagBitmap;
 class GE_Level;
 class GenUnit;
 
@@ -98,7 +99,7 @@ class GE_PathFinder {
                           uint32_t flags);
   void GenerateSucc(PathGrid* grid, GenUnit* unit, PathNode* parent, ZVPoint cell, ZVPoint goal, int32_t stepCost);
   bool LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint cell, uint32_t flags,
-                      int32_t turnDepth) const;
+                      int32_t turnDepth);
   // 0 to 16 (a reversal), in 32nds of a turn, at the node towards next.
   static int32_t PathTurnSize(GenUnit* unit, const PathNode* node, ZVPoint next);
   // Writes the nodes from the start to the node into path, at most max of
@@ -112,6 +113,31 @@ class GE_PathFinder {
   int32_t GetNodesUsed() const { return mNodesUsed; }
 
  private:
+  // The searching unit's side of the blocking test, taken once per
+  // search: nothing moves during a search, so its footprint stays put.
+  struct Mover {
+    PathGrid* grid;
+    GenUnit* unit;
+    uint32_t flags;
+    const FlagBitmap* bitmap;  // the polygon footprint; none: the rectangle
+    ZVLRect rect;              // empty for no unit
+    bool avoidMarks;           // buffer marks block under these flags
+  };
+  // Starts a new verdict stamp: the occupants' verdicts of the last
+  // search no longer count.
+  Mover MakeMover(PathGrid* grid, GenUnit* unit, uint32_t flags);
+  // PathGrid::UnitBlocked (unit, cell, flags, 0, default procedure).
+  bool Blocked(const Mover& m, ZVPoint cell);
+  // PathGrid::PointBlocked for a cell inside the grid; each cell's
+  // occupants go through the collide rule once per stamp.
+  bool CellBlocked(const Mover& m, int32_t x, int32_t y);
+  // LegalSuccessor, known being the cell's node of this search (none for
+  // an empty cell or a mark).
+  bool Legal(const Mover& m, const PathNode* node, ZVPoint cell, const PathNode* known, int32_t turnDepth);
+  void Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth);
+  // GenerateSucc, known as for Legal.
+  void Relax(PathGrid* grid, PathNode* parent, ZVPoint cell, PathNode* known, ZVPoint goal, int32_t stepCost);
+
   std::unique_ptr<std::vector<PathNode*>> mpOpenList;    // heap on total cost
   std::unique_ptr<std::vector<PathNode*>> mpClosedList;  // in closing order
   std::unique_ptr<PathNode[]> mpNodeStore;
@@ -119,6 +145,10 @@ class GE_PathFinder {
   int32_t mNodesUsed = 0;
   int32_t mPathHorizon = kDefaultPathHorizon;
   int32_t mPathLength = kDefaultPathLength;
+  // Per grid cell, whether its occupants block the mover: stamp << 1 |
+  // blocked. Stamps spare clearing the array for every search.
+  std::vector<uint32_t> mOccupantVerdicts;
+  uint32_t mStamp = 0;
 };
 
 // The singleton's searches.

@@ -133,6 +133,13 @@ class PathGrid {
   GenUnit** GetGridList(const ZVPoint& p) const { return GetGridList(p.x, p.y); }
   GenUnit** GetGridList_NoBounds(int32_t x, int32_t y) const { return mpCells[Index(x, y)]; }
   GenUnit** GetGridList_NoBounds(const ZVPoint& p) const { return GetGridList_NoBounds(p.x, p.y); }
+  // Whether the cell has a list, from one bit per cell: a search over
+  // mostly empty ground reads an array that stays in the cache instead of
+  // the list references. No bounds test.
+  bool HasGridList_NoBounds(int32_t x, int32_t y) const {
+    const size_t i = Index(x, y);
+    return (mpListed[i >> 6] >> (i & 63) & 1) != 0;
+  }
   // As above, taking a list from the pool for an empty cell; null outside
   // or when the pool gives none.
   GenUnit** GetOrCreateGridList(int32_t x, int32_t y);
@@ -238,6 +245,7 @@ class PathGrid {
   ZVLRect mSearchArea;
   PathNode** mpSearch = nullptr;
   GenUnit*** mpCells = nullptr;
+  uint64_t* mpListed = nullptr;  // bit i: mpCells[i] is a list
   PathGridArrayPool mPool;
   int32_t mWidth;
   int32_t mHeight;

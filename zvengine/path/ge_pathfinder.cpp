@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "flagbitmap.h"
 #include "ge_level.h"
 #include "ge_posfinder.h"
 #include "ge_singleton.h"
@@ -154,36 +155,49 @@ PathNode* GE_PathFinder::RunAStar(GE_Level* level, GenUnit* unit, ZVPoint start,
   if (!goalOnGrid) return first;
   PushOpen(first);
 
+  const Mover m = MakeMover(grid, unit, flags);
   PathNode* best = first;
   for (int32_t i = 0; i < mPathHorizon && !mpOpenList->empty(); ++i) {
     PathNode* n = ReturnBestNode(grid);
     if (n->estimate < best->estimate) best = n;
     if (n->x == goal.x && n->y == goal.y) break;
-    GenerateSuccessors(level, unit, n, goal, turnDepth, flags);
+    Expand(m, n, goal, turnDepth);
   }
   return best;
 }
 
 void GE_PathFinder::GenerateSuccessors(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint goal,
                                        int32_t turnDepth, uint32_t flags) {
-  PathGrid* grid = level->GetPathGrid();
+  Expand(MakeMover(level->GetPathGrid(), unit, flags), node, goal, turnDepth);
+}
+
+void GE_PathFinder::Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth) {
   for (int32_t dx = -1; dx <= 1; ++dx)
     for (int32_t dy = -1; dy <= 1; ++dy) {
       if (dx == 0 && dy == 0) continue;
       const ZVPoint q{node->x + dx, node->y + dy};
-      if (LegalSuccessor(level, unit, node, q, flags, turnDepth))
-        GenerateSucc(grid, unit, node, q, goal, dx * dx + dy * dy);
+      // One read of the search cell serves the blocking shortcut and the
+      // open and closed tests: neither writes it.
+      PathNode* known = m.grid->GetGridNode(q.x, q.y);
+      if (IsMark(known)) known = nullptr;
+      if (Legal(m, node, q, known, turnDepth)) Relax(m.grid, node, q, known, goal, dx * dx + dy * dy);
     }
 }
 
 void GE_PathFinder::GenerateSucc(PathGrid* grid, GenUnit*, PathNode* parent, ZVPoint cell, ZVPoint goal,
                                  int32_t stepCost) {
+  PathNode* known = grid->GetGridNode(cell.x, cell.y);
+  Relax(grid, parent, cell, IsMark(known) ? nullptr : known, goal, stepCost);
+}
+
+void GE_PathFinder::Relax(PathGrid* grid, PathNode* parent, ZVPoint cell, PathNode* known, ZVPoint goal,
+                          int32_t stepCost) {
   const int32_t cost = parent->costSoFar + stepCost;
-  PathNode* node = CheckOpen(grid, cell);
-  if (node) {
+  PathNode* node = known;
+  if (node && node->listState == 1) {
     if (cost >= node->costSoFar) return;
     RemoveOpen(node);
-  } else if ((node = CheckClosed(grid, cell)) != nullptr) {
+  } else if (node && node->listState == 2) {
     if (cost >= node->costSoFar) return;
     RemoveClosed(node);  // re-opened: its subtree is searched again
   } else {
@@ -197,12 +211,18 @@ void GE_PathFinder::GenerateSucc(PathGrid* grid, GenUnit*, PathNode* parent, ZVP
 }
 
 bool GE_PathFinder::LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint cell, uint32_t flags,
-                                   int32_t turnDepth) const {
+                                   int32_t turnDepth) {
   PathGrid* grid = level->GetPathGrid();
+  const PathNode* known = grid->GetGridNode(cell.x, cell.y);
+  return Legal(MakeMover(grid, unit, flags), node, cell, IsMark(known) ? nullptr : known, turnDepth);
+}
+
+bool GE_PathFinder::Legal(const Mover& m, const PathNode* node, ZVPoint cell, const PathNode* known,
+                          int32_t turnDepth) {
   // Nothing moves during a search: a cell holding a node with a parent
   // was found free when the node was made, and needs no second test.
-  const PathNode* known = grid->GetGridNode(cell.x, cell.y);
-  if (!(known && !IsMark(known) && known->parent) && grid->UnitBlocked(unit, cell, flags, 0, nullptr)) return false;
+  if (!(known && known->parent) && Blocked(m, cell)) return false;
+  GenUnit* unit = m.unit;
   int32_t sum = 0;
   ZVPoint next = cell;
   const PathNode* a = node;
@@ -212,6 +232,78 @@ bool GE_PathFinder::LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* nod
     a = a->parent;
   }
   return sum < 5;
+}
+
+// ---------------------------------------------------------------- blocking test
+
+GE_PathFinder::Mover GE_PathFinder::MakeMover(PathGrid* grid, GenUnit* unit, uint32_t flags) {
+  Mover m{grid, unit, flags, nullptr, {0, 0, 0, 0}, (flags & (PATH_AVOID_VEHICLES | PATH_AVOID_BUILDINGS)) != 0};
+  if (unit) {
+    m.bitmap = unit->GetFootprintPolyBitmap(0);
+    if (m.bitmap == nullptr) m.rect = unit->GetFootprintPathGridRect();
+  }
+  const size_t cells = static_cast<size_t>(grid->GetWidth()) * static_cast<size_t>(grid->GetHeight());
+  if (mOccupantVerdicts.size() != cells) {
+    mOccupantVerdicts.assign(cells, 0);
+    mStamp = 0;
+  }
+  // The stamp shares its word with the verdict bit.
+  if (++mStamp >= 1u << 31) {
+    std::fill(mOccupantVerdicts.begin(), mOccupantVerdicts.end(), 0u);
+    mStamp = 1;
+  }
+  return m;
+}
+
+bool GE_PathFinder::Blocked(const Mover& m, ZVPoint p) {
+  PathGrid* grid = m.grid;
+  if (!grid->PointInGrid(p)) return true;
+  const int64_t width = grid->GetWidth(), height = grid->GetHeight();
+  if (const FlagBitmap* b = m.bitmap) {
+    if (b->bits == nullptr) return false;
+    const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
+    for (int32_t i = 0; i < b->height; ++i) {
+      const uint8_t* row = b->bits + static_cast<size_t>(i) * static_cast<size_t>(b->rowBytes);
+      for (int32_t j = 0; j < b->width; ++j) {
+        if (((row[j >> 3] >> (j & 7)) & 1) == 0) continue;
+        const int64_t x = ox + j, y = oy + i;
+        if (x < 0 || y < 0 || x >= width || y >= height) return true;
+        if (CellBlocked(m, static_cast<int32_t>(x), static_cast<int32_t>(y))) return true;
+      }
+    }
+    return false;
+  }
+  const int64_t left = int64_t{p.x} + m.rect.left, top = int64_t{p.y} + m.rect.top;
+  const int64_t right = int64_t{p.x} + m.rect.right, bottom = int64_t{p.y} + m.rect.bottom;
+  // Right and bottom are exclusive, yet the last column and row are refused.
+  if (left < 0 || top < 0 || right >= width || bottom >= height) return true;
+  for (int64_t y = top; y < bottom; ++y)
+    for (int64_t x = left; x < right; ++x)
+      if (CellBlocked(m, static_cast<int32_t>(x), static_cast<int32_t>(y))) return true;
+  return false;
+}
+
+bool GE_PathFinder::CellBlocked(const Mover& m, int32_t x, int32_t y) {
+  PathGrid* grid = m.grid;
+  // A node may take a marked cell's place during a search: the mark is
+  // read each time.
+  if (m.avoidMarks && grid->GetGridNode(x, y) == PathGrid::BufferMark()) return true;
+  if (!grid->HasGridList_NoBounds(x, y)) return false;
+  GenUnit** list = grid->GetGridList_NoBounds(x, y);
+  // The occupants and their states stay as they are during a search.
+  uint32_t& verdict = mOccupantVerdicts[static_cast<size_t>(y) * static_cast<size_t>(grid->GetWidth()) +
+                                        static_cast<size_t>(x)];
+  if (verdict >> 1 == mStamp) return (verdict & 1) != 0;
+  bool blocked = true;  // eight units, none colliding: no room left
+  for (int32_t k = 0; k < PathGrid::kUnitsPerCell; ++k) {
+    if (list[k] == nullptr) {
+      blocked = false;
+      break;
+    }
+    if (DefaultUnitCollideProc(m.unit, list[k], m.flags)) break;
+  }
+  verdict = mStamp << 1 | (blocked ? 1u : 0u);
+  return blocked;
 }
 
 int32_t GE_PathFinder::PathTurnSize(GenUnit* unit, const PathNode* node, ZVPoint next) {
