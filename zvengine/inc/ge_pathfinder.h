@@ -44,6 +44,15 @@ class GE_PathFinder {
   // than the default horizon's reach would only cost memory.
   static constexpr int32_t kMaxPathLength = 1024;
 
+  // An open list entry: the node's total cost rides along, so the heap's
+  // moves compare without reading nodes (a node's total cost does not
+  // change while it is open).
+  struct OpenEntry {
+    int32_t totalCost;
+    PathNode* node;
+    bool operator==(const OpenEntry& o) const { return node == o.node; }
+  };
+
   static GE_PathFinder* Instance();
   // Deletes the current instance (if another) and installs this one.
   static void SetInstance(GE_PathFinder* finder);
@@ -107,7 +116,7 @@ class GE_PathFinder {
   static int32_t CopyPath(ZVPoint* path, int32_t maxPoints, PathGrid* grid, const PathNode* node);
 
   // ---- queries for tests and the benchmark
-  const std::vector<PathNode*>* GetOpenList() const { return mpOpenList.get(); }
+  const std::vector<OpenEntry>* GetOpenList() const { return mpOpenList.get(); }
   const std::vector<PathNode*>* GetClosedList() const { return mpClosedList.get(); }
   int32_t GetStoreCapacity() const { return mStoreCapacity; }
   int32_t GetNodesUsed() const { return mNodesUsed; }
@@ -138,16 +147,16 @@ class GE_PathFinder {
   // GenerateSucc, known as for Legal.
   void Relax(PathGrid* grid, PathNode* parent, ZVPoint cell, PathNode* known, ZVPoint goal, int32_t stepCost);
 
-  std::unique_ptr<std::vector<PathNode*>> mpOpenList;    // heap on total cost
+  std::unique_ptr<std::vector<OpenEntry>> mpOpenList;    // heap on total cost
   std::unique_ptr<std::vector<PathNode*>> mpClosedList;  // in closing order
   std::unique_ptr<PathNode[]> mpNodeStore;
   int32_t mStoreCapacity = 0;
   int32_t mNodesUsed = 0;
   int32_t mPathHorizon = kDefaultPathHorizon;
   int32_t mPathLength = kDefaultPathLength;
-  // Per grid cell, whether its occupants block the mover: stamp << 1 |
-  // blocked. Stamps spare clearing the array for every search.
-  std::vector<uint32_t> mOccupantVerdicts;
+  // Per grid cell, whether its occupants block the mover: stamp (1 to
+  // 127) << 1 | blocked. Stamps spare clearing the array for every search.
+  std::vector<uint8_t> mOccupantVerdicts;
   uint32_t mStamp = 0;
 };
 

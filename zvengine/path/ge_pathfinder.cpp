@@ -29,8 +29,11 @@ ZVPoint CellOf(const PathNode* n) { return {n->x, n->y}; }
 
 bool IsMark(const PathNode* n) { return n == PathGrid::BufferMark() || n == PathGrid::VisitedMark(); }
 
-// The open list's order, as a type the heap's moves can inline.
-constexpr auto kAfter = [](const PathNode* a, const PathNode* b) { return PathNode::CompareNodes(a, b); };
+// The open list's order (PathNode::CompareNodes on the carried keys), as a
+// type the heap's moves can inline.
+constexpr auto kAfter = [](const GE_PathFinder::OpenEntry& a, const GE_PathFinder::OpenEntry& b) {
+  return a.totalCost > b.totalCost;
+};
 
 // The facing of the first part of the unit's image, 0 to 31; a unit
 // without an image part faces up.
@@ -79,7 +82,7 @@ void GE_PathFinder::DeallocFreeList() {
 }
 
 void GE_PathFinder::AllocLocalData() {
-  if (!mpOpenList) mpOpenList = std::make_unique<std::vector<PathNode*>>();
+  if (!mpOpenList) mpOpenList = std::make_unique<std::vector<OpenEntry>>();
   if (!mpClosedList) mpClosedList = std::make_unique<std::vector<PathNode*>>();
   mNodesUsed = 0;
 }
@@ -111,11 +114,11 @@ PathNode* GE_PathFinder::CheckClosed(PathGrid* grid, ZVPoint cell) const {
 }
 
 void GE_PathFinder::PushOpen(PathNode* node) {
-  pathheap::Push(*mpOpenList, node, kAfter);
+  pathheap::Push(*mpOpenList, OpenEntry{node->totalCost, node}, kAfter);
   node->listState = 1;
 }
 
-void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, node, kAfter); }
+void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, OpenEntry{0, node}, kAfter); }
 
 void GE_PathFinder::PushClosed(PathNode* node) {
   mpClosedList->push_back(node);
@@ -129,7 +132,7 @@ void GE_PathFinder::RemoveClosed(PathNode* node) {
 }
 
 PathNode* GE_PathFinder::ReturnBestNode(PathGrid*) {
-  PathNode* best = pathheap::Pop(*mpOpenList, kAfter);
+  PathNode* best = pathheap::Pop(*mpOpenList, kAfter).node;
   if (best) PushClosed(best);
   return best;
 }
@@ -247,9 +250,11 @@ GE_PathFinder::Mover GE_PathFinder::MakeMover(PathGrid* grid, GenUnit* unit, uin
     mOccupantVerdicts.assign(cells, 0);
     mStamp = 0;
   }
-  // The stamp shares its word with the verdict bit.
-  if (++mStamp >= 1u << 31) {
-    std::fill(mOccupantVerdicts.begin(), mOccupantVerdicts.end(), 0u);
+  // Seven bits of stamp beside the verdict bit keep the array a byte a
+  // cell, small enough to stay in the cache; it is cleared once every
+  // 127 searches.
+  if (++mStamp > 127) {
+    std::fill(mOccupantVerdicts.begin(), mOccupantVerdicts.end(), uint8_t{0});
     mStamp = 1;
   }
   return m;
@@ -291,7 +296,7 @@ bool GE_PathFinder::CellBlocked(const Mover& m, int32_t x, int32_t y) {
   if (!grid->HasGridList_NoBounds(x, y)) return false;
   GenUnit** list = grid->GetGridList_NoBounds(x, y);
   // The occupants and their states stay as they are during a search.
-  uint32_t& verdict = mOccupantVerdicts[static_cast<size_t>(y) * static_cast<size_t>(grid->GetWidth()) +
+  uint8_t& verdict = mOccupantVerdicts[static_cast<size_t>(y) * static_cast<size_t>(grid->GetWidth()) +
                                         static_cast<size_t>(x)];
   if (verdict >> 1 == mStamp) return (verdict & 1) != 0;
   bool blocked = true;  // eight units, none colliding: no room left
@@ -302,7 +307,7 @@ bool GE_PathFinder::CellBlocked(const Mover& m, int32_t x, int32_t y) {
     }
     if (DefaultUnitCollideProc(m.unit, list[k], m.flags)) break;
   }
-  verdict = mStamp << 1 | (blocked ? 1u : 0u);
+  verdict = static_cast<uint8_t>(mStamp << 1 | (blocked ? 1u : 0u));
   return blocked;
 }
 
