@@ -540,6 +540,32 @@ TEST_F(AStarTest, SearchesMatchTheRulesWrittenPlainlyAsUnitsComeAndGo) {
   }
 }
 
+TEST_F(AStarTest, AUnitThatDiesAnyNumberOfSearchesLaterNoLongerBlocks) {
+  // The wall's only gap holds a vehicle; other searches in between never
+  // look at the gap.
+  Map({"..........",
+       "..........",
+       "####V####.",
+       "....S.....",
+       ".........."});
+  GenUnit* gap = grid->GetGridUnit(4, 2);
+  ASSERT_NE(gap, nullptr);
+  const ZVPoint across{4, 0};
+  for (int32_t between = 0; between < 260; ++between) {
+    SCOPED_TRACE(between);
+    goal = across;
+    ASSERT_EQ(Text(Find()), "4,3");
+    const ZVPoint here = start;
+    start = goal = {1, 3};
+    for (int32_t i = 0; i < between; ++i) ASSERT_EQ(Find().size(), 1u);
+    start = here;
+    goal = across;
+    gap->MarkAsDead();
+    ASSERT_EQ(Text(Find()), "4,3 4,2 4,1 4,0");
+    gap->Object().mFlags &= ~GEUNIT_DEAD;
+  }
+}
+
 // ---- golden paths
 
 const std::vector<std::string> kOpenField = {
