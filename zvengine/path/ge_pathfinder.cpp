@@ -118,14 +118,14 @@ void GE_PathFinder::PushOpen(PathNode* node) {
   node->listState = 1;
 }
 
-void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, OpenEntry{0, node}, kAfter); }
+[[gnu::noinline]] void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, OpenEntry{0, node}, kAfter); }
 
 void GE_PathFinder::PushClosed(PathNode* node) {
   mpClosedList->push_back(node);
   node->listState = 2;
 }
 
-void GE_PathFinder::RemoveClosed(PathNode* node) {
+[[gnu::noinline]] void GE_PathFinder::RemoveClosed(PathNode* node) {
   auto& c = *mpClosedList;
   const auto it = std::find(c.begin(), c.end(), node);
   if (it != c.end()) c.erase(it);
@@ -174,7 +174,8 @@ void GE_PathFinder::GenerateSuccessors(GE_Level* level, GenUnit* unit, PathNode*
   Expand(MakeMover(level->GetPathGrid(), unit, flags), node, goal, turnDepth);
 }
 
-void GE_PathFinder::Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth) {
+// Flattened: the tests of the eight neighbours inline into one loop.
+[[gnu::flatten]] void GE_PathFinder::Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth) {
   for (int32_t dx = -1; dx <= 1; ++dx)
     for (int32_t dy = -1; dy <= 1; ++dy) {
       if (dx == 0 && dy == 0) continue;
@@ -294,21 +295,23 @@ bool GE_PathFinder::CellBlocked(const Mover& m, int32_t x, int32_t y) {
   // read each time.
   if (m.avoidMarks && grid->GetGridNode(x, y) == PathGrid::BufferMark()) return true;
   if (!grid->HasGridList_NoBounds(x, y)) return false;
-  GenUnit** list = grid->GetGridList_NoBounds(x, y);
   // The occupants and their states stay as they are during a search.
   uint8_t& verdict = mOccupantVerdicts[static_cast<size_t>(y) * static_cast<size_t>(grid->GetWidth()) +
                                         static_cast<size_t>(x)];
   if (verdict >> 1 == mStamp) return (verdict & 1) != 0;
-  bool blocked = true;  // eight units, none colliding: no room left
-  for (int32_t k = 0; k < PathGrid::kUnitsPerCell; ++k) {
-    if (list[k] == nullptr) {
-      blocked = false;
-      break;
-    }
-    if (DefaultUnitCollideProc(m.unit, list[k], m.flags)) break;
-  }
+  const bool blocked = OccupantsBlock(m, grid->GetGridList_NoBounds(x, y));
   verdict = static_cast<uint8_t>(mStamp << 1 | (blocked ? 1u : 0u));
   return blocked;
+}
+
+// Out of line: asked once per occupied cell and search, it would only
+// crowd the neighbour loop.
+[[gnu::noinline]] bool GE_PathFinder::OccupantsBlock(const Mover& m, GenUnit* const* list) {
+  for (int32_t k = 0; k < PathGrid::kUnitsPerCell; ++k) {
+    if (list[k] == nullptr) return false;
+    if (DefaultUnitCollideProc(m.unit, list[k], m.flags)) return true;
+  }
+  return true;  // eight units, none colliding: no room left
 }
 
 int32_t GE_PathFinder::PathTurnSize(GenUnit* unit, const PathNode* node, ZVPoint next) {
