@@ -15,6 +15,10 @@
 // cost must be the same on all sides, and the nodes each side expands must
 // agree to within 1 % (ties may be broken differently).
 //
+// A third row of ours runs only the blocking rule's part of our searches
+// (the occupied cells each search asks about, each once), to show what
+// that prescribed step costs.
+//
 // Rows: searches per second and expansions per second (nodes taken off the
 // open list; for ours, the nodes closed when the search ends, counted once
 // before timing). Goal: ours at least 1.5 times the kept-maps Boost.
@@ -286,6 +290,10 @@ BoostGraph& TheBoostGraph() {
 struct Agreement {
   std::string error;
   int64_t oursExpanded = 0, boostExpanded = 0, keptExpanded = 0;
+  // Per pair, the cells with units next to a node our search expanded:
+  // the cells whose units the blocking rule asks once each.
+  std::vector<std::vector<ZVPoint>> occupied;
+  int64_t occupiedCount = 0;
 };
 
 const Agreement& CheckedResults() {
@@ -295,11 +303,22 @@ const Agreement& CheckedResults() {
     BoostGraph& b = TheBoostGraph();
     GE_PathFinder* f = GE_PathFinder::Instance();
     char line[160];
+    std::vector<int32_t> seenBy(size_t(kSize) * kSize, 0);  // the pair (from 1) that last noted the cell
     for (size_t i = 0; i < w.pairs.size() && a->error.empty(); ++i) {
       const auto& p = w.pairs[i];
       f->AllocLocalData();
       const PathNode* end = f->RunAStar(w.level.get(), w.mover.get(), p.start, nullptr, p.goal, 0, 0, COLLIDE_LIVING);
       a->oursExpanded += static_cast<int64_t>(f->GetClosedList()->size());
+      std::vector<ZVPoint>& cells = a->occupied.emplace_back();
+      for (const PathNode* n : *f->GetClosedList())
+        for (int32_t dx = -1; dx <= 1; ++dx)
+          for (int32_t dy = -1; dy <= 1; ++dy) {
+            const ZVPoint q{n->x + dx, n->y + dy};
+            if (!w.grid->GetGridList(q) || seenBy[size_t(Index(q))] == int32_t(i) + 1) continue;
+            seenBy[size_t(Index(q))] = int32_t(i) + 1;
+            cells.push_back(q);
+          }
+      a->occupiedCount += static_cast<int64_t>(cells.size());
       const bool reached = end && end->x == p.goal.x && end->y == p.goal.y;
       const int32_t ours = end ? end->costSoFar : -1;
       f->DeallocLocalData();
@@ -326,8 +345,11 @@ const Agreement& CheckedResults() {
       a->error = line;
     }
     if (a->error.empty())
-      std::fprintf(stderr, "checked: %d pairs, equal path costs; nodes expanded: ours %lld, Boost %lld\n", kPairs,
-                   static_cast<long long>(a->oursExpanded), static_cast<long long>(a->boostExpanded));
+      std::fprintf(stderr,
+                   "checked: %d pairs, equal path costs; nodes expanded: ours %lld, Boost %lld; occupied cells "
+                   "tested: %lld\n",
+                   kPairs, static_cast<long long>(a->oursExpanded), static_cast<long long>(a->boostExpanded),
+                   static_cast<long long>(a->occupiedCount));
     return a;
   }();
   return *checked;
@@ -361,6 +383,22 @@ void BM_AStar_Ours(benchmark::State& state) {
   Report(state, CheckedResults().oursExpanded);
 }
 BENCHMARK(BM_AStar_Ours)->Unit(benchmark::kMillisecond);
+
+// The blocking rule's part of our searches, measured alone: each search's
+// occupied cells asked once through PathGrid::PointBlocked, the units of
+// each going through the collide rule and so through their descriptions.
+// No goal: it shows what the rule costs within BM_AStar_Ours.
+void BM_AStar_OccupantRuleAlone(benchmark::State& state) {
+  if (!Agreed(state)) return;
+  World& w = TheWorld();
+  const Agreement& a = CheckedResults();
+  for (auto _ : state)
+    for (const auto& cells : a.occupied)
+      for (const ZVPoint& c : cells)
+        benchmark::DoNotOptimize(w.grid->PointBlocked(DefaultUnitCollideProc, w.mover.get(), c.x, c.y, COLLIDE_LIVING));
+  Report(state, a.oursExpanded);
+}
+BENCHMARK(BM_AStar_OccupantRuleAlone)->Unit(benchmark::kMillisecond);
 
 void BM_AStar_BoostKeptMaps(benchmark::State& state) {
   if (!Agreed(state)) return;
