@@ -176,6 +176,7 @@ void GE_PathFinder::GenerateSuccessors(GE_Level* level, GenUnit* unit, PathNode*
 
 // Flattened: the tests of the eight neighbours inline into one loop.
 [[gnu::flatten]] void GE_PathFinder::Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth) {
+  WarmOccupants(m, node->x, node->y);
   for (int32_t dx = -1; dx <= 1; ++dx)
     for (int32_t dy = -1; dy <= 1; ++dy) {
       if (dx == 0 && dy == 0) continue;
@@ -302,6 +303,23 @@ bool GE_PathFinder::CellBlocked(const Mover& m, int32_t x, int32_t y) {
   const bool blocked = OccupantsBlock(m, grid->GetGridList_NoBounds(x, y));
   verdict = static_cast<uint8_t>(mStamp << 1 | (blocked ? 1u : 0u));
   return blocked;
+}
+
+void GE_PathFinder::WarmOccupants(const Mover& m, int32_t x, int32_t y) {
+  PathGrid* grid = m.grid;
+  if (x < 1 || y < 1 || x + 1 >= grid->GetWidth() || y + 1 >= grid->GetHeight()) return;
+  const size_t width = static_cast<size_t>(grid->GetWidth());
+  GenUnit** lists[9];
+  int32_t n = 0;
+  // The list references first, then the lists' first units: each round's
+  // loads are independent of one another.
+  for (int32_t cy = y - 1; cy <= y + 1; ++cy)
+    for (int32_t cx = x - 1; cx <= x + 1; ++cx)
+      if (grid->HasGridList_NoBounds(cx, cy) &&
+          mOccupantVerdicts[static_cast<size_t>(cy) * width + static_cast<size_t>(cx)] >> 1 != mStamp)
+        lists[n++] = grid->GetGridList_NoBounds(cx, cy);
+  for (int32_t i = 0; i < n; ++i)
+    if (lists[i] && lists[i][0]) __builtin_prefetch(lists[i][0]);
 }
 
 // Out of line: asked once per occupied cell and search, it would only
