@@ -131,6 +131,9 @@ class GE_PathFinder {
     const FlagBitmap* bitmap;  // the polygon footprint; none: the rectangle
     ZVLRect rect;              // empty for no unit
     bool avoidMarks;           // buffer marks block under these flags
+    // The grid's marks, asked once rather than per cell.
+    const PathNode* bufferMark;
+    const PathNode* visitedMark;
   };
   // Starts a new verdict stamp: the occupants' verdicts of the last
   // search no longer count.

@@ -184,7 +184,7 @@ void GE_PathFinder::GenerateSuccessors(GE_Level* level, GenUnit* unit, PathNode*
       // One read of the search cell serves the blocking shortcut and the
       // open and closed tests: neither writes it.
       PathNode* known = m.grid->GetGridNode(q.x, q.y);
-      if (IsMark(known)) known = nullptr;
+      if (known == m.bufferMark || known == m.visitedMark) known = nullptr;
       if (Legal(m, node, q, known, turnDepth)) Relax(m.grid, node, q, known, goal, dx * dx + dy * dy);
     }
 }
@@ -242,7 +242,14 @@ bool GE_PathFinder::Legal(const Mover& m, const PathNode* node, ZVPoint cell, co
 // ---------------------------------------------------------------- blocking test
 
 GE_PathFinder::Mover GE_PathFinder::MakeMover(PathGrid* grid, GenUnit* unit, uint32_t flags) {
-  Mover m{grid, unit, flags, nullptr, {0, 0, 0, 0}, (flags & (PATH_AVOID_VEHICLES | PATH_AVOID_BUILDINGS)) != 0};
+  Mover m{grid,
+          unit,
+          flags,
+          nullptr,
+          {0, 0, 0, 0},
+          (flags & (PATH_AVOID_VEHICLES | PATH_AVOID_BUILDINGS)) != 0,
+          PathGrid::BufferMark(),
+          PathGrid::VisitedMark()};
   if (unit) {
     m.bitmap = unit->GetFootprintPolyBitmap(0);
     if (m.bitmap == nullptr) m.rect = unit->GetFootprintPathGridRect();
@@ -294,7 +301,7 @@ bool GE_PathFinder::CellBlocked(const Mover& m, int32_t x, int32_t y) {
   PathGrid* grid = m.grid;
   // A node may take a marked cell's place during a search: the mark is
   // read each time.
-  if (m.avoidMarks && grid->GetGridNode(x, y) == PathGrid::BufferMark()) return true;
+  if (m.avoidMarks && grid->GetGridNode(x, y) == m.bufferMark) return true;
   if (!grid->HasGridList_NoBounds(x, y)) return false;
   // The occupants and their states stay as they are during a search.
   uint8_t& verdict = mOccupantVerdicts[static_cast<size_t>(y) * static_cast<size_t>(grid->GetWidth()) +
