@@ -174,7 +174,20 @@ class PathGrid {
   void clear_search_grid();
   PathNode* GetGridNode(int32_t x, int32_t y) const { return PointInGrid(x, y) ? mpSearch[Index(x, y)] : nullptr; }
   PathNode** GetGridSearchPtr(int32_t x, int32_t y) { return &mpSearch[Index(x, y)]; }
-  void SetGridNode(int32_t x, int32_t y, PathNode* content);
+  // Inline: the path finder calls it for every node it makes.
+  void SetGridNode(int32_t x, int32_t y, PathNode* content) {
+    if (mpSearch == nullptr || !PointInGrid(x, y)) return;
+    mpSearch[Index(x, y)] = content;
+    ZVLRect& a = mSearchArea;
+    if (!PointInGrid(a.left, a.top)) {
+      a = {x, y, x + 1, y + 1};
+      return;
+    }
+    if (x < a.left) a.left = x;
+    if (y < a.top) a.top = y;
+    if (x + 1 > a.right) a.right = x + 1;
+    if (y + 1 > a.bottom) a.bottom = y + 1;
+  }
   const ZVLRect& GetSearchArea() const { return mSearchArea; }
   // Buffer marks on the square of radius r around the cell.
   void BufferZone(int32_t x, int32_t y, int32_t r);

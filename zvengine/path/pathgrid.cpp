@@ -243,20 +243,6 @@ void PathGrid::clear_search_grid() {
   mSearchArea = {-1, -1, -1, -1};
 }
 
-void PathGrid::SetGridNode(int32_t x, int32_t y, PathNode* content) {
-  if (mpSearch == nullptr || !PointInGrid(x, y)) return;
-  mpSearch[Index(x, y)] = content;
-  ZVLRect& a = mSearchArea;
-  if (!PointInGrid(a.left, a.top)) {
-    a = {x, y, x + 1, y + 1};
-    return;
-  }
-  a.left = std::min(a.left, x);
-  a.top = std::min(a.top, y);
-  a.right = std::max(a.right, x + 1);
-  a.bottom = std::max(a.bottom, y + 1);
-}
-
 void PathGrid::BufferZone(int32_t x, int32_t y, int32_t r) {
   ZVLRect c;
   if (!ClipToGrid(int64_t{x} - r, int64_t{y} - r, int64_t{x} + r + 1, int64_t{y} + r + 1, &c)) return;
