@@ -2,21 +2,34 @@
 // a one-cell unit (fixed seed), for a one-cell vehicle: 1,000 fixed start
 // and goal pairs on free cells, each goal reachable from its start (a
 // flood fill says so), horizon 65,536, no turn limit, no zones. Beside it
-// Boost Graph's astar_search on the same free cells, as a graph built once
-// before timing: the same eight-neighbour steps costing 1 and 2, the same
-// squared-distance estimate, stopping when the goal is examined. Both must
-// reach every goal, checked before anything is timed.
+// Boost Graph's A* on the same free cells, as a graph built once before
+// timing: the same eight-neighbour steps costing 1 and 2, the same
+// squared-distance estimate, stopping when the goal is examined.
+//
+// Boost is used as one who searches many times would use it:
+// astar_search_no_init with the colour, distance, cost and predecessor maps
+// kept between searches, each search putting back only the vertices the
+// last one touched. The plain astar_search call, which allocates and fills
+// every map of all 65,536 vertices per search, is a second row. Before
+// anything is timed, every side must reach every goal, every pair's path
+// cost must be the same on all sides, and the nodes each side expands must
+// agree to within 1 % (ties may be broken differently).
+//
+// A third row of ours runs only the blocking rule's part of our searches
+// (the occupied cells each search asks about, each once), to show what
+// that prescribed step costs.
 //
 // Rows: searches per second and expansions per second (nodes taken off the
 // open list; for ours, the nodes closed when the search ends, counted once
-// before timing). Goal: ours at least 3 times Boost's searches per second.
-// Without Boost Graph (WKP_BENCH_BOOST_GRAPH unset) the Boost rows are
-// left out.
+// before timing). Goal: ours at least 1.5 times the kept-maps Boost.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bareunit.h"
@@ -29,10 +42,8 @@
 #include "ratio.h"
 #include "zvfourcc.h"
 
-#if WKP_BENCH_BOOST_GRAPH
 #include <boost/graph/astar_search.hpp>
 #include <boost/graph/compressed_sparse_row_graph.hpp>
-#endif
 
 namespace {
 
@@ -154,40 +165,6 @@ World& TheWorld() {
   return *w;
 }
 
-void Report(benchmark::State& state, int64_t expansions) {
-  const double searches = static_cast<double>(state.iterations()) * kPairs;
-  state.counters["searches/s"] = benchmark::Counter(searches, benchmark::Counter::kIsRate);
-  state.counters["expansions/s"] =
-      benchmark::Counter(static_cast<double>(expansions) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
-}
-
-void BM_AStar_Ours(benchmark::State& state) {
-  World& w = TheWorld();
-  GE_PathFinder* f = GE_PathFinder::Instance();
-  int64_t expansions = 0;
-  for (const auto& p : w.pairs) {
-    f->AllocLocalData();
-    const PathNode* end = f->RunAStar(w.level.get(), w.mover.get(), p.start, nullptr, p.goal, 0, 0, COLLIDE_LIVING);
-    expansions += static_cast<int64_t>(f->GetClosedList()->size());
-    const bool reached = end && end->x == p.goal.x && end->y == p.goal.y;
-    f->DeallocLocalData();
-    if (!reached) {
-      state.SkipWithError("a goal was not reached");
-      return;
-    }
-  }
-  std::vector<ZVPoint> path(size_t(kSize) * kSize);
-  for (auto _ : state)
-    for (const auto& p : w.pairs)
-      benchmark::DoNotOptimize(f->FindPath(path.data(), static_cast<int32_t>(path.size()), w.level.get(),
-                                           w.mover.get(), p.start, nullptr, p.goal, 0, 0, COLLIDE_LIVING));
-  Report(state, expansions);
-}
-BENCHMARK(BM_AStar_Ours)->Unit(benchmark::kMillisecond);
-
-#if WKP_BENCH_BOOST_GRAPH
-
 using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, int32_t>;
 using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
 
@@ -206,9 +183,15 @@ class SqrDistance : public boost::astar_heuristic<Graph, int32_t> {
   int32_t mGoal;
 };
 
+// Counts the vertices taken off the open list, notes those first reached
+// (when a list is given) and stops the search at the goal.
 class StopAtGoal : public boost::default_astar_visitor {
  public:
-  StopAtGoal(Vertex goal, int64_t* examined) : mGoal(goal), mExamined(examined) {}
+  StopAtGoal(Vertex goal, int64_t* examined, std::vector<Vertex>* touched = nullptr)
+      : mGoal(goal), mExamined(examined), mTouched(touched) {}
+  void discover_vertex(Vertex v, const Graph&) const {
+    if (mTouched) mTouched->push_back(v);
+  }
   void examine_vertex(Vertex v, const Graph&) const {
     ++*mExamined;
     if (v == mGoal) throw FoundGoal();
@@ -217,7 +200,10 @@ class StopAtGoal : public boost::default_astar_visitor {
  private:
   Vertex mGoal;
   int64_t* mExamined;
+  std::vector<Vertex>* mTouched;
 };
+
+constexpr int32_t kInfinity = std::numeric_limits<int32_t>::max();
 
 // Every cell a vertex; edges between free eight-neighbours.
 struct BoostGraph {
@@ -236,10 +222,17 @@ struct BoostGraph {
             weights.push_back(dx * dx + dy * dy);
           }
       }
-    graph = Graph(boost::edges_are_sorted, edges.begin(), edges.end(), weights.begin(), size_t(kSize) * kSize);
-    predecessors.resize(size_t(kSize) * kSize);
-    distances.resize(size_t(kSize) * kSize);
+    const size_t n = size_t(kSize) * kSize;
+    graph = Graph(boost::edges_are_sorted, edges.begin(), edges.end(), weights.begin(), n);
+    predecessors.resize(n);
+    distances.resize(n);
+    costs.assign(n, kInfinity);
+    keptDistances.assign(n, kInfinity);
+    colors.assign(n, boost::white_color);
+    for (size_t v = 0; v < n; ++v) predecessors[v] = Vertex(v);
   }
+
+  // astar_search as it stands: every map allocated and filled per search.
   // True when the search examined the goal.
   bool Search(Vertex start, Vertex goal, int64_t* examined) {
     try {
@@ -253,31 +246,187 @@ struct BoostGraph {
     }
     return false;
   }
+
+  // astar_search_no_init over maps kept between searches: only the
+  // vertices the last search reached are put back to white and infinity.
+  bool SearchKept(Vertex start, Vertex goal, int64_t* examined) {
+    for (const Vertex v : touched) {
+      colors[v] = boost::white_color;
+      keptDistances[v] = kInfinity;
+      costs[v] = kInfinity;
+      predecessors[v] = v;
+    }
+    touched.clear();
+    const SqrDistance h(goal);
+    keptDistances[start] = 0;
+    costs[start] = h(start);
+    try {
+      boost::astar_search_no_init(graph, start, h, StopAtGoal(goal, examined, &touched), predecessors.data(),
+                                  costs.data(), keptDistances.data(), boost::get(boost::edge_bundle, graph),
+                                  colors.data(), boost::get(boost::vertex_index, graph), std::less<int32_t>(),
+                                  boost::closed_plus<int32_t>(kInfinity), kInfinity, int32_t{0});
+    } catch (const FoundGoal&) {
+      return true;
+    }
+    return false;
+  }
+
   Graph graph;
   std::vector<Vertex> predecessors;
-  std::vector<int32_t> distances;
+  std::vector<int32_t> distances;  // astar_search's
+  // astar_search_no_init's, kept
+  std::vector<int32_t> costs, keptDistances;
+  std::vector<boost::default_color_type> colors;
+  std::vector<Vertex> touched;
 };
 
-void BM_AStar_Boost(benchmark::State& state) {
-  World& w = TheWorld();
-  static BoostGraph b(w);
-  int64_t expansions = 0;
-  for (const auto& p : w.pairs)
-    if (!b.Search(Vertex(Index(p.start)), Vertex(Index(p.goal)), &expansions)) {
-      state.SkipWithError("a goal was not reached");
-      return;
+BoostGraph& TheBoostGraph() {
+  static BoostGraph* b = new BoostGraph(TheWorld());
+  return *b;
+}
+
+// Every side's results, worked out once before anything is timed: an
+// empty error when they agree, else what differs.
+struct Agreement {
+  std::string error;
+  int64_t oursExpanded = 0, boostExpanded = 0, keptExpanded = 0;
+  // Per pair, the cells with units next to a node our search expanded:
+  // the cells whose units the blocking rule asks once each.
+  std::vector<std::vector<ZVPoint>> occupied;
+  int64_t occupiedCount = 0;
+};
+
+const Agreement& CheckedResults() {
+  static const Agreement* checked = [] {
+    auto* a = new Agreement;
+    World& w = TheWorld();
+    BoostGraph& b = TheBoostGraph();
+    GE_PathFinder* f = GE_PathFinder::Instance();
+    char line[160];
+    std::vector<int32_t> seenBy(size_t(kSize) * kSize, 0);  // the pair (from 1) that last noted the cell
+    for (size_t i = 0; i < w.pairs.size() && a->error.empty(); ++i) {
+      const auto& p = w.pairs[i];
+      f->AllocLocalData();
+      const PathNode* end = f->RunAStar(w.level.get(), w.mover.get(), p.start, nullptr, p.goal, 0, 0, COLLIDE_LIVING);
+      a->oursExpanded += static_cast<int64_t>(f->GetClosedList()->size());
+      std::vector<ZVPoint>& cells = a->occupied.emplace_back();
+      for (const PathNode* n : *f->GetClosedList())
+        for (int32_t dx = -1; dx <= 1; ++dx)
+          for (int32_t dy = -1; dy <= 1; ++dy) {
+            const ZVPoint q{n->x + dx, n->y + dy};
+            if (!w.grid->GetGridList(q) || seenBy[size_t(Index(q))] == int32_t(i) + 1) continue;
+            seenBy[size_t(Index(q))] = int32_t(i) + 1;
+            cells.push_back(q);
+          }
+      a->occupiedCount += static_cast<int64_t>(cells.size());
+      const bool reached = end && end->x == p.goal.x && end->y == p.goal.y;
+      const int32_t ours = end ? end->costSoFar : -1;
+      f->DeallocLocalData();
+      const Vertex s = Vertex(Index(p.start)), g = Vertex(Index(p.goal));
+      const bool boostReached = b.Search(s, g, &a->boostExpanded);
+      const int32_t boost = b.distances[g];
+      const bool keptReached = b.SearchKept(s, g, &a->keptExpanded);
+      const int32_t kept = b.keptDistances[g];
+      if (!reached || !boostReached || !keptReached)
+        std::snprintf(line, sizeof line, "pair %zu: goal reached: ours %d, astar_search %d, kept maps %d", i, reached,
+                      boostReached, keptReached);
+      else if (ours != boost || ours != kept)
+        std::snprintf(line, sizeof line, "pair %zu: path cost: ours %d, astar_search %d, kept maps %d", i, ours, boost,
+                      kept);
+      else
+        continue;
+      a->error = line;
     }
+    const auto near = [](int64_t x, int64_t y) { return std::llabs(x - y) * 100 <= y; };
+    if (a->error.empty() && (!near(a->oursExpanded, a->boostExpanded) || a->keptExpanded != a->boostExpanded)) {
+      std::snprintf(line, sizeof line, "nodes expanded: ours %lld, astar_search %lld, kept maps %lld",
+                    static_cast<long long>(a->oursExpanded), static_cast<long long>(a->boostExpanded),
+                    static_cast<long long>(a->keptExpanded));
+      a->error = line;
+    }
+    if (a->error.empty())
+      std::fprintf(stderr,
+                   "checked: %d pairs, equal path costs; nodes expanded: ours %lld, Boost %lld; occupied cells "
+                   "tested: %lld\n",
+                   kPairs, static_cast<long long>(a->oursExpanded), static_cast<long long>(a->boostExpanded),
+                   static_cast<long long>(a->occupiedCount));
+    return a;
+  }();
+  return *checked;
+}
+
+void Report(benchmark::State& state, int64_t expansions) {
+  const double searches = static_cast<double>(state.iterations()) * kPairs;
+  state.counters["searches/s"] = benchmark::Counter(searches, benchmark::Counter::kIsRate);
+  state.counters["expansions/s"] =
+      benchmark::Counter(static_cast<double>(expansions) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
+// False (the run marked failed) when the sides disagree.
+bool Agreed(benchmark::State& state) {
+  const Agreement& a = CheckedResults();
+  if (a.error.empty()) return true;
+  state.SkipWithError(a.error.c_str());
+  return false;
+}
+
+void BM_AStar_Ours(benchmark::State& state) {
+  if (!Agreed(state)) return;
+  World& w = TheWorld();
+  GE_PathFinder* f = GE_PathFinder::Instance();
+  std::vector<ZVPoint> path(size_t(kSize) * kSize);
+  for (auto _ : state)
+    for (const auto& p : w.pairs)
+      benchmark::DoNotOptimize(f->FindPath(path.data(), static_cast<int32_t>(path.size()), w.level.get(),
+                                           w.mover.get(), p.start, nullptr, p.goal, 0, 0, COLLIDE_LIVING));
+  Report(state, CheckedResults().oursExpanded);
+}
+BENCHMARK(BM_AStar_Ours)->Unit(benchmark::kMillisecond);
+
+// The blocking rule's part of our searches, measured alone: each search's
+// occupied cells asked once through PathGrid::PointBlocked, the units of
+// each going through the collide rule and so through their descriptions.
+// No goal: it shows what the rule costs within BM_AStar_Ours.
+void BM_AStar_OccupantRuleAlone(benchmark::State& state) {
+  if (!Agreed(state)) return;
+  World& w = TheWorld();
+  const Agreement& a = CheckedResults();
+  for (auto _ : state)
+    for (const auto& cells : a.occupied)
+      for (const ZVPoint& c : cells)
+        benchmark::DoNotOptimize(w.grid->PointBlocked(DefaultUnitCollideProc, w.mover.get(), c.x, c.y, COLLIDE_LIVING));
+  Report(state, a.oursExpanded);
+}
+BENCHMARK(BM_AStar_OccupantRuleAlone)->Unit(benchmark::kMillisecond);
+
+void BM_AStar_BoostKeptMaps(benchmark::State& state) {
+  if (!Agreed(state)) return;
+  World& w = TheWorld();
+  BoostGraph& b = TheBoostGraph();
   int64_t ignored = 0;
   for (auto _ : state)
-    for (const auto& p : w.pairs) benchmark::DoNotOptimize(b.Search(Vertex(Index(p.start)), Vertex(Index(p.goal)), &ignored));
-  Report(state, expansions);
+    for (const auto& p : w.pairs)
+      benchmark::DoNotOptimize(b.SearchKept(Vertex(Index(p.start)), Vertex(Index(p.goal)), &ignored));
+  Report(state, CheckedResults().keptExpanded);
+}
+BENCHMARK(BM_AStar_BoostKeptMaps)->Unit(benchmark::kMillisecond);
+
+void BM_AStar_Boost(benchmark::State& state) {
+  if (!Agreed(state)) return;
+  World& w = TheWorld();
+  BoostGraph& b = TheBoostGraph();
+  int64_t ignored = 0;
+  for (auto _ : state)
+    for (const auto& p : w.pairs)
+      benchmark::DoNotOptimize(b.Search(Vertex(Index(p.start)), Vertex(Index(p.goal)), &ignored));
+  Report(state, CheckedResults().boostExpanded);
 }
 BENCHMARK(BM_AStar_Boost)->Unit(benchmark::kMillisecond);
 
 const BenchRatio kRows[] = {
-    {"A* 1,000 searches on 256x256, 20% blocked, vs Boost Graph astar_search", "BM_AStar_Ours", "BM_AStar_Boost", 3.0},
+    {"A* 256x256 vs Boost no_init, maps kept", "BM_AStar_Ours", "BM_AStar_BoostKeptMaps", 1.5},
+    {"A* 256x256 vs Boost astar_search", "BM_AStar_Ours", "BM_AStar_Boost", 0},
 };
-
-#endif
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "pathgrid.h"
 #include "zvpoint.h"
 
+class FlagBitmap;
 class GE_Level;
 class GenUnit;
 
@@ -42,6 +43,15 @@ class GE_PathFinder {
   // itself while it falls short, up to the horizon; a first plan longer
   // than the default horizon's reach would only cost memory.
   static constexpr int32_t kMaxPathLength = 1024;
+
+  // An open list entry: the node's total cost rides along, so the heap's
+  // moves compare without reading nodes (a node's total cost does not
+  // change while it is open).
+  struct OpenEntry {
+    int32_t totalCost;
+    PathNode* node;
+    bool operator==(const OpenEntry& o) const { return node == o.node; }
+  };
 
   static GE_PathFinder* Instance();
   // Deletes the current instance (if another) and installs this one.
@@ -98,7 +108,7 @@ class GE_PathFinder {
                           uint32_t flags);
   void GenerateSucc(PathGrid* grid, GenUnit* unit, PathNode* parent, ZVPoint cell, ZVPoint goal, int32_t stepCost);
   bool LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint cell, uint32_t flags,
-                      int32_t turnDepth) const;
+                      int32_t turnDepth);
   // 0 to 16 (a reversal), in 32nds of a turn, at the node towards next.
   static int32_t PathTurnSize(GenUnit* unit, const PathNode* node, ZVPoint next);
   // Writes the nodes from the start to the node into path, at most max of
@@ -106,19 +116,57 @@ class GE_PathFinder {
   static int32_t CopyPath(ZVPoint* path, int32_t maxPoints, PathGrid* grid, const PathNode* node);
 
   // ---- queries for tests and the benchmark
-  const std::vector<PathNode*>* GetOpenList() const { return mpOpenList.get(); }
+  const std::vector<OpenEntry>* GetOpenList() const { return mpOpenList.get(); }
   const std::vector<PathNode*>* GetClosedList() const { return mpClosedList.get(); }
   int32_t GetStoreCapacity() const { return mStoreCapacity; }
   int32_t GetNodesUsed() const { return mNodesUsed; }
 
  private:
-  std::unique_ptr<std::vector<PathNode*>> mpOpenList;    // heap on total cost
+  // The searching unit's side of the blocking test, taken once per
+  // search: nothing moves during a search, so its footprint stays put.
+  struct Mover {
+    PathGrid* grid;
+    GenUnit* unit;
+    uint32_t flags;
+    const FlagBitmap* bitmap;  // the polygon footprint; none: the rectangle
+    ZVLRect rect;              // empty for no unit
+    bool avoidMarks;           // buffer marks block under these flags
+    // The grid's marks, asked once rather than per cell.
+    const PathNode* bufferMark;
+    const PathNode* visitedMark;
+  };
+  // Starts a new verdict stamp: the occupants' verdicts of the last
+  // search no longer count.
+  Mover MakeMover(PathGrid* grid, GenUnit* unit, uint32_t flags);
+  // PathGrid::UnitBlocked (unit, cell, flags, 0, default procedure).
+  bool Blocked(const Mover& m, ZVPoint cell);
+  // PathGrid::PointBlocked for a cell inside the grid; each cell's
+  // occupants go through the collide rule once per stamp.
+  bool CellBlocked(const Mover& m, int32_t x, int32_t y);
+  // A hint only: starts loading the units of the occupied cells around a
+  // cell whose verdicts this search has not yet, all at once, so that
+  // their cache misses overlap instead of following one another.
+  void WarmOccupants(const Mover& m, int32_t x, int32_t y);
+  // The collide rule over a cell's list (PointBlocked's steps 2 to 4).
+  static bool OccupantsBlock(const Mover& m, GenUnit* const* list);
+  // LegalSuccessor, known being the cell's node of this search (none for
+  // an empty cell or a mark).
+  bool Legal(const Mover& m, const PathNode* node, ZVPoint cell, const PathNode* known, int32_t turnDepth);
+  void Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth);
+  // GenerateSucc, known as for Legal.
+  void Relax(PathGrid* grid, PathNode* parent, ZVPoint cell, PathNode* known, ZVPoint goal, int32_t stepCost);
+
+  std::unique_ptr<std::vector<OpenEntry>> mpOpenList;    // heap on total cost
   std::unique_ptr<std::vector<PathNode*>> mpClosedList;  // in closing order
   std::unique_ptr<PathNode[]> mpNodeStore;
   int32_t mStoreCapacity = 0;
   int32_t mNodesUsed = 0;
   int32_t mPathHorizon = kDefaultPathHorizon;
   int32_t mPathLength = kDefaultPathLength;
+  // Per grid cell, whether its occupants block the mover: stamp (1 to
+  // 127) << 1 | blocked. Stamps spare clearing the array for every search.
+  std::vector<uint8_t> mOccupantVerdicts;
+  uint32_t mStamp = 0;
 };
 
 // The singleton's searches.

@@ -133,6 +133,13 @@ class PathGrid {
   GenUnit** GetGridList(const ZVPoint& p) const { return GetGridList(p.x, p.y); }
   GenUnit** GetGridList_NoBounds(int32_t x, int32_t y) const { return mpCells[Index(x, y)]; }
   GenUnit** GetGridList_NoBounds(const ZVPoint& p) const { return GetGridList_NoBounds(p.x, p.y); }
+  // Whether the cell has a list, from one bit per cell: a search over
+  // mostly empty ground reads an array that stays in the cache instead of
+  // the list references. No bounds test.
+  bool HasGridList_NoBounds(int32_t x, int32_t y) const {
+    const size_t i = Index(x, y);
+    return (mpListed[i >> 6] >> (i & 63) & 1) != 0;
+  }
   // As above, taking a list from the pool for an empty cell; null outside
   // or when the pool gives none.
   GenUnit** GetOrCreateGridList(int32_t x, int32_t y);
@@ -167,7 +174,20 @@ class PathGrid {
   void clear_search_grid();
   PathNode* GetGridNode(int32_t x, int32_t y) const { return PointInGrid(x, y) ? mpSearch[Index(x, y)] : nullptr; }
   PathNode** GetGridSearchPtr(int32_t x, int32_t y) { return &mpSearch[Index(x, y)]; }
-  void SetGridNode(int32_t x, int32_t y, PathNode* content);
+  // Inline: the path finder calls it for every node it makes.
+  void SetGridNode(int32_t x, int32_t y, PathNode* content) {
+    if (mpSearch == nullptr || !PointInGrid(x, y)) return;
+    mpSearch[Index(x, y)] = content;
+    ZVLRect& a = mSearchArea;
+    if (!PointInGrid(a.left, a.top)) {
+      a = {x, y, x + 1, y + 1};
+      return;
+    }
+    if (x < a.left) a.left = x;
+    if (y < a.top) a.top = y;
+    if (x + 1 > a.right) a.right = x + 1;
+    if (y + 1 > a.bottom) a.bottom = y + 1;
+  }
   const ZVLRect& GetSearchArea() const { return mSearchArea; }
   // Buffer marks on the square of radius r around the cell.
   void BufferZone(int32_t x, int32_t y, int32_t r);
@@ -238,6 +258,7 @@ class PathGrid {
   ZVLRect mSearchArea;
   PathNode** mpSearch = nullptr;
   GenUnit*** mpCells = nullptr;
+  uint64_t* mpListed = nullptr;  // bit i: mpCells[i] is a list
   PathGridArrayPool mPool;
   int32_t mWidth;
   int32_t mHeight;

@@ -7,7 +7,9 @@
 // strictly comes first, then places the last element by the push's rule.
 //
 // After(a, b) is true when a must come after b. Plain functions over a
-// vector of node pointers; no ownership.
+// vector of entries: node pointers, or small values that carry their key
+// beside the node so the moves read no node (== finds an entry); no
+// ownership.
 
 #include <cstddef>
 #include <vector>
@@ -15,8 +17,8 @@
 namespace pathheap {
 
 // Places v from index i upward, never above index top.
-template <typename T, typename After>
-void RiseFrom(std::vector<T*>& a, size_t i, size_t top, T* v, After after) {
+template <typename E, typename After>
+void RiseFrom(std::vector<E>& a, size_t i, size_t top, E v, After after) {
   while (i > top) {
     const size_t parent = (i - 1) / 2;
     if (parent < top || !after(a[parent], v)) break;
@@ -26,15 +28,15 @@ void RiseFrom(std::vector<T*>& a, size_t i, size_t top, T* v, After after) {
   a[i] = v;
 }
 
-template <typename T, typename After>
-void Push(std::vector<T*>& a, T* node, After after) {
+template <typename E, typename After>
+void Push(std::vector<E>& a, E node, After after) {
   a.push_back(node);
   RiseFrom(a, a.size() - 1, 0, node, after);
 }
 
 // Re-places v from a hole at index i: down to a leaf, then up, never above i.
-template <typename T, typename After>
-void SiftFrom(std::vector<T*>& a, size_t i, T* v, After after) {
+template <typename E, typename After>
+void SiftFrom(std::vector<E>& a, size_t i, E v, After after) {
   const size_t top = i;
   const size_t n = a.size();
   for (;;) {
@@ -48,12 +50,12 @@ void SiftFrom(std::vector<T*>& a, size_t i, T* v, After after) {
   RiseFrom(a, i, top, v, after);
 }
 
-// The first node, taken off; null when empty.
-template <typename T, typename After>
-T* Pop(std::vector<T*>& a, After after) {
-  if (a.empty()) return nullptr;
-  T* first = a.front();
-  T* last = a.back();
+// The first entry, taken off; a value-initialised one (null) when empty.
+template <typename E, typename After>
+E Pop(std::vector<E>& a, After after) {
+  if (a.empty()) return E{};
+  E first = a.front();
+  E last = a.back();
   a.pop_back();
   if (!a.empty()) SiftFrom(a, 0, last, after);
   return first;
@@ -61,10 +63,10 @@ T* Pop(std::vector<T*>& a, After after) {
 
 // Takes the node out (linear search), closes the gap and rebuilds the heap
 // from the last parent down. False when the node is not there.
-template <typename T, typename After>
-bool Remove(std::vector<T*>& a, T* node, After after) {
+template <typename E, typename After>
+bool Remove(std::vector<E>& a, const E& node, After after) {
   size_t i = 0;
-  while (i < a.size() && a[i] != node) ++i;
+  while (i < a.size() && !(a[i] == node)) ++i;
   if (i == a.size()) return false;
   a.erase(a.begin() + static_cast<std::ptrdiff_t>(i));
   if (a.size() >= 2)

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "flagbitmap.h"
 #include "ge_level.h"
 #include "ge_posfinder.h"
 #include "ge_singleton.h"
@@ -28,8 +29,11 @@ ZVPoint CellOf(const PathNode* n) { return {n->x, n->y}; }
 
 bool IsMark(const PathNode* n) { return n == PathGrid::BufferMark() || n == PathGrid::VisitedMark(); }
 
-// The open list's order, as a type the heap's moves can inline.
-constexpr auto kAfter = [](const PathNode* a, const PathNode* b) { return PathNode::CompareNodes(a, b); };
+// The open list's order (PathNode::CompareNodes on the carried keys), as a
+// type the heap's moves can inline.
+constexpr auto kAfter = [](const GE_PathFinder::OpenEntry& a, const GE_PathFinder::OpenEntry& b) {
+  return a.totalCost > b.totalCost;
+};
 
 // The facing of the first part of the unit's image, 0 to 31; a unit
 // without an image part faces up.
@@ -78,7 +82,7 @@ void GE_PathFinder::DeallocFreeList() {
 }
 
 void GE_PathFinder::AllocLocalData() {
-  if (!mpOpenList) mpOpenList = std::make_unique<std::vector<PathNode*>>();
+  if (!mpOpenList) mpOpenList = std::make_unique<std::vector<OpenEntry>>();
   if (!mpClosedList) mpClosedList = std::make_unique<std::vector<PathNode*>>();
   mNodesUsed = 0;
 }
@@ -110,25 +114,25 @@ PathNode* GE_PathFinder::CheckClosed(PathGrid* grid, ZVPoint cell) const {
 }
 
 void GE_PathFinder::PushOpen(PathNode* node) {
-  pathheap::Push(*mpOpenList, node, kAfter);
+  pathheap::Push(*mpOpenList, OpenEntry{node->totalCost, node}, kAfter);
   node->listState = 1;
 }
 
-void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, node, kAfter); }
+[[gnu::noinline]] void GE_PathFinder::RemoveOpen(PathNode* node) { pathheap::Remove(*mpOpenList, OpenEntry{0, node}, kAfter); }
 
 void GE_PathFinder::PushClosed(PathNode* node) {
   mpClosedList->push_back(node);
   node->listState = 2;
 }
 
-void GE_PathFinder::RemoveClosed(PathNode* node) {
+[[gnu::noinline]] void GE_PathFinder::RemoveClosed(PathNode* node) {
   auto& c = *mpClosedList;
   const auto it = std::find(c.begin(), c.end(), node);
   if (it != c.end()) c.erase(it);
 }
 
 PathNode* GE_PathFinder::ReturnBestNode(PathGrid*) {
-  PathNode* best = pathheap::Pop(*mpOpenList, kAfter);
+  PathNode* best = pathheap::Pop(*mpOpenList, kAfter).node;
   if (best) PushClosed(best);
   return best;
 }
@@ -154,36 +158,51 @@ PathNode* GE_PathFinder::RunAStar(GE_Level* level, GenUnit* unit, ZVPoint start,
   if (!goalOnGrid) return first;
   PushOpen(first);
 
+  const Mover m = MakeMover(grid, unit, flags);
   PathNode* best = first;
   for (int32_t i = 0; i < mPathHorizon && !mpOpenList->empty(); ++i) {
     PathNode* n = ReturnBestNode(grid);
     if (n->estimate < best->estimate) best = n;
     if (n->x == goal.x && n->y == goal.y) break;
-    GenerateSuccessors(level, unit, n, goal, turnDepth, flags);
+    Expand(m, n, goal, turnDepth);
   }
   return best;
 }
 
 void GE_PathFinder::GenerateSuccessors(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint goal,
                                        int32_t turnDepth, uint32_t flags) {
-  PathGrid* grid = level->GetPathGrid();
+  Expand(MakeMover(level->GetPathGrid(), unit, flags), node, goal, turnDepth);
+}
+
+// Flattened: the tests of the eight neighbours inline into one loop.
+[[gnu::flatten]] void GE_PathFinder::Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth) {
+  WarmOccupants(m, node->x, node->y);
   for (int32_t dx = -1; dx <= 1; ++dx)
     for (int32_t dy = -1; dy <= 1; ++dy) {
       if (dx == 0 && dy == 0) continue;
       const ZVPoint q{node->x + dx, node->y + dy};
-      if (LegalSuccessor(level, unit, node, q, flags, turnDepth))
-        GenerateSucc(grid, unit, node, q, goal, dx * dx + dy * dy);
+      // One read of the search cell serves the blocking shortcut and the
+      // open and closed tests: neither writes it.
+      PathNode* known = m.grid->GetGridNode(q.x, q.y);
+      if (known == m.bufferMark || known == m.visitedMark) known = nullptr;
+      if (Legal(m, node, q, known, turnDepth)) Relax(m.grid, node, q, known, goal, dx * dx + dy * dy);
     }
 }
 
 void GE_PathFinder::GenerateSucc(PathGrid* grid, GenUnit*, PathNode* parent, ZVPoint cell, ZVPoint goal,
                                  int32_t stepCost) {
+  PathNode* known = grid->GetGridNode(cell.x, cell.y);
+  Relax(grid, parent, cell, IsMark(known) ? nullptr : known, goal, stepCost);
+}
+
+void GE_PathFinder::Relax(PathGrid* grid, PathNode* parent, ZVPoint cell, PathNode* known, ZVPoint goal,
+                          int32_t stepCost) {
   const int32_t cost = parent->costSoFar + stepCost;
-  PathNode* node = CheckOpen(grid, cell);
-  if (node) {
+  PathNode* node = known;
+  if (node && node->listState == 1) {
     if (cost >= node->costSoFar) return;
     RemoveOpen(node);
-  } else if ((node = CheckClosed(grid, cell)) != nullptr) {
+  } else if (node && node->listState == 2) {
     if (cost >= node->costSoFar) return;
     RemoveClosed(node);  // re-opened: its subtree is searched again
   } else {
@@ -197,12 +216,18 @@ void GE_PathFinder::GenerateSucc(PathGrid* grid, GenUnit*, PathNode* parent, ZVP
 }
 
 bool GE_PathFinder::LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* node, ZVPoint cell, uint32_t flags,
-                                   int32_t turnDepth) const {
+                                   int32_t turnDepth) {
   PathGrid* grid = level->GetPathGrid();
+  const PathNode* known = grid->GetGridNode(cell.x, cell.y);
+  return Legal(MakeMover(grid, unit, flags), node, cell, IsMark(known) ? nullptr : known, turnDepth);
+}
+
+bool GE_PathFinder::Legal(const Mover& m, const PathNode* node, ZVPoint cell, const PathNode* known,
+                          int32_t turnDepth) {
   // Nothing moves during a search: a cell holding a node with a parent
   // was found free when the node was made, and needs no second test.
-  const PathNode* known = grid->GetGridNode(cell.x, cell.y);
-  if (!(known && !IsMark(known) && known->parent) && grid->UnitBlocked(unit, cell, flags, 0, nullptr)) return false;
+  if (!(known && known->parent) && Blocked(m, cell)) return false;
+  GenUnit* unit = m.unit;
   int32_t sum = 0;
   ZVPoint next = cell;
   const PathNode* a = node;
@@ -212,6 +237,106 @@ bool GE_PathFinder::LegalSuccessor(GE_Level* level, GenUnit* unit, PathNode* nod
     a = a->parent;
   }
   return sum < 5;
+}
+
+// ---------------------------------------------------------------- blocking test
+
+GE_PathFinder::Mover GE_PathFinder::MakeMover(PathGrid* grid, GenUnit* unit, uint32_t flags) {
+  Mover m{grid,
+          unit,
+          flags,
+          nullptr,
+          {0, 0, 0, 0},
+          (flags & (PATH_AVOID_VEHICLES | PATH_AVOID_BUILDINGS)) != 0,
+          PathGrid::BufferMark(),
+          PathGrid::VisitedMark()};
+  if (unit) {
+    m.bitmap = unit->GetFootprintPolyBitmap(0);
+    if (m.bitmap == nullptr) m.rect = unit->GetFootprintPathGridRect();
+  }
+  const size_t cells = static_cast<size_t>(grid->GetWidth()) * static_cast<size_t>(grid->GetHeight());
+  if (mOccupantVerdicts.size() != cells) {
+    mOccupantVerdicts.assign(cells, 0);
+    mStamp = 0;
+  }
+  // Seven bits of stamp beside the verdict bit keep the array a byte a
+  // cell, small enough to stay in the cache; it is cleared once every
+  // 127 searches.
+  if (++mStamp > 127) {
+    std::fill(mOccupantVerdicts.begin(), mOccupantVerdicts.end(), uint8_t{0});
+    mStamp = 1;
+  }
+  return m;
+}
+
+bool GE_PathFinder::Blocked(const Mover& m, ZVPoint p) {
+  PathGrid* grid = m.grid;
+  if (!grid->PointInGrid(p)) return true;
+  const int64_t width = grid->GetWidth(), height = grid->GetHeight();
+  if (const FlagBitmap* b = m.bitmap) {
+    if (b->bits == nullptr) return false;
+    const int64_t ox = int64_t{p.x} + b->originX, oy = int64_t{p.y} + b->originY;
+    for (int32_t i = 0; i < b->height; ++i) {
+      const uint8_t* row = b->bits + static_cast<size_t>(i) * static_cast<size_t>(b->rowBytes);
+      for (int32_t j = 0; j < b->width; ++j) {
+        if (((row[j >> 3] >> (j & 7)) & 1) == 0) continue;
+        const int64_t x = ox + j, y = oy + i;
+        if (x < 0 || y < 0 || x >= width || y >= height) return true;
+        if (CellBlocked(m, static_cast<int32_t>(x), static_cast<int32_t>(y))) return true;
+      }
+    }
+    return false;
+  }
+  const int64_t left = int64_t{p.x} + m.rect.left, top = int64_t{p.y} + m.rect.top;
+  const int64_t right = int64_t{p.x} + m.rect.right, bottom = int64_t{p.y} + m.rect.bottom;
+  // Right and bottom are exclusive, yet the last column and row are refused.
+  if (left < 0 || top < 0 || right >= width || bottom >= height) return true;
+  for (int64_t y = top; y < bottom; ++y)
+    for (int64_t x = left; x < right; ++x)
+      if (CellBlocked(m, static_cast<int32_t>(x), static_cast<int32_t>(y))) return true;
+  return false;
+}
+
+bool GE_PathFinder::CellBlocked(const Mover& m, int32_t x, int32_t y) {
+  PathGrid* grid = m.grid;
+  // A node may take a marked cell's place during a search: the mark is
+  // read each time.
+  if (m.avoidMarks && grid->GetGridNode(x, y) == m.bufferMark) return true;
+  if (!grid->HasGridList_NoBounds(x, y)) return false;
+  // The occupants and their states stay as they are during a search.
+  uint8_t& verdict = mOccupantVerdicts[static_cast<size_t>(y) * static_cast<size_t>(grid->GetWidth()) +
+                                        static_cast<size_t>(x)];
+  if (verdict >> 1 == mStamp) return (verdict & 1) != 0;
+  const bool blocked = OccupantsBlock(m, grid->GetGridList_NoBounds(x, y));
+  verdict = static_cast<uint8_t>(mStamp << 1 | (blocked ? 1u : 0u));
+  return blocked;
+}
+
+void GE_PathFinder::WarmOccupants(const Mover& m, int32_t x, int32_t y) {
+  PathGrid* grid = m.grid;
+  if (x < 1 || y < 1 || x + 1 >= grid->GetWidth() || y + 1 >= grid->GetHeight()) return;
+  const size_t width = static_cast<size_t>(grid->GetWidth());
+  GenUnit** lists[9];
+  int32_t n = 0;
+  // The list references first, then the lists' first units: each round's
+  // loads are independent of one another.
+  for (int32_t cy = y - 1; cy <= y + 1; ++cy)
+    for (int32_t cx = x - 1; cx <= x + 1; ++cx)
+      if (grid->HasGridList_NoBounds(cx, cy) &&
+          mOccupantVerdicts[static_cast<size_t>(cy) * width + static_cast<size_t>(cx)] >> 1 != mStamp)
+        lists[n++] = grid->GetGridList_NoBounds(cx, cy);
+  for (int32_t i = 0; i < n; ++i)
+    if (lists[i] && lists[i][0]) __builtin_prefetch(lists[i][0]);
+}
+
+// Out of line: asked once per occupied cell and search, it would only
+// crowd the neighbour loop.
+[[gnu::noinline]] bool GE_PathFinder::OccupantsBlock(const Mover& m, GenUnit* const* list) {
+  for (int32_t k = 0; k < PathGrid::kUnitsPerCell; ++k) {
+    if (list[k] == nullptr) return false;
+    if (DefaultUnitCollideProc(m.unit, list[k], m.flags)) return true;
+  }
+  return true;  // eight units, none colliding: no room left
 }
 
 int32_t GE_PathFinder::PathTurnSize(GenUnit* unit, const PathNode* node, ZVPoint next) {

@@ -70,11 +70,13 @@ PathGrid::PathGrid(const ZVPoint& size) : PathGrid(size.x, size.y) {}
 PathGrid::PathGrid(int32_t width, int32_t height)
     : mPool(kListsPerBlock, kUnitsPerCell), mWidth(std::max(width, 0)), mHeight(std::max(height, 0)) {
   mpCells = new GenUnit**[CellCount()]();
+  mpListed = new uint64_t[(CellCount() + 63) / 64]();
   alloc_search_grid();
 }
 
 PathGrid::~PathGrid() {
   dealloc_search_grid();
+  delete[] mpListed;
   delete[] mpCells;
 }
 
@@ -103,8 +105,12 @@ GenUnit** PathGrid::GetOrCreateGridList(int32_t x, int32_t y) {
 }
 
 GenUnit** PathGrid::GetOrCreateGridList_NoBounds(int32_t x, int32_t y) {
-  GenUnit**& cell = mpCells[Index(x, y)];
-  if (cell == nullptr) cell = mPool.AllocList();
+  const size_t i = Index(x, y);
+  GenUnit**& cell = mpCells[i];
+  if (cell == nullptr) {
+    cell = mPool.AllocList();
+    if (cell) mpListed[i >> 6] |= uint64_t{1} << (i & 63);
+  }
   return cell;
 }
 
@@ -126,7 +132,8 @@ void PathGrid::AddUnitListGrid(int32_t x, int32_t y, GenUnit* unit) {
 }
 
 void PathGrid::RemoveUnitListGrid(int32_t x, int32_t y, GenUnit* unit) {
-  GenUnit**& cell = mpCells[Index(x, y)];
+  const size_t index = Index(x, y);
+  GenUnit**& cell = mpCells[index];
   GenUnit** list = cell;
   if (list == nullptr) return;
   int32_t i = 0;
@@ -140,6 +147,7 @@ void PathGrid::RemoveUnitListGrid(int32_t x, int32_t y, GenUnit* unit) {
   // An empty list goes back whether or not the unit was there.
   if (list[0] == nullptr) {
     cell = nullptr;
+    mpListed[index >> 6] &= ~(uint64_t{1} << (index & 63));
     mPool.DeallocArray(list);
   }
 }
@@ -233,20 +241,6 @@ void PathGrid::clear_search_grid() {
   for (int32_t y = area.top; y < area.bottom; ++y)
     std::fill(mpSearch + Index(area.left, y), mpSearch + Index(area.left, y) + (area.right - area.left), nullptr);
   mSearchArea = {-1, -1, -1, -1};
-}
-
-void PathGrid::SetGridNode(int32_t x, int32_t y, PathNode* content) {
-  if (mpSearch == nullptr || !PointInGrid(x, y)) return;
-  mpSearch[Index(x, y)] = content;
-  ZVLRect& a = mSearchArea;
-  if (!PointInGrid(a.left, a.top)) {
-    a = {x, y, x + 1, y + 1};
-    return;
-  }
-  a.left = std::min(a.left, x);
-  a.top = std::min(a.top, y);
-  a.right = std::max(a.right, x + 1);
-  a.bottom = std::max(a.bottom, y + 1);
 }
 
 void PathGrid::BufferZone(int32_t x, int32_t y, int32_t r) {

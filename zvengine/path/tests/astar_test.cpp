@@ -4,16 +4,21 @@
 
 #include "ge_pathfinder.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "flagbitmap.h"
 #include "ge_posfinder.h"
 #include "log_capture.h"
+#include "pathheap.h"
 #include "unit_fixture.h"
 #include "unitparticles_fake.h"
 #include "utility_direction.h"
@@ -365,6 +370,200 @@ TEST_F(AStarTest, SingletonIsMadeOnFirstUseAndReleased) {
   GE_PathFinder::Release();
   GE_PathFinder* g = GE_PathFinder::Instance();
   EXPECT_EQ(g->GetPathHorizon(), 1024);
+}
+
+// ---- against the rules written plainly
+
+constexpr uint32_t kFlyer = ZVMakeID("ASF1");   // one cell, blocks flying units only
+constexpr uint32_t kSquare = ZVMakeID("ASQ2");  // two by two cells from its cell
+constexpr uint32_t kAside = ZVMakeID("ASA1");   // one cell, right of its own
+
+// A mover whose footprint is a polygon: its cell, the one right of it and
+// the one below.
+class PolyUnit : public TestUnit {
+ public:
+  using TestUnit::TestUnit;
+  const FlagBitmap* GetFootprintPolyBitmap(int32_t) override { return &bitmap; }
+  FlagBitmap bitmap{2, 2};
+};
+
+// The search as the rules give it, with nothing kept from one cell to the
+// next: every neighbour through PathGrid::UnitBlocked, the open list a
+// heap of node pointers read through the nodes.
+struct PlainSearch {
+  Path Run(GE_Level* level, GenUnit* unit, ZVPoint start, ZVPoint goal, int32_t radius, int32_t depth, uint32_t flags,
+           int32_t* cost) {
+    std::deque<PathNode> store;
+    std::vector<PathNode*> open, closed;
+    PathGrid* grid = level->GetPathGrid();
+    goal = GE_PosFinder::Instance()->FindPos(level, unit, start, goal, nullptr, 0, COLLIDE_LIVING, nullptr);
+    grid->clear_search_grid();
+    const bool onGrid = grid->PointInGrid(goal);
+    if (onGrid) grid->ExpandUnits(unit, start, radius, flags);
+    auto make = [&](ZVPoint c) {
+      store.emplace_back();
+      PathNode* n = &store.back();
+      n->x = c.x;
+      n->y = c.y;
+      grid->SetGridNode(c.x, c.y, n);
+      return n;
+    };
+    auto push = [&](PathNode* n) {
+      pathheap::Push(open, n, PathNode::CompareNodes);
+      n->listState = 1;
+    };
+    PathNode* first = make(start);
+    first->estimate = first->totalCost = onGrid ? DistanceEstimate32(start, goal) : 0;
+    PathNode* best = first;
+    if (onGrid) push(first);
+    const int32_t horizon = GE_PathFinder::Instance()->GetPathHorizon();
+    for (int32_t i = 0; onGrid && i < horizon && !open.empty(); ++i) {
+      PathNode* n = pathheap::Pop(open, PathNode::CompareNodes);
+      closed.push_back(n);
+      n->listState = 2;
+      if (n->estimate < best->estimate) best = n;
+      if (n->x == goal.x && n->y == goal.y) break;
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          const ZVPoint q{n->x + dx, n->y + dy};
+          if ((dx == 0 && dy == 0) || grid->UnitBlocked(unit, q, flags, 0)) continue;
+          int32_t sum = 0;
+          ZVPoint next = q;
+          const PathNode* a = n;
+          for (int32_t t = 0; t < depth && a; ++t, next = {a->x, a->y}, a = a->parent)
+            sum += GE_PathFinder::PathTurnSize(unit, a, next);
+          if (sum >= 5) continue;
+          const int32_t c = n->costSoFar + dx * dx + dy * dy;
+          PathNode* k = grid->GetGridNode(q.x, q.y);
+          if (k == PathGrid::BufferMark() || k == PathGrid::VisitedMark()) k = nullptr;
+          if (k && k->listState == 1) {
+            if (c >= k->costSoFar) continue;
+            pathheap::Remove(open, k, PathNode::CompareNodes);
+          } else if (k && k->listState == 2) {
+            if (c >= k->costSoFar) continue;
+            closed.erase(std::find(closed.begin(), closed.end(), k));
+          } else {
+            k = make(q);
+            k->estimate = DistanceEstimate32(q, goal);
+          }
+          k->parent = n;
+          k->costSoFar = c;
+          k->totalCost = static_cast<int32_t>(std::min<int64_t>(int64_t{c} + k->estimate, INT32_MAX));
+          push(k);
+        }
+    }
+    *cost = best->costSoFar;
+    Path path;
+    for (const PathNode* n = best; n; n = n->parent) path.insert(path.begin(), ZVPoint{n->x, n->y});
+    return path;
+  }
+};
+
+TEST_F(AStarTest, SearchesMatchTheRulesWrittenPlainlyAsUnitsComeAndGo) {
+  DescBuilder::Unit(kFlyer, "Flyer", GEDESC_UNIT, CommonUnitDesc_Engine::kBlockFlyingUnits)
+      .SetFootprint({0, 0, 16, 16}, {0, 0, 1, 1});
+  DescBuilder::Unit(kSquare, "Square", GEDESC_UNIT, CommonUnitDesc_Engine::kBlockGroundUnits)
+      .SetFootprint({0, 0, 32, 32}, {0, 0, 2, 2});
+  DescBuilder::Unit(kAside, "Aside", GEDESC_UNIT, CommonUnitDesc_Engine::kBlockGroundUnits)
+      .SetFootprint({16, 0, 32, 16}, {1, 0, 2, 1});
+  Open(24, 24);
+  uint32_t seed = 2024;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % n);
+  };
+  // Buildings, vehicles, terrain features, dead units, flyers the ground
+  // movers pass, and one cell full of flyers (no room left).
+  std::vector<TestUnit*> placed;
+  for (int32_t i = 0; i < 130; ++i) {
+    const int32_t kind = next(3);  // building, vehicle or terrain feature
+    TestUnit* u = Make(kind);
+    if (next(6) == 0) u->AttachDesc(kFlyer);
+    if (next(8) == 0) u->MarkAsDead();
+    u->Object().mGridX = next(24);
+    u->Object().mGridY = next(24);
+    grid->PutUnitOnGrid(u->GetGridPos(), u);
+    placed.push_back(u);
+  }
+  for (int32_t i = 0; i < PathGrid::kUnitsPerCell; ++i) {
+    TestUnit* u = Make(GEUNIT_KIND_VEHICLE);
+    u->AttachDesc(kFlyer);
+    grid->PutUnitOnGrid({12, 12}, u);
+  }
+  // The movers: one cell, two by two, a footprint beside its cell, and a
+  // polygon.
+  TestUnit* square = Make(GEUNIT_KIND_VEHICLE);
+  square->AttachDesc(kSquare);
+  TestUnit* aside = Make(GEUNIT_KIND_VEHICLE);
+  aside->AttachDesc(kAside);
+  auto poly = std::make_unique<PolyUnit>(level.get(), GEUNIT_KIND_VEHICLE);
+  poly->AttachDesc(kCell);
+  poly->Object().mFlags = GEUNIT_REMOVED;
+  poly->bitmap.Clear();
+  poly->bitmap.bits[0] = 0x3;                      // its cell and the right one
+  poly->bitmap.bits[poly->bitmap.rowBytes] = 0x1;  // the one below
+  GenUnit* movers[] = {mover, square, aside, poly.get()};
+  const uint32_t flagSets[] = {COLLIDE_LIVING, COLLIDE_ALL, COLLIDE_NON_VEHICLES | PATH_AVOID_VEHICLES,
+                               COLLIDE_BUILDINGS | PATH_AVOID_BUILDINGS,
+                               COLLIDE_ALL | COLLIDE_IGNORE_TERRAIN_FEATURES | PATH_AVOID_VEHICLES};
+  GE_PathFinder* f = GE_PathFinder::Instance();
+  PlainSearch plain;
+  // More searches than the verdict stamps have values.
+  for (int32_t round = 0; round < 300; ++round) {
+    GenUnit* unit = movers[next(4)];
+    const uint32_t flags = flagSets[next(5)];
+    const int32_t radius = next(2) * 32, depth = next(3);
+    start = {next(24), next(24)};
+    goal = {next(24), next(24)};
+    SCOPED_TRACE(testing::Message() << "round " << round << " flags " << flags << " radius " << radius << " depth "
+                                    << depth);
+    Path ours(4096);
+    f->AllocLocalData();
+    const PathNode* end = f->RunAStar(level.get(), unit, start, nullptr, goal, radius, depth, flags);
+    ours.resize(static_cast<size_t>(GE_PathFinder::CopyPath(ours.data(), 4096, grid, end)));
+    const int32_t ourCost = end->costSoFar;
+    f->DeallocLocalData();
+    int32_t plainCost = -1;
+    const Path expected = plain.Run(level.get(), unit, start, goal, radius, depth, flags, &plainCost);
+    ASSERT_EQ(Text(ours), Text(expected));
+    ASSERT_EQ(ourCost, plainCost);
+    // Between searches a unit moves, dies or comes back to life.
+    TestUnit* u = placed[static_cast<size_t>(next(static_cast<int32_t>(placed.size())))];
+    if (next(2)) {
+      grid->RemoveUnitFromGrid(u->GetGridPos(), u);
+      u->Object().mGridX = next(24);
+      u->Object().mGridY = next(24);
+      grid->PutUnitOnGrid(u->GetGridPos(), u);
+    } else {
+      u->Object().mFlags ^= GEUNIT_DEAD;
+    }
+  }
+}
+
+TEST_F(AStarTest, AUnitThatDiesAnyNumberOfSearchesLaterNoLongerBlocks) {
+  // The wall's only gap holds a vehicle; other searches in between never
+  // look at the gap.
+  Map({"..........",
+       "..........",
+       "####V####.",
+       "....S.....",
+       ".........."});
+  GenUnit* gap = grid->GetGridUnit(4, 2);
+  ASSERT_NE(gap, nullptr);
+  const ZVPoint across{4, 0};
+  for (int32_t between = 0; between < 260; ++between) {
+    SCOPED_TRACE(between);
+    goal = across;
+    ASSERT_EQ(Text(Find()), "4,3");
+    const ZVPoint here = start;
+    start = goal = {1, 3};
+    for (int32_t i = 0; i < between; ++i) ASSERT_EQ(Find().size(), 1u);
+    start = here;
+    goal = across;
+    gap->MarkAsDead();
+    ASSERT_EQ(Text(Find()), "4,3 4,2 4,1 4,0");
+    gap->Object().mFlags &= ~GEUNIT_DEAD;
+  }
 }
 
 // ---- golden paths
