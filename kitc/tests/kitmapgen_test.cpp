@@ -37,7 +37,7 @@ TEST(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
 
   // The kit's movements and unit types, read with the game's lists; the
   // world's terrain stays (its texture image is the world's).
-  for (const char* name : {"kitdesc.vrk", "kittown.vrk"}) {
+  for (const char* name : {"kitdesc.vrk", "kittown.vrk", "kitwild.vrk", "kitguilds.vrk"}) {
     {
       std::ofstream lib(world.Home() + name, std::ios::binary);
       lib << MapgenTreeFile(std::string("data/") + name);
@@ -71,8 +71,13 @@ TEST(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
     ++placed[{type, (*units)[i]->Object().mPlayer}];
   }
   const std::map<std::pair<std::string, int32_t>, int32_t> expected = {
-      {{"ABJ1", 0}, 1}, {{"AVp1", 0}, 2}, {{"AVg1", 0}, 1}, {{"BVm1", 7}, 2},
-      {{"ABE1", 0}, 1}, {{"ABH1", 0}, 1}, {{"ABK1", 0}, 1}};
+      // The town, its guilds and heroes, and the servants.
+      {{"ABJ1", 0}, 1}, {{"AVp1", 0}, 2}, {{"AVg1", 0}, 1}, {{"ABE1", 0}, 1}, {{"ABH1", 0}, 1}, {{"ABK1", 0}, 1},
+      {{"ABg1", 0}, 1}, {{"ABY2", 0}, 1}, {{"ABZ1", 0}, 1}, {{"ABM1", 0}, 1}, {{"AVw1", 0}, 1}, {{"AVr1", 0}, 1},
+      {{"AVz1", 0}, 1}, {{"AVt1", 0}, 1}, {{"ABv1", 0}, 1},
+      // The wild's monsters, lairs, sign posts and resource.
+      {{"BVm1", 7}, 2}, {{"BVw1", 7}, 2}, {{"BVs1", 7}, 1}, {{"BVs2", 7}, 1}, {{"BVs3", 7}, 1}, {{"BVo1", 7}, 1},
+      {{"BBy1", 7}, 1}, {{"BBs1", 7}, 1}, {{"BBL1", 7}, 1}};
   EXPECT_EQ(placed, expected);
   quest.SetLevel(nullptr);
 }
