@@ -7,10 +7,11 @@
 // second item for ever untouched. Refused at the dialog block (a missing
 // item) or at the second item (an ID given twice).
 //
-// A template whose identifier has no row is not checked: the menus the
-// shell runs itself (the main menu, the quest start menu, the
-// instructions) have none, and a panel of the factory's table gets its row
-// with its first template.
+// Every identifier the game's interface factory pairs with a controller has
+// a row; a template under such an identifier without one is refused, so a new
+// panel cannot slip in unchecked. The menus the shell runs itself (the main
+// menu, the quest start menu, the instructions) are not the factory's and are
+// not checked.
 
 #include <cstdint>
 
@@ -18,5 +19,5 @@
 #include "kitform.h"
 
 // Checks the template compiled from src (a dialog, its id the dialog
-// identifier); true when it passes or has no row.
+// identifier); true when it passes or is not the factory's.
 bool KitCheckPanelItems(const KitSource& src, const KitDlgTemplate& dlg, KitDiag& diag);

@@ -47,8 +47,7 @@ TEST(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
   GS_UnitDescManager_Init();
   gpMoveTypeList->Load(ZVMakeID("DMOV"));
   ASSERT_EQ(gpUnitTypeList->Load(ZVMakeID("DUNT")), 0);
-  for (const char* t : {"ABJ1", "AVp1", "AVg1", "BVm1", "ABE1", "ABH1", "ABK1", "ABg1", "ABY2", "ABZ1", "ABM1", "AVw1",
-                        "AVr1", "AVz1", "AVt1", "ABv1", "BVs1", "BVs2", "BVs3", "BVo1", "BBy1", "BBs1", "BBL1", "BVw1"}) {
+  for (const char* t : {"ABJ1", "AVp1", "AVg1", "BVm1", "ABE1", "ABH1", "ABK1"}) {
     GameDescData* d = gpUnitTypeList->FindID(ZVMakeID(t[0], t[1], t[2], t[3]));
     ASSERT_NE(d, nullptr) << t;
     // No images in this world: each type stands on one cell.
@@ -72,11 +71,13 @@ TEST(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
     ++placed[{type, (*units)[i]->Object().mPlayer}];
   }
   const std::map<std::pair<std::string, int32_t>, int32_t> expected = {
-      {{"ABJ1", 0}, 1}, {{"AVp1", 0}, 2}, {{"AVg1", 0}, 1}, {{"BVm1", 7}, 2},
-      {{"ABE1", 0}, 1}, {{"ABH1", 0}, 1}, {{"ABK1", 0}, 1}, {{"ABg1", 0}, 1}, {{"ABY2", 0}, 1}, {{"ABZ1", 0}, 1},
-      {{"ABM1", 0}, 1}, {{"AVw1", 0}, 1}, {{"AVr1", 0}, 1}, {{"AVz1", 0}, 1}, {{"AVt1", 0}, 1}, {{"ABv1", 0}, 1},
-      {{"BVs1", 7}, 1}, {{"BVs2", 7}, 1}, {{"BVs3", 7}, 1}, {{"BVo1", 7}, 1}, {{"BBy1", 7}, 1}, {{"BBs1", 7}, 1},
-      {{"BBL1", 7}, 1}, {{"BVw1", 7}, 2}};
+      // The town, its guilds and heroes, and the servants.
+      {{"ABJ1", 0}, 1}, {{"AVp1", 0}, 2}, {{"AVg1", 0}, 1}, {{"ABE1", 0}, 1}, {{"ABH1", 0}, 1}, {{"ABK1", 0}, 1},
+      {{"ABg1", 0}, 1}, {{"ABY2", 0}, 1}, {{"ABZ1", 0}, 1}, {{"ABM1", 0}, 1}, {{"AVw1", 0}, 1}, {{"AVr1", 0}, 1},
+      {{"AVz1", 0}, 1}, {{"AVt1", 0}, 1}, {{"ABv1", 0}, 1},
+      // The wild's monsters, lairs, sign posts and resource.
+      {{"BVm1", 7}, 2}, {{"BVw1", 7}, 2}, {{"BVs1", 7}, 1}, {{"BVs2", 7}, 1}, {{"BVs3", 7}, 1}, {{"BVo1", 7}, 1},
+      {{"BBy1", 7}, 1}, {{"BBs1", 7}, 1}, {{"BBL1", 7}, 1}};
   EXPECT_EQ(placed, expected);
   quest.SetLevel(nullptr);
 }

@@ -57,16 +57,22 @@ TEST_F(KitPanelsTest, RefusesATemplateThatLacksOrRepeatsAnItemItsControllerFills
     const char* to;
     const char* where;  // the file the message names
     bool atItem;        // at the changed item's block, else at the dialog block
-    const char* item;   // the item the message names
+    const char* says;   // what the message names
   } cases[] = {
-      {"dialogs/kq40.dlg", "\tID 5000", "\tID 5100", "dialogs/kq40.dlg", false, "5000"},
-      {"dialogs/kq40.dlg", "\tID 8013", "", "dialogs/kq40.dlg", false, "8013"},
+      {"dialogs/kq40.dlg", "\tID 5000", "\tID 5100", "dialogs/kq40.dlg", false, "item 5000 "},
+      {"dialogs/kq40.dlg", "\tID 8013", "", "dialogs/kq40.dlg", false, "item 8013 "},
       // The question before leaving, whose Stay went nowhere from a paused game.
-      {"dialogs/kq04.dlg", "\tID 5001", "\tID IDC_CANCEL", "dialogs/kq04.dlg", false, "5001"},
-      {"dialogs/kq85.dlg", "\tID 5012", "\tID 5011", "dialogs/kq85.dlg", true, "5011"},
+      {"dialogs/kq04.dlg", "\tID 5001", "\tID IDC_CANCEL", "dialogs/kq04.dlg", false, "item 5001 "},
+      {"dialogs/kq85.dlg", "\tID 5012", "\tID 5011", "dialogs/kq85.dlg", true, "item 5011 "},
       // A template listed under another panel's identifier.
       {"libs/ui.txt", "SMNU KQ85 topfive dialogs/kq85.dlg", "SMNU KQ85 topfive dialogs/kq40.dlg", "dialogs/kq40.dlg",
-       false, "5003"},
+       false, "item 5003 "},
+      // The shell's menu under an identifier the game opens with a
+      // controller: refused like any other panel the checks know nothing of.
+      {"libs/ui.txt", "SMNU KQ29 mainmenu dialogs/kq29.dlg", "SMNU KQ66 mainmenu dialogs/kq29.dlg", "dialogs/kq29.dlg",
+       false, "panel KQ66 "},
+      {"libs/ui.txt", "SMNU KQ29 mainmenu dialogs/kq29.dlg", "SMNU KQ96 mainmenu dialogs/kq29.dlg", "dialogs/kq29.dlg",
+       false, "panel KQ96 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.to);
@@ -80,7 +86,7 @@ TEST_F(KitPanelsTest, RefusesATemplateThatLacksOrRepeatsAnItemItsControllerFills
     const Run run = RunKitc();
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output.rfind(std::string(c.where) + ":" + std::to_string(line) + ": ", 0), 0u) << run.output;
-    EXPECT_NE(run.output.find(std::string("item ") + c.item + " "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     EXPECT_EQ(Snapshot(mOut), before);
     Put(c.file, saved);
   }

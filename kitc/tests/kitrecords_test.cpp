@@ -80,7 +80,8 @@ class KitRecordsTest : public KitFolderTest {
     };
     Put("dialogs/panel.dlg", panel({8005, 12, 13, 14, 7, 9, 5001, 5002, 5003}));
     Put("dialogs/henchman.dlg", panel({8005, 8000, 8001, 8006, 8010, 8030}));
-    Put("dialogs/plain.dlg", panel({5002}));
+    Put("dialogs/plain.dlg", panel({8005, 8000, 8001, 8006, 8010, 7720, 8014, 8002, 8007, 8015, 8021, 8024, 8025, 8026,
+                                    8027, 8029, 8030}));
     Put("kit.txt",
         "library data/panels.vrk libs/panels.txt\n"
         "library data/kitdesc.vrk libs/kitdesc.txt\n"
@@ -413,7 +414,14 @@ class KitGuildRecordsTest : public KitFolderTest {
     KitFolderTest::SetUp();
     for (const char* s : {"desc/walk.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs"})
       Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
-    Put("dialogs/panel.dlg", "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n");
+    // One template for the hero's and the guild's panel, holding the items
+    // of both controllers.
+    std::string panel = "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n";
+    for (int32_t id : {8005, 8000, 8001, 8006, 8010, 7002, 7003, 4016, 8030, 5001, 5002, 5003, 5004, 8002, 4002, 4004,
+                       4006, 8028, 7720, 8014, 8007, 8015, 8021, 8024, 8025, 8026, 8027, 8029, 8004, 8008, 8009, 8017,
+                       8018, 8022, 8023, 8019, 7004, 17, 8201, 8826})
+      panel += "\nBUTTON\n\tTEXT \"Item\"\n\tID " + std::to_string(id) + "\nEND\n";
+    Put("dialogs/panel.dlg", panel);
     Put("desc/hero.txt", "subtype 3\nshort wizard\nlong Wizard\nmovement 0 WALK\ndialog KQ20\ncost 500\n");
     Put("desc/guild2.txt", "subtype 2\nshort guild2\nlong Guild\ndialog KQ53\nguild true\nmembers 6\n"
                            "produces AVz1\nupgradefrom ABY1\n");
