@@ -1,5 +1,6 @@
 // The end of the program when its X display goes away.
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,4 +33,9 @@ int LostDisplay(Display*) {
 
 }  // namespace
 
-void ZVLinuxApp_CatchLostDisplay() { XSetIOErrorHandler(LostDisplay); }
+void ZVLinuxApp_CatchLostDisplay() {
+  // A write to the dead connection would otherwise end the program by
+  // SIGPIPE, silently, before Xlib sees the error and calls the handler.
+  ::signal(SIGPIPE, SIG_IGN);
+  XSetIOErrorHandler(LostDisplay);
+}
