@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -44,9 +45,12 @@
 #include "sdl_events.h"
 #include "zvapp.h"
 #include "zvdialog.h"
+#include "zvdialogdefs.h"
+#include "zvdialogitem.h"
 #include "zvdialogmanager.h"
 #include "zvevents.h"
 #include "zvfourcc.h"
+#include "zvttipmanager.h"
 
 namespace kitchild {
 
@@ -254,6 +258,21 @@ inline void Type(const std::string& text) {
   for (char c : text) PushSDLKey(c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c), static_cast<uint16_t>(c));
 }
 
+// The text of the tooltip shown (its lines' texts run together), and the
+// tooltip itself; null when none shows.
+inline ZVDialog* TooltipText(std::string* text) {
+  ZVTTipManager* tips = ZVTTipManager::InstanceIfAny();
+  ZVDialog* tip = tips != nullptr ? tips->GetDialog() : nullptr;
+  text->clear();
+  if (tip == nullptr) return nullptr;
+  for (ZVDialogItem* item = tip->FirstItem(); item != nullptr; item = tip->NextItem(item)) {
+    ZVString own;
+    tip->SendItemMessage(item, DLGMSG_GET_TEXT_STRING, 0, reinterpret_cast<uintptr_t>(&own));
+    for (int32_t i = 0; i < own.length(); ++i) *text += static_cast<char>(own.charAt(i) & 0xFF);
+  }
+  return tip;
+}
+
 // The pointer modes of the two regular game views.
 inline std::string CursorTypes() {
   std::string types;
@@ -295,14 +314,19 @@ inline void StartOneQuest(uint32_t seed) {
   });
 }
 
-// In the child: the game, unpaced, each frame's end handed to frameEnd,
-// which must end the child itself; the game ending first is noted as a
-// fault.
-[[noreturn]] inline void RunUnpaced(std::ofstream& out, std::function<void(int32_t frame)> frameEnd) {
+// In the child: the game, unpaced, each frame's end handed to frameEnd;
+// the program's status once it ends.
+inline int RunGame(std::function<void(int32_t frame)> frameEnd) {
   GameController::SetFramePacing(false);
   GameController::SetFrameEndHook(std::move(frameEnd));
   char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-  const int status = GS_Main(3, argv);
+  return GS_Main(3, argv);
+}
+
+// In the child: the game as RunGame, with frameEnd to end the child
+// itself; the game ending first is noted as a fault.
+[[noreturn]] inline void RunUnpaced(std::ofstream& out, std::function<void(int32_t frame)> frameEnd) {
+  const int status = RunGame(std::move(frameEnd));
   out << "the game ended first: " << status << std::endl;
   _exit(1);
 }
@@ -331,6 +355,37 @@ struct Step {
   std::function<std::string()> wait;  // the note once what was asked for has come; empty before
   int32_t patience = 0;               // frame ends the wait may take; 0: the table's own
 };
+
+// The wait of a step that opens the dialog: the open panels once it is.
+inline std::function<std::string()> WhenOpen(const char* dialog) {
+  return [dialog] { return FindView(dialog) != nullptr ? "open: " + OpenPanels() : std::string(); };
+}
+
+// Enter opens the chat line; the step answers with the given note.
+inline Step OpenChat(const char* answer, const char* name = "chat") {
+  return {name,
+          [] {
+            PushSDLKey(SDLK_RETURN, '\r');
+            return true;
+          },
+          [answer] { return FindView("KQ65") != nullptr ? std::string(answer) : std::string(); }};
+}
+
+// The cheat word that shows the whole map, typed on the open chat line;
+// the monster is in sight once it has worked.
+inline Step OpenEyes(GenUnit* (*monster)()) {
+  return {"open eyes",
+          [] {
+            Type("open eyes");
+            PushSDLKey(SDLK_RETURN, '\r');
+            return true;
+          },
+          [monster] {
+            GenUnit* seen = monster();
+            return seen != nullptr && seen->GetVisibilityPercentage(0) > 0 ? std::string("a monster in sight")
+                                                                          : std::string();
+          }};
+}
 
 // In the child: a table of steps played one frame end at a time. Each
 // step presses, and from the next frame end on waits for its answer,
@@ -397,14 +452,18 @@ class StepTable {
   int32_t mLastFrame = INT32_MIN;
 };
 
+// None of the lines in the log.
+inline void ExpectNotInLog(const std::string& log, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) EXPECT_EQ(log.find(line), std::string::npos) << line << " in the log:\n" << log;
+}
+
 // No fault in the log, and the program went down cleanly. The files a
 // first start lacks (settings, records, a CD) are no faults either, and
 // every line ends with its own break: none runs into the next, none
 // leaves an empty line.
 inline void ExpectCleanLog(const std::string& log) {
-  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to",
-                           "Error opening", "Could not open", "CD not found"})
-    EXPECT_EQ(log.find(line), std::string::npos) << line << " in the log:\n" << log;
+  ExpectNotInLog(log, {"Error:", "Warning:", "GplError", "Gpl:", "Gpl state:", "debug_chk", "Unable to",
+                       "Error opening", "Could not open", "CD not found"});
   EXPECT_TRUE(log.ends_with("\r\n")) << "the last line is not ended:\n" << log;
   EXPECT_EQ(log.find("\r\n\r\n"), std::string::npos) << "an empty line in the log:\n" << log;
   for (size_t at = log.find_first_of("\r\n"); at != std::string::npos; at = log.find_first_of("\r\n", at + 2)) {

@@ -98,23 +98,8 @@ std::vector<Step> Steps() {
   return {
       // The monsters stand in the dark at the start, where no press finds
       // them: the cheat word shows the whole map.
-      {"chat",
-       [] {
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] { return FindView("KQ65") != nullptr ? std::string("KQ65 open") : std::string(); }},
-      {"open eyes",
-       [] {
-         kitchild::Type("open eyes");
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] {
-         GenUnit* monster = Monster();
-         return monster != nullptr && monster->GetVisibilityPercentage(0) > 0 ? std::string("a monster in sight")
-                                                                              : std::string();
-       }},
+      kitchild::OpenChat("KQ65 open"),
+      kitchild::OpenEyes(Monster),
       {"rewards", [] { return Press("KQ39", 5001); },
        [] { return FindView("KQ41") != nullptr ? std::string("KQ41 open") : std::string(); }},
       {"attack flag", [] { return Press("KQ41", 5002); },
@@ -174,8 +159,7 @@ TEST_F(KitFlagRunTest, TheRewardSettingsPlaceFlagsThatShowTheirAmount) {
   ASSERT_NO_FATAL_FAILURE(RunChild("flags", PlayFlags, run));
   // The child leaves without the shut-down: the log is looked at for
   // faults only (a flag type without its script object, a flag refused).
-  for (const char* fault : {"Error:", "Warning:", "GplError", "Gpl:", "Reward flag", "Unable to"})
-    EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "Reward flag", "Unable to"});
   EXPECT_EQ(run.notes,
             "chat: KQ65 open\n"
             "open eyes: a monster in sight\n"

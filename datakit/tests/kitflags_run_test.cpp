@@ -177,7 +177,7 @@ std::vector<Step> Steps() {
                                                                        : std::string();
        }},
       {"palace", [] { return Press(gMainFrameDialogView, 2009); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ39")},
       {"henchmen", [] { return Press("KQ39", 9); },
        [] {
          return Is<HenchmenListController>(FindView("KQc2")) ? UnitList("KQc2") : std::string();
@@ -188,30 +188,15 @@ std::vector<Step> Steps() {
        }},
       {"back to the henchmen", [] { return Press("KQc1", 5011); }, [] { return UnitList("KQc2"); }},
       {"back", [] { return Press("KQc2", 8013); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ39")},
       // The monsters stand in the dark at the start: the cheat word shows
       // the whole map.
-      {"chat",
-       [] {
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] { return FindView("KQ65") != nullptr ? std::string("KQ65 open") : std::string(); }},
-      {"open eyes",
-       [] {
-         kitchild::Type("open eyes");
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] {
-         GenUnit* monster = Monster();
-         return monster != nullptr && monster->GetVisibilityPercentage(0) > 0 ? std::string("a monster in sight")
-                                                                              : std::string();
-       }},
+      kitchild::OpenChat("KQ65 open"),
+      kitchild::OpenEyes(Monster),
       {"palace again", [] { return Press(gMainFrameDialogView, 2009); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ39")},
       {"rewards", [] { return Press("KQ39", 5001); },
-       [] { return FindView("KQ41") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ41")},
       {"attack flag", [] { return Press("KQ41", 5002); },
        [] { return kitchild::CursorTypes() == "Fl00 Fl00" ? "views " + kitchild::CursorTypes() : ""; }},
       {"to the monster",
@@ -246,13 +231,13 @@ std::vector<Step> Steps() {
                                                                   : std::string();
        }},
       {"take down again", [] { return Press("KQ46", 5000); },
-       [] { return FindView("KQ62") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ62")},
       {"yes", [] { return Press("KQ62", 5501); },
        [] { return Flag(0) == nullptr ? "no flag; open: " + OpenPanels() : std::string(); }},
       {"palace for the explore flag", [] { return Press(gMainFrameDialogView, 2009); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ39")},
       {"rewards again", [] { return Press("KQ39", 5001); },
-       [] { return FindView("KQ41") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ41")},
       {"explore flag", [] { return Press("KQ41", 5003); },
        [] { return kitchild::CursorTypes() == "Fl01 Fl01" ? "views " + kitchild::CursorTypes() : ""; }},
       {"explore",
@@ -333,9 +318,8 @@ class KitFlagsRunTest : public kitchild::KitChildTest {};
 TEST_F(KitFlagsRunTest, FlagsMessagesAndKingdomListsOpenTheirPanels) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("flags", PlayFlags, run));
-  for (const char* fault : {"Error:", "Warning:", "GplError", "Gpl:", "Unable to", "CreateDialogView:",
-                            "No panel for unit", "Reward flag"})
-    EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "Unable to", "CreateDialogView:",
+                                     "No panel for unit", "Reward flag"});
   EXPECT_EQ(run.notes,
             "message: ARE1 of player -1, text 3, near the palace\n"
             "to the message: the main view on it\n"

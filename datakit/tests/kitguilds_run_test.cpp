@@ -117,15 +117,9 @@ bool RestOn(const char* dialog, int32_t item) {
 
 // The tooltip shown, and whether it lies in the main frame's message bar.
 std::string Tooltip() {
-  ZVTTipManager* tips = ZVTTipManager::InstanceIfAny();
-  ZVDialog* tip = tips != nullptr ? tips->GetDialog() : nullptr;
-  if (tip == nullptr) return "";
   std::string text;
-  for (ZVDialogItem* item = tip->FirstItem(); item != nullptr; item = tip->NextItem(item)) {
-    ZVString own;
-    tip->SendItemMessage(item, DLGMSG_GET_TEXT_STRING, 0, reinterpret_cast<uintptr_t>(&own));
-    for (int32_t i = 0; i < own.length(); ++i) text += static_cast<char>(own.charAt(i) & 0xFF);
-  }
+  ZVDialog* tip = kitchild::TooltipText(&text);
+  if (tip == nullptr) return "";
   for (char& c : text)
     if (c == '\n') c = '/';
   ZVLRect at{}, bar{};
@@ -259,9 +253,8 @@ TEST_F(KitGuildsRunTest, HeroesAndGuildsOpenTheirPanelsAndAGuildRecruits) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("guilds", PlayGuilds, run));
   // The child leaves the game at its last step, without the shut-down.
-  for (const char* line : {"Error:", "Warning:", "Gpl", "debug_chk", "Couldn't load", "CreateDialogView:",
-                           "No panel for unit"})
-    EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "Gpl", "debug_chk", "Couldn't load", "CreateDialogView:",
+                                     "No panel for unit"});
   EXPECT_EQ(run.notes,
             "warrior: KQ20 Warrior 7002=Warrior 8010=HP 120/120 8030=Waits for orders. 4002=Items 4004=Spells 4006=Stats 8002=Dismiss; "
             "open: KQ92 KQ20\n"

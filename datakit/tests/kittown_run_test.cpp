@@ -220,12 +220,7 @@ std::vector<Step> Steps() {
        opened("KQ31", [] { return ", research " + Item("KQ31", 8851) + ", market day " + Item("KQ31", 8200); }),
        kPatience},
       // The upgrades spent the treasury: the chat line's cheat word fills it.
-      {"chat",
-       [] {
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] { return FindView("KQ65") != nullptr ? std::string("KQ65") : std::string(); }, kPatience},
+      kitchild::OpenChat("KQ65"),
       {"cheat",
        [] {
          kitchild::Type("gilded purse");
@@ -288,9 +283,8 @@ TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("town", PlayTown, run));
   // The child leaves mid-game: no shut-down lines, but no fault either.
-  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk", "Couldn't load", "CreateDialogView:",
-                           "No panel for unit", "UpgradeBuilding:"})
-    EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk", "Couldn't load",
+                                     "CreateDialogView:", "No panel for unit", "UpgradeBuilding:"});
   EXPECT_EQ(run.notes,
             "palace: KQ39 PalaceController \"PALACE\" level 1, upgrade Upgrade to level 2 for 400; open: KQ92 KQ39\n"
             "palace upgrade: ABJ2 standing, 400 gold taken; KQ39 PalaceController \"PALACE\" level 2, upgrade "

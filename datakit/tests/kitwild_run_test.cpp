@@ -322,8 +322,8 @@ class KitWildRunTest : public kitchild::KitChildTest {};
 TEST_F(KitWildRunTest, EachKindOpensItsPanelWithWhatTheGameFillsIn) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("wild", PlayWild, run));
-  for (const char* fault : {"Error:", "GplError", "Gpl:", "debug_chk", "Couldn't load", "No panel", "CreateDialogView"})
-    EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log,
+                           {"Error:", "GplError", "Gpl:", "debug_chk", "Couldn't load", "No panel", "CreateDialogView"});
   EXPECT_EQ(run.notes,
             "ABJ1: selected; open: KQ92 KQ39\n"
             "  KQ39: 8005=\"PALACE\" 14=\"2\" 13=\"1\" 12=\"1\"\n"
