@@ -116,6 +116,13 @@ inline std::vector<GenUnit*> Units(uint32_t list) {
 
 constexpr int32_t kAnyPlayer = INT32_MIN;
 
+// The player's first unit in one of the level's object lists, or null.
+inline GenUnit* FirstOf(uint32_t list, int32_t player) {
+  for (GenUnit* unit : Units(list))
+    if (unit->GetPlayer() == player) return unit;
+  return nullptr;
+}
+
 // The units of the type, buildings first, then mobile units; of one player
 // or of any.
 inline std::vector<GenUnit*> AllOfType(const char* type, int32_t player = kAnyPlayer) {

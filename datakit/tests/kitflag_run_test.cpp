@@ -50,11 +50,7 @@ constexpr uint32_t kFlagSeed = 20261217;
 constexpr int kStepPatience = 40;  // frame ends a step may wait
 constexpr int32_t kMonsters = 7;   // the monsters' player
 
-GenUnit* Monster() {
-  for (GenUnit* unit : Units(GS_LIST_VEHICLES))
-    if (unit->GetPlayer() == kMonsters) return unit;
-  return nullptr;
-}
+GenUnit* Monster() { return kitchild::FirstOf(GS_LIST_VEHICLES, kMonsters); }
 
 // What the player sees of the flags: each one's type, where it stands, its
 // reward and the amount drawn over it (one line, or how many).

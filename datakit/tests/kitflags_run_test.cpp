@@ -74,17 +74,9 @@ bool Is(DialogView* view) {
 std::vector<GenUnit*> MessageFlags() { return Units(ZVMakeID("MSGF")); }
 
 // A monster proper: the monsters' player also owns the wild's sign posts.
-GenUnit* Monster() {
-  for (GenUnit* unit : Units(GS_LIST_VEHICLES))
-    if (unit->GetPlayer() == kMonsters && unit->GetDescID() == ZVMakeID("BVm1")) return unit;
-  return nullptr;
-}
+GenUnit* Monster() { return kitchild::OfType("BVm1", kMonsters); }
 
-GenUnit* Flag(int32_t player) {
-  for (GenUnit* unit : Units(GS_LIST_REWARDFLAGS))
-    if (unit->GetPlayer() == player) return unit;
-  return nullptr;
-}
+GenUnit* Flag(int32_t player) { return kitchild::FirstOf(GS_LIST_REWARDFLAGS, player); }
 
 std::string ItemState(DialogView& view, int32_t item) {
   ZVDialogItem* found = view.FindID(item);
