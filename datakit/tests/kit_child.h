@@ -2,6 +2,10 @@
 // The program run on the compiled kit tree in a forked child: the child's
 // surroundings (dummy drivers, a temporary home, the kit tree), the wait
 // for it, and what the parent reads afterwards (its notes and its log).
+// In the child, the player's hands and eyes the run tests share: finding
+// units and where the main view shows them, presses and keys through
+// SDL's own event queue, the notes, and a table of steps played one frame
+// end at a time. Child only, game thread (the frame-end hook).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
