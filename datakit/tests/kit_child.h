@@ -463,6 +463,15 @@ class StepTable {
   int32_t mLastFrame = INT32_MIN;
 };
 
+// In the child: the kit's quest played as PlayQuest, the steps from its
+// first frame ends on.
+[[noreturn]] inline void PlaySteps(const std::string& home, const std::string& notes, uint32_t seed,
+                                   std::vector<Step> steps, StepTable::Rules rules) {
+  static StepTable table;
+  table.Start(std::move(steps), std::move(rules));
+  PlayQuest(home, notes, seed, [](int32_t frame) { table.FrameEnd(frame); });
+}
+
 // None of the lines in the log.
 inline void ExpectNotInLog(const std::string& log, std::initializer_list<const char*> lines) {
   for (const char* line : lines) EXPECT_EQ(log.find(line), std::string::npos) << line << " in the log:\n" << log;

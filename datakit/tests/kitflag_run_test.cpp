@@ -76,7 +76,6 @@ std::string Flags() {
   return seen.empty() ? "no flag" : seen;
 }
 
-kitchild::StepTable sSteps;
 int32_t sGold = 0;
 int32_t sGroundFrame = 0;
 
@@ -139,8 +138,7 @@ std::vector<Step> Steps() {
 }
 
 [[noreturn]] void PlayFlags(const std::string& home, const std::string& notes) {
-  sSteps.Start(Steps(), {.patience = kStepPatience, .state = Placed});
-  kitchild::PlayQuest(home, notes, kFlagSeed, [](int32_t frame) { sSteps.FrameEnd(frame); });
+  kitchild::PlaySteps(home, notes, kFlagSeed, Steps(), {.patience = kStepPatience, .state = Placed});
 }
 
 class KitFlagRunTest : public kitchild::KitChildTest {};

@@ -117,8 +117,6 @@ std::string UnitList(const char* id) {
   return std::string(id) + " " + Lines(*view) + "; by " + sort + "; open: " + OpenPanels();
 }
 
-kitchild::StepTable sSteps;
-
 std::vector<Step> Steps() {
   return {
       // The quest's first event message stands near the palace some
@@ -293,8 +291,7 @@ std::vector<Step> Steps() {
 }
 
 [[noreturn]] void PlayFlags(const std::string& home, const std::string& notes) {
-  sSteps.Start(Steps(), {.patience = kStepPatience});
-  kitchild::PlayQuest(home, notes, kSeed, [](int32_t frame) { sSteps.FrameEnd(frame); });
+  kitchild::PlaySteps(home, notes, kSeed, Steps(), {.patience = kStepPatience});
 }
 
 class KitFlagsRunTest : public kitchild::KitChildTest {};

@@ -233,9 +233,8 @@ std::vector<Step> Steps() {
 }
 
 [[noreturn]] void PlayGuilds(const std::string& home, const std::string& notes) {
-  static kitchild::StepTable steps;
-  steps.Start(Steps(), {.patience = kPatience, .pressPatience = kPatience, .oncePerFrame = true});
-  kitchild::PlayQuest(home, notes, kGuildsSeed, [](int32_t frame) { steps.FrameEnd(frame); });
+  kitchild::PlaySteps(home, notes, kGuildsSeed, Steps(),
+                      {.patience = kPatience, .pressPatience = kPatience, .oncePerFrame = true});
 }
 
 class KitGuildsRunTest : public kitchild::KitChildTest {};

@@ -257,15 +257,14 @@ std::vector<Step> Steps() {
 }
 
 [[noreturn]] void PlayTown(const std::string& home, const std::string& notes) {
-  static kitchild::StepTable steps;
-  steps.Start(Steps(), {.patience = kPatience,
-                        .pressPatience = kPressPatience,
-                        .oncePerFrame = true,
-                        .state = [] {
-                          return "open: " + OpenPanels() + "; palace " + TypeOf("ABJ") +
-                                 (Built("ABJ") ? " built" : " building");
-                        }});
-  kitchild::PlayQuest(home, notes, kTownSeed, [](int32_t frame) { steps.FrameEnd(frame); });
+  kitchild::PlaySteps(home, notes, kTownSeed, Steps(),
+                      {.patience = kPatience,
+                       .pressPatience = kPressPatience,
+                       .oncePerFrame = true,
+                       .state = [] {
+                         return "open: " + OpenPanels() + "; palace " + TypeOf("ABJ") +
+                                (Built("ABJ") ? " built" : " building");
+                       }});
 }
 
 class KitTownRunTest : public kitchild::KitChildTest {};
