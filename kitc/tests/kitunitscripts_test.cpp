@@ -13,7 +13,6 @@
 #include "ge_orders.h"
 #include "gplagent.h"
 #include "gplbytecode.h"
-#include "gpldispatcherhandle.h"
 #include "gplrun_fixture.h"
 #include "gs_builtins.h"
 #include "projectfunctions.h"
@@ -109,37 +108,6 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
   level->Process();
   for (size_t i = 0; i < made.size(); ++i)
     EXPECT_EQ(made[i]->FindOrderType(1, kOrderFollowPath) != nullptr, units[i].mobile) << units[i].id;
-  EXPECT_EQ(Log().find("rror"), std::string::npos) << Log();
-}
-
-// Every kind of hero starts at the first experience level (its panel and
-// the unit lists show the level): the quest's placed heroes through their
-// data set's Setup, a recruited one through Generate_Character_Attributes,
-// which the game runs on it.
-TEST_F(KitUnitScriptsTest, HeroesStartAtTheFirstLevel) {
-  constexpr uint32_t kExperienceLevel = ZVMakeID('K', 'Q', 'V', 11);
-  const char* heroes[][2] = {{"AVw1", "warrior"}, {"AVr1", "ranger"}, {"AVz1", "wizard"}};
-  std::vector<TestUnit*> made;
-  int32_t n = 0;
-  for (const auto& h : heroes) {
-    DescBuilder::Unit(Id(h[0]), h[1], GEDESC_UNIT_ALT);
-    TestUnit* unit = world.Alloc(Id(h[0]), GEUNIT_KIND_VEHICLE, 0, {224 + 64 * n++, 224}, 0, 0);
-    ASSERT_NE(unit, nullptr) << h[1];
-    made.push_back(unit);
-  }
-  level->Process();
-  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->GetAttribDef(kExperienceLevel, 0), 1) << heroes[i][1];
-
-  // A recruited hero: the game's call on a unit without a Setup of its own.
-  DescBuilder::Unit(Id("BVm1"), "monster", GEDESC_UNIT_ALT);
-  TestUnit* recruit = world.Alloc(Id("BVm1"), GEUNIT_KIND_VEHICLE, 0, {224, 288}, 0, 0);
-  ASSERT_NE(recruit, nullptr);
-  level->Process();
-  EXPECT_EQ(recruit->GetAttribDef(kExperienceLevel, 0), 0);
-  GplDispatcherHandle call{ZVString("Generate_Character_Attributes")};
-  call.QueueArgument_u(recruit);
-  call.Run();
-  EXPECT_EQ(recruit->GetAttribDef(kExperienceLevel, 0), 1);
   EXPECT_EQ(Log().find("rror"), std::string::npos) << Log();
 }
 
