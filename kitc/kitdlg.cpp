@@ -534,7 +534,9 @@ bool ThermometerFillSeen(const ZVDialog& dialog, ZVDialogItem& item, std::string
     fault = name + " has no fill colour of its own (IFORE_COLOR): its level is drawn in the dark edge colour";
     return false;
   }
-  if ((Pixel565(dialog.GetColor(2, 0), edge) && fill == edge) || (Pixel565(dialog.GetColor(0, 0), face) && fill == face)) {
+  const bool onEdge = Pixel565(dialog.GetColor(2, 0), edge) && fill == edge;
+  const bool onFace = Pixel565(dialog.GetColor(0, 0), face) && fill == face;
+  if (onEdge || onFace) {
     fault = name + " is filled in the dialog's edge or face colour: its level does not show";
     return false;
   }
