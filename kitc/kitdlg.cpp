@@ -519,6 +519,30 @@ bool Pixel565(uint32_t colour, uint16_t& pixel) {
   return true;
 }
 
+// A plain thermometer (no images) fills its level in colour 14 and, when
+// that is left to the levels above, in colour 2, the dark edge of every
+// panel: on a panel's face or picture a gauge so drawn looks dark at any
+// level. Such a bar needs a fill colour of its own (IFORE_COLOR) that is
+// neither the dialog's edge nor its face.
+bool ThermometerFillSeen(const ZVDialog& dialog, ZVDialogItem& item, std::string& fault) {
+  if (item.GetType() != DLGITEM_SCROLLBAR || !item.Style().HasStyle(STYLE_THERMOMETER)) return true;
+  const uint32_t base = item.Style().GetBaseStyle();
+  if (base != 0 && !(base == STYLE_IMAG_BUTTON && item.Style().HasStyle(STYLE_TILED))) return true;
+  const std::string name = "item " + std::to_string(item.GetID()) + " (a bar)";
+  uint16_t fill = 0, edge = 0, face = 0;
+  if (!Pixel565(item.GetColor(14, 0), fill)) {
+    fault = name + " has no fill colour of its own (IFORE_COLOR): its level is drawn in the dark edge colour";
+    return false;
+  }
+  const bool onEdge = Pixel565(dialog.GetColor(2, 0), edge) && fill == edge;
+  const bool onFace = Pixel565(dialog.GetColor(0, 0), face) && fill == face;
+  if (onEdge || onFace) {
+    fault = name + " is filled in the dialog's edge or face colour: its level does not show";
+    return false;
+  }
+  return true;
+}
+
 int32_t CountPixels(const KitCanvas& canvas, const ZVLRect& r, uint16_t value) {
   int32_t n = 0;
   for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, canvas.GetHeight()); ++y)
@@ -638,6 +662,7 @@ bool KitDlgCheckDrawing(ZVDialog& dialog, std::string& fault) {
     }
   }
   for (ZVDialogItem* item = dialog.FirstItem(); item; item = dialog.NextItem(item)) {
+    if (!ThermometerFillSeen(dialog, *item, fault)) return false;
     const ZVString* text = item->_GetTextPtr();
     if (!text || text->length() == 0 || !item->IsVisible()) continue;
     const std::string name = "item " + std::to_string(item->GetID()) + " (\"" + Narrow(*text) + "\")";

@@ -12,6 +12,7 @@
 #include "zvdialog.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
+#include "zvdialogmanager.h"
 #include "zvstring.h"
 #include "zvttipmanager.h"
 
@@ -33,6 +34,38 @@ constexpr int32_t kShowDelay = 1;
 // its bar.
 bool MessageBarRect(ZVLRect* rect) {
   return gMainFrameDialogView != nullptr && gMainFrameDialogView->GetItemGlobalRect(kMessageBarItem, rect);
+}
+
+// The tooltip manager asks the procedures in the order they were
+// registered and takes the first that answers: the main frame's and the
+// game views' come before those of the panels opened later. A procedure
+// therefore answers only where nothing lies over its own surface, or an
+// item of the main frame under a side panel (or a unit under a panel over
+// the view) would take the tooltip of the panel's item the player points
+// at. A dialog counts when it is shown and takes input (tooltip dialogs and
+// the message pane take none).
+bool DialogHolds(const ZVDialog* dialog, int32_t x, int32_t y) {
+  return dialog->IsVisible() && dialog->PtInDialog(x, y);
+}
+
+// True when a dialog above this one on the dialog stack holds the point.
+bool CoveredAt(const ZVDialog* dialog, int32_t x, int32_t y) {
+  const ZVDialogManager* dialogs = ZVDialogManager::InstanceIfAny();
+  if (dialogs == nullptr) return false;
+  for (const ZVDialog* above = dialogs->Prev(dialog); above != nullptr; above = dialogs->Prev(above))
+    if (DialogHolds(above, x, y)) return true;
+  return false;
+}
+
+// True when a dialog other than the main frame (which frames the views and
+// lies under them only in the stack) holds the point.
+bool PanelAt(int32_t x, int32_t y) {
+  const ZVDialogManager* dialogs = ZVDialogManager::InstanceIfAny();
+  if (dialogs == nullptr) return false;
+  const ZVDialog* frame = gMainFrameDialogView != nullptr ? gMainFrameDialogView->ZVDialog_Linux() : nullptr;
+  for (const ZVDialog* d = dialogs->GetTop(); d != nullptr; d = dialogs->Next(d))
+    if (d != frame && DialogHolds(d, x, y)) return true;
+  return false;
 }
 
 // What both procedures answer to the messages other than hit test and show.
@@ -77,6 +110,10 @@ int32_t GameViewMessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y,
       int vx = x;
       int vy = y;
       if (!view->ContainsPoint(vx, vy)) return 0;
+      if (PanelAt(x, y)) {
+        sgLastTTipUnit = 0;
+        return 0;
+      }
       GenUnit* unit = nullptr;
       const int32_t hit = view->GetGameView()->FindUnitAtViewPt(vx, vy, &unit, kPickMask, 0);
       if ((hit & kPickOnPixel) == 0 || unit == nullptr) {
@@ -140,6 +177,7 @@ int32_t MessageBarTTipProc(ZVTTipProcEntry* entry, int32_t x, int32_t y, int32_t
       if (gpTheCoverDialog != nullptr && gpTheCoverDialog != view &&
           gpTheCoverDialog->ZVDialog_Linux()->PtInDialog(x, y))
         return 0;
+      if (CoveredAt(dialog, x, y)) return 0;
       ZVDialogItem* item = TooltipItemAt(dialog, x, y);
       if (item == nullptr) return 0;
       *reinterpret_cast<intptr_t*>(val1) = reinterpret_cast<intptr_t>(dialog);

@@ -578,4 +578,34 @@ TEST_F(KitDlgBuildTest, RefusesWhatTheTextReaderRefusesAndAStringTableTwice) {
   for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
 }
 
+// A plain gauge fills its level in its own colour (IFORE_COLOR); left to
+// the levels above it fills in the panels' dark edge colour and shows no
+// level on a panel. The dark edge of the kit's palette is 48 40 32, its face
+// 112 100 80 (RGB words with the flag 0x80000000, negative as decimals).
+TEST_F(KitDlgBuildTest, RefusesAPlainGaugeWithoutAFillOfItsOwn) {
+  const std::string bar =
+      "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n\nSCROLLBAR\n\tRECT 4, 4, 90, 10\n\tSTYLE STYLE_HORIZONTAL\n"
+      "\tSTYLE STYLE_THERMOMETER\n\tSTYLE STYLE_NO_ARROWS\n\tSTYLE STYLE_NO_THUMB\n\tID 8006\n";
+  const struct {
+    const char* fill;
+    const char* fault;  // null: built
+  } cases[] = {
+      {"", "item 8006 (a bar) has no fill colour of its own"},
+      {"\tIFORE_COLOR -2144327648\n", "item 8006 (a bar) is filled in the dialog's edge or face colour"},
+      {"\tIFORE_COLOR -2140117936\n", "item 8006 (a bar) is filled in the dialog's edge or face colour"},
+      {"\tIFORE_COLOR -2142719944\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fill);
+    Put("dialogs/d.dlg", bar + c.fill + "END\n");
+    const Run run = RunKitc();
+    if (c.fault == nullptr) {
+      EXPECT_EQ(run.status, 0) << run.output;
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
+    }
+  }
+}
+
 }  // namespace

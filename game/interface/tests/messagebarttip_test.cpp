@@ -71,6 +71,7 @@ class DialogTooltipTest : public testing::Test {
  protected:
   static constexpr uint32_t kPanel = ZVMakeID("KQp1");
   static constexpr uint32_t kCover = ZVMakeID("KQc1");
+  static constexpr uint32_t kFrame = ZVMakeID("KQf1");
   void SetUp() override {
     SmnuWriter panel;
     panel.Record(SMNU_DIALOG).Rect(100, 100, 200, 100).Part(SMNU_STYLE, {0});
@@ -80,6 +81,13 @@ class DialogTooltipTest : public testing::Test {
     SmnuWriter cover;
     cover.Record(SMNU_DIALOG).Rect(100, 100, 100, 100).Part(SMNU_STYLE, {0});
     cover.Record(DLGITEM_PIC).Rect(10, 50, 40, 20).Part(SMNU_ID, {7003}).Part(SMNU_FLAG, {FLAG_HAS_TOOLTIP});
+    // A frame under the panel, as the main frame lies under the side
+    // panels: item 7005 under the panel's right half, 7006 beside it.
+    SmnuWriter frame;
+    frame.Record(SMNU_DIALOG).Rect(0, 0, 400, 300).Part(SMNU_STYLE, {0});
+    frame.Record(DLGITEM_PIC).Rect(200, 140, 60, 40).Part(SMNU_ID, {7005}).Part(SMNU_FLAG, {FLAG_HAS_TOOLTIP});
+    frame.Record(DLGITEM_PIC).Rect(320, 140, 60, 40).Part(SMNU_ID, {7006}).Part(SMNU_FLAG, {FLAG_HAS_TOOLTIP});
+    BlankDialogs::Current()->templates[kFrame] = frame.ToWords();
     BlankDialogs::Current()->templates[kPanel] = panel.ToWords();
     BlankDialogs::Current()->templates[kCover] = cover.ToWords();
   }
@@ -127,6 +135,31 @@ TEST_F(DialogTooltipTest, HitsOnlyWhereATooltipCanShow) {
   EXPECT_EQ(HitAt(cover, 115, 155), 7003);
   panel.ShowControl(7004, 1);
   EXPECT_EQ(HitAt(panel, 215, 155), 7004);  // beside the cover
+}
+
+// The tooltip manager takes the first procedure that answers, and the
+// frame's was registered first: where the panel opened later lies over the
+// frame, the frame gives no hit and the panel's own item answers (its
+// button or the message bar stays the panel's); beside the panel, and once
+// it is hidden, the frame's items answer again.
+TEST_F(DialogTooltipTest, ADialogUnderAPanelGivesNoHitWhereThePanelLies) {
+  DialogView frame(kFrame);
+  frame.Init();
+  DialogView panel(kPanel);
+  panel.Init();
+  EXPECT_EQ(HitAt(frame, 230, 155), 0);
+  EXPECT_EQ(HitAt(panel, 230, 155), 7004);
+  EXPECT_EQ(HitAt(frame, 330, 155), 7006);
+  EXPECT_EQ(HitAt(frame, 230, 175), 0);  // under the panel where it has no item
+
+  // A dialog over the frame that takes no input (a tooltip, the message
+  // pane) leaves the frame its tooltips.
+  ZVDialog* over = panel.ZVDialog_Linux();
+  over->AcceptsInput(false);
+  EXPECT_EQ(HitAt(frame, 230, 155), 7005);
+  over->AcceptsInput(true);
+  over->SetFlags(FLAG_DLG_HIDDEN);
+  EXPECT_EQ(HitAt(frame, 230, 155), 7005);
 }
 
 // A game in play on the fixture's level: units answer tooltips.
