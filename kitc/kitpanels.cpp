@@ -375,6 +375,10 @@ const std::vector<Panel>& Panels() {
         {2008, "the quest's title"},
         {2009, "the palace"},
         {2020, "the day gauge"},
+        {4464, "the treasury's coin"},
+        {4465, "the play time's hourglass"},
+        {4466, "the message flag's sign"},
+        {4467, "the followed unit's name"},
         {7021, "the time played"},
         {9005, "pause"}}},
   };
