@@ -13,7 +13,8 @@
 // shorter ones, which no kit type is), a type that is no building ("AB"
 // first), a missing or loose colon, a type given twice, an empty list, an
 // expression that does not leave exactly one value; and, in a kit, a type
-// with no unit description (DUNT) compiled before this source.
+// with no unit description (DUNT) in any of its libraries (a later one
+// will do: the game reads the table once every library is open).
 //
 // Written as the table's own text form, one "<type> : <tokens>" line each,
 // comments left out. Read back: the game's table reader, stopping at a bad
@@ -68,8 +69,11 @@ class DepsSource {
     if (!IsTypeWord(w)) return attrs_.Fail(l.line, "\"" + w.text + "\" is no four-character type or operator");
     if (w.text.compare(0, 2, "AB") != 0) return attrs_.Fail(l.line, "\"" + w.text + "\" is no building type");
     const uint32_t id = ZVMakeID(w.text[0], w.text[1], w.text[2], w.text[3]);
-    if (src_.lookup && !src_.lookup->Find(kDUNT, id))
-      return attrs_.Fail(l.line, "\"" + w.text + "\" has no unit description (DUNT) compiled before this source");
+    // The table names types, never reads them, and the game reads it once
+    // every library is open: a type of any library of the kit will do.
+    const KitLookup* kit = src_.declared != nullptr ? src_.declared : src_.lookup;
+    if (kit && !kit->Find(kDUNT, id))
+      return attrs_.Fail(l.line, "\"" + w.text + "\" has no unit description (DUNT) in the kit");
     return true;
   }
 

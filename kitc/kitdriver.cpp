@@ -252,6 +252,19 @@ struct FileOutput {
   const KitForm* form = nullptr;  // none for a copy
 };
 
+// The type and id of every resource line of the kit's manifests.
+class KitDeclared : public KitLookup {
+ public:
+  const std::string* Find(uint32_t type, uint32_t id) const override {
+    static const std::string kNone;
+    return ids_.count({type, id}) != 0 ? &kNone : nullptr;
+  }
+  void Add(uint32_t type, uint32_t id) { ids_.insert({type, id}); }
+
+ private:
+  std::set<std::pair<uint32_t, uint32_t>> ids_;
+};
+
 // The whole kit in memory.
 struct Kit {
   std::vector<KitOutput> outputs;
@@ -261,6 +274,8 @@ struct Kit {
   // Every "script" output kit.txt names, known before any library compiles:
   // the game data's script loads must name one.
   std::vector<std::string> scripts;
+  // Every resource line of every library manifest, likewise.
+  KitDeclared declared;
 };
 
 // Lookups see the library being compiled first, then the kit's others.
@@ -306,6 +321,23 @@ bool ReadSource(const std::string& kitDir, const std::string& file, int32_t line
   return true;
 }
 
+// Notes the type and id of each resource line of a manifest. A line or
+// manifest that cannot be read is passed over: compiling it reports it.
+void DeclareLibrary(const std::string& kitDir, const std::string& manifest, KitDeclared& declared) {
+  std::string text;
+  std::vector<KitLine> lines;
+  KitDiag ignored;
+  if (!IsInsidePath(manifest) || !ReadWholeFile(kitDir + "/" + manifest, text) ||
+      !KitReadLines(manifest, text, lines, ignored))
+    return;
+  for (const KitLine& l : lines) {
+    uint32_t type = 0, id = 0;
+    std::string why;
+    if (l.words.size() == 4 && KitParseId(l.words[0], type, why) && KitParseId(l.words[1], id, why))
+      declared.Add(type, id);
+  }
+}
+
 bool CompileLibrary(const std::string& kitDir, const std::string& manifest, Kit& kit, Library& lib,
                     KitDiag& diag) {
   std::string text;
@@ -346,6 +378,7 @@ bool CompileLibrary(const std::string& kitDir, const std::string& manifest, Kit&
     src.name = name;
     src.scriptFiles = &kit.scripts;
     src.lookup = &lookup;
+    src.declared = &kit.declared;
     // A string table's format list lies beside it; none means no entry is a
     // format.
     if (EndsWith(source, ".str")) {
@@ -422,6 +455,8 @@ bool CompileKit(const std::string& kitDir, const std::string& list, Kit& kit, Ki
   if (!KitReadLines(list, text, lines, diag)) return false;
   for (const KitLine& l : lines)
     if (l.words.size() >= 3 && l.words[0].text == "script") kit.scripts.push_back(l.words[1].text);
+  for (const KitLine& l : lines)
+    if (l.words.size() == 3 && l.words[0].text == "library") DeclareLibrary(kitDir, l.words[2].text, kit.declared);
   std::set<std::string> paths;
   std::vector<PendingScript> scripts;
   for (const KitLine& l : lines) {

@@ -45,6 +45,11 @@ struct KitSource {
   // when the source is compiled outside a kit.
   const std::vector<std::string>* scriptFiles = nullptr;
   const KitLookup* lookup = nullptr;
+  // Every resource the kit's library manifests name, by type and id (the
+  // bytes found are empty), known before any library compiles: a source
+  // that only names other resources, never reads them, may name those of a
+  // later library through it. Null when compiled outside a kit.
+  const KitLookup* declared = nullptr;
   // A string table's format list (kitformats.h), which the driver reads
   // from beside the source; an empty path when there is none.
   std::string formatsPath;

@@ -98,6 +98,16 @@ const std::vector<Item> kRewardFlag = {{5004, "the reward"},
                                        {8014, "the owner"},
                                        {8029, "help"}};
 
+// The spells panel's buttons, 4401 to 4422, and their prices.
+std::vector<Item> SpellButtons() {
+  std::vector<Item> items;
+  for (int32_t id = 4401; id <= 4422; ++id) {
+    items.push_back({id, "a spell"});
+    items.push_back({id - 1000, "its price"});
+  }
+  return items;
+}
+
 // By the controllers the interface factory pairs with the identifiers; rows
 // for the identifiers the kit has templates for. A new panel's template
 // comes with its row.
@@ -255,6 +265,8 @@ const std::vector<Panel>& Panels() {
               {7962, "the members of the second kind"},
               {7963, "the count of the third kind"},
               {7964, "the count of the second kind"}}})},
+      // One button per row of the spell table, its price at button - 1000.
+      {"KQ66", Join({kResearch, SpellButtons()})},
       {"KQ54",
        Join({kBuilding,
              {{8009, "the spells"},
@@ -363,6 +375,10 @@ const std::vector<Panel>& Panels() {
         {2008, "the quest's title"},
         {2009, "the palace"},
         {2020, "the day gauge"},
+        {4464, "the treasury's coin"},
+        {4465, "the play time's hourglass"},
+        {4466, "the message flag's sign"},
+        {4467, "the followed unit's name"},
         {7021, "the time played"},
         {9005, "pause"}}},
   };

@@ -157,12 +157,12 @@ TEST_F(KitLockedRunTest, TheLookoutWaitsForAFarm) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("locked", PlayLocked, run));
   EXPECT_EQ(run.notes,
-            "menu: Blacksmith | Farm | Guardhouse | locked Lookout | Marketplace | Rangers' Guild | Warriors' Guild | "
-            "Wizards' Guild | Wizards' Tower\n"
+            "menu: Blacksmith | Farm | Guardhouse | locked Lookout | Marketplace | locked Mountain Hall | "
+            "Rangers' Guild | locked Sylvan Lodge | Warriors' Guild | Wizards' Guild | Wizards' Tower\n"
             "lookout: code 5, Another building must stand first.\n"
             "farms 1\n"
-            "menu: Blacksmith | Farm | Guardhouse | Lookout | Marketplace | Rangers' Guild | Warriors' Guild | "
-            "Wizards' Guild | Wizards' Tower\n"
+            "menu: Blacksmith | Farm | Guardhouse | Lookout | Marketplace | locked Mountain Hall | Rangers' Guild | "
+            "locked Sylvan Lodge | Warriors' Guild | Wizards' Guild | Wizards' Tower\n"
             "lookout: code 0\n")
       << run.log;
 }

@@ -117,13 +117,16 @@ bool SuperCharge(int32_t player) {
   return true;
 }
 
-void MakeSpellUnit(GE_Level* level, uint32_t type, int32_t player, ZVPoint at, GenUnit* target) {
+// False when the unit cannot be made (a type the data does not describe):
+// then nothing was cast.
+bool MakeSpellUnit(GE_Level* level, uint32_t type, int32_t player, ZVPoint at, GenUnit* target) {
   GenUnit* unit = level->AllocUnit(kMobileKind, type, 0, kSpellUnitImageSet, at, player, 0);
-  if (unit == nullptr) return;
+  if (unit == nullptr) return false;
   unit->Attributes().Insert(ATTRIB_SightRange, SpellUnitSight(unit));
   unit->SetPos(unit->GetPos());
   if (CommonUnitDesc_Engine* engine = unit->GetEngineDescPtr()) engine->mCleanup.DoGPLCall(unit, target);
   GiveBeginSpellOrder(unit);
+  return true;
 }
 
 // A copy of the target for the target's owner, near it; false (and no
@@ -263,8 +266,9 @@ void DoPlayerCastSpell(uint32_t spell, uint32_t placeholderID, int32_t player, i
   if (spell == kSuperCharge)
     cast = SuperCharge(player);
   else if (spellUnit != 0)
-    // Made even when the target is gone: the spell unit seeks its own.
-    MakeSpellUnit(level, spellUnit, player, ZVPoint{x, y}, target);
+    // Made even when the target is gone: the spell unit seeks its own. One
+    // that cannot be made is not paid for.
+    cast = MakeSpellUnit(level, spellUnit, player, ZVPoint{x, y}, target);
   else if (target == nullptr)
     cast = false;
   else

@@ -65,6 +65,9 @@ class KitRecordsTest : public KitFolderTest {
   void SetUp() override {
     KitFolderTest::SetUp();
     for (const char* s : kRecordSources) Put(s, RecordsRead(std::string(KITC_SOURCES) + "/" + s));
+    // The lookout's prerequisite alone: the others name the guilds, whose
+    // library this kit leaves out.
+    Put("deps/buildings.deps", "# The lookout needs a farm.\nABK1 : ABf1\n");
     // The palace's, the henchmen's and the plain buildings' panels: a
     // description names a template compiled before it, and each holds the
     // items its controller fills. The palace's upgrades come before the
@@ -174,6 +177,27 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
     const int64_t line = 2 + std::count(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(found), '\n');
     ExpectRefused(c.file, text, std::string(c.where) + ":" + std::to_string(line) + ": ", before);
   }
+}
+
+// The prerequisite table names types, never reads them, and the game reads
+// it once every library is open: a type of a library compiled after the
+// table's is as good as one before it, and a type no library describes is
+// still refused at its line.
+TEST_F(KitRecordsTest, PrerequisitesNameTypesOfLaterLibraries) {
+  std::string well = RecordsRead(mKit + "/desc/abf1.txt");
+  well.replace(well.find("short farm"), 10, "short well");
+  Put("desc/abw1.txt", well);
+  Put("libs/later.txt", "DUNT ABw1 well desc/abw1.txt\n");
+  Put("kit.txt", RecordsRead(mKit + "/kit.txt") + "library data/later.vrk libs/later.txt\n");
+  Put("deps/buildings.deps", "ABK1 : ABf1\nABw1 : ABK1\n");
+  const auto run = RunKitc();
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto before = Snapshot(mOut);
+  const char* const unknown = "ABK1 : ABf1\nABw1 : ABK1 ABx1 ||\n";
+  ExpectRefused("deps/buildings.deps", unknown, "deps/buildings.deps:2: \"ABx1\" has no unit description", before);
+  // A resource of another type under the id does not describe the type.
+  Put("libs/later.txt", "DUNT ABw1 well desc/abw1.txt\nSMNU ABx1 - dialogs/plain.dlg\n");
+  ExpectRefused("deps/buildings.deps", unknown, "deps/buildings.deps:2: \"ABx1\" has no unit description", before);
 }
 
 // What the build made of datakit/, read as the game reads it.

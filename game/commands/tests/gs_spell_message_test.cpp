@@ -60,7 +60,8 @@ class SpellCommandTest : public CommandLevelTest {
     AddTestUnitDesc(kSplIllusionBase, "unit", GEDESC_UNIT_ALT);
     // Granted from level 0, so castable without buildings, and every point
     // within casting range: the rights over spells have their own tests.
-    for (uint32_t spell : {ZVMakeID("Sp11"), ZVMakeID("Sp12"), ZVMakeID("Sp15"), ZVMakeID("Sp16"), ZVMakeID("Sp24")})
+    for (uint32_t spell :
+         {ZVMakeID("Sp11"), ZVMakeID("Sp12"), ZVMakeID("Sp14"), ZVMakeID("Sp15"), ZVMakeID("Sp16"), ZVMakeID("Sp24")})
       SpellsController::SetSpellEntry(SPELL_ENTRY{spell, 0, 0, kSplPrice});
     SetSpellWithinBoundsStandIn([](ZVPoint, int32_t) { return true; });
     auto& strings = controller->mStrings;
@@ -187,6 +188,8 @@ TEST_F(SpellCommandTest, WithdrawnSpellsAreNotPaid) {
        },
        "FeedText Mirrored\r"},
       {"super-charge without a palace", ZVMakeID("Sp15"), [] { return 0u; }, nullptr},
+      // The storm's spell unit has no description in this data.
+      {"a spell unit that cannot be made", ZVMakeID("Sp14"), [] { return 0u; }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,6 +306,7 @@ TEST_F(SpellCommandTest, TheSendersCastPaysTheTablePriceWhateverTheMessageNames)
   const SPELL_ENTRY* row = SpellsController::GetSpellEntry(ZVMakeID("Sp10"));
   ASSERT_NE(row, nullptr);
   SpellsController::SetSpellEntry(SPELL_ENTRY{row->spellID, row->family, 0, row->cost});
+  AddTestUnitDesc(ZVMakeID("WVA1"), "unit", GEDESC_UNIT_ALT);  // farseeing's spell unit
   Cast(ZVMakeID("Sp10"), 0, 0);
   EXPECT_EQ(Gold(0), kStartGold - kFarseeingPrice);
   EXPECT_EQ(SpellSpending(), kFarseeingPrice);
