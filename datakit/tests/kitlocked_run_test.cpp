@@ -150,7 +150,7 @@ enum : int32_t {
   kLookLocked = 6,
   kPlaceFarm = 8,
   kLookSite = 18,
-  // A placed building stands whole some 15 s of game time later.
+  // A placed building stands whole some 12 s of game time later.
   kBuildUpFrames = 1000,
 };
 

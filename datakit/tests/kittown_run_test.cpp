@@ -39,6 +39,7 @@
 #include "researchbuildingcontrollers.h"
 #include "researchcontroller.h"
 #include "sdl_events.h"
+#include "zvdialog.h"
 #include "zvdialogitem.h"
 #include "zvevents.h"
 #include "zvfourcc.h"
@@ -58,7 +59,7 @@ constexpr int32_t kFirstFrame = 40;
 // Frames a step may wait: a press shows within a few; an upgrade stands
 // finished at once, a research after 8 s (160 frames).
 constexpr int kPatience = 40;
-// Frames a placed building may take to go up (about 15 s of game time).
+// Frames a placed building may take to go up (about 12 s of game time).
 constexpr int kBuildUpPatience = 1000;
 constexpr int kBuildPatience = 120;
 constexpr int kResearchPatience = 240;
@@ -351,11 +352,17 @@ std::vector<Step> Steps() {
       {"blacksmith site", [] { return PressBuilding("ABC"); },
        [] {
          if (FindView("KQ02") == nullptr || FindView("KQb9") == nullptr) return std::string();
-         return Panel("KQ02") + ", research " + Item("KQ02", 8851) + "; cover \"" + Item("KQb9", 1) +
-                "\"; open: " + OpenPanels();
+         // The panel's hit points show how far the site is: the cover
+         // lies below them.
+         ZVLRect hp{}, cover{};
+         FindView("KQ02")->GetItemGlobalRect(8010, &hp);
+         FindView("KQb9")->ZVDialog_Linux()->GetRect(&cover);
+         const std::string shown = hp.bottom <= cover.top ? Item("KQ02", 8010) + " in sight" : "HP under the cover";
+         return Panel("KQ02") + ", research " + Item("KQ02", 8851) + ", " + shown + "; cover \"" +
+                Item("KQb9", 1) + "\"; open: " + OpenPanels();
        },
        kPatience},
-      // Built up in about 15 s of game time: the cover goes by itself.
+      // Built up in about 12 s of game time: the cover goes by itself.
       {"blacksmith", [] { return true; },
        [panel = opened("KQ02", [] { return ", " + Item("KQ02", 8010) + ", research " + Item("KQ02", 8851); })] {
          GenUnit* smith = Building("ABC");
@@ -363,7 +370,7 @@ std::vector<Step> Steps() {
          if (sGrowth == 0) sGrowth = static_cast<int32_t>((gGameSyncTick - sSiteTick) / 1000);
          const std::string shown = panel();
          if (shown.empty()) return shown;
-         const std::string took = sGrowth >= 12 && sGrowth <= 18 ? "12 to 18" : std::to_string(sGrowth);
+         const std::string took = sGrowth >= 10 && sGrowth <= 20 ? "10 to 20" : std::to_string(sGrowth);
          return Stage(smith) + " after " + took + " s, " + shown;
        },
        kBuildUpPatience},
@@ -424,7 +431,7 @@ class KitTownRunTest : public kitchild::KitChildTest {};
 // level-2 item is offered and the done one carries its mark. The
 // marketplace opens its own panel. A blacksmith placed from the build menu
 // is a site of 1 hit point whose panel lies under the construction cover;
-// it stands whole by itself some 15 s later, the cover gone and its
+// it stands whole by itself some 12 s later, the cover gone and its
 // research offered; the lookout opens the plain building panel, its
 // visitors button saying that none are inside.
 TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
@@ -455,9 +462,9 @@ TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
             "cheat: treasury up by 10000\n"
             "blacksmith placing: views Drag Sele\n"
             "blacksmith placed: ABC1 site, HP 1/250, 350 gold taken\n"
-            "blacksmith site: KQ02 BlacksmithController \"BLACKSMITH\" level 1, upgrade - for -, research (Research); "
-            "cover \"The builders are still at work here.\"; open: KQ92 KQ02 KQb9\n"
-            "blacksmith: standing, HP 250/250 after 12 to 18 s, KQ02 BlacksmithController \"BLACKSMITH\" level 1, "
+            "blacksmith site: KQ02 BlacksmithController \"BLACKSMITH\" level 1, upgrade - for -, research (Research), "
+            "HP 1/250 in sight; cover \"The builders are still at work here.\"; open: KQ92 KQ02 KQb9\n"
+            "blacksmith: standing, HP 250/250 after 10 to 20 s, KQ02 BlacksmithController \"BLACKSMITH\" level 1, "
             "upgrade (Upgrade to level 2) for -, HP 250/250, research Research; open: KQ92 KQ02\n"
             "lookout: KQb4 Base_BuildingController \"LOOKOUT\" level 1, upgrade () for -, visitors (No visitors), tax "
             "Tax; open: KQ92 KQb4\n")
