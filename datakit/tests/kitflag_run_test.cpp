@@ -36,75 +36,21 @@
 namespace kitflag {
 namespace {
 
+using kitchild::Click;
 using kitchild::CursorTypes;
 using kitchild::FindView;
 using kitchild::IdText;
+using kitchild::MainView;
+using kitchild::Press;
+using kitchild::Step;
+using kitchild::Treasury;
+using kitchild::Units;
 
-constexpr int32_t kFirstStepFrame = 40;
 constexpr uint32_t kFlagSeed = 20261217;
 constexpr int kStepPatience = 40;  // frame ends a step may wait
 constexpr int32_t kMonsters = 7;   // the monsters' player
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
-// A left press and its release at a point of the screen. The pointer
-// stands there too: SDL's own state does not follow pushed events.
-void Click(int32_t x, int32_t y) {
-  static ZVInputTestState pointer;
-  pointer.x = x, pointer.y = y;
-  ZVInput_SetTestState(&pointer);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-}
-
-bool Press(const char* dialog, int32_t item) {
-  DialogView* view = FindView(dialog);
-  ZVLRect rect{};
-  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
-  Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  return true;
-}
-
-int32_t Treasury() {
-  GE_Level* level = Level();
-  GE_Player* player = level != nullptr ? level->GetPlayer(0) : nullptr;
-  return player != nullptr ? player->Balance(ATTRIB_TotalGold) : -1;
-}
-
-std::vector<GenUnit*> Units(uint32_t list) {
-  std::vector<GenUnit*> units;
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* objects = lists != nullptr ? lists->FindID_Deref(list) : nullptr;
-  if (objects == nullptr) return units;
-  for (ObjList::iterator it = objects->Begin(); it != objects->End(); ++it)
-    if (auto* unit = static_cast<GenUnit*>((*it).object)) units.push_back(unit);
-  return units;
-}
-
-GenUnit* Monster() {
-  for (GenUnit* unit : Units(GS_LIST_VEHICLES))
-    if (unit->GetPlayer() == kMonsters) return unit;
-  return nullptr;
-}
-
-IsoGameView* MainView() {
-  GSGameView* view =
-      gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN)
-                                             : nullptr;
-  return view != nullptr ? dynamic_cast<IsoGameView*>(view->GetGameView()) : nullptr;
-}
-
-// The middle of the unit's picture on the screen.
-bool ScreenPoint(GenUnit* unit, int32_t& x, int32_t& y) {
-  IsoGameView* view = MainView();
-  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
-  if (view == nullptr || iso == nullptr) return false;
-  ZVLRect rect{};
-  view->GetUnitEnclosingRect(iso, &rect);
-  const LongPoint at = view->ViewToDisplay((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  x = at.x, y = at.y;
-  return true;
-}
+GenUnit* Monster() { return kitchild::FirstOf(GS_LIST_VEHICLES, kMonsters); }
 
 // What the player sees of the flags: each one's type, where it stands, its
 // reward and the amount drawn over it (one line, or how many).
@@ -130,21 +76,8 @@ std::string Flags() {
   return seen.empty() ? "no flag" : seen;
 }
 
-struct Step {
-  const char* name;
-  std::function<bool()> act;
-  std::function<std::string()> wait;  // empty while what was asked for has not come
-};
-
-std::ofstream sOut;
-std::vector<Step> sSteps;
-size_t sStep = 0;
-int sWaited = 0;
-bool sActed = false;
 int32_t sGold = 0;
 int32_t sGroundFrame = 0;
-
-void Note(const std::string& line) { sOut << line << std::endl; }
 
 // What a press placed, once the treasury or the flags changed (or, for a
 // press meant to place nothing, a few frames on).
@@ -156,34 +89,12 @@ std::string Placed() {
   return line;
 }
 
-void Type(const std::string& text) {
-  for (char c : text) {
-    const SDLKey sym = c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c);
-    PushSDLKey(sym, static_cast<uint16_t>(c));
-  }
-}
-
 std::vector<Step> Steps() {
   return {
       // The monsters stand in the dark at the start, where no press finds
       // them: the cheat word shows the whole map.
-      {"chat",
-       [] {
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] { return FindView("KQ65") != nullptr ? std::string("KQ65 open") : std::string(); }},
-      {"open eyes",
-       [] {
-         Type("open eyes");
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] {
-         GenUnit* monster = Monster();
-         return monster != nullptr && monster->GetVisibilityPercentage(0) > 0 ? std::string("a monster in sight")
-                                                                              : std::string();
-       }},
+      kitchild::OpenChat("KQ65 open"),
+      kitchild::OpenEyes(Monster),
       {"rewards", [] { return Press("KQ39", 5001); },
        [] { return FindView("KQ41") != nullptr ? std::string("KQ41 open") : std::string(); }},
       {"attack flag", [] { return Press("KQ41", 5002); },
@@ -211,12 +122,7 @@ std::vector<Step> Steps() {
        },
        [] { return std::string("the main view on it"); }},
       {"monster",
-       [] {
-         int32_t x = 0, y = 0;
-         if (Monster() == nullptr || !ScreenPoint(Monster(), x, y)) return false;
-         Click(x, y);
-         return true;
-       },
+       [] { return Monster() != nullptr && kitchild::ClickUnit(Monster()); },
        [] { return Treasury() != sGold ? Placed() : ""; }},
       {"explore flag", [] { return Press("KQ41", 5003); },
        [] { return CursorTypes() == "Fl01 Fl01" ? "views " + CursorTypes() : ""; }},
@@ -231,37 +137,8 @@ std::vector<Step> Steps() {
   };
 }
 
-void FrameEnd(int32_t frame) {
-  if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return;
-  if (frame < kFirstStepFrame) return;
-  if (sStep >= sSteps.size()) _exit(0);
-  Step& step = sSteps[sStep];
-  if (!sActed) {
-    sActed = true;
-    sWaited = 0;
-    if (!step.act()) {
-      Note(std::string(step.name) + ": nothing to press");
-      _exit(0);
-    }
-    return;
-  }
-  const std::string seen = step.wait();
-  if (!seen.empty()) {
-    Note(std::string(step.name) + ": " + seen);
-    ++sStep;
-    sActed = false;
-  } else if (++sWaited > kStepPatience) {
-    Note(std::string(step.name) + ": nothing came; " + Placed());
-    _exit(0);
-  }
-}
-
 [[noreturn]] void PlayFlags(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  sSteps = Steps();
-  kitchild::StartOneQuest(kFlagSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlaySteps(home, notes, kFlagSeed, Steps(), {.patience = kStepPatience, .state = Placed});
 }
 
 class KitFlagRunTest : public kitchild::KitChildTest {};
@@ -276,8 +153,7 @@ TEST_F(KitFlagRunTest, TheRewardSettingsPlaceFlagsThatShowTheirAmount) {
   ASSERT_NO_FATAL_FAILURE(RunChild("flags", PlayFlags, run));
   // The child leaves without the shut-down: the log is looked at for
   // faults only (a flag type without its script object, a flag refused).
-  for (const char* fault : {"Error:", "Warning:", "GplError", "Gpl:", "Reward flag", "Unable to"})
-    EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "Reward flag", "Unable to"});
   EXPECT_EQ(run.notes,
             "chat: KQ65 open\n"
             "open eyes: a monster in sight\n"

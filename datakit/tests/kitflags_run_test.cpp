@@ -46,12 +46,19 @@
 namespace kitflags {
 namespace {
 
+using kitchild::Click;
+using kitchild::ClickUnit;
 using kitchild::FindView;
 using kitchild::IdText;
+using kitchild::Level;
+using kitchild::MainView;
 using kitchild::OpenPanels;
+using kitchild::Press;
+using kitchild::ScreenPoint;
+using kitchild::Step;
 using kitchild::Text;
+using kitchild::Units;
 
-constexpr int32_t kFirstStepFrame = 40;
 constexpr uint32_t kSeed = 20261217;
 constexpr int kStepPatience = 60;  // frame ends a step may wait
 // The first message comes 15 s (300 frames) into the quest.
@@ -59,87 +66,17 @@ constexpr int kMessagePatience = 400;
 constexpr int32_t kMonsters = 7;   // the monsters' player
 constexpr int32_t kCell = 32;      // world units of a map cell
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
 template <class Controller>
 bool Is(DialogView* view) {
   return view != nullptr && dynamic_cast<Controller*>(GameController::Instance()->GetDialogController(view)) != nullptr;
 }
 
-// A left press and its release at a point of the screen. The pointer
-// stands there too: SDL's own state does not follow pushed events.
-void Click(int32_t x, int32_t y) {
-  static ZVInputTestState pointer;
-  pointer.x = x, pointer.y = y;
-  ZVInput_SetTestState(&pointer);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-}
-
-bool Press(DialogView* view, int32_t item) {
-  ZVLRect rect{};
-  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
-  Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  return true;
-}
-bool Press(const char* dialog, int32_t item) { return Press(FindView(dialog), item); }
-
-void Type(const std::string& text) {
-  for (char c : text) PushSDLKey(c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c), static_cast<uint16_t>(c));
-}
-
-std::vector<GenUnit*> Units(uint32_t list) {
-  std::vector<GenUnit*> units;
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* objects = lists != nullptr ? lists->FindID_Deref(list) : nullptr;
-  if (objects == nullptr) return units;
-  for (ObjList::iterator it = objects->Begin(); it != objects->End(); ++it)
-    if (auto* unit = static_cast<GenUnit*>((*it).object)) units.push_back(unit);
-  return units;
-}
 std::vector<GenUnit*> MessageFlags() { return Units(ZVMakeID("MSGF")); }
 
 // A monster proper: the monsters' player also owns the wild's sign posts.
-GenUnit* Monster() {
-  for (GenUnit* unit : Units(GS_LIST_VEHICLES))
-    if (unit->GetPlayer() == kMonsters && unit->GetDescID() == ZVMakeID("BVm1")) return unit;
-  return nullptr;
-}
+GenUnit* Monster() { return kitchild::OfType("BVm1", kMonsters); }
 
-GenUnit* Flag(int32_t player) {
-  for (GenUnit* unit : Units(GS_LIST_REWARDFLAGS))
-    if (unit->GetPlayer() == player) return unit;
-  return nullptr;
-}
-
-IsoGameView* MainView() {
-  GSGameView* view = gGameviewControllerInstance != nullptr
-                         ? gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN)
-                         : nullptr;
-  return view != nullptr ? dynamic_cast<IsoGameView*>(view->GetGameView()) : nullptr;
-}
-
-// The middle of the unit's picture on the screen; false while the view
-// has not laid the picture out yet.
-bool ScreenPoint(GenUnit* unit, int32_t& x, int32_t& y) {
-  IsoGameView* view = MainView();
-  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
-  if (view == nullptr || iso == nullptr) return false;
-  ZVLRect rect{};
-  view->GetUnitEnclosingRect(iso, &rect);
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
-  const LongPoint at = view->ViewToDisplay((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  x = at.x, y = at.y;
-  return true;
-}
-
-// A press in the middle of the unit's picture on the screen.
-bool ClickUnit(GenUnit* unit) {
-  int32_t x = 0, y = 0;
-  if (!ScreenPoint(unit, x, y)) return false;
-  Click(x, y);
-  return true;
-}
+GenUnit* Flag(int32_t player) { return kitchild::FirstOf(GS_LIST_REWARDFLAGS, player); }
 
 std::string ItemState(DialogView& view, int32_t item) {
   ZVDialogItem* found = view.FindID(item);
@@ -180,21 +117,6 @@ std::string UnitList(const char* id) {
   return std::string(id) + " " + Lines(*view) + "; by " + sort + "; open: " + OpenPanels();
 }
 
-struct Step {
-  const char* name;
-  std::function<bool()> act;
-  std::function<std::string()> wait;  // empty while what was asked for has not come
-  int patience = kStepPatience;
-};
-
-std::ofstream sOut;
-std::vector<Step> sSteps;
-size_t sStep = 0;
-int sWaited = 0;
-bool sActed = false;
-
-void Note(const std::string& line) { sOut << line << std::endl; }
-
 std::vector<Step> Steps() {
   return {
       // The quest's first event message stands near the palace some
@@ -203,9 +125,7 @@ std::vector<Step> Steps() {
        [] {
          // The pointer rests in the middle of the main view, away from the
          // edges that scroll it.
-         static ZVInputTestState pointer;
-         pointer.x = 240, pointer.y = 240;
-         ZVInput_SetTestState(&pointer);
+         kitchild::PointAt(240, 240);
          return true;
        },
        [] {
@@ -247,7 +167,7 @@ std::vector<Step> Steps() {
                                                                        : std::string();
        }},
       {"palace", [] { return Press(gMainFrameDialogView, 2009); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ39")},
       {"henchmen", [] { return Press("KQ39", 9); },
        [] {
          return Is<HenchmenListController>(FindView("KQc2")) ? UnitList("KQc2") : std::string();
@@ -258,30 +178,15 @@ std::vector<Step> Steps() {
        }},
       {"back to the henchmen", [] { return Press("KQc1", 5011); }, [] { return UnitList("KQc2"); }},
       {"back", [] { return Press("KQc2", 8013); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ39")},
       // The monsters stand in the dark at the start: the cheat word shows
       // the whole map.
-      {"chat",
-       [] {
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] { return FindView("KQ65") != nullptr ? std::string("KQ65 open") : std::string(); }},
-      {"open eyes",
-       [] {
-         Type("open eyes");
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] {
-         GenUnit* monster = Monster();
-         return monster != nullptr && monster->GetVisibilityPercentage(0) > 0 ? std::string("a monster in sight")
-                                                                              : std::string();
-       }},
+      kitchild::OpenChat("KQ65 open"),
+      kitchild::OpenEyes(Monster),
       {"palace again", [] { return Press(gMainFrameDialogView, 2009); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ39")},
       {"rewards", [] { return Press("KQ39", 5001); },
-       [] { return FindView("KQ41") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ41")},
       {"attack flag", [] { return Press("KQ41", 5002); },
        [] { return kitchild::CursorTypes() == "Fl00 Fl00" ? "views " + kitchild::CursorTypes() : ""; }},
       {"to the monster",
@@ -316,13 +221,13 @@ std::vector<Step> Steps() {
                                                                   : std::string();
        }},
       {"take down again", [] { return Press("KQ46", 5000); },
-       [] { return FindView("KQ62") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ62")},
       {"yes", [] { return Press("KQ62", 5501); },
        [] { return Flag(0) == nullptr ? "no flag; open: " + OpenPanels() : std::string(); }},
       {"palace for the explore flag", [] { return Press(gMainFrameDialogView, 2009); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ39")},
       {"rewards again", [] { return Press("KQ39", 5001); },
-       [] { return FindView("KQ41") != nullptr ? "open: " + OpenPanels() : std::string(); }},
+       kitchild::WhenOpen("KQ41")},
       {"explore flag", [] { return Press("KQ41", 5003); },
        [] { return kitchild::CursorTypes() == "Fl01 Fl01" ? "views " + kitchild::CursorTypes() : ""; }},
       {"explore",
@@ -336,7 +241,10 @@ std::vector<Step> Steps() {
       {"select the explore flag", [] { return ClickUnit(Flag(0)); }, [] { return FlagPanel("KQ80"); }},
       // Nobody tries for the flag yet: the seekers' button does nothing.
       {"seekers", [] { return Press("KQ80", 8995); },
-       [] { return ++sWaited > 10 ? "open: " + OpenPanels() : std::string(); }},
+       [] {
+         static int frames = 0;
+         return ++frames > 5 ? "open: " + OpenPanels() : std::string();
+       }},
       // Another player's flag (the monsters' here) shows without the
       // owner's buttons.
       {"other's flag",
@@ -382,37 +290,8 @@ std::vector<Step> Steps() {
   };
 }
 
-void FrameEnd(int32_t frame) {
-  if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return;
-  if (frame < kFirstStepFrame) return;
-  if (sStep >= sSteps.size()) _exit(0);
-  Step& step = sSteps[sStep];
-  if (!sActed) {
-    sActed = true;
-    sWaited = 0;
-    if (!step.act()) {
-      Note(std::string(step.name) + ": nothing to press");
-      _exit(0);
-    }
-    return;
-  }
-  const std::string seen = step.wait();
-  if (!seen.empty()) {
-    Note(std::string(step.name) + ": " + seen);
-    ++sStep;
-    sActed = false;
-  } else if (++sWaited > step.patience) {
-    Note(std::string(step.name) + ": nothing came; open: " + OpenPanels());
-    _exit(0);
-  }
-}
-
 [[noreturn]] void PlayFlags(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  sSteps = Steps();
-  kitchild::StartOneQuest(kSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlaySteps(home, notes, kSeed, Steps(), {.patience = kStepPatience});
 }
 
 class KitFlagsRunTest : public kitchild::KitChildTest {};
@@ -428,9 +307,8 @@ class KitFlagsRunTest : public kitchild::KitChildTest {};
 TEST_F(KitFlagsRunTest, FlagsMessagesAndKingdomListsOpenTheirPanels) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("flags", PlayFlags, run));
-  for (const char* fault : {"Error:", "Warning:", "GplError", "Gpl:", "Unable to", "CreateDialogView:",
-                            "No panel for unit", "Reward flag"})
-    EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "Unable to", "CreateDialogView:",
+                                     "No panel for unit", "Reward flag"});
   EXPECT_EQ(run.notes,
             "message: ARE1 of player -1, text 3, near the palace\n"
             "to the message: the main view on it\n"

@@ -49,27 +49,12 @@ constexpr int32_t kBuildings = 1014;
 constexpr uint32_t kPickMask = 48;
 constexpr int32_t kPickOnPixel = 0x20;
 
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
+using kitchild::GSView;
+using kitchild::Level;
+using kitchild::MainView;
+using kitchild::Note;
 
-GSGameView* GSView(uint32_t id) {
-  return gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(id) : nullptr;
-}
-GameView* View(uint32_t id) {
-  GSGameView* view = GSView(id);
-  return view != nullptr ? view->GetGameView() : nullptr;
-}
-IsoGameView* MainView() { return dynamic_cast<IsoGameView*>(View(GameviewController::GAMEVIEW_MAIN)); }
-OverheadGameView* MiniMap() { return dynamic_cast<OverheadGameView*>(View(kMiniMap)); }
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
-// The pointer rests at the point: SDL's own state does not follow pushed
-// events, and the tooltips read the pointer from it.
-void RestAt(int32_t x, int32_t y) {
-  static ZVInputTestState pointer;
-  pointer.x = x, pointer.y = y;
-  ZVInput_SetTestState(&pointer);
-}
+OverheadGameView* MiniMap() { return dynamic_cast<OverheadGameView*>(kitchild::View(kMiniMap)); }
 
 ZVLRect ItemRect(int32_t item) {
   ZVLRect rect{};
@@ -77,26 +62,13 @@ ZVLRect ItemRect(int32_t item) {
   return rect;
 }
 
-void Press(int32_t item) {
-  const ZVLRect rect = ItemRect(item);
-  const auto x = static_cast<uint16_t>((rect.left + rect.right) / 2);
-  const auto y = static_cast<uint16_t>((rect.top + rect.bottom) / 2);
-  RestAt(x, y);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
-}
+void Press(int32_t item) { kitchild::Press(gMainFrameDialogView, item); }
 
 // The tooltip shown, where it is: in the message bar or elsewhere.
 std::string Tooltip() {
-  ZVTTipManager* tips = ZVTTipManager::InstanceIfAny();
-  ZVDialog* tip = tips != nullptr ? tips->GetDialog() : nullptr;
-  if (tip == nullptr) return "no tooltip";
   std::string text;
-  for (ZVDialogItem* item = tip->FirstItem(); item != nullptr; item = tip->NextItem(item)) {
-    ZVString own;
-    tip->SendItemMessage(item, DLGMSG_GET_TEXT_STRING, 0, reinterpret_cast<uintptr_t>(&own));
-    for (int32_t i = 0; i < own.length(); ++i) text += static_cast<char>(own.charAt(i) & 0xFF);
-  }
+  ZVDialog* tip = kitchild::TooltipText(&text);
+  if (tip == nullptr) return "no tooltip";
   ZVLRect at{};
   tip->GetRect(&at);
   const ZVLRect bar = ItemRect(kMessageBar);
@@ -173,7 +145,8 @@ void FrameEnd(int32_t frame) {
       // The palace's panel, open from the start, would cover the mini-map.
       GameController::Instance()->UnitDeselected();
       Note("at the start: " + Tooltip());
-      RestAt((ItemRect(kPause).left + ItemRect(kPause).right) / 2, (ItemRect(kPause).top + ItemRect(kPause).bottom) / 2);
+      kitchild::PointAt((ItemRect(kPause).left + ItemRect(kPause).right) / 2,
+                        (ItemRect(kPause).top + ItemRect(kPause).bottom) / 2);
       break;
     case 1: {
       if (sCentreTries == 0) Note("resting on Pause: " + Tooltip());
@@ -188,7 +161,7 @@ void FrameEnd(int32_t frame) {
         Note("the palace is not under the view's middle");
         _exit(0);
       }
-      RestAt(x, y);
+      kitchild::PointAt(x, y);
       break;
     }
     case 2:
@@ -234,10 +207,7 @@ void FrameEnd(int32_t frame) {
 }
 
 [[noreturn]] void PlayFrame(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kSeed, FrameEnd);
 }
 
 class KitFrameRunTest : public kitchild::KitChildTest {};

@@ -40,56 +40,17 @@ namespace kitguilds {
 namespace {
 
 using namespace std::chrono_literals;
-std::ofstream sOut;
 using kitchild::FindView;
 using kitchild::OpenPanels;
+using kitchild::Step;
 using kitchild::Text;
 
 constexpr uint32_t kGuildsSeed = 20261217;
-constexpr int32_t kFirstStepFrame = 40;
 // Frame ends a step may wait for what it asked for; a recruit takes the
 // command's round trip and the guild's delay.
 constexpr int32_t kPatience = 40;
 constexpr int32_t kRecruitPatience = 400;
 constexpr int32_t kMessageBar = 2004;
-
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
-GameView* MainView() {
-  GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(0) : nullptr;
-  return view != nullptr ? view->GetGameView() : nullptr;
-}
-
-uint32_t Id(const char* t) { return ZVMakeID(t[0], t[1], t[2], t[3]); }
-
-// Player 0's first unit of the type in the object list.
-GenUnit* Own(int32_t listID, const char* type) {
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* list = lists != nullptr ? lists->FindID_Deref(listID) : nullptr;
-  if (list == nullptr) return nullptr;
-  for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
-    auto* unit = static_cast<GenUnit*>((*it).object);
-    if (unit != nullptr && unit->GetPlayer() == 0 && unit->GetDescID() == Id(type)) return unit;
-  }
-  return nullptr;
-}
-
-// The middle of the unit's selection rectangle on the screen, when the
-// main view shows it whole.
-bool OnScreen(GenUnit* unit, LongPoint* at) {
-  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
-  GameView* view = MainView();
-  if (iso == nullptr || view == nullptr || (unit->Object().mFlags & GEUNIT_HIDDEN) != 0) return false;
-  const ZVLRect& r = iso->GetSelectionRect();
-  if (r.right <= r.left) return false;
-  int32_t vx = 0, vy = 0;
-  iso->GetViewPos(&vx, &vy);
-  const LongPoint topLeft = view->ViewToDisplay(r.left + vx, r.top + vy);
-  const LongPoint bottomRight = view->ViewToDisplay(r.right + vx, r.bottom + vy);
-  if (!view->IsPointInView(topLeft.x, topLeft.y) || !view->IsPointInView(bottomRight.x, bottomRight.y)) return false;
-  *at = {(topLeft.x + bottomRight.x) / 2, (topLeft.y + bottomRight.y) / 2};
-  return true;
-}
 
 void Click(int32_t x, int32_t y) {
   // Two presses at one place within the toolkit's 300 ms make a double
@@ -100,26 +61,20 @@ void Click(int32_t x, int32_t y) {
   static int32_t lastX = -100, lastY = -100;
   if (std::abs(x - lastX) < 16 && std::abs(y - lastY) < 16) std::this_thread::sleep_until(lastAt + 400ms);
   lastAt = Clock::now(), lastX = x, lastY = y;
-  // The pointer stands where it pressed: SDL's own state does not follow
-  // pushed events.
-  static ZVInputTestState pointer;
-  pointer.x = x, pointer.y = y;
-  ZVInput_SetTestState(&pointer);
   SDL_WarpMouse(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+  kitchild::Click(x, y);
 }
 
 // A press on the unit where the main view shows it; false while it is off
 // the view (the view is then brought to it) and for a few frames after,
 // until the view has been drawn there: a press finds the units where the
 // view last drew them.
-bool PressUnit(int32_t listID, const char* type) {
+bool PressUnit(const char* type) {
   static int32_t sinceCentred = 0;
-  GenUnit* unit = Own(listID, type);
-  LongPoint at{0, 0};
+  GenUnit* unit = kitchild::OfType(type, 0);
+  ZVLRect on{};
   if (unit == nullptr) return false;
-  if (!OnScreen(unit, &at)) {
+  if (!kitchild::OnScreen(unit, &on)) {
     if (gGameviewControllerInstance != nullptr)
       gGameviewControllerInstance->Center(unit, GameviewController::GAMEVIEW_MAIN);
     sinceCentred = 1;
@@ -127,15 +82,15 @@ bool PressUnit(int32_t listID, const char* type) {
   }
   if (sinceCentred != 0 && ++sinceCentred < 4) return false;
   sinceCentred = 0;
+  const LongPoint at = kitchild::Middle(on);
   Click(at.x, at.y);
   return true;
 }
 
 bool Press(const char* dialog, int32_t item) {
-  DialogView* view = FindView(dialog);
-  ZVLRect rect{};
-  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
-  Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  LongPoint at{0, 0};
+  if (!kitchild::ItemMiddle(FindView(dialog), item, &at)) return false;
+  Click(at.x, at.y);
   return true;
 }
 
@@ -154,26 +109,17 @@ int32_t Lines(DialogView& view, int32_t item) {
 
 // The pointer rests on the item, without a press.
 bool RestOn(const char* dialog, int32_t item) {
-  DialogView* view = FindView(dialog);
-  ZVLRect rect{};
-  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
-  static ZVInputTestState pointer;
-  pointer.x = (rect.left + rect.right) / 2, pointer.y = (rect.top + rect.bottom) / 2;
-  ZVInput_SetTestState(&pointer);
+  LongPoint at{0, 0};
+  if (!kitchild::ItemMiddle(FindView(dialog), item, &at)) return false;
+  kitchild::PointAt(at.x, at.y);
   return true;
 }
 
 // The tooltip shown, and whether it lies in the main frame's message bar.
 std::string Tooltip() {
-  ZVTTipManager* tips = ZVTTipManager::InstanceIfAny();
-  ZVDialog* tip = tips != nullptr ? tips->GetDialog() : nullptr;
-  if (tip == nullptr) return "";
   std::string text;
-  for (ZVDialogItem* item = tip->FirstItem(); item != nullptr; item = tip->NextItem(item)) {
-    ZVString own;
-    tip->SendItemMessage(item, DLGMSG_GET_TEXT_STRING, 0, reinterpret_cast<uintptr_t>(&own));
-    for (int32_t i = 0; i < own.length(); ++i) text += static_cast<char>(own.charAt(i) & 0xFF);
-  }
+  ZVDialog* tip = kitchild::TooltipText(&text);
+  if (tip == nullptr) return "";
   for (char& c : text)
     if (c == '\n') c = '/';
   ZVLRect at{}, bar{};
@@ -190,17 +136,6 @@ int32_t Treasury() {
   GE_Player* player = level != nullptr ? level->GetPlayer(0) : nullptr;
   return player != nullptr ? player->Balance(ATTRIB_TotalGold) : -1;
 }
-
-void Note(const std::string& line) { sOut << line << std::endl; }
-
-// A step: its press (false: not yet possible, tried again next frame),
-// then what it waits for (empty: not yet), within its patience.
-struct Step {
-  const char* name;
-  std::function<bool()> act;
-  std::function<std::string()> wait;
-  int32_t patience = kPatience;
-};
 
 // What a guild panel shows: its name, level, members, recruit offer (on
 // the war guild's own button for its warrior) and price, upgrade and its
@@ -225,10 +160,10 @@ int32_t sTreasury = 0;
 
 std::vector<Step> Steps() {
   return {
-      {"warrior", [] { return PressUnit(GS_LIST_VEHICLES, "AVw1"); },
+      {"warrior", [] { return PressUnit("AVw1"); },
        [] { return HeroPanel("KQ20", {7002, 8010, 8030, 4002, 4004, 4006, 8002}); }},
-      {"ranger", [] { return PressUnit(GS_LIST_VEHICLES, "AVr1"); }, [] { return HeroPanel("KQ20", {7002, 8010}); }},
-      {"wizard", [] { return PressUnit(GS_LIST_VEHICLES, "AVz1"); }, [] { return HeroPanel("KQ20", {7002, 8010}); }},
+      {"ranger", [] { return PressUnit("AVr1"); }, [] { return HeroPanel("KQ20", {7002, 8010}); }},
+      {"wizard", [] { return PressUnit("AVz1"); }, [] { return HeroPanel("KQ20", {7002, 8010}); }},
       // The wizard's statistics, one marked as primary at most (the
       // wizard's, intelligence, has no mark), then its items and spells.
       {"attributes", [] { return Press("KQ20", 4006); },
@@ -244,12 +179,12 @@ std::vector<Step> Steps() {
        }},
       {"back to the hero", [] { return Press("KQ78", 8004); }, [] { return HeroPanel("KQ20", {7002}); }},
       // The warrior's primary statistic, strength, is marked.
-      {"warrior again", [] { return PressUnit(GS_LIST_VEHICLES, "AVw1"); }, [] { return HeroPanel("KQ20", {}); }},
+      {"warrior again", [] { return PressUnit("AVw1"); }, [] { return HeroPanel("KQ20", {}); }},
       {"warrior's attributes", [] { return Press("KQ20", 4006); },
        [] { return HeroPanel("KQ21", {5002, 26, 27, 28, 29, 30}); }},
-      {"warriors' guild", [] { return PressUnit(GS_LIST_BUILDINGS, "ABg1"); }, [] { return GuildPanel("KQ52", 5001); }},
-      {"rangers' guild", [] { return PressUnit(GS_LIST_BUILDINGS, "ABZ1"); }, [] { return GuildPanel("KQ47"); }},
-      {"wizards' tower", [] { return PressUnit(GS_LIST_BUILDINGS, "ABM1"); },
+      {"warriors' guild", [] { return PressUnit("ABg1"); }, [] { return GuildPanel("KQ52", 5001); }},
+      {"rangers' guild", [] { return PressUnit("ABZ1"); }, [] { return GuildPanel("KQ47"); }},
+      {"wizards' tower", [] { return PressUnit("ABM1"); },
        [] {
          DialogView* view = FindView("KQ54");
          if (view == nullptr) return std::string();
@@ -257,7 +192,7 @@ std::vector<Step> Steps() {
          return "KQ54 " + Text(*view, 8005) + ", enchant " + Seen(*view, 5001) + " " + Seen(*view, 5772) +
                 ", spells " + Seen(*view, 8009) + "; open: " + OpenPanels();
        }},
-      {"wizards' guild", [] { return PressUnit(GS_LIST_BUILDINGS, "ABY2"); }, [] { return GuildPanel("KQ53"); }},
+      {"wizards' guild", [] { return PressUnit("ABY2"); }, [] { return GuildPanel("KQ53"); }},
       // The recruit button's tooltip: the offer, the guild's room and the
       // price, in the message bar.
       {"resting on recruit", [] { return RestOn("KQ53", 8008); }, [] { return Tooltip(); }},
@@ -297,45 +232,9 @@ std::vector<Step> Steps() {
   };
 }
 
-std::vector<Step> sSteps;
-size_t sStep = 0;
-bool sActed = false;
-int32_t sWaited = 0;
-
-void FrameEnd(int32_t frame) {
-  if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING || frame < kFirstStepFrame) return;
-  static int32_t last = 0;
-  if (frame == last) return;
-  last = frame;
-  if (sStep == sSteps.size()) _exit(0);
-  Step& step = sSteps[sStep];
-  if (!sActed) {
-    sActed = step.act();
-    if (!sActed && ++sWaited > kPatience) {
-      Note(std::string(step.name) + ": nothing to press; open: " + OpenPanels());
-      _exit(0);
-    }
-    if (sActed) sWaited = 0;
-    return;
-  }
-  const std::string seen = step.wait();
-  if (!seen.empty()) {
-    Note(std::string(step.name) + ": " + seen);
-    ++sStep;
-    sActed = false;
-    sWaited = 0;
-  } else if (++sWaited > step.patience) {
-    Note(std::string(step.name) + ": nothing came; open: " + OpenPanels());
-    _exit(0);
-  }
-}
-
 [[noreturn]] void PlayGuilds(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  sSteps = Steps();
-  kitchild::StartOneQuest(kGuildsSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlaySteps(home, notes, kGuildsSeed, Steps(),
+                      {.patience = kPatience, .pressPatience = kPatience, .oncePerFrame = true});
 }
 
 class KitGuildsRunTest : public kitchild::KitChildTest {};
@@ -353,9 +252,8 @@ TEST_F(KitGuildsRunTest, HeroesAndGuildsOpenTheirPanelsAndAGuildRecruits) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("guilds", PlayGuilds, run));
   // The child leaves the game at its last step, without the shut-down.
-  for (const char* line : {"Error:", "Warning:", "Gpl", "debug_chk", "Couldn't load", "CreateDialogView:",
-                           "No panel for unit"})
-    EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "Gpl", "debug_chk", "Couldn't load", "CreateDialogView:",
+                                     "No panel for unit"});
   EXPECT_EQ(run.notes,
             "warrior: KQ20 Warrior 7002=Warrior 8010=HP 120/120 8030=Waits for orders. 4002=Items 4004=Spells 4006=Stats 8002=Dismiss; "
             "open: KQ92 KQ20\n"

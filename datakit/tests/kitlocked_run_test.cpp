@@ -44,46 +44,12 @@ constexpr int32_t kFirstFrame = 40;
 constexpr uint32_t kRed = 0x80FF0000u;  // a colour code's run, FF0000
 constexpr int32_t kBeside = 3 * 32;  // open land three map cells from the palace
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-GSGameView* Main() {
-  return gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN)
-                                                : nullptr;
-}
+using kitchild::Level;
+using kitchild::Note;
+using kitchild::OnScreen;
+using kitchild::Press;
 
-// The display point of the main view nearest to showing a 2D world point.
-LongPoint OnScreen(ZVPoint world) {
-  GameView* view = Main()->GetGameView();
-  LongPoint best{-1, -1};
-  int64_t bestDistance = INT64_MAX;
-  for (int32_t y = 0; y < 480; y += 2)
-    for (int32_t x = 0; x < 640; x += 2) {
-      ZVPoint shown;
-      if (!view->IsPointInView(x, y) || !view->DisplayToWorld2D(x, y, &shown)) continue;
-      const int64_t dx = shown.x - world.x, dy = shown.y - world.y, d = dx * dx + dy * dy;
-      if (d < bestDistance) bestDistance = d, best = LongPoint{x, y};
-    }
-  return best;
-}
-
-void PointAt(LongPoint at) {
-  static ZVInputTestState pointer;
-  pointer.x = at.x, pointer.y = at.y;
-  ZVInput_SetTestState(&pointer);
-}
-
-void Click(LongPoint at) {
-  PointAt(at);
-  const auto x = static_cast<uint16_t>(at.x), y = static_cast<uint16_t>(at.y);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
-}
-
-bool Press(DialogView* view, int32_t item) {
-  ZVLRect rect{};
-  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
-  Click(LongPoint{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-  return true;
-}
+GSGameView* Main() { return kitchild::GSView(GameviewController::GAMEVIEW_MAIN); }
 
 // The menu's lines, "locked" before the ones drawn in red.
 std::string MenuLines() {
@@ -140,8 +106,6 @@ int32_t Standing(uint32_t type) {
   return n;
 }
 
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
 ZVPoint sPalace{};
 
 enum : int32_t {
@@ -168,15 +132,12 @@ void FrameEnd(int32_t frame) {
     return;
   }
   const int32_t step = frame - kFirstFrame;
-  if (step < 0) PointAt(LongPoint{550, 420});
+  if (step < 0) kitchild::PointAt(550, 420);
   if (step == kOpenPalace) {
     sPalace = palace->GetPos2D();
     gGameviewControllerInstance->Center(palace, GameviewController::GAMEVIEW_MAIN);
     // The henchmen walk off, so the site is judged by the buildings alone.
-    GEUnitList* list = Level()->UnitList(GS_LIST_VEHICLES);
-    std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
-    for (size_t i = 0; i < units->entries(); ++i)
-      (*units)[i]->SetPos(ZVPoint{sPalace.x - 20 * 32 + static_cast<int32_t>(i) * 64, sPalace.y - 20 * 32});
+    kitchild::SendMobileUnitsOff(sPalace);
     BuildingListController::SetDisplayFlags(BuildingListController::kShowUnavailable, true);
     Press(gMainFrameDialogView, 2009);
   } else if (step == kOpenMenu) {
@@ -185,10 +146,9 @@ void FrameEnd(int32_t frame) {
     Note("menu: " + MenuLines());
     Note("lookout: " + TryToPlace(kLookout, sPalace) + ", " + GameController::Instance()->GetInGameString(68).data());
   } else if (step == kPlaceFarm) {
-    CancelConstructDrag(Level());
-    StartConstructionDragUnit(Level(), kFarm);
-    Main()->SetCursorType(ZVMakeID("Drag"));
-    Click(OnScreen({sPalace.x - kBeside, sPalace.y}));
+    kitchild::StartPlacing(kFarm);
+    const LongPoint at = OnScreen({sPalace.x - kBeside, sPalace.y});
+    kitchild::Click(at.x, at.y);
   } else if (step == kLookSite) {
     // A farm still going up meets no prerequisite.
     Note("farms " + std::to_string(Count(kFarm)) + ", standing " + std::to_string(Standing(kFarm)));
@@ -206,10 +166,7 @@ void FrameEnd(int32_t frame) {
 }
 
 [[noreturn]] void PlayLocked(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kMapSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kMapSeed, FrameEnd);
 }
 
 class KitLockedRunTest : public kitchild::KitChildTest {};

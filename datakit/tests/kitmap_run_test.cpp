@@ -51,7 +51,8 @@ constexpr int32_t kPressEvery = 4;
 constexpr uint32_t kPlayer0 = 0x802050E0u;
 constexpr uint32_t kMiniMap = 2;  // the game view identifier of the mini-map
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
+using kitchild::Level;
+using kitchild::Note;
 
 // Map vertices player 0 has uncovered.
 int64_t Lit() {
@@ -65,13 +66,8 @@ int64_t Lit() {
 
 std::vector<GenUnit*> OwnMobileUnits() {
   std::vector<GenUnit*> units;
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* list = lists != nullptr ? lists->FindID_Deref(GS_LIST_VEHICLES) : nullptr;
-  if (list == nullptr) return units;
-  for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
-    auto* unit = static_cast<GenUnit*>((*it).object);
-    if (unit != nullptr && unit->GetPlayer() == 0) units.push_back(unit);
-  }
+  for (GenUnit* unit : kitchild::Units(GS_LIST_VEHICLES))
+    if (unit->GetPlayer() == 0) units.push_back(unit);
   return units;
 }
 
@@ -88,32 +84,16 @@ int OnLitGround(const std::vector<GenUnit*>& units) {
   return lit;
 }
 
-bool PanelOpen(const char* id) {
-  ZVDialogManager* dialogs = ZVDialogManager::Instance();
-  for (ZVDialog* dialog = dialogs->_First(); dialog != nullptr; dialog = dialogs->_Next(dialog)) {
-    DialogView* view = DialogView::FromDialog(dialog);
-    if (view != nullptr && view->GetDialogID() == ZVMakeID(id[0], id[1], id[2], id[3])) return true;
-  }
-  return false;
-}
-
-GameView* View(uint32_t id) {
-  GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(id) : nullptr;
-  return view != nullptr ? view->GetGameView() : nullptr;
-}
+bool PanelOpen(const char* id) { return kitchild::FindView(id) != nullptr; }
 
 uint16_t ScreenPixel(int32_t x, int32_t y) {
   const uint8_t* p = gPlayOffport->GetSurfacePtr(x, y);
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
-
 int64_t sLitFirst = 0;
 size_t sPress = 0;
 LongPoint sPressed{0, 0};  // in the mini-map's view coordinates
-int32_t sPressFrame = 0;
 
 // The main view's frame on the mini-map (its shown ground, moved by the
 // ground's height under its bottom edge) has the pressed point in its middle
@@ -128,17 +108,7 @@ bool CentredOn(OverheadGameView* map, LongPoint pressed) {
 bool sSecondPalacePress = false;
 
 // A press of the main frame's palace button.
-void PressPalace() {
-  ZVLRect rect{};
-  gMainFrameDialogView->GetItemGlobalRect(2009, &rect);
-  const auto x = static_cast<uint16_t>((rect.left + rect.right) / 2);
-  const auto y = static_cast<uint16_t>((rect.top + rect.bottom) / 2);
-  static ZVInputTestState pointer;
-  pointer.x = x, pointer.y = y;
-  ZVInput_SetTestState(&pointer);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
-}
+void PressPalace() { kitchild::Press(gMainFrameDialogView, 2009); }
 
 // The palace lies in the middle half of the main view's frame.
 bool PalaceInView(OverheadGameView* map) {
@@ -158,7 +128,7 @@ void FrameEnd(int32_t frame) {
     return;
   }
   if (frame < kWalkedFrame) return;
-  auto* map = dynamic_cast<OverheadGameView*>(View(kMiniMap));
+  auto* map = dynamic_cast<OverheadGameView*>(kitchild::View(kMiniMap));
   if (frame == kWalkedFrame) {
     const int64_t lit = Lit();
     const std::vector<GenUnit*> units = OwnMobileUnits();
@@ -224,21 +194,12 @@ void FrameEnd(int32_t frame) {
   const auto x = static_cast<uint16_t>(rect.left + (rect.right - rect.left) * kPresses[sPress][0]);
   const auto y = static_cast<uint16_t>(rect.top + (rect.bottom - rect.top) * kPresses[sPress][1]);
   sPressed = map->DisplayPtToViewPt(x, y);
-  // The pointer stands where it pressed: SDL's own state does not follow
-  // pushed events.
-  static ZVInputTestState pointer;
-  pointer.x = x, pointer.y = y;
-  ZVInput_SetTestState(&pointer);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+  kitchild::Click(x, y);
   ++sPress;
 }
 
 [[noreturn]] void PlayMap(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kMapSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kMapSeed, FrameEnd);
 }
 
 class KitMapRunTest : public kitchild::KitChildTest {};

@@ -43,19 +43,15 @@ namespace {
 using kitchild::CursorTypes;
 using kitchild::FindView;
 using kitchild::IdText;
+using kitchild::Note;
 using kitchild::OpenPanels;
+using kitchild::Step;
 using kitchild::Text;
+using kitchild::Type;
 
-// The steps begin once the quest has run a little, and the child leaves
-// the game at kLastFrame.
-constexpr int32_t kFirstStepFrame = 40;
+// The child leaves the game at kLastFrame.
 constexpr uint32_t kPanelsSeed = 20261217;
 constexpr int32_t kLastFrame = 600;
-// Frame ends a step may wait for what it asked for.
-constexpr int kStepPatience = 40;
-
-
-
 
 template <class Controller>
 Controller* ControllerOf(DialogView* view) {
@@ -75,13 +71,6 @@ bool Press(DialogView* view, int32_t item) {
   return true;
 }
 bool Press(const char* dialog, int32_t item) { return Press(FindView(dialog), item); }
-
-void Type(const std::string& text) {
-  for (char c : text) {
-    const SDLKey sym = c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c);
-    PushSDLKey(sym, static_cast<uint16_t>(c));
-  }
-}
 
 int32_t Treasury() {
   GE_Level* level = gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr;
@@ -141,26 +130,10 @@ int64_t Brightness(DialogView* outside) {
 }
 int64_t sBrightBefore = 0;
 
-// One step: what it does, then what it waits for; the wait answers the
-// note once what was asked for is there (empty: not yet).
-struct Step {
-  const char* name;
-  std::function<bool()> act;
-  std::function<std::string()> wait;
-  int patience = kStepPatience;
-};
-
-std::ofstream sOut;
-std::vector<Step> sSteps;
-size_t sStep = 0;
-int sWaited = 0;
-bool sActed = false;
 int32_t sGoldBefore = 0;
 int32_t sEnterFrame = 0;
 int32_t sGoldFrame = 0;
 int32_t sGoldAt = 0;
-
-void Note(const std::string& line) { sOut << line << std::endl; }
 
 std::vector<Step> Steps() {
   return {
@@ -192,8 +165,7 @@ std::vector<Step> Steps() {
          return std::string("KQ03 ") + (ControllerOf<BuildingListController>(view) ? "BuildingListController" : "other") +
                 ": " + ListLines(view) + "; open: " + OpenPanels();
        }},
-      {"build back", [] { return Press("KQ03", 8013); },
-       [] { return FindView("KQ39") != nullptr ? "open: " + OpenPanels() : ""; }},
+      {"build back", [] { return Press("KQ03", 8013); }, kitchild::WhenOpen("KQ39")},
       {"chat",
        [] {
          PushSDLKey(SDLK_RETURN, '\r');
@@ -228,12 +200,7 @@ std::vector<Step> Steps() {
        }},
       // Escape closes the line with what was typed unsent: the word that
       // would win the quest does nothing.
-      {"chat again",
-       [] {
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] { return FindView("KQ65") != nullptr ? std::string("KQ65") : std::string(); }},
+      kitchild::OpenChat("KQ65", "chat again"),
       {"cancel",
        [] {
          Type("sweet victory");
@@ -297,47 +264,17 @@ std::vector<Step> Steps() {
   };
 }
 
-// Each frame end: the current step's wait, then the next step's press.
-void FrameEnd(int32_t frame) {
-  GameController* game = GameController::Instance();
-  const auto state = game->GetGameState();
-  if (state != GameController::STATE_PLAYING && state != GameController::STATE_PAUSED) return;
-  if (frame < kFirstStepFrame) return;
-  if (sStep < sSteps.size()) {
-    Step& step = sSteps[sStep];
-    if (!sActed) {
-      sActed = true;
-      sWaited = 0;
-      if (!step.act()) {
-        Note(std::string(step.name) + ": nothing to press; open: " + OpenPanels());
-        sStep = sSteps.size();
-      }
-      return;
-    }
-    const std::string seen = step.wait();
-    if (!seen.empty()) {
-      Note(std::string(step.name) + ": " + seen);
-      ++sStep;
-      sActed = false;
-    } else if (++sWaited > step.patience) {
-      Note(std::string(step.name) + ": nothing came; open: " + OpenPanels());
-      sStep = sSteps.size();
-    }
-    return;
-  }
-}
-
+// The steps go on while the option page pauses the game; the last one
+// ends the program.
 [[noreturn]] void PlayPanels(const std::string& home, const std::string& notes) {
+  static kitchild::StepTable steps;
   kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  sSteps = Steps();
+  kitchild::Notes().open(notes);
+  steps.Start(Steps(), {.whilePaused = true});
   kitchild::StartOneQuest(kPanelsSeed);
   GS_SetPauseIdleHook([] { PushSDLKey(SDLK_SPACE, ' '); });
-  GameController::SetFramePacing(false);
-  GameController::SetFrameEndHook(FrameEnd);
-  char* argv[] = {const_cast<char*>("tlv_demo"), const_cast<char*>("-w"), const_cast<char*>("-debugout"), nullptr};
-  const int status = GS_Main(3, argv);
-  sOut << "exit " << status << std::endl;
+  const int status = kitchild::RunGame([](int32_t frame) { steps.FrameEnd(frame); });
+  Note("exit " + std::to_string(status));
   _exit(status);
 }
 
@@ -361,8 +298,7 @@ TEST_F(KitPanelsRunTest, PanelsOpenAndActOverTheRunningQuest) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("panels", PlayPanels, run));
   kitchild::ExpectCleanLog(run.log);
-  for (const char* line : {"Unhandled menu id", "CreateDialogView:", "No panel for unit"})
-    EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Unhandled menu id", "CreateDialogView:", "No panel for unit"});
   EXPECT_EQ(run.notes,
             "palace: KQ39 PalaceController over the play area; open: KQ92 KQ39\n"
             "rewards: KQ41 Reward1Controller attack 100 explore 100; open: KQ92 KQ41\n"

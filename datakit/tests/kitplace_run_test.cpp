@@ -44,7 +44,6 @@ namespace {
 
 constexpr uint32_t kMapSeed = 20261217;
 constexpr uint32_t kFarm = ZVMakeID("ABf1");
-constexpr uint32_t kDrag = ZVMakeID("Drag");
 constexpr int32_t kFirstFrame = 40;
 // Frames a placed farm's command takes to run, with room to spare.
 constexpr int32_t kCommandFrames = 10;
@@ -53,11 +52,11 @@ constexpr int32_t kCommandFrames = 10;
 constexpr int32_t kBeside = 3 * 32;
 constexpr int32_t kSides[][2] = {{-kBeside, 0}, {kBeside, 0}, {0, -kBeside}, {0, kBeside}};
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-GSGameView* Main() {
-  return gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN)
-                                                : nullptr;
-}
+using kitchild::Level;
+using kitchild::Note;
+using kitchild::OnScreen;
+
+GSGameView* Main() { return kitchild::GSView(GameviewController::GAMEVIEW_MAIN); }
 
 int32_t Gold() {
   GS_Player* player = GameController::Instance()->GetLocalPlayer();
@@ -80,57 +79,11 @@ int32_t Farms() {
   return farms;
 }
 
-// The display point of the main view nearest to showing a 2D world point,
-// found through the view's own picking (the ground's height moves what
-// a point of the screen shows).
-LongPoint OnScreen(ZVPoint world) {
-  GameView* view = Main()->GetGameView();
-  LongPoint best{-1, -1};
-  int64_t bestDistance = INT64_MAX;
-  for (int32_t y = 0; y < 480; y += 2)
-    for (int32_t x = 0; x < 640; x += 2) {
-      ZVPoint shown;
-      if (!view->IsPointInView(x, y) || !view->DisplayToWorld2D(x, y, &shown)) continue;
-      const int64_t dx = shown.x - world.x, dy = shown.y - world.y, d = dx * dx + dy * dy;
-      if (d < bestDistance) bestDistance = d, best = LongPoint{x, y};
-    }
-  return best;
-}
-
-// As the build menu's Build button does it.
-void StartFarm() {
-  CancelConstructDrag(Level());
-  if (!StartConstructionDragUnit(Level(), kFarm)) return;
-  Main()->SetCursorType(kDrag);
-}
-
-// The pointer stands there: SDL's own state does not follow pushed events.
-void PointAt(LongPoint at) {
-  static ZVInputTestState pointer;
-  pointer.x = at.x, pointer.y = at.y;
-  ZVInput_SetTestState(&pointer);
-}
-
-void Press(LongPoint at) {
-  PointAt(at);
-  const auto x = static_cast<uint16_t>(at.x), y = static_cast<uint16_t>(at.y);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
-}
-
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
+void PointAt(LongPoint at) { kitchild::PointAt(at.x, at.y); }
+void Press(LongPoint at) { kitchild::Click(at.x, at.y); }
 
 ZVPoint sPalace{};
 int32_t sGold = 0;
-
-void ClearTheLand() {
-  GEUnitList* list = Level()->UnitList(GS_LIST_VEHICLES);
-  if (list == nullptr) return;
-  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
-  for (size_t i = 0; i < units->entries(); ++i)
-    (*units)[i]->SetPos(ZVPoint{sPalace.x - 20 * 32 + static_cast<int32_t>(i) * 64, sPalace.y - 20 * 32});
-}
 int32_t sRefusedCode = -1;
 int32_t sRefusedBlue = 0;
 
@@ -188,8 +141,8 @@ void FrameEnd(int32_t frame) {
     // The peasants and the guard walk around the palace, where they would
     // stand in the farm's way now and then: they are sent twenty cells off
     // first, so the sites are judged by the buildings alone.
-    ClearTheLand();
-    StartFarm();
+    kitchild::SendMobileUnitsOff(sPalace);
+    kitchild::StartPlacing(kFarm);
     // The site test under the pointer, at each side of the palace.
     std::string verdicts;
     for (const auto& side : kSides) {
@@ -225,7 +178,7 @@ void FrameEnd(int32_t frame) {
     Note("after the first farm: " + std::to_string(Farms()) + " farm(s), " + std::to_string(sGold - Gold()) +
          " gold taken; the next priced " + std::to_string(NextFarmPrice()));
     sGold = Gold();
-    StartFarm();
+    kitchild::StartPlacing(kFarm);
     PointAt(Beside(kSides[1][0]));
   } else if (step == kPressSecond) {
     Press(Beside(kSides[1][0]));
@@ -237,10 +190,7 @@ void FrameEnd(int32_t frame) {
 }
 
 [[noreturn]] void PlayPlacement(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kMapSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kMapSeed, FrameEnd);
 }
 
 class KitPlaceRunTest : public kitchild::KitChildTest {};

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +37,9 @@
 namespace kitselect {
 namespace {
 
+using kitchild::MainView;
+using kitchild::Note;
+using kitchild::OnScreen;
 using kitchild::OpenPanels;
 using kitchild::Text;
 
@@ -46,30 +48,6 @@ constexpr int32_t kFirstFrame = 40;
 // Frames a unit may take to show in the view, and a press to show.
 constexpr int32_t kLookFrames = 400;
 constexpr int32_t kPatience = 20;
-
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
-GameView* MainView() {
-  GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(0) : nullptr;
-  return view != nullptr ? view->GetGameView() : nullptr;
-}
-
-// The unit's selection rectangle on the screen, when the main view shows it
-// whole.
-bool OnScreen(GenUnit* unit, ZVLRect* on) {
-  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
-  GameView* view = MainView();
-  if (iso == nullptr || view == nullptr || (unit->Object().mFlags & GEUNIT_HIDDEN) != 0) return false;
-  const ZVLRect& r = iso->GetSelectionRect();
-  if (r.right <= r.left) return false;
-  int32_t vx = 0, vy = 0;
-  iso->GetViewPos(&vx, &vy);
-  const LongPoint topLeft = view->ViewToDisplay(r.left + vx, r.top + vy);
-  const LongPoint bottomRight = view->ViewToDisplay(r.right + vx, r.bottom + vy);
-  if (!view->IsPointInView(topLeft.x, topLeft.y) || !view->IsPointInView(bottomRight.x, bottomRight.y)) return false;
-  *on = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-  return true;
-}
 
 // The green channel (0 to 255) of a 5-6-5 pixel of the play surface.
 int32_t Green(int32_t x, int32_t y) {
@@ -131,24 +109,17 @@ std::string StrayRing(GenUnit* selected) {
 // Player 0's first mobile unit of the type, preferably one that the main
 // view shows whole (then with the middle of its selection rectangle).
 GenUnit* OwnOfType(const char* type, bool* shown, LongPoint* at) {
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* list = lists != nullptr ? lists->FindID_Deref(GS_LIST_VEHICLES) : nullptr;
-  GenUnit* first = nullptr;
+  const std::vector<GenUnit*> units = kitchild::AllOfType(type, 0);
   *shown = false;
-  if (list == nullptr) return nullptr;
-  for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
-    auto* unit = static_cast<GenUnit*>((*it).object);
-    if (unit == nullptr || unit->GetPlayer() != 0 || unit->GetDescID() != ZVMakeID(type[0], type[1], type[2], type[3]))
-      continue;
+  for (GenUnit* unit : units) {
     ZVLRect on{};
     if (OnScreen(unit, &on)) {
       *shown = true;
-      *at = {(on.left + on.right) / 2, (on.top + on.bottom) / 2};
+      *at = kitchild::Middle(on);
       return unit;
     }
-    if (first == nullptr) first = unit;
   }
-  return first;
+  return units.empty() ? nullptr : units.front();
 }
 
 // The henchman panel open for the unit, or null.
@@ -162,9 +133,6 @@ DialogView* PanelOf(GenUnit* unit) {
   }
   return nullptr;
 }
-
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
 
 // The units pressed in turn: a name for the notes and the type.
 constexpr const char* kPressed[][2] = {{"peasant", "AVp1"}, {"guard", "AVg1"}};
@@ -205,22 +173,13 @@ void FrameEnd(int32_t frame) {
       gGameviewControllerInstance->Center(unit, GameviewController::GAMEVIEW_MAIN);
     return;
   }
-  // The pointer stands where it pressed: SDL's own state does not follow
-  // pushed events.
-  static ZVInputTestState pointer;
-  pointer.x = at.x, pointer.y = at.y;
-  ZVInput_SetTestState(&pointer);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y));
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y));
+  kitchild::Click(at.x, at.y);
   sUnit = unit;
   sSince = frame;
 }
 
 [[noreturn]] void PlaySelect(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kSelectSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kSelectSeed, FrameEnd);
 }
 
 class KitSelectRunTest : public kitchild::KitChildTest {};

@@ -47,15 +47,15 @@
 namespace kittown {
 namespace {
 
-std::ofstream sOut;
-
 using kitchild::FindView;
 using kitchild::IdText;
+using kitchild::Level;
 using kitchild::OpenPanels;
+using kitchild::Step;
 using kitchild::Text;
+using kitchild::Treasury;
 
 constexpr uint32_t kTownSeed = 20261217;
-constexpr int32_t kFirstFrame = 40;
 // Frames a step may wait: a press shows within a few; an upgrade stands
 // finished at once, a research after 8 s (160 frames).
 constexpr int kPatience = 40;
@@ -66,28 +66,11 @@ constexpr int kResearchPatience = 240;
 // Frames a press may wait for its building to show.
 constexpr int kPressPatience = 400;
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
-GameView* MainView() {
-  GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(0) : nullptr;
-  return view != nullptr ? view->GetGameView() : nullptr;
-}
-
-int32_t Treasury() {
-  GE_Player* player = Level() != nullptr ? Level()->GetPlayer(0) : nullptr;
-  return player != nullptr ? player->Balance(ATTRIB_TotalGold) : -1;
-}
-
 // Player 0's building of the family (first three characters), any level.
 GenUnit* Building(const char* family) {
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* list = lists != nullptr ? lists->FindID_Deref(GS_LIST_BUILDINGS) : nullptr;
-  if (list == nullptr) return nullptr;
   const uint32_t want = ZVMakeID(family[0], family[1], family[2], '1') & 0xFFFFFFu;
-  for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
-    auto* unit = static_cast<GenUnit*>((*it).object);
-    if (unit != nullptr && unit->GetPlayer() == 0 && (unit->GetDescID() & 0xFFFFFFu) == want) return unit;
-  }
+  for (GenUnit* unit : kitchild::Units(GS_LIST_BUILDINGS))
+    if (unit->GetPlayer() == 0 && (unit->GetDescID() & 0xFFFFFFu) == want) return unit;
   return nullptr;
 }
 
@@ -100,24 +83,6 @@ bool Built(const char* family) {
   return unit != nullptr && unit->GetAttribDef(ATTRIB_CurrentStageBuilt, 0) != 0;
 }
 
-// A point of the unit's selection rectangle on the screen, when the main
-// view shows it whole: near the bottom in the middle, where every building
-// stands on solid ground (its middle may be sky between a tower's legs).
-bool OnScreen(GenUnit* unit, LongPoint* at) {
-  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
-  GameView* view = MainView();
-  if (iso == nullptr || view == nullptr) return false;
-  const ZVLRect& r = iso->GetSelectionRect();
-  if (r.right <= r.left) return false;
-  int32_t vx = 0, vy = 0;
-  iso->GetViewPos(&vx, &vy);
-  const LongPoint topLeft = view->ViewToDisplay(r.left + vx, r.top + vy);
-  const LongPoint bottomRight = view->ViewToDisplay(r.right + vx, r.bottom + vy);
-  if (!view->IsPointInView(topLeft.x, topLeft.y) || !view->IsPointInView(bottomRight.x, bottomRight.y)) return false;
-  *at = {(topLeft.x + bottomRight.x) / 2, bottomRight.y - (bottomRight.y - topLeft.y) / 4};
-  return true;
-}
-
 // A press and its release at the point. Two quick presses on one spot
 // make a double click, as two buildings brought to the view's middle in
 // turn would: a press on the last one's spot goes a pixel aside.
@@ -125,51 +90,31 @@ bool PressAt(LongPoint at) {
   static LongPoint last{-1, -1};
   if (at.x == last.x && at.y == last.y) ++at.x;
   last = at;
-  // The pointer stands where it pressed: SDL's own state does not follow
-  // pushed events.
-  static ZVInputTestState pointer;
-  pointer.x = at.x, pointer.y = at.y;
-  ZVInput_SetTestState(&pointer);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y));
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y));
+  kitchild::Click(at.x, at.y);
   return true;
 }
 
-// A press on the building where the main view shows it; the view is first
-// brought to it, as a player scrolls there. False while it is not shown.
+// A press on the building where the main view shows it, near the bottom
+// of its selection rectangle in the middle, where every building stands on
+// solid ground (its middle may be sky between a tower's legs). The view is
+// first brought to it, as a player scrolls there; false while it is not
+// shown.
 bool PressBuilding(const char* family) {
   GenUnit* unit = Building(family);
   if (unit == nullptr) return false;
-  LongPoint at{0, 0};
-  if (!OnScreen(unit, &at)) {
+  ZVLRect on{};
+  if (!kitchild::OnScreen(unit, &on)) {
     gGameviewControllerInstance->Center(unit, GameviewController::GAMEVIEW_MAIN);
     return false;
   }
-  return PressAt(at);
+  return PressAt({(on.left + on.right) / 2, on.bottom - (on.bottom - on.top) / 4});
 }
 
 bool Press(DialogView* view, int32_t item) {
-  ZVLRect rect{};
-  if (view == nullptr || !view->GetItemGlobalRect(item, &rect)) return false;
-  return PressAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  LongPoint at{0, 0};
+  return kitchild::ItemMiddle(view, item, &at) && PressAt(at);
 }
 bool Press(const char* dialog, int32_t item) { return Press(FindView(dialog), item); }
-
-// The display point of the main view nearest to showing a 2D world point,
-// found through the view's own picking.
-LongPoint OnScreen(ZVPoint world) {
-  GameView* view = MainView();
-  LongPoint best{-1, -1};
-  int64_t bestDistance = INT64_MAX;
-  for (int32_t y = 0; y < 480; y += 2)
-    for (int32_t x = 0; x < 640; x += 2) {
-      ZVPoint shown;
-      if (!view->IsPointInView(x, y) || !view->DisplayToWorld2D(x, y, &shown)) continue;
-      const int64_t dx = shown.x - world.x, dy = shown.y - world.y, d = dx * dx + dy * dy;
-      if (d < bestDistance) bestDistance = d, best = LongPoint{x, y};
-    }
-  return best;
-}
 
 // The blacksmith's site: three map cells beside the palace, land the kit
 // keeps free for building. The henchmen are sent off first, so that none
@@ -194,18 +139,9 @@ int32_t sGrowth = 0;
 
 bool StartBlacksmith() {
   GenUnit* palace = GameController::Instance()->GetPalace(0);
-  GEUnitList* list = Level()->UnitList(GS_LIST_VEHICLES);
-  if (palace == nullptr || list == nullptr) return false;
-  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
-  for (size_t i = 0; i < units->entries(); ++i)
-    (*units)[i]->SetPos(ZVPoint{Site().x - 20 * 32 + static_cast<int32_t>(i) * 64, Site().y - 20 * 32});
+  if (palace == nullptr || !kitchild::SendMobileUnitsOff(Site())) return false;
   gGameviewControllerInstance->Center(palace, GameviewController::GAMEVIEW_MAIN);
-  // As the build menu's Build button does it.
-  CancelConstructDrag(Level());
-  if (!StartConstructionDragUnit(Level(), ZVMakeID("ABC1"))) return false;
-  GSGameView* main = gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN);
-  main->SetCursorType(ZVMakeID("Drag"));
-  return true;
+  return kitchild::StartPlacing(ZVMakeID("ABC1"));
 }
 
 // An item as the player sees it: "-" hidden, "(text)" disabled, else its
@@ -232,17 +168,6 @@ std::string ControllerName(const char* dialog) {
   if (dynamic_cast<ResearchController*>(c)) return "ResearchController";
   return "other";
 }
-
-void Note(const std::string& line) { sOut << line << std::endl; }
-
-// One step: what it does (false: not yet, try again next frame), then what
-// it waits for; the wait answers the note once it is there.
-struct Step {
-  const char* name;
-  std::function<bool()> act;
-  std::function<std::string()> wait;
-  int patience;
-};
 
 int32_t sGold = 0;
 
@@ -312,16 +237,10 @@ std::vector<Step> Steps() {
        opened("KQ31", [] { return ", research " + Item("KQ31", 8851) + ", market day " + Item("KQ31", 8200); }),
        kPatience},
       // The upgrades spent the treasury: the chat line's cheat word fills it.
-      {"chat",
-       [] {
-         PushSDLKey(SDLK_RETURN, '\r');
-         return true;
-       },
-       [] { return FindView("KQ65") != nullptr ? std::string("KQ65") : std::string(); }, kPatience},
+      kitchild::OpenChat("KQ65"),
       {"cheat",
        [] {
-         for (char c : std::string("gilded purse"))
-           PushSDLKey(c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c), static_cast<uint16_t>(c));
+         kitchild::Type("gilded purse");
          PushSDLKey(SDLK_RETURN, '\r');
          sGold = Treasury();
          return true;
@@ -340,7 +259,7 @@ std::vector<Step> Steps() {
       {"blacksmith placed",
        [] {
          sGold = Treasury();
-         return PressAt(OnScreen(Site()));
+         return PressAt(kitchild::OnScreen(Site()));
        },
        [] {
          GenUnit* smith = Building("ABC");
@@ -379,46 +298,15 @@ std::vector<Step> Steps() {
   };
 }
 
-std::vector<Step> sSteps;
-size_t sStep = 0;
-int sWaited = 0;
-bool sActed = false;
-
-void FrameEnd(int32_t frame) {
-  if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING || frame < kFirstFrame) return;
-  static int32_t last = 0;
-  if (frame == last) return;
-  last = frame;
-  if (sStep == sSteps.size()) _exit(0);
-  Step& step = sSteps[sStep];
-  if (!sActed) {
-    sActed = step.act();
-    if (sActed) {
-      sWaited = 0;
-    } else if (++sWaited > kPressPatience) {
-      Note(std::string(step.name) + ": nothing to press; open: " + OpenPanels());
-      _exit(0);
-    }
-    return;
-  }
-  const std::string seen = step.wait();
-  if (!seen.empty()) {
-    Note(std::string(step.name) + ": " + seen);
-    ++sStep;
-    sActed = false;
-  } else if (++sWaited > step.patience) {
-    Note(std::string(step.name) + ": nothing came; open: " + OpenPanels() + "; palace " + TypeOf("ABJ") +
-         (Built("ABJ") ? " built" : " building"));
-    _exit(0);
-  }
-}
-
 [[noreturn]] void PlayTown(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  sSteps = Steps();
-  kitchild::StartOneQuest(kTownSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlaySteps(home, notes, kTownSeed, Steps(),
+                      {.patience = kPatience,
+                       .pressPatience = kPressPatience,
+                       .oncePerFrame = true,
+                       .state = [] {
+                         return "open: " + OpenPanels() + "; palace " + TypeOf("ABJ") +
+                                (Built("ABJ") ? " built" : " building");
+                       }});
 }
 
 class KitTownRunTest : public kitchild::KitChildTest {};
@@ -438,9 +326,8 @@ TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("town", PlayTown, run));
   // The child leaves mid-game: no shut-down lines, but no fault either.
-  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk", "Couldn't load", "CreateDialogView:",
-                           "No panel for unit", "UpgradeBuilding:"})
-    EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk", "Couldn't load",
+                                     "CreateDialogView:", "No panel for unit", "UpgradeBuilding:"});
   EXPECT_EQ(run.notes,
             "palace: KQ39 PalaceController \"PALACE\" level 1, upgrade Upgrade to level 2 for 400; open: KQ92 KQ39\n"
             "palace upgrade: ABJ2 standing, 400 gold taken; KQ39 PalaceController \"PALACE\" level 2, upgrade "

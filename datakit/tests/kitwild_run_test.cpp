@@ -36,6 +36,8 @@ namespace kitwild {
 namespace {
 
 using kitchild::FindView;
+using kitchild::Note;
+using kitchild::OfType;
 using kitchild::OpenPanels;
 using kitchild::Text;
 
@@ -44,44 +46,6 @@ constexpr int32_t kFirstFrame = 40;
 // Frames a unit may take to show in the view, and a press to answer.
 constexpr int32_t kLookFrames = 200;
 constexpr int32_t kPatience = 20;
-
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
-GameView* MainView() {
-  GSGameView* view = gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(0) : nullptr;
-  return view != nullptr ? view->GetGameView() : nullptr;
-}
-
-// The middle of the unit's selection rectangle on the screen, when the
-// main view shows the rectangle whole.
-bool OnScreen(GenUnit* unit, LongPoint* at) {
-  auto* iso = dynamic_cast<IsoGenUnit*>(unit);
-  GameView* view = MainView();
-  if (iso == nullptr || view == nullptr || (unit->Object().mFlags & GEUNIT_HIDDEN) != 0) return false;
-  const ZVLRect& r = iso->GetSelectionRect();
-  if (r.right <= r.left) return false;
-  int32_t vx = 0, vy = 0;
-  iso->GetViewPos(&vx, &vy);
-  const LongPoint topLeft = view->ViewToDisplay(r.left + vx, r.top + vy);
-  const LongPoint bottomRight = view->ViewToDisplay(r.right + vx, r.bottom + vy);
-  if (!view->IsPointInView(topLeft.x, topLeft.y) || !view->IsPointInView(bottomRight.x, bottomRight.y)) return false;
-  *at = {(topLeft.x + bottomRight.x) / 2, (topLeft.y + bottomRight.y) / 2};
-  return true;
-}
-
-// The first unit of the type, buildings and mobile units alike.
-GenUnit* OfType(const char* type) {
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  for (uint32_t id : {static_cast<uint32_t>(GS_LIST_BUILDINGS), static_cast<uint32_t>(GS_LIST_VEHICLES)}) {
-    ObjList* list = lists != nullptr ? lists->FindID_Deref(id) : nullptr;
-    if (list == nullptr) continue;
-    for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
-      auto* unit = static_cast<GenUnit*>((*it).object);
-      if (unit != nullptr && unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3])) return unit;
-    }
-  }
-  return nullptr;
-}
 
 // An item's text, or "hidden" while the panel hides it.
 std::string Shown(DialogView& view, int32_t item) {
@@ -125,9 +89,6 @@ bool PressItem(const char* dialog, int32_t item) {
   PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
   return true;
 }
-
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
 
 // With KIT_WILD_SHOTS naming a folder, each panel's first showing is kept
 // there as a picture (PPM) of the play surface, to be looked at.
@@ -268,7 +229,7 @@ bool OpenEyes(int32_t frame) {
   }
   if (typed == 0) {
     if (FindView("KQ65") == nullptr) return false;
-    for (char c : std::string("open eyes")) PushSDLKey(c == ' ' ? SDLK_SPACE : static_cast<SDLKey>(c), c);
+    kitchild::Type("open eyes");
     PushSDLKey(SDLK_RETURN, '\r');
     typed = frame;
     return false;
@@ -326,8 +287,8 @@ void FrameEnd(int32_t frame) {
     Next();
     return;
   }
-  LongPoint at{0, 0};
-  if (!OnScreen(unit, &at)) {
+  ZVLRect on{};
+  if (!kitchild::OnScreen(unit, &on)) {
     static int32_t looking = 0;
     if (++looking > kLookFrames) {
       Note(std::string(kind.type) + ": never in the main view");
@@ -339,6 +300,7 @@ void FrameEnd(int32_t frame) {
       gGameviewControllerInstance->Center(unit, GameviewController::GAMEVIEW_MAIN);
     return;
   }
+  const LongPoint at = kitchild::Middle(on);
   Press(at.x, at.y);
   sUnit = unit;
   ++sTries;
@@ -346,10 +308,7 @@ void FrameEnd(int32_t frame) {
 }
 
 [[noreturn]] void PlayWild(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kWildSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kWildSeed, FrameEnd);
 }
 
 class KitWildRunTest : public kitchild::KitChildTest {};
@@ -363,8 +322,8 @@ class KitWildRunTest : public kitchild::KitChildTest {};
 TEST_F(KitWildRunTest, EachKindOpensItsPanelWithWhatTheGameFillsIn) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("wild", PlayWild, run));
-  for (const char* fault : {"Error:", "GplError", "Gpl:", "debug_chk", "Couldn't load", "No panel", "CreateDialogView"})
-    EXPECT_EQ(run.log.find(fault), std::string::npos) << fault << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log,
+                           {"Error:", "GplError", "Gpl:", "debug_chk", "Couldn't load", "No panel", "CreateDialogView"});
   EXPECT_EQ(run.notes,
             "ABJ1: selected; open: KQ92 KQ39\n"
             "  KQ39: 8005=\"PALACE\" 14=\"2\" 13=\"1\" 12=\"1\"\n"
