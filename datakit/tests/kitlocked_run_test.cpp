@@ -13,6 +13,7 @@
 
 #include "buildinglistcontroller.h"
 #include "dialogview.h"
+#include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gameview.h"
 #include "gameviewcontroller.h"
@@ -94,6 +95,17 @@ int32_t Count(uint32_t type) {
   return n;
 }
 
+// Of those, the ones whose first stage is built.
+int32_t Standing(uint32_t type) {
+  GEUnitList* list = Level()->UnitList(GS_LIST_BUILDINGS);
+  if (list == nullptr) return -1;
+  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
+  int32_t n = 0;
+  for (size_t i = 0; i < units->entries(); ++i)
+    n += (*units)[i]->GetDescID() == type && (*units)[i]->GetAttribDef(ATTRIB_FirstStageBuilt, 0) != 0;
+  return n;
+}
+
 ZVPoint sPalace{};
 
 enum : int32_t {
@@ -101,7 +113,9 @@ enum : int32_t {
   kOpenMenu = 3,
   kLookLocked = 6,
   kPlaceFarm = 8,
-  kLookUnlocked = 18,
+  kLookSite = 18,
+  // A placed building stands whole some 12 s of game time later.
+  kBuildUpFrames = 1000,
 };
 
 void FrameEnd(int32_t frame) {
@@ -135,10 +149,18 @@ void FrameEnd(int32_t frame) {
     kitchild::StartPlacing(kFarm);
     const LongPoint at = OnScreen({sPalace.x - kBeside, sPalace.y});
     kitchild::Click(at.x, at.y);
-  } else if (step == kLookUnlocked) {
-    Note("farms " + std::to_string(Count(kFarm)));
+  } else if (step == kLookSite) {
+    // A farm still going up meets no prerequisite.
+    Note("farms " + std::to_string(Count(kFarm)) + ", standing " + std::to_string(Standing(kFarm)));
     Note("menu: " + MenuLines());
     Note("lookout: " + TryToPlace(kLookout, {sPalace.x + 2 * kBeside, sPalace.y}));
+  } else if (step > kLookSite && Standing(kFarm) > 0) {
+    Note("farms " + std::to_string(Count(kFarm)) + ", standing " + std::to_string(Standing(kFarm)));
+    Note("menu: " + MenuLines());
+    Note("lookout: " + TryToPlace(kLookout, {sPalace.x + 2 * kBeside, sPalace.y}));
+    _exit(0);
+  } else if (step > kLookSite + kBuildUpFrames) {
+    Note("the farm never stood");
     _exit(0);
   }
 }
@@ -150,9 +172,9 @@ void FrameEnd(int32_t frame) {
 class KitLockedRunTest : public kitchild::KitChildTest {};
 
 // Until a farm stands, the lookout is listed in red and its placement is
-// refused because a building is missing (code 5); once a farm is placed,
-// the open menu shows the lookout as an ordinary line and open land takes
-// it.
+// refused because a building is missing (code 5), also while a placed farm
+// is still going up; once the farm stands, the open menu shows the lookout
+// as an ordinary line and open land takes it.
 TEST_F(KitLockedRunTest, TheLookoutWaitsForAFarm) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("locked", PlayLocked, run));
@@ -160,7 +182,11 @@ TEST_F(KitLockedRunTest, TheLookoutWaitsForAFarm) {
             "menu: Blacksmith | Farm | Guardhouse | locked Lookout | Marketplace | locked Mountain Hall | "
             "Rangers' Guild | locked Sylvan Lodge | Warriors' Guild | Wizards' Guild | Wizards' Tower\n"
             "lookout: code 5, Another building must stand first.\n"
-            "farms 1\n"
+            "farms 1, standing 0\n"
+            "menu: Blacksmith | Farm | Guardhouse | locked Lookout | Marketplace | locked Mountain Hall | "
+            "Rangers' Guild | locked Sylvan Lodge | Warriors' Guild | Wizards' Guild | Wizards' Tower\n"
+            "lookout: code 5\n"
+            "farms 1, standing 1\n"
             "menu: Blacksmith | Farm | Guardhouse | Lookout | Marketplace | locked Mountain Hall | Rangers' Guild | "
             "locked Sylvan Lodge | Warriors' Guild | Wizards' Guild | Wizards' Tower\n"
             "lookout: code 0\n")

@@ -21,6 +21,7 @@
 #include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
+#include "gamesynctick.h"
 #include "gameview.h"
 #include "gameviewcontroller.h"
 #include "ge_globaldata.h"
@@ -38,6 +39,7 @@
 #include "researchbuildingcontrollers.h"
 #include "researchcontroller.h"
 #include "sdl_events.h"
+#include "zvdialog.h"
 #include "zvdialogitem.h"
 #include "zvevents.h"
 #include "zvfourcc.h"
@@ -57,6 +59,8 @@ constexpr uint32_t kTownSeed = 20261217;
 // Frames a step may wait: a press shows within a few; an upgrade stands
 // finished at once, a research after 8 s (160 frames).
 constexpr int kPatience = 40;
+// Frames a placed building may take to go up (about 12 s of game time).
+constexpr int kBuildUpPatience = 1000;
 constexpr int kBuildPatience = 120;
 constexpr int kResearchPatience = 240;
 // Frames a press may wait for its building to show.
@@ -120,6 +124,19 @@ ZVPoint Site() {
   const ZVPoint at = palace->GetPos2D();
   return {at.x - 3 * 32, at.y};
 }
+// A building's stage as its panel reflects it: a site (no stage built)
+// or standing, with its hit points.
+std::string Stage(GenUnit* unit) {
+  const bool standing =
+      unit->GetAttribDef(ATTRIB_FirstStageBuilt, 0) != 0 && unit->GetAttribDef(ATTRIB_CurrentStageBuilt, 0) != 0;
+  return std::string(standing ? "standing" : "site") + ", HP " + std::to_string(unit->GetAttribDef(ATTRIB_HP, 0)) +
+         "/" + std::to_string(unit->GetAttribDef(ATTRIB_MaxHP, 0));
+}
+// The game tick the site was first seen, and the whole seconds of game
+// time it took to stand.
+uint32_t sSiteTick = 0;
+int32_t sGrowth = 0;
+
 bool StartBlacksmith() {
   GenUnit* palace = GameController::Instance()->GetPalace(0);
   if (palace == nullptr || !kitchild::SendMobileUnitsOff(Site())) return false;
@@ -230,8 +247,9 @@ std::vector<Step> Steps() {
        },
        [] { return Treasury() > sGold ? "treasury up by " + std::to_string(Treasury() - sGold) : std::string(); },
        kPatience},
-      // A blacksmith placed from the build menu stands finished and whole:
-      // its panel offers its research and its upgrade.
+      // A blacksmith placed from the build menu is a site first: its
+      // panel lies under the construction cover until it stands whole,
+      // then offers its research and its upgrade.
       {"blacksmith placing", StartBlacksmith,
        [] {
          static int frames = 0;
@@ -246,11 +264,35 @@ std::vector<Step> Steps() {
        [] {
          GenUnit* smith = Building("ABC");
          if (smith == nullptr) return std::string();
-         return TypeOf("ABC") + " standing, " + std::to_string(sGold - Treasury()) + " gold taken";
+         sSiteTick = gGameSyncTick;
+         return TypeOf("ABC") + " " + Stage(smith) + ", " + std::to_string(sGold - Treasury()) + " gold taken";
        },
        kPatience},
-      {"blacksmith", [] { return PressBuilding("ABC"); },
-       opened("KQ02", [] { return ", " + Item("KQ02", 8010) + ", research " + Item("KQ02", 8851); }), kPatience},
+      {"blacksmith site", [] { return PressBuilding("ABC"); },
+       [] {
+         if (FindView("KQ02") == nullptr || FindView("KQb9") == nullptr) return std::string();
+         // The panel's hit points show how far the site is: the cover
+         // lies below them.
+         ZVLRect hp{}, cover{};
+         FindView("KQ02")->GetItemGlobalRect(8010, &hp);
+         FindView("KQb9")->ZVDialog_Linux()->GetRect(&cover);
+         const std::string shown = hp.bottom <= cover.top ? Item("KQ02", 8010) + " in sight" : "HP under the cover";
+         return Panel("KQ02") + ", research " + Item("KQ02", 8851) + ", " + shown + "; cover \"" +
+                Item("KQb9", 1) + "\"; open: " + OpenPanels();
+       },
+       kPatience},
+      // Built up in about 12 s of game time: the cover goes by itself.
+      {"blacksmith", [] { return true; },
+       [panel = opened("KQ02", [] { return ", " + Item("KQ02", 8010) + ", research " + Item("KQ02", 8851); })] {
+         GenUnit* smith = Building("ABC");
+         if (smith == nullptr || smith->GetAttribDef(ATTRIB_FirstStageBuilt, 0) == 0) return std::string();
+         if (sGrowth == 0) sGrowth = static_cast<int32_t>((gGameSyncTick - sSiteTick) / 1000);
+         const std::string shown = panel();
+         if (shown.empty()) return shown;
+         const std::string took = sGrowth >= 10 && sGrowth <= 20 ? "10 to 20" : std::to_string(sGrowth);
+         return Stage(smith) + " after " + took + " s, " + shown;
+       },
+       kBuildUpPatience},
       {"lookout", [] { return PressBuilding("ABK"); },
        opened("KQb4", [] { return ", visitors " + Item("KQb4", 8021) + ", tax " + Item("KQb4", 8025); }), kPatience},
   };
@@ -276,8 +318,10 @@ class KitTownRunTest : public kitchild::KitChildTest {};
 // price and, once done, the guardhouse may be upgraded, after which the
 // level-2 item is offered and the done one carries its mark. The
 // marketplace opens its own panel. A blacksmith placed from the build menu
-// stands whole, its research offered; the lookout opens the plain building
-// panel, its visitors button saying that none are inside.
+// is a site of 1 hit point whose panel lies under the construction cover;
+// it stands whole by itself some 12 s later, the cover gone and its
+// research offered; the lookout opens the plain building panel, its
+// visitors button saying that none are inside.
 TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("town", PlayTown, run));
@@ -304,9 +348,11 @@ TEST_F(KitTownRunTest, TheTownsPanelsUpgradeAndResearchInPlay) {
             "chat: KQ65\n"
             "cheat: treasury up by 10000\n"
             "blacksmith placing: views Drag Sele\n"
-            "blacksmith placed: ABC1 standing, 350 gold taken\n"
-            "blacksmith: KQ02 BlacksmithController \"BLACKSMITH\" level 1, upgrade (Upgrade to level 2) for -, HP "
-            "250/250, research Research; open: KQ92 KQ02\n"
+            "blacksmith placed: ABC1 site, HP 1/250, 350 gold taken\n"
+            "blacksmith site: KQ02 BlacksmithController \"BLACKSMITH\" level 1, upgrade - for -, research (Research), "
+            "HP 1/250 in sight; cover \"The builders are still at work here.\"; open: KQ92 KQ02 KQb9\n"
+            "blacksmith: standing, HP 250/250 after 10 to 20 s, KQ02 BlacksmithController \"BLACKSMITH\" level 1, "
+            "upgrade (Upgrade to level 2) for -, HP 250/250, research Research; open: KQ92 KQ02\n"
             "lookout: KQb4 Base_BuildingController \"LOOKOUT\" level 1, upgrade () for -, visitors (No visitors), tax "
             "Tax; open: KQ92 KQb4\n")
       << run.log;
