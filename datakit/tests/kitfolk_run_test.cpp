@@ -41,6 +41,7 @@ constexpr int32_t kFirstFrame = 40;
 // The checks look every 10,000 ticks, 200 frames: the first look comes
 // before the blacksmith, the next ones after it.
 constexpr int32_t kPlaceFrame = 300;
+constexpr int32_t kStandsFrame = kPlaceFrame + 500;  // a placed building goes up in about 12 s
 constexpr int32_t kLastFrame = 1200;
 constexpr int32_t kBeside = 3 * 32;  // open land three map cells from the palace
 
@@ -156,8 +157,10 @@ void FrameEnd(int32_t frame) {
     Click(OnScreen({sPalace.x - kBeside, sPalace.y}));
   } else if (frame == kPlaceFrame + 10) {
     CancelConstructDrag(Level());
-    Note("blacksmiths " + std::to_string(Count(kBlacksmith)) + ": the lodge " + Buildable(kElves) + ", the hall " +
-         Buildable(kDwarves));
+    Note("blacksmiths " + std::to_string(Count(kBlacksmith)) + ", going up: the lodge " + Buildable(kElves) +
+         ", the hall " + Buildable(kDwarves));
+  } else if (frame == kStandsFrame) {
+    Note("the blacksmith stands: the lodge " + Buildable(kElves) + ", the hall " + Buildable(kDwarves));
   } else if (frame == kLastFrame) {
     Note(sElves.Text());
     Note(sDwarves.Text());
@@ -175,8 +178,8 @@ void FrameEnd(int32_t frame) {
 class KitFolkRunTest : public kitchild::KitChildTest {};
 
 // Until a blacksmith stands neither building may be built and the advisor
-// keeps quiet; once one is placed, each announcement comes once, the
-// dwarves' too, the quest's guardhouse standing.
+// keeps quiet, also while a placed one goes up; once it stands, each
+// announcement comes once, the dwarves' too, the quest's guardhouse standing.
 TEST_F(KitFolkRunTest, TheAdvisorAnnouncesTheElvesAndDwarvesOnceTheirBuildingMayBeBuilt) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("folk", PlayFolk, run));
@@ -184,7 +187,8 @@ TEST_F(KitFolkRunTest, TheAdvisorAnnouncesTheElvesAndDwarvesOnceTheirBuildingMay
             "sounds: RA02 described, RA03 described\n"
             "at the start: the lodge locked, the hall locked\n"
             "before the blacksmith: elves: still waiting; dwarves: still waiting\n"
-            "blacksmiths 1: the lodge buildable, the hall buildable\n"
+            "blacksmiths 1, going up: the lodge locked, the hall locked\n"
+            "the blacksmith stands: the lodge buildable, the hall buildable\n"
             "elves: announced after the blacksmith, once\n"
             "dwarves: announced after the blacksmith, once\n")
       << run.log;
