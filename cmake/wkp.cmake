@@ -68,7 +68,7 @@ function(wkp_add_tests)
   # precompiled header cost more than it saved once the units were few, and
   # it kept the compiler cache from taking them.
   set_target_properties(${T_NAME} PROPERTIES
-    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12 WKP_TEST_PROGRAM ON)
   foreach(f ${WKP_TESTS_ON_THEIR_OWN})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} TARGET_DIRECTORY ${T_NAME}
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

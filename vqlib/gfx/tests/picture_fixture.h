@@ -38,7 +38,12 @@ struct DirtyHeap {
   DirtyHeap(const DirtyHeap&) = delete;
   DirtyHeap& operator=(const DirtyHeap&) = delete;
   // True when a fresh block of that size holds no zero byte: the check that
-  // the heap really is dirty, so a clean result means something.
+  // the heap really is dirty, so a clean result means something. Reading
+  // the block unwritten is the point (unoptimised, GCC warns of it).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   static bool FreshBlockIsDirty(size_t bytes) {
     auto* p = static_cast<volatile unsigned char*>(std::malloc(bytes));
     if (!p) return false;
@@ -47,6 +52,9 @@ struct DirtyHeap {
     std::free(const_cast<unsigned char*>(p));
     return dirty;
   }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 };
 
 class PictureTest : public TempHomeTest {
