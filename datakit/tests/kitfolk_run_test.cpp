@@ -7,27 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "advisorchecks.h"
 #include "game_level.h"
 #include "gamecontroller.h"
 #include "gameviewcontroller.h"
-#include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_unit.h"
-#include "gs_cursor.h"
-#include "gs_cursormodes.h"
 #include "gs_gameview.h"
 #include "gs_player.h"
 #include "kit_child.h"
-#include "sdl_events.h"
 #include "sounddesc.h"
-#include "zvevents.h"
 #include "zviddependencytable.h"
 
 namespace kitfolk {
@@ -45,47 +37,10 @@ constexpr int32_t kStandsFrame = kPlaceFrame + 500;  // a placed building goes u
 constexpr int32_t kLastFrame = 1200;
 constexpr int32_t kBeside = 3 * 32;  // open land three map cells from the palace
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-GSGameView* Main() {
-  return gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MAIN)
-                                                : nullptr;
-}
+using kitchild::Level;
+using kitchild::Note;
 
-// The display point of the main view nearest to showing a 2D world point.
-LongPoint OnScreen(ZVPoint world) {
-  GameView* view = Main()->GetGameView();
-  LongPoint best{-1, -1};
-  int64_t bestDistance = INT64_MAX;
-  for (int32_t y = 0; y < 480; y += 2)
-    for (int32_t x = 0; x < 640; x += 2) {
-      ZVPoint shown;
-      if (!view->IsPointInView(x, y) || !view->DisplayToWorld2D(x, y, &shown)) continue;
-      const int64_t dx = shown.x - world.x, dy = shown.y - world.y, d = dx * dx + dy * dy;
-      if (d < bestDistance) bestDistance = d, best = LongPoint{x, y};
-    }
-  return best;
-}
-
-void Click(LongPoint at) {
-  static ZVInputTestState pointer;
-  pointer.x = at.x, pointer.y = at.y;
-  ZVInput_SetTestState(&pointer);
-  const auto x = static_cast<uint16_t>(at.x), y = static_cast<uint16_t>(at.y);
-  PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
-  PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
-}
-
-int32_t Count(uint32_t type) {
-  GEUnitList* list = Level()->UnitList(GS_LIST_BUILDINGS);
-  if (list == nullptr) return -1;
-  std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
-  int32_t n = 0;
-  for (size_t i = 0; i < units->entries(); ++i) n += (*units)[i]->GetDescID() == type;
-  return n;
-}
-
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
+GSGameView* Main() { return kitchild::GSView(GameviewController::GAMEVIEW_MAIN); }
 
 std::string Buildable(uint32_t type) {
   auto* level = dynamic_cast<GS_Level*>(Level());
@@ -145,19 +100,15 @@ void FrameEnd(int32_t frame) {
     sPalace = palace->GetPos2D();
     gGameviewControllerInstance->Center(palace, GameviewController::GAMEVIEW_MAIN);
     // The henchmen walk off, so the site is judged by the buildings alone.
-    GEUnitList* list = Level()->UnitList(GS_LIST_VEHICLES);
-    std::unique_ptr<RWTValOrderedVector<GenUnit*>> units(list->GetUnitListVector());
-    for (size_t i = 0; i < units->entries(); ++i)
-      (*units)[i]->SetPos(ZVPoint{sPalace.x - 20 * 32 + static_cast<int32_t>(i) * 64, sPalace.y - 20 * 32});
+    kitchild::SendMobileUnitsOff(sPalace);
   } else if (frame == kPlaceFrame - 1) {
     Note("before the blacksmith: " + sElves.Text() + "; " + sDwarves.Text());
-    CancelConstructDrag(Level());
-    StartConstructionDragUnit(Level(), kBlacksmith);
-    Main()->SetCursorType(ZVMakeID("Drag"));
-    Click(OnScreen({sPalace.x - kBeside, sPalace.y}));
+    kitchild::StartPlacing(kBlacksmith);
+    const LongPoint site = kitchild::OnScreen(ZVPoint{sPalace.x - kBeside, sPalace.y});
+    kitchild::Click(site.x, site.y);
   } else if (frame == kPlaceFrame + 10) {
     CancelConstructDrag(Level());
-    Note("blacksmiths " + std::to_string(Count(kBlacksmith)) + ", going up: the lodge " + Buildable(kElves) +
+    Note("blacksmiths " + std::to_string(kitchild::AllOfType(kitchild::IdText(kBlacksmith).c_str()).size()) + ", going up: the lodge " + Buildable(kElves) +
          ", the hall " + Buildable(kDwarves));
   } else if (frame == kStandsFrame) {
     Note("the blacksmith stands: the lodge " + Buildable(kElves) + ", the hall " + Buildable(kDwarves));
@@ -169,10 +120,7 @@ void FrameEnd(int32_t frame) {
 }
 
 [[noreturn]] void PlayFolk(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kMapSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kMapSeed, FrameEnd);
 }
 
 class KitFolkRunTest : public kitchild::KitChildTest {};
