@@ -7,18 +7,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "game_level.h"
-#include "ge_globaldata.h"
-#include "ge_level.h"
 #include "ge_unit.h"
 #include "gamecontroller.h"
 #include "kit_child.h"
-#include "obj_list.h"
-#include "zvfourcc.h"
 
 namespace kitwolves {
 namespace {
@@ -32,33 +26,18 @@ constexpr int32_t kLastFrame = 1350;
 // stands there may leave it a little farther.
 constexpr double kNearCells = 5.0;
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-
-std::vector<GenUnit*> OfType(uint32_t list, const char* type) {
-  std::vector<GenUnit*> units;
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* objects = lists != nullptr ? lists->FindID_Deref(list) : nullptr;
-  if (objects == nullptr) return units;
-  for (ObjList::iterator it = objects->Begin(); it != objects->End(); ++it) {
-    auto* unit = static_cast<GenUnit*>((*it).object);
-    if (unit != nullptr && unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3])) units.push_back(unit);
-  }
-  return units;
-}
-
 double CellsApart(GenUnit* a, GenUnit* b) {
   const ZVPoint p = a->GetPos2D(), q = b->GetPos2D();
   return std::hypot(static_cast<double>(p.x - q.x), static_cast<double>(p.y - q.y)) / 32.0;
 }
 
-std::ofstream sOut;
 std::vector<ZVPoint> sStart;
 
 // "N wolves" at the start (where each stands is kept); later "N wolves, M
 // near the den, K moved": near is within kNearCells.
 std::string Wolves(bool later) {
-  const std::vector<GenUnit*> dens = OfType(GS_LIST_BUILDINGS, "BBL1");
-  const std::vector<GenUnit*> wolves = OfType(GS_LIST_VEHICLES, "BVw1");
+  const std::vector<GenUnit*> dens = kitchild::AllOfType("BBL1");
+  const std::vector<GenUnit*> wolves = kitchild::AllOfType("BVw1");
   if (dens.size() != 1) return std::to_string(dens.size()) + " dens";
   int32_t near = 0, walked = 0;
   for (size_t i = 0; i < wolves.size(); ++i) {
@@ -79,18 +58,15 @@ void FrameEnd(int32_t frame) {
   static int32_t last = 0;
   if (frame == last) return;
   last = frame;
-  if (frame == kFirstFrame) sOut << "start: " << Wolves(false) << std::endl;
+  if (frame == kFirstFrame) kitchild::Note("start: " + Wolves(false));
   if (frame == kLastFrame) {
-    sOut << "later: " << Wolves(true) << std::endl;
+    kitchild::Note("later: " + Wolves(true));
     _exit(0);
   }
 }
 
 [[noreturn]] void PlayWolves(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kSeed, FrameEnd);
 }
 
 class KitWolvesRunTest : public kitchild::KitChildTest {};
@@ -100,8 +76,7 @@ class KitWolvesRunTest : public kitchild::KitChildTest {};
 TEST_F(KitWolvesRunTest, TheWolvesKeepToTheirDen) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("wolves", PlayWolves, run));
-  for (const char* line : {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"})
-    EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
   EXPECT_EQ(run.notes,
             "start: 2 wolves\n"
             "later: 2 wolves, 2 near the den, 2 moved\n")
