@@ -9,21 +9,17 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "dialogview.h"
-#include "game_level.h"
 #include "game_misc_globals.h"
 #include "gamecontroller.h"
 #include "gameviewcontroller.h"
-#include "ge_globaldata.h"
-#include "ge_level.h"
 #include "ge_unit.h"
 #include "gs_gameview.h"
 #include "gs_player.h"
 #include "kit_child.h"
-#include "obj_list.h"
 #include "playerresourcemessage.h"
 #include "zvdialogitem.h"
 #include "zvimage.h"
@@ -46,8 +42,7 @@ constexpr int32_t kSpend = 1;  // a player resource message that takes gold
 constexpr int32_t kPatience = 1000;
 constexpr useconds_t kWatchedFrame = 3000;
 
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
+using kitchild::Note;
 
 ZVDialogItem* Item(int32_t id) { return gMainFrameDialogView != nullptr ? gMainFrameDialogView->FindID(id) : nullptr; }
 int32_t Frame(int32_t id) { return Item(id) != nullptr ? Item(id)->Image().GetFrame() : -1; }
@@ -61,15 +56,12 @@ std::string Sign(int32_t id) {
          (item->IsVisible() > 0 ? "shown" : "hidden") + " at frame " + std::to_string(item->Image().GetFrame());
 }
 
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
 GenUnit* MessageFlag() {
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* flags = lists != nullptr ? lists->FindID_Deref(ZVMakeID("MSGF")) : nullptr;
-  if (flags == nullptr) return nullptr;
-  for (ObjList::iterator it = flags->Begin(); it != flags->End(); ++it)
-    if (auto* unit = static_cast<GenUnit*>((*it).object)) return unit;
-  return nullptr;
+  const std::vector<GenUnit*> flags = kitchild::Units(ZVMakeID("MSGF"));
+  return flags.empty() ? nullptr : flags.front();
 }
+// The local player's gold (the spending goes to the local player, not to
+// player 0 as kitchild::Treasury reads it).
 int32_t Gold() {
   GS_Player* player = GameController::Instance()->GetLocalPlayer();
   return player != nullptr ? player->Balance(ATTRIB_TotalGold) : 0;
@@ -130,9 +122,7 @@ void FrameEnd(int32_t frame) {
       // The quest's first event message stands some seconds in.
       GenUnit* flag = MessageFlag();
       if (flag == nullptr && ++sWatch.waited < kPatience) return;
-      GSGameView* mini = gGameviewControllerInstance != nullptr
-                             ? gGameviewControllerInstance->FindID(GameviewController::GAMEVIEW_MINI)
-                             : nullptr;
+      GSGameView* mini = kitchild::GSView(GameviewController::GAMEVIEW_MINI);
       if (flag == nullptr || mini == nullptr || mini->GetGameView() == nullptr) {
         Note("no message flag or no mini view");
         _exit(0);
@@ -152,10 +142,7 @@ void FrameEnd(int32_t frame) {
 }
 
 [[noreturn]] void PlaySigns(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kSeed, FrameEnd);
 }
 
 class KitSignsRunTest : public kitchild::KitChildTest {};
