@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -20,15 +19,10 @@
 #include "ge_level.h"
 #include "ge_unit.h"
 #include "gs_gameview.h"
-#include "gsruntimedata.h"
-#include "isogenunit.h"
 #include "kit_child.h"
-#include "obj_list.h"
-#include "sdl_events.h"
 #include "zvdialog.h"
 #include "zvdialogdefs.h"
 #include "zvdialogitem.h"
-#include "zvevents.h"
 #include "zvfourcc.h"
 #include "zvttipmanager.h"
 
@@ -36,6 +30,8 @@ namespace kitpolish {
 namespace {
 
 using kitchild::FindView;
+using kitchild::GSView;
+using kitchild::Note;
 using kitchild::Text;
 
 constexpr uint32_t kSeed = 20261217;
@@ -47,44 +43,14 @@ constexpr int32_t kLevel = 7003;  // the hero panel's level
 constexpr uint32_t kPickMask = 48;
 constexpr int32_t kPickOnPixel = 0x20;
 
-std::ofstream sOut;
-void Note(const std::string& line) { sOut << line << std::endl; }
-
-GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
-GSGameView* GSView(uint32_t id) {
-  return gGameviewControllerInstance != nullptr ? gGameviewControllerInstance->FindID(id) : nullptr;
-}
-
 // Player 0's first unit of the type.
-GenUnit* Own(const char* type) {
-  ObjListList* lists = Level() != nullptr ? Level()->ObjLists() : nullptr;
-  ObjList* list = lists != nullptr ? lists->FindID_Deref(GS_LIST_VEHICLES) : nullptr;
-  if (list == nullptr) return nullptr;
-  for (ObjList::iterator it = list->Begin(); it != list->End(); ++it) {
-    auto* unit = static_cast<GenUnit*>((*it).object);
-    if (unit != nullptr && unit->GetPlayer() == 0 && unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3]))
-      return unit;
-  }
-  return nullptr;
-}
-
-void RestAt(int32_t x, int32_t y) {
-  static ZVInputTestState pointer;
-  pointer.x = x, pointer.y = y;
-  ZVInput_SetTestState(&pointer);
-}
+GenUnit* Own(const char* type) { return kitchild::OfType(type, 0); }
 
 // The tooltip shown, and whether it lies in the main frame's message bar.
 std::string Tooltip() {
-  ZVTTipManager* tips = ZVTTipManager::InstanceIfAny();
-  ZVDialog* tip = tips != nullptr ? tips->GetDialog() : nullptr;
-  if (tip == nullptr) return "";
   std::string text;
-  for (ZVDialogItem* item = tip->FirstItem(); item != nullptr; item = tip->NextItem(item)) {
-    ZVString own;
-    tip->SendItemMessage(item, DLGMSG_GET_TEXT_STRING, 0, reinterpret_cast<uintptr_t>(&own));
-    for (int32_t i = 0; i < own.length(); ++i) text += static_cast<char>(own.charAt(i) & 0xFF);
-  }
+  ZVDialog* tip = kitchild::TooltipText(&text);
+  if (tip == nullptr) return "";
   for (char& c : text)
     if (c == '\n') c = '/';
   ZVLRect at{}, bar{};
@@ -170,7 +136,7 @@ void FrameEnd(int32_t frame) {
       const uint32_t first = ZVTTipManager::Instance()->CheckAt(x, y);
       Note(std::string("the first to answer there: ") +
            (first != 0 && first == panel->ZVDialog_Linux()->GetToolTipID() ? "the panel" : "another"));
-      RestAt(x, y);
+      kitchild::PointAt(x, y);
       break;
     }
     default: {
@@ -197,10 +163,7 @@ void FrameEnd(int32_t frame) {
 }
 
 [[noreturn]] void PlayPolish(const std::string& home, const std::string& notes) {
-  kitchild::PrepareChild(home, KIT_TREE);
-  sOut.open(notes);
-  kitchild::StartOneQuest(kSeed);
-  kitchild::RunUnpaced(sOut, FrameEnd);
+  kitchild::PlayQuest(home, notes, kSeed, FrameEnd);
 }
 
 class KitPolishRunTest : public kitchild::KitChildTest {};
@@ -213,8 +176,7 @@ class KitPolishRunTest : public kitchild::KitChildTest {};
 TEST_F(KitPolishRunTest, HeroesStartAtLevelOneAndAPanelsButtonsKeepTheirTooltips) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("polish", PlayPolish, run));
-  for (const char* line : {"Error:", "Warning:", "Gpl", "debug_chk", "Couldn't load"})
-    EXPECT_EQ(run.log.find(line), std::string::npos) << line << " in the log:\n" << run.log;
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "Gpl", "debug_chk", "Couldn't load"});
   EXPECT_EQ(run.notes,
             "the heroes' levels: AVw1 1, AVr1 1, AVz1 1\n"
             "the warrior's panel: level 1\n"
