@@ -284,6 +284,23 @@ inline ZVDialog* TooltipText(std::string* text) {
   return tip;
 }
 
+// The tooltip shown, its lines joined by '/', quoted, and whether it lies
+// in the main frame's message bar (item 2004); empty when none shows.
+inline std::string TooltipInMessageBar() {
+  std::string text;
+  ZVDialog* tip = TooltipText(&text);
+  if (tip == nullptr) return "";
+  for (char& c : text)
+    if (c == '\n') c = '/';
+  ZVLRect at{}, bar{};
+  tip->GetRect(&at);
+  gMainFrameDialogView->GetItemGlobalRect(2004, &bar);
+  // A text of one line sits at most 3 pixels above the bar's top: one
+  // hung above it would be off the screen.
+  const bool inBar = at.left == bar.left && at.top >= bar.top - 3 && at.top < bar.bottom;
+  return "\"" + text + "\" " + (inBar ? "in the message bar" : "elsewhere");
+}
+
 // The pointer modes of the two regular game views.
 inline std::string CursorTypes() {
   std::string types;

@@ -50,7 +50,6 @@ constexpr uint32_t kGuildsSeed = 20261217;
 // command's round trip and the guild's delay.
 constexpr int32_t kPatience = 40;
 constexpr int32_t kRecruitPatience = 400;
-constexpr int32_t kMessageBar = 2004;
 
 void Click(int32_t x, int32_t y) {
   // Two presses at one place within the toolkit's 300 ms make a double
@@ -113,22 +112,6 @@ bool RestOn(const char* dialog, int32_t item) {
   if (!kitchild::ItemMiddle(FindView(dialog), item, &at)) return false;
   kitchild::PointAt(at.x, at.y);
   return true;
-}
-
-// The tooltip shown, and whether it lies in the main frame's message bar.
-std::string Tooltip() {
-  std::string text;
-  ZVDialog* tip = kitchild::TooltipText(&text);
-  if (tip == nullptr) return "";
-  for (char& c : text)
-    if (c == '\n') c = '/';
-  ZVLRect at{}, bar{};
-  tip->GetRect(&at);
-  gMainFrameDialogView->GetItemGlobalRect(kMessageBar, &bar);
-  // A text of one line sits at most 3 pixels above the bar's top: one
-  // hung above it would be off the screen.
-  const bool inBar = at.left == bar.left && at.top >= bar.top - 3 && at.top < bar.bottom;
-  return "\"" + text + "\" " + (inBar ? "in the message bar" : "elsewhere");
 }
 
 int32_t Treasury() {
@@ -195,7 +178,7 @@ std::vector<Step> Steps() {
       {"wizards' guild", [] { return PressUnit("ABY2"); }, [] { return GuildPanel("KQ53"); }},
       // The recruit button's tooltip: the offer, the guild's room and the
       // price, in the message bar.
-      {"resting on recruit", [] { return RestOn("KQ53", 8008); }, [] { return Tooltip(); }},
+      {"resting on recruit", [] { return RestOn("KQ53", 8008); }, kitchild::TooltipInMessageBar},
       // A recruit: the wizard's price leaves the treasury and the new
       // wizard becomes the guild's member.
       {"recruit",

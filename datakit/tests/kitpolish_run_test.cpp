@@ -37,7 +37,6 @@ using kitchild::Text;
 constexpr uint32_t kSeed = 20261217;
 constexpr int32_t kFirstFrame = 40;
 constexpr int32_t kPatience = 250;
-constexpr int32_t kMessageBar = 2004;
 constexpr int32_t kLevel = 7003;  // the hero panel's level
 // Units under the pointer: units only, a hit on one of their pixels.
 constexpr uint32_t kPickMask = 48;
@@ -45,20 +44,6 @@ constexpr int32_t kPickOnPixel = 0x20;
 
 // Player 0's first unit of the type.
 GenUnit* Own(const char* type) { return kitchild::OfType(type, 0); }
-
-// The tooltip shown, and whether it lies in the main frame's message bar.
-std::string Tooltip() {
-  std::string text;
-  ZVDialog* tip = kitchild::TooltipText(&text);
-  if (tip == nullptr) return "";
-  for (char& c : text)
-    if (c == '\n') c = '/';
-  ZVLRect at{}, bar{};
-  tip->GetRect(&at);
-  gMainFrameDialogView->GetItemGlobalRect(kMessageBar, &bar);
-  const bool inBar = at.left == bar.left && at.top >= bar.top - 3 && at.top < bar.bottom;
-  return "\"" + text + "\" " + (inBar ? "in the message bar" : "elsewhere");
-}
 
 // A unit that the mini view (game view 1) or the mini-map (2) shows at the
 // screen point, or null.
@@ -140,7 +125,7 @@ void FrameEnd(int32_t frame) {
       break;
     }
     default: {
-      const std::string shown = Tooltip();
+      const std::string shown = kitchild::TooltipInMessageBar();
       if (shown.empty()) return;
       DialogView* panel = FindView("KQ20");
       ZVString own;
