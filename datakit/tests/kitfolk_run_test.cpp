@@ -90,6 +90,10 @@ void FrameEnd(int32_t frame) {
     }
     return;
   }
+  // Until the press the pointer rests on the side panel: at the screen's
+  // corner, where the dummy driver starts it, it scrolls the view away as
+  // real time passes (under the sanitizers far enough to miss the site).
+  if (frame < kPlaceFrame - 1) kitchild::PointAt(550, 420);
   if (frame < kFirstFrame) return;
   sElves.Step(player->ElvesCheck().isEnabled(), frame, player);
   sDwarves.Step(player->DwarvesCheck().isEnabled(), frame, player);
@@ -108,8 +112,9 @@ void FrameEnd(int32_t frame) {
     kitchild::Click(site.x, site.y);
   } else if (frame == kPlaceFrame + 10) {
     CancelConstructDrag(Level());
-    Note("blacksmiths " + std::to_string(kitchild::AllOfType(kitchild::IdText(kBlacksmith).c_str()).size()) + ", going up: the lodge " + Buildable(kElves) +
-         ", the hall " + Buildable(kDwarves));
+    const size_t blacksmiths = kitchild::AllOfType(kitchild::IdText(kBlacksmith).c_str()).size();
+    Note("blacksmiths " + std::to_string(blacksmiths) + ", going up: the lodge " + Buildable(kElves) + ", the hall " +
+         Buildable(kDwarves));
   } else if (frame == kStandsFrame) {
     Note("the blacksmith stands: the lodge " + Buildable(kElves) + ", the hall " + Buildable(kDwarves));
   } else if (frame == kLastFrame) {
