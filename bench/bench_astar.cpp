@@ -400,28 +400,25 @@ void BM_AStar_OccupantRuleAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_AStar_OccupantRuleAlone)->Unit(benchmark::kMillisecond);
 
-void BM_AStar_BoostKeptMaps(benchmark::State& state) {
+// Boost's search over the benchmark's pairs: with its maps kept between
+// searches (`SearchKept`) or filled anew each time (`Search`).
+void RunBoost(benchmark::State& state, bool kept) {
   if (!Agreed(state)) return;
   World& w = TheWorld();
   BoostGraph& b = TheBoostGraph();
   int64_t ignored = 0;
   for (auto _ : state)
-    for (const auto& p : w.pairs)
-      benchmark::DoNotOptimize(b.SearchKept(Vertex(Index(p.start)), Vertex(Index(p.goal)), &ignored));
-  Report(state, CheckedResults().keptExpanded);
+    for (const auto& p : w.pairs) {
+      const auto start = Vertex(Index(p.start)), goal = Vertex(Index(p.goal));
+      benchmark::DoNotOptimize(kept ? b.SearchKept(start, goal, &ignored) : b.Search(start, goal, &ignored));
+    }
+  Report(state, kept ? CheckedResults().keptExpanded : CheckedResults().boostExpanded);
 }
+
+void BM_AStar_BoostKeptMaps(benchmark::State& state) { RunBoost(state, true); }
 BENCHMARK(BM_AStar_BoostKeptMaps)->Unit(benchmark::kMillisecond);
 
-void BM_AStar_Boost(benchmark::State& state) {
-  if (!Agreed(state)) return;
-  World& w = TheWorld();
-  BoostGraph& b = TheBoostGraph();
-  int64_t ignored = 0;
-  for (auto _ : state)
-    for (const auto& p : w.pairs)
-      benchmark::DoNotOptimize(b.Search(Vertex(Index(p.start)), Vertex(Index(p.goal)), &ignored));
-  Report(state, CheckedResults().boostExpanded);
-}
+void BM_AStar_Boost(benchmark::State& state) { RunBoost(state, false); }
 BENCHMARK(BM_AStar_Boost)->Unit(benchmark::kMillisecond);
 
 const BenchRatio kRows[] = {
