@@ -193,6 +193,10 @@ bool CheckGameEnds(const KitSource& src, GplTapeStoreContainer& tapes, KitDiag& 
 bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
   GplAssembler assembler;
   assembler.SetReservedNames(BuiltinNames());
+  // The kit's scripts are all of the game's: a name that is neither one of
+  // them nor a built-in would bind to nothing when the game loads.
+  assembler.SetKnownFunctions(BuiltinNames());
+  if (src.readSource) assembler.SetIncludeReader(src.readSource);
   if (!assembler.Assemble(src.text, src.path)) {
     const GplAsmError& e = assembler.Error();
     diag = {e.file.empty() ? src.path : e.file, e.line, e.message};
