@@ -578,6 +578,7 @@ class Parser {
         i += 2;
       }
       const std::string mnemonic = mP.Identifier(t, i, "a mnemonic");
+      if (mnemonic == "include") Refuse(line, "include stands between scripts, not inside one");
       int32_t frame;
       if (mnemonic == "call")
         frame = CallStatement(t, i + 1, line);
@@ -939,6 +940,12 @@ class Parser {
 
   // ---- const, prototype, data set ------------------------------------------------
 
+  int32_t ConstantAbove(const Token& t) const {
+    const auto earlier = mConstants.find(Lower(t.text));
+    if (earlier == mConstants.end()) Refuse(Line(), Quote(t.text) + " is no constant defined above");
+    return earlier->second;
+  }
+
   void Const(const std::vector<Token>& t) {
     const int32_t line = Line();
     if (t.size() < 2 || t[1].kind != Token::kConstant) Refuse(line, "expected a #name" + Found(t, 1));
@@ -948,9 +955,7 @@ class Parser {
     // takes (the file holds the number, as if written here).
     int32_t value = 0;
     if (t.size() >= 4 && t[3].kind == Token::kConstant) {
-      const auto earlier = mConstants.find(Lower(t[3].text));
-      if (earlier == mConstants.end()) Refuse(line, Quote(t[3].text) + " is no constant defined above");
-      value = earlier->second;
+      value = ConstantAbove(t[3]);
     } else if (t.size() >= 4 && t[3].kind == Token::kInt) {
       value = t[3].value;
     } else {
@@ -1016,11 +1021,19 @@ class Parser {
       if (IsEnd(p)) break;
       const std::string key = raw ? RawName(p, 0) : Identifier(p, 0, "a key");
       Expect(p, 1, '=', "after the key");
-      if (p.size() < 3 || p[2].kind != Token::kText) Refuse(Line(), "a value is a \"text\"" + Found(p, 2));
+      // A value is a text; a data set may give a constant defined above,
+      // whose number is written as the text.
+      std::string value;
+      if (p.size() >= 3 && p[2].kind == Token::kText)
+        value = p[2].text;
+      else if (!raw && p.size() >= 3 && p[2].kind == Token::kConstant)
+        value = std::to_string(ConstantAbove(p[2]));
+      else
+        Refuse(Line(), std::string(raw ? "a value is a \"text\"" : "a value is a \"text\" or a #constant") + Found(p, 2));
       ExpectEndOfLine(p, 3);
       if (!raw && !keys.insert(Lower(key)).second) Refuse(Line(), Quote(key) + " is defined twice");
-      if (!raw) mFunctionValues.push_back({prototype, key, p[2].text, mFileName, Line()});
-      entry.pairs.emplace_back(Z(key), Z(p[2].text));
+      if (!raw) mFunctionValues.push_back({prototype, key, value, mFileName, Line()});
+      entry.pairs.emplace_back(Z(key), Z(value));
     }
     mOut.data.push_back(std::move(entry));
   }
