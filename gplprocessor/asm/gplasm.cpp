@@ -37,6 +37,11 @@ namespace {
 constexpr int32_t kMaxShort = 32767;
 // The count byte of a call also holds the call frame's own offset.
 constexpr int32_t kMaxCallArguments = 254;
+// Every include names a new path (a file read before is passed over), but
+// a folder that links to itself gives endless new paths: the nesting and
+// the number of files read are bounded.
+constexpr size_t kMaxIncludeDepth = 32;
+constexpr size_t kMaxIncludedFiles = 1000;
 
 // A refusal: caught by Assemble, which reports it with the file name. The
 // file is empty until the include it was raised in names it.
@@ -411,6 +416,10 @@ class Parser {
       Refuse(line, "include " + Quote(t[1].text) + " closes a cycle (" + chain + name + ")");
     }
     if (mIncluded.count(name)) return;  // read once: sources may share a file
+    if (mOpen.size() > kMaxIncludeDepth)
+      Refuse(line, "include " + Quote(t[1].text) + " nests deeper than " + std::to_string(kMaxIncludeDepth) + " files");
+    if (++mReads > kMaxIncludedFiles)
+      Refuse(line, "include " + Quote(t[1].text) + " reads more than " + std::to_string(kMaxIncludedFiles) + " files");
     std::string text;
     if (!mReader || !mReader(name, text)) Refuse(line, "cannot read include " + Quote(t[1].text) + " (" + name + ")");
 
@@ -1123,6 +1132,7 @@ class Parser {
   size_t mAt = 0;
   std::vector<std::string> mOpen;       // the top file and the includes being read
   std::set<std::string> mIncluded;      // includes read whole
+  size_t mReads = 0;                    // includes read so far
   std::set<std::string> mTapeNames;     // lower-cased names of checked tapes
   std::set<std::string> mDataSetNames;  // lower-cased names of checked data sets
   std::map<std::string, int32_t> mConstants;  // lower-cased: the checked constants so far

@@ -4,6 +4,7 @@
 // that the script engine runs as many times as an included constant says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,6 +107,34 @@ TEST(GplAsmIncludeTest, RefusalsNameTheFileTheLineAndTheWord) {
     EXPECT_EQ(e.line, c.line) << e.Format();
     EXPECT_NE(e.message.find(c.message), std::string::npos) << e.Format();
     EXPECT_TRUE(sources.assembler.Record().empty());
+  }
+}
+
+// A folder that links to itself gives every include a new path: nesting
+// and the number of files read are bounded, and the refusal says where.
+TEST(GplAsmIncludeTest, AFolderThatHoldsItselfIsRefused) {
+  const struct {
+    const char* what;
+    const char* text;  // every file's
+    int32_t depth;     // nesting where a file stops including; 0 none
+    int32_t line;
+    const char* message;
+  } cases[] = {
+      {"deep", "include \"d/a.gpla\"\n", 0, 1, "nests deeper than 32 files"},
+      {"wide", "include \"d/a.gpla\"\ninclude \"e/a.gpla\"\n", 12, 2, "reads more than 1000 files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GplAssembler assembler;
+    assembler.SetIncludeReader([&c](const std::string& name, std::string& text) {
+      const auto parts = std::count(name.begin(), name.end(), '/');
+      text = c.depth && parts > c.depth ? "" : c.text;
+      return true;
+    });
+    EXPECT_FALSE(assembler.Assemble(c.text, "s/top.gpla"));
+    EXPECT_EQ(assembler.Error().file.rfind("s/d/d/", 0), 0u) << assembler.Error().Format();
+    EXPECT_EQ(assembler.Error().line, c.line) << assembler.Error().Format();
+    EXPECT_NE(assembler.Error().message.find(c.message), std::string::npos) << assembler.Error().Format();
   }
 }
 
