@@ -356,8 +356,10 @@ class Parser {
  public:
   Parser(const std::string& source, const std::string& fileName, const Settings& settings,
          GplAssembler::Output& out)
-      : mFileName(fileName), mRoot(FolderOf(fileName)), mReserved(settings.reserved), mKnown(settings.known),
-        mReader(settings.reader), mOut(out) {
+      : mFileName(fileName), mRoot(FolderOf(fileName)), mReserved(settings.reserved),
+        mCheckKnown(settings.known != nullptr), mReader(settings.reader), mOut(out) {
+    if (settings.known)
+      for (const std::string& name : *settings.known) mKnown.insert(Lower(name));
     SplitLines(source);
   }
 
@@ -871,11 +873,7 @@ class Parser {
   }
 
   bool IsKnownFunction(const std::string& name) const {
-    if (mScripts.count(Lower(name))) return true;
-    if (mKnown == nullptr) return true;
-    for (const std::string& known : *mKnown)
-      if (SameName(known, name)) return true;
-    return false;
+    return !mCheckKnown || mScripts.count(Lower(name)) || mKnown.count(Lower(name));
   }
 
   // Once every source is read: a call of a script of the source gives as
@@ -1125,7 +1123,8 @@ class Parser {
   std::string mFileName;  // the source being read: the top file or an include
   const std::string mRoot;  // the top file's folder; every include lies inside it
   const std::vector<std::string>& mReserved;
-  const std::vector<std::string>* mKnown;
+  const bool mCheckKnown;
+  std::set<std::string> mKnown;  // lower-cased
   const GplAssembler::IncludeReader& mReader;
   GplAssembler::Output& mOut;
   std::vector<std::string> mLines;
