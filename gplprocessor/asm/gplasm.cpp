@@ -349,6 +349,7 @@ GTS_Frame MakeFrame(OperationKind op, int32_t intOperand, const ZVString& text, 
 struct Settings {
   const std::vector<std::string>& reserved;
   const std::vector<std::string>* known;  // null: every function name passes
+  const std::vector<std::string>* constants;  // null: every #name passes
   const GplAssembler::IncludeReader& reader;
 };
 
@@ -357,9 +358,11 @@ class Parser {
   Parser(const std::string& source, const std::string& fileName, const Settings& settings,
          GplAssembler::Output& out)
       : mFileName(fileName), mRoot(FolderOf(fileName)), mReserved(settings.reserved),
-        mCheckKnown(settings.known != nullptr), mReader(settings.reader), mOut(out) {
+        mCheckKnown(settings.known != nullptr), mCheckConstants(settings.constants != nullptr), mReader(settings.reader), mOut(out) {
     if (settings.known)
       for (const std::string& name : *settings.known) mKnown.insert(Lower(name));
+    if (settings.constants)
+      for (const std::string& name : *settings.constants) mKnownConstants.insert(Lower(name));
     SplitLines(source);
   }
 
@@ -367,6 +370,7 @@ class Parser {
     mOpen.push_back(mFileName);
     RunLines();
     CheckCalls();
+    CheckConstants();
     CheckRecursion();
   }
 
@@ -654,7 +658,9 @@ class Parser {
         case Token::kFunction:
           mCalls.push_back({t.text, line, mP.mFileName, -1});
           return GTS_OperandNode(EXPR_FUNCTION, Z(t.text));
-        case Token::kConstant: return GTS_OperandNode(EXPR_UNRESOLVED, Z(t.text));
+        case Token::kConstant:
+          mP.mConstantUses.push_back({t.text, line, mP.mFileName, -1});
+          return GTS_OperandNode(EXPR_UNRESOLVED, Z(t.text));
         case Token::kPunct: break;
         case Token::kIdent: {
           if (SameName(t.text, "true")) return Value(EXPR_BOOLEAN, 1);
@@ -908,6 +914,17 @@ class Parser {
     }
   }
 
+  // Once every source is read, with known names given: a #name operand is
+  // a constant of the source, wherever it stands, or a known name; the
+  // runtime would leave any other operand empty.
+  void CheckConstants() {
+    if (!mCheckConstants) return;
+    for (const Call& use : mConstantUses) {
+      if (!mConstants.count(Lower(use.callee)) && !mKnownConstants.count(Lower(use.callee)))
+        RefuseIn(use.file, use.line, Quote(use.callee) + " names no constant and no attribute");
+    }
+  }
+
   void CheckRecursion() {
     std::map<std::string, const ScriptCalls*> byName;
     for (const ScriptCalls& s : mCalls) byName[Lower(s.name)] = &s;
@@ -1125,6 +1142,8 @@ class Parser {
   const std::vector<std::string>& mReserved;
   const bool mCheckKnown;
   std::set<std::string> mKnown;  // lower-cased
+  const bool mCheckConstants;
+  std::set<std::string> mKnownConstants;  // lower-cased
   const GplAssembler::IncludeReader& mReader;
   GplAssembler::Output& mOut;
   std::vector<std::string> mLines;
@@ -1139,6 +1158,7 @@ class Parser {
   std::map<std::string, ScriptInfo> mScripts;  // lower-cased
   std::map<std::string, std::set<std::string>> mFunctionAttributes;  // prototype to its function attributes
   std::vector<FunctionValue> mFunctionValues;  // checked data set values, by key
+  std::vector<Call> mConstantUses;  // #name operands, in statement order
 };
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
@@ -1207,6 +1227,11 @@ void GplAssembler::SetKnownFunctions(const std::vector<std::string>& names) {
   mCheckKnown = true;
 }
 
+void GplAssembler::SetKnownConstants(const std::vector<std::string>& names) {
+  mKnownConstants = names;
+  mCheckConstants = true;
+}
+
 void GplAssembler::SetIncludeReader(IncludeReader reader) { mReader = std::move(reader); }
 
 bool GplAssembler::Assemble(const std::string& source, const std::string& fileName) {
@@ -1214,7 +1239,8 @@ bool GplAssembler::Assemble(const std::string& source, const std::string& fileNa
   mError = GplAsmError();
   auto output = std::make_unique<Output>();
   try {
-    const Settings settings{mReserved, mCheckKnown ? &mKnown : nullptr, mReader};
+    const Settings settings{mReserved, mCheckKnown ? &mKnown : nullptr, mCheckConstants ? &mKnownConstants : nullptr,
+                            mReader};
     Parser(source, fileName, settings, *output).Run();
   } catch (const Refusal& refusal) {
     mError = {refusal.file.empty() ? fileName : refusal.file, refusal.line, refusal.message};

@@ -19,7 +19,9 @@
 // script that calls itself directly or through other scripts, a call of a
 // script of the source with another number of arguments than it takes,
 // and, once SetKnownFunctions has been given, a function value that names
-// neither a script of the source nor a known function. The raw forms
+// neither a script of the source nor a known function, and, once
+// SetKnownConstants has been given, a `#Name` operand that names neither a
+// constant of the source nor a known name. The raw forms
 // ("tape", "symbol", "data") give stored fields as they stand, unchecked,
 // for tests of malformed files.
 //
@@ -64,6 +66,10 @@ class GplAssembler {
   // built-ins); from then on a `$Name` that is neither is refused. Without
   // it every name passes, as the runtime binds names only when it loads.
   void SetKnownFunctions(const std::vector<std::string>& names);
+  // The names the runtime binds a `#Name` operand to besides the source's
+  // constants (the attribute dictionary's, each with its "#"); from then on
+  // any other `#Name` operand is refused. Without it every name passes.
+  void SetKnownConstants(const std::vector<std::string>& names);
 
   // Reads an included source by its name (the top file's folder, then the
   // path inside it: "scripts/common.gpla" beside "scripts/kit.gpla"); false
@@ -90,6 +96,8 @@ class GplAssembler {
   std::vector<std::string> mReserved;
   std::vector<std::string> mKnown;
   bool mCheckKnown = false;
+  std::vector<std::string> mKnownConstants;
+  bool mCheckConstants = false;
   IncludeReader mReader;
   std::unique_ptr<Output> mOutput;
   GplAsmError mError;

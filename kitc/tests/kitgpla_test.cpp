@@ -291,7 +291,8 @@ TEST_F(KitScriptBuildTest, IncludesStayInTheScriptFolder) {
       "script data/s.gpl scripts/s.gpla scripts/two.gpla\n");
   Put("scripts/s.gpla", "; constants\ninclude \"common/c.gpla\"\n" + GameConstants());
   Put("scripts/common/c.gpla", "const #A = 5\n");
-  Put("scripts/two.gpla", "include \"common/c.gpla\"\nscript Walk\n  call $Step(#A)\nend\n"
+  // #ATTRIB_AgentID: a game attribute's name, which the game binds too.
+  Put("scripts/two.gpla", "include \"common/c.gpla\"\nscript Walk\n  call $Step(#A)\n  call $Step(#ATTRIB_AgentID)\nend\n"
                           "script Step(n: integer)\nend\n");
   Put("secret.gpla", "const #S = 1\n");
   const Run built = RunKitc();
@@ -307,6 +308,8 @@ TEST_F(KitScriptBuildTest, IncludesStayInTheScriptFolder) {
       {"scripts/two.gpla", "include \"common/missing.gpla\"\n", "scripts/two.gpla:1: cannot read include"},
       {"scripts/common/c.gpla", "include \"../s.gpla\"\n", "scripts/common/c.gpla:1: include '../s.gpla' closes a cycle"},
       {"scripts/two.gpla", "script Walk\n  call $Stpe(1)\nend\n", "scripts/two.gpla:2: '$Stpe' names no script"},
+      {"scripts/two.gpla", "script Walk\n  call $Step(#ATTRIB_AgentId)\n  call $Step(#AA)\nend\nscript Step(n: integer)\nend\n",
+       "scripts/two.gpla:3: '#AA' names no constant and no attribute"},
       {"scripts/two.gpla", "script Walk\n  call $Step(1, 2)\nend\nscript Step(n: integer)\nend\n",
        "scripts/two.gpla:2: the call of '$Step' gives 2 arguments"},
   };

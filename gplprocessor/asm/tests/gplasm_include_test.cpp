@@ -86,6 +86,9 @@ TEST(GplAsmIncludeTest, RefusalsNameTheFileTheLineAndTheWord) {
        {{"s/top.gpla", "prototype Unit\n  attr Wander function\n  attr Name string\nend\n"
                        "dataset wolf : Unit\n  Name = \"Wandr\"\n  Wander = \"Wandr\"\nend\n"}},
        "s/top.gpla", 7, "Wander = 'Wandr' names no script and no built-in function"},
+      {"a constant of nothing",
+       {{"s/top.gpla", "script B()\n  call $Move(#Later, #HP)\n  call $Move(#Lator)\nend\nconst #Later = 1\n"}},
+       "s/top.gpla", 3, "'#Lator' names no constant and no attribute"},
       {"a constant from a later one", {{"s/top.gpla", "const #A = #B\nconst #B = 1\n"}}, "s/top.gpla", 1,
        "'#B' is no constant defined above"},
       {"a type missing", {{"s/top.gpla", "script A(x: )\nend\n"}}, "s/top.gpla", 1,
@@ -101,6 +104,7 @@ TEST(GplAsmIncludeTest, RefusalsNameTheFileTheLineAndTheWord) {
     SCOPED_TRACE(c.what);
     Sources sources(c.files);
     sources.assembler.SetKnownFunctions(builtins);
+    sources.assembler.SetKnownConstants({"#hp"});
     EXPECT_FALSE(sources.Assemble("s/top.gpla"));
     const GplAsmError& e = sources.assembler.Error();
     EXPECT_EQ(e.file, c.file) << e.Format();
@@ -138,14 +142,20 @@ TEST(GplAsmIncludeTest, AFolderThatHoldsItselfIsRefused) {
   }
 }
 
-// Without a list of known functions, a name outside the source passes: the
-// runtime binds names only when it loads every file.
+// Without a list of known functions or constants, a name outside the
+// source passes: the runtime binds names only when it loads every file.
 TEST(GplAsmIncludeTest, UnknownNamesPassUnlessTheKnownOnesAreGiven) {
   const std::string source = "script B()\n  call $Elsewhere(1)\nend\n";
   GplAssembler assembler;
   EXPECT_TRUE(assembler.Assemble(source, "b.gpla")) << assembler.Error().Format();
   assembler.SetKnownFunctions({"elsewhere"});
   EXPECT_TRUE(assembler.Assemble(source, "b.gpla")) << assembler.Error().Format();
+  const std::string constant = "script C()\n  call $Elsewhere(#Somewhere)\nend\n";
+  EXPECT_TRUE(assembler.Assemble(constant, "c.gpla")) << assembler.Error().Format();
+  assembler.SetKnownConstants({"#somewhere"});
+  EXPECT_TRUE(assembler.Assemble(constant, "c.gpla")) << assembler.Error().Format();
+  assembler.SetKnownConstants({});
+  EXPECT_FALSE(assembler.Assemble(constant, "c.gpla"));
   EXPECT_FALSE(GplAssemble("script A()\nend\nscript B()\n  call $A(1)\nend\n").size());
 }
 
