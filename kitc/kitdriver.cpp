@@ -432,6 +432,11 @@ bool CompileScript(const std::string& kitDir, const std::string& list, const Pen
     src.text += text;
   }
   src.lookup = &kit.all;
+  // Includes: the assembler keeps them inside the first source's folder;
+  // the kit folder is checked here again.
+  src.readSource = [&kitDir](const std::string& path, std::string& text) {
+    return IsInsidePath(path) && ReadWholeFile(kitDir + "/" + path, text);
+  };
   if (p.form->compileFile(src, kit.outputs[p.output].bytes, diag)) return true;
   if (diag.file == src.path) {
     for (size_t i = p.sources.size(); i-- > 0;) {

@@ -16,7 +16,9 @@
 // at most 15 characters), source; a ".txt" source is a description record
 // of the type's kind (kitdesc.cpp). `#` starts a comment in both. A type and
 // id appears once in the whole kit: forms and the read-back find resources
-// by type and id in every library. Sources lie inside the kit folder.
+// by type and id in every library. Sources lie inside the kit folder; a
+// script's sources may include others, read inside the first source's
+// folder (datakit/scripts/README.md).
 //
 // Writing: every output is built in memory first. Then a staging folder
 // inside the output folder receives them all, each is read back there with

@@ -5,6 +5,7 @@
 // touches the disk: the driver owns reading sources and writing outputs.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct KitSource {
   // from beside the source; an empty path when there is none.
   std::string formatsPath;
   std::string formats;
+  // Reads another source of the kit by its path (relative to the kit
+  // folder, inside it), for a source that includes others; false when it
+  // cannot. Empty when compiled outside a kit: every include is refused.
+  std::function<bool(const std::string& path, std::string& text)> readSource;
 };
 
 // A source form, chosen by the source's ending. Every function returns true

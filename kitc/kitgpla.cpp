@@ -1,7 +1,12 @@
 // Script assembly (".gpla"): a compiled script file, made by the project's
 // script assembler. The names of the engine's and the game's built-ins are
 // reserved: a built-in wins over a script of its name, so such a script
-// would never run. A refusal keeps the assembler's own line.
+// would never run. The kit's scripts are all the game loads, so every
+// function a script or a data set names must be one of them or a built-in,
+// and every #name operand a constant of the kit or an attribute's name:
+// the game would bind anything else to nothing. Includes are read through
+// the driver, inside the first source's folder. A refusal keeps the
+// assembler's own file and line.
 //
 // The written file is read back with the script runtime's reader into
 // fresh stores, and the stores must write the same bytes again.
@@ -26,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "game_misc_globals.h"
+#include "genattribute.h"
 #include "gplai_imp.h"
 #include "gplasm.h"
 #include "gplbytecode.h"
@@ -90,6 +97,18 @@ const std::vector<std::string>& BuiltinNames() {
     std::vector<std::string> all;
     for (const auto& entry : own)
       if (!entry.first.isEmpty()) all.emplace_back(entry.first.data());
+    return all;
+  }();
+  return names;
+}
+
+// The game's attribute names, as "#Name" operands give them.
+const std::vector<std::string>& AttributeNames() {
+  static const std::vector<std::string> names = [] {
+    GS_RegisterAttributeNames();
+    std::vector<std::string> all;
+    for (auto it = GenAttribute::Begin(); it != GenAttribute::End(); ++it)
+      if (!(*it)->GetName().isEmpty()) all.push_back(std::string("#") + (*it)->GetName().data());
     return all;
   }();
   return names;
@@ -193,6 +212,14 @@ bool CheckGameEnds(const KitSource& src, GplTapeStoreContainer& tapes, KitDiag& 
 bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {
   GplAssembler assembler;
   assembler.SetReservedNames(BuiltinNames());
+  // The kit's scripts are all of the game's: a name that is neither one of
+  // them nor a built-in would bind to nothing when the game loads.
+  assembler.SetKnownFunctions(BuiltinNames());
+  // A #name operand the game binds to nothing leaves the operand empty and
+  // stops the script where it runs: it must be a constant of the kit or an
+  // attribute's name.
+  assembler.SetKnownConstants(AttributeNames());
+  if (src.readSource) assembler.SetIncludeReader(src.readSource);
   if (!assembler.Assemble(src.text, src.path)) {
     const GplAsmError& e = assembler.Error();
     diag = {e.file.empty() ? src.path : e.file, e.line, e.message};

@@ -37,14 +37,24 @@ namespace {
 constexpr int32_t kMaxShort = 32767;
 // The count byte of a call also holds the call frame's own offset.
 constexpr int32_t kMaxCallArguments = 254;
+// Every include names a new path (a file read before is passed over), but
+// a folder that links to itself gives endless new paths: the nesting and
+// the number of files read are bounded.
+constexpr size_t kMaxIncludeDepth = 32;
+constexpr size_t kMaxIncludedFiles = 1000;
 
-// A refusal: caught by Assemble, which reports it with the file name.
+// A refusal: caught by Assemble, which reports it with the file name. The
+// file is empty until the include it was raised in names it.
 struct Refusal {
   int32_t line;
   std::string message;
+  std::string file;
 };
 
-[[noreturn]] void Refuse(int32_t line, std::string message) { throw Refusal{line, std::move(message)}; }
+[[noreturn]] void Refuse(int32_t line, std::string message) { throw Refusal{line, std::move(message), {}}; }
+[[noreturn]] void RefuseIn(const std::string& file, int32_t line, std::string message) {
+  throw Refusal{line, std::move(message), file};
+}
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -208,6 +218,70 @@ bool Tokenize(const std::string& line, std::vector<Token>& out, std::string& err
 bool IsPunct(const Token& t, char c) { return t.kind == Token::kPunct && t.text[0] == c; }
 bool IsWord(const Token& t, const char* word) { return t.kind == Token::kIdent && t.text == word; }
 
+// A token as it was written, for messages.
+std::string Written(const Token& t) {
+  if (t.kind == Token::kFunction) return "$" + t.text;
+  if (t.kind == Token::kText) return "\"" + t.text + "\"";
+  return t.text;
+}
+
+// What stands at i instead of what a message expected there.
+std::string Found(const std::vector<Token>& t, size_t i) {
+  return i < t.size() ? ", found " + Quote(Written(t[i])) : ", found the end of the line";
+}
+
+// The folder part of a source name, with its closing '/' ("" for none).
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// An included file's name: the written path joined to the including file's
+// folder and normalised. Kit sources are outside input, so the result must
+// stay inside the top file's folder (root): an absolute path, an empty part
+// or a ".." that climbs out of root is refused with the reason.
+bool IncludeName(const std::string& root, const std::string& includer, const std::string& path, std::string& name,
+                 std::string& why) {
+  if (path.empty()) {
+    why = "include names no file";
+    return false;
+  }
+  if (path[0] == '/') {
+    why = "include " + Quote(path) + " is an absolute path; give it relative to the including file";
+    return false;
+  }
+  std::vector<std::string> parts;
+  const std::string folder = FolderOf(includer).substr(std::min(root.size(), FolderOf(includer).size()));
+  const std::string joined = folder + path;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = joined.find('/', start);
+    const std::string part = joined.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part.empty()) {
+      why = "include " + Quote(path) + " has an empty part";
+      return false;
+    }
+    if (part == "..") {
+      if (parts.empty()) {
+        why = "include " + Quote(path) + " leads out of the scripts' folder";
+        return false;
+      }
+      parts.pop_back();
+    } else if (part != ".") {
+      parts.push_back(part);
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (parts.empty()) {
+    why = "include " + Quote(path) + " names a folder";
+    return false;
+  }
+  name = root;
+  for (size_t i = 0; i < parts.size(); ++i) name += (i ? "/" : "") + parts[i];
+  return true;
+}
+
 // ---- names of the language -----------------------------------------------------
 
 const std::pair<const char*, ExpressionType> kTypeNames[] = {
@@ -271,11 +345,38 @@ GTS_Frame MakeFrame(OperationKind op, int32_t intOperand, const ZVString& text, 
 
 // ---- the parser -------------------------------------------------------------------
 
+// What the parser checks against besides the source itself.
+struct Settings {
+  const std::vector<std::string>& reserved;
+  const std::vector<std::string>* known;  // null: every function name passes
+  const std::vector<std::string>* constants;  // null: every #name passes
+  const GplAssembler::IncludeReader& reader;
+};
+
 class Parser {
  public:
-  Parser(const std::string& source, const std::string& fileName, const std::vector<std::string>& reserved,
+  Parser(const std::string& source, const std::string& fileName, const Settings& settings,
          GplAssembler::Output& out)
-      : mFileName(fileName), mReserved(reserved), mOut(out) {
+      : mFileName(fileName), mRoot(FolderOf(fileName)), mReserved(settings.reserved),
+        mCheckKnown(settings.known != nullptr), mCheckConstants(settings.constants != nullptr), mReader(settings.reader), mOut(out) {
+    if (settings.known)
+      for (const std::string& name : *settings.known) mKnown.insert(Lower(name));
+    if (settings.constants)
+      for (const std::string& name : *settings.constants) mKnownConstants.insert(Lower(name));
+    SplitLines(source);
+  }
+
+  void Run() {
+    mOpen.push_back(mFileName);
+    RunLines();
+    CheckCalls();
+    CheckConstants();
+    CheckRecursion();
+  }
+
+ private:
+  void SplitLines(const std::string& source) {
+    mLines.clear();
     size_t start = 0;
     while (start <= source.size()) {
       size_t end = source.find('\n', start);
@@ -285,11 +386,13 @@ class Parser {
     }
   }
 
-  void Run() {
+  void RunLines() {
     for (mAt = 0; mAt < mLines.size(); ++mAt) {
       const std::vector<Token> t = Tokens(mAt);
       if (t.empty()) continue;
-      if (IsWord(t[0], "script"))
+      if (IsWord(t[0], "include"))
+        Include(t);
+      else if (IsWord(t[0], "script"))
         ParseScript(t);
       else if (IsWord(t[0], "const"))
         Const(t);
@@ -302,20 +405,72 @@ class Parser {
       else if (IsWord(t[0], "symbol"))
         RawSymbol(t);
       else
-        Refuse(Line(), "unknown statement " + Quote(t[0].text));
+        Refuse(Line(), "unknown statement " + Quote(Written(t[0])));
     }
-    CheckRecursion();
   }
 
- private:
-  // One call of a script by name, for the recursion check.
+  // include "path": the file's statements, read where the include stands.
+  void Include(const std::vector<Token>& t) {
+    const int32_t line = Line();
+    if (t.size() < 2 || t[1].kind != Token::kText) Refuse(line, "include takes a \"path\"" + Found(t, 1));
+    ExpectEndOfLine(t, 2);
+    std::string name, why;
+    if (!IncludeName(mRoot, mFileName, t[1].text, name, why)) Refuse(line, why);
+    if (std::find(mOpen.begin(), mOpen.end(), name) != mOpen.end()) {
+      std::string chain;
+      for (const std::string& open : mOpen) chain += open + " -> ";
+      Refuse(line, "include " + Quote(t[1].text) + " closes a cycle (" + chain + name + ")");
+    }
+    if (mIncluded.count(name)) return;  // read once: sources may share a file
+    if (mOpen.size() > kMaxIncludeDepth)
+      Refuse(line, "include " + Quote(t[1].text) + " nests deeper than " + std::to_string(kMaxIncludeDepth) + " files");
+    if (++mReads > kMaxIncludedFiles)
+      Refuse(line, "include " + Quote(t[1].text) + " reads more than " + std::to_string(kMaxIncludedFiles) + " files");
+    std::string text;
+    if (!mReader || !mReader(name, text)) Refuse(line, "cannot read include " + Quote(t[1].text) + " (" + name + ")");
+
+    std::string outerName = std::move(mFileName);
+    std::vector<std::string> outerLines = std::move(mLines);
+    const size_t outerAt = mAt;
+    mFileName = name;
+    SplitLines(text);
+    mOpen.push_back(name);
+    try {
+      RunLines();
+    } catch (Refusal& refusal) {
+      if (refusal.file.empty()) refusal.file = name;
+      throw;
+    }
+    mOpen.pop_back();
+    mIncluded.insert(name);
+    mFileName = std::move(outerName);
+    mLines = std::move(outerLines);
+    mAt = outerAt;
+  }
+
+  // One use of a script by name: a call (with its argument count) or a
+  // function value (args -1).
   struct Call {
     std::string callee;
     int32_t line;
+    std::string file;
+    int32_t args;
   };
   struct ScriptCalls {
     std::string name;
     std::vector<Call> calls;
+  };
+  struct ScriptInfo {
+    std::string name;
+    size_t params;
+  };
+  // A data set value that names a function, checked once all is read.
+  struct FunctionValue {
+    std::string prototype;
+    std::string key;
+    std::string value;
+    std::string file;
+    int32_t line;
   };
 
   int32_t Line() const { return static_cast<int32_t>(mAt + 1); }
@@ -340,14 +495,14 @@ class Parser {
 
   void Expect(const std::vector<Token>& t, size_t i, char punct, const char* where) const {
     if (i >= t.size() || !IsPunct(t[i], punct))
-      Refuse(Line(), std::string("expected '") + punct + "' " + where);
+      Refuse(Line(), std::string("expected '") + punct + "' " + where + Found(t, i));
   }
   void ExpectEndOfLine(const std::vector<Token>& t, size_t i) const {
-    if (i < t.size()) Refuse(Line(), "unexpected " + Quote(t[i].text));
+    if (i < t.size()) Refuse(Line(), "unexpected " + Quote(Written(t[i])));
   }
 
   std::string Identifier(const std::vector<Token>& t, size_t i, const char* what) const {
-    if (i >= t.size() || t[i].kind != Token::kIdent) Refuse(Line(), std::string("expected ") + what);
+    if (i >= t.size() || t[i].kind != Token::kIdent) Refuse(Line(), std::string("expected ") + what + Found(t, i));
     return t[i].text;
   }
 
@@ -361,12 +516,12 @@ class Parser {
   // A name of a raw form: an identifier or a text, as it stands.
   std::string RawName(const std::vector<Token>& t, size_t i) const {
     if (i >= t.size() || (t[i].kind != Token::kIdent && t[i].kind != Token::kText))
-      Refuse(Line(), "expected a name");
+      Refuse(Line(), "expected a name" + Found(t, i));
     return t[i].text;
   }
 
   int32_t Number(const std::vector<Token>& t, size_t i, int64_t low, int64_t high, const char* what) const {
-    if (i >= t.size() || t[i].kind != Token::kInt) Refuse(Line(), std::string("expected ") + what);
+    if (i >= t.size() || t[i].kind != Token::kInt) Refuse(Line(), std::string("expected ") + what + Found(t, i));
     if (t[i].number < low || t[i].number > high)
       Refuse(Line(), std::string(what) + " " + t[i].text + " does not fit its field");
     return t[i].value;
@@ -438,6 +593,7 @@ class Parser {
         i += 2;
       }
       const std::string mnemonic = mP.Identifier(t, i, "a mnemonic");
+      if (mnemonic == "include") Refuse(line, "include stands between scripts, not inside one");
       int32_t frame;
       if (mnemonic == "call")
         frame = CallStatement(t, i + 1, line);
@@ -499,8 +655,12 @@ class Parser {
           return node;
         }
         case Token::kText: return GTS_OperandNode(EXPR_STRING, Z(t.text));
-        case Token::kFunction: return GTS_OperandNode(EXPR_FUNCTION, Z(t.text));
-        case Token::kConstant: return GTS_OperandNode(EXPR_UNRESOLVED, Z(t.text));
+        case Token::kFunction:
+          mCalls.push_back({t.text, line, mP.mFileName, -1});
+          return GTS_OperandNode(EXPR_FUNCTION, Z(t.text));
+        case Token::kConstant:
+          mP.mConstantUses.push_back({t.text, line, mP.mFileName, -1});
+          return GTS_OperandNode(EXPR_UNRESOLVED, Z(t.text));
         case Token::kPunct: break;
         case Token::kIdent: {
           if (SameName(t.text, "true")) return Value(EXPR_BOOLEAN, 1);
@@ -514,7 +674,7 @@ class Parser {
           break;
         }
       }
-      Refuse(line, "unknown operand " + Quote(t.text));
+      Refuse(line, "unknown operand " + Quote(Written(t)));
     }
 
     // Operands separated by commas, from i to the end of the line.
@@ -524,7 +684,7 @@ class Parser {
         if (t[i].kind == Token::kPunct) Refuse(line, "unexpected " + Quote(t[i].text));
         list.push_back(&t[i++]);
         if (i < t.size()) {
-          if (!IsPunct(t[i], ',')) Refuse(line, "expected ',' between operands");
+          if (!IsPunct(t[i], ',')) Refuse(line, "expected ',' between operands" + Found(t, i));
           if (++i == t.size()) Refuse(line, "an operand is missing after ','");
         }
       }
@@ -533,7 +693,7 @@ class Parser {
 
     void Label(const Token& t, int32_t frame, int32_t line) {
       if (t.kind != Token::kIdent || !mKnownLabels.count(Lower(t.text)))
-        Refuse(line, "unknown label " + Quote(t.text));
+        Refuse(line, "unknown label " + Quote(Written(t)));
       mJumps.push_back({frame, Lower(t.text), line});
     }
 
@@ -543,7 +703,7 @@ class Parser {
       if (!KindByName(mnemonic, kind)) Refuse(line, "unknown mnemonic " + Quote(mnemonic));
       const std::vector<const Token*> ops = OperandList(t, i + 1, line);
       auto arity = [&](size_t n, const char* form) {
-        if (ops.size() != n) Refuse(line, mnemonic + " takes " + form);
+        if (ops.size() != n) Refuse(line, mnemonic + " takes " + form + ", not " + std::to_string(ops.size()));
       };
       GTS_OperandNode left = None(), right = None();
       switch (kind) {
@@ -582,7 +742,7 @@ class Parser {
           left = Operand(*ops[0], line);
           break;
         case opNop:
-          if (ops.size() > 2) Refuse(line, mnemonic + " takes at most two operands");
+          if (ops.size() > 2) Refuse(line, mnemonic + " takes at most two operands, not " + std::to_string(ops.size()));
           if (ops.size() > 0) left = Operand(*ops[0], line);
           if (ops.size() > 1) right = Operand(*ops[1], line);
           break;
@@ -598,7 +758,7 @@ class Parser {
     // call CALLEE(arguments): a literal argument gets an opNop frame of its
     // own that holds it as its result.
     int32_t CallStatement(const std::vector<Token>& t, size_t i, int32_t line) {
-      if (i >= t.size() || t[i].kind == Token::kPunct) Refuse(line, "expected the function to call");
+      if (i >= t.size() || t[i].kind == Token::kPunct) Refuse(line, "expected the function to call" + Found(t, i));
       const Token& callee = t[i++];
       const GTS_OperandNode function = Operand(callee, line);
       mP.Expect(t, i++, '(', "after the function");
@@ -628,7 +788,8 @@ class Parser {
       const int32_t frame = Emit(MakeFrame(opLParen, 0, ZVString(), None(), function, None()), line);
       offsets[0] = frame;
       mTape->at(static_cast<size_t>(frame)).GetOpCell().GetArgOffsets() = offsets;
-      if (callee.kind == Token::kFunction) mCalls.push_back({callee.text, line});
+      if (callee.kind == Token::kFunction)
+        mCalls.push_back({callee.text, line, mP.mFileName, static_cast<int32_t>(args.size())});
       return frame;
     }
 
@@ -643,7 +804,7 @@ class Parser {
     std::map<std::string, int32_t> mLabels;       // label to frame
     std::vector<std::string> mPendingLabels;      // bind to the next frame
     std::vector<Jump> mJumps;
-    std::vector<Call> mCalls;
+    std::vector<Call> mCalls;  // calls and function values, in statement order
     bool mInBody = false;
   };
 
@@ -696,6 +857,7 @@ class Parser {
     AddTape(name, script.Finish(Line()));
     AddSymbol(0, name, SymbolEntry(Z(name), SymbolEntry::CATEGORY_0, hasResult ? result : EXPR_NULL));
     mCalls.push_back({name, script.Calls()});
+    mScripts[Lower(name)] = {name, params.size()};
   }
 
   // Every frame name and label of the script body ahead, so an operand can
@@ -716,6 +878,53 @@ class Parser {
     }
   }
 
+  bool IsKnownFunction(const std::string& name) const {
+    return !mCheckKnown || mScripts.count(Lower(name)) || mKnown.count(Lower(name));
+  }
+
+  // Once every source is read: a call of a script of the source gives as
+  // many arguments as it takes (a missing one stops the script when it
+  // runs, an extra one is lost); with known functions, every name a script
+  // or a data set's function attribute gives is one of them or a script.
+  void CheckCalls() {
+    for (const ScriptCalls& s : mCalls) {
+      for (const Call& call : s.calls) {
+        const auto script = mScripts.find(Lower(call.callee));
+        if (script == mScripts.end()) {
+          if (!IsKnownFunction(call.callee))
+            RefuseIn(call.file, call.line, Quote("$" + call.callee) + " names no script and no built-in function");
+          continue;
+        }
+        const size_t takes = script->second.params;
+        if (call.args >= 0 && static_cast<size_t>(call.args) != takes)
+          RefuseIn(call.file, call.line,
+                   "the call of " + Quote("$" + call.callee) + " gives " + std::to_string(call.args) +
+                       (call.args == 1 ? " argument" : " arguments") + "; the script takes " +
+                       std::to_string(takes));
+      }
+    }
+    for (const FunctionValue& v : mFunctionValues) {
+      const auto attributes = mFunctionAttributes.find(Lower(v.prototype));
+      if (attributes == mFunctionAttributes.end() || !attributes->second.count(Lower(v.key))) continue;
+      std::string name = v.value;
+      if (!name.empty() && name[0] == '$') name.erase(0, 1);
+      if (!name.empty() && !IsKnownFunction(name))
+        RefuseIn(v.file, v.line,
+                 v.key + " = " + Quote(v.value) + " names no script and no built-in function");
+    }
+  }
+
+  // Once every source is read, with known names given: a #name operand is
+  // a constant of the source, wherever it stands, or a known name; the
+  // runtime would leave any other operand empty.
+  void CheckConstants() {
+    if (!mCheckConstants) return;
+    for (const Call& use : mConstantUses) {
+      if (!mConstants.count(Lower(use.callee)) && !mKnownConstants.count(Lower(use.callee)))
+        RefuseIn(use.file, use.line, Quote(use.callee) + " names no constant and no attribute");
+    }
+  }
+
   void CheckRecursion() {
     std::map<std::string, const ScriptCalls*> byName;
     for (const ScriptCalls& s : mCalls) byName[Lower(s.name)] = &s;
@@ -728,6 +937,7 @@ class Parser {
       state[key] = 1;
       path.push_back(s.name);
       for (const Call& call : s.calls) {
+        if (call.args < 0) continue;  // a function value, not a call
         const auto callee = byName.find(Lower(call.callee));
         if (callee == byName.end()) continue;  // a built-in or a script of another file
         const int seen = state[callee->first];
@@ -739,7 +949,7 @@ class Parser {
             if (on) chain += p + " -> ";
           }
           chain += callee->second->name;
-          Refuse(call.line, "script " + Quote(callee->second->name) + " calls itself (" + chain +
+          RefuseIn(call.file, call.line, "script " + Quote(callee->second->name) + " calls itself (" + chain +
                                 "); its activations would share one set of cells");
         }
         if (seen == 0) self(self, *callee->second);
@@ -754,18 +964,33 @@ class Parser {
 
   // ---- const, prototype, data set ------------------------------------------------
 
+  int32_t ConstantAbove(const Token& t) const {
+    const auto earlier = mConstants.find(Lower(t.text));
+    if (earlier == mConstants.end()) Refuse(Line(), Quote(t.text) + " is no constant defined above");
+    return earlier->second;
+  }
+
   void Const(const std::vector<Token>& t) {
     const int32_t line = Line();
-    if (t.size() < 2 || t[1].kind != Token::kConstant) Refuse(line, "expected a #name");
+    if (t.size() < 2 || t[1].kind != Token::kConstant) Refuse(line, "expected a #name" + Found(t, 1));
     const std::string name = t[1].text;
     Expect(t, 2, '=', "after the constant's name");
-    if (t.size() < 4 || t[3].kind != Token::kInt) Refuse(line, "a constant takes an integer");
+    // The value: an integer, or a constant defined above, whose value it
+    // takes (the file holds the number, as if written here).
+    int32_t value = 0;
+    if (t.size() >= 4 && t[3].kind == Token::kConstant) {
+      value = ConstantAbove(t[3]);
+    } else if (t.size() >= 4 && t[3].kind == Token::kInt) {
+      value = t[3].value;
+    } else {
+      Refuse(line, "a constant takes an integer or a #constant" + Found(t, 3));
+    }
     ExpectEndOfLine(t, 4);
     if (line > kMaxShort) Refuse(line, "line " + std::to_string(line) + " is above 32767");
     DefineTape(name, line);
+    mConstants[Lower(name)] = value;
     // An assignment frame, so the evaluated constant keeps all 32 bits
     // (arithmetic would hold it to 22).
-    const int32_t value = t[3].value;
     auto tape = std::make_unique<GplTapeStore>();
     tape->push_back(MakeFrame(opNop, 0, Z(mFileName), None(), None(), None()));
     tape->push_back(MakeFrame(opAssignEqual, 0, Z(name), Value(EXPR_INTEGER, value), Value(EXPR_INTEGER, 0),
@@ -789,13 +1014,14 @@ class Parser {
     for (;;) {
       const std::vector<Token> a = NextInBlock("prototype " + Quote(name), line);
       if (IsEnd(a)) break;
-      if (!IsWord(a[0], "attr")) Refuse(Line(), "expected attr or end");
+      if (!IsWord(a[0], "attr")) Refuse(Line(), "expected attr or end" + Found(a, 0));
       const std::string attribute = Identifier(a, 1, "an attribute name");
       const ExpressionType type = Type(a, 2);
       ExpectEndOfLine(a, 3);
       if (!attributes.insert(Lower(attribute)).second) Refuse(Line(), Quote(attribute) + " is defined twice");
       if (Line() > kMaxShort) Refuse(Line(), "line " + std::to_string(Line()) + " is above 32767");
       if (tape->size() > kMaxShort) Refuse(Line(), "frame index " + std::to_string(tape->size()) + " is above 32767");
+      if (type == EXPR_FUNCTION) mFunctionAttributes[Lower(name)].insert(Lower(attribute));
       GTS_Frame f = MakeFrame(opDeclare, 0, Z(attribute), None(), GTS_OperandNode(type), None());
       f.GetOpCell().SetLine(Line());
       tape->push_back(f);
@@ -819,10 +1045,19 @@ class Parser {
       if (IsEnd(p)) break;
       const std::string key = raw ? RawName(p, 0) : Identifier(p, 0, "a key");
       Expect(p, 1, '=', "after the key");
-      if (p.size() < 3 || p[2].kind != Token::kText) Refuse(Line(), "a value is a \"text\"");
+      // A value is a text; a data set may give a constant defined above,
+      // whose number is written as the text.
+      std::string value;
+      if (p.size() >= 3 && p[2].kind == Token::kText)
+        value = p[2].text;
+      else if (!raw && p.size() >= 3 && p[2].kind == Token::kConstant)
+        value = std::to_string(ConstantAbove(p[2]));
+      else
+        Refuse(Line(), std::string(raw ? "a value is a \"text\"" : "a value is a \"text\" or a #constant") + Found(p, 2));
       ExpectEndOfLine(p, 3);
       if (!raw && !keys.insert(Lower(key)).second) Refuse(Line(), Quote(key) + " is defined twice");
-      entry.pairs.emplace_back(Z(key), Z(p[2].text));
+      if (!raw) mFunctionValues.push_back({prototype, key, value, mFileName, Line()});
+      entry.pairs.emplace_back(Z(key), Z(value));
     }
     mOut.data.push_back(std::move(entry));
   }
@@ -839,7 +1074,7 @@ class Parser {
     for (;;) {
       const std::vector<Token> f = NextInBlock("tape " + Quote(name), line);
       if (IsEnd(f)) break;
-      if (!IsWord(f[0], "frame")) Refuse(Line(), "expected frame or end");
+      if (!IsWord(f[0], "frame")) Refuse(Line(), "expected frame or end" + Found(f, 0));
       size_t i = 1;
       int32_t op = 0;
       OperationKind kind;
@@ -851,7 +1086,7 @@ class Parser {
       }
       GTS_OperatorNode opCell(static_cast<OperationKind>(op), Number(f, i++, INT32_MIN, UINT32_MAX, "an int"));
       opCell.SetLine(Number(f, i++, -32768, kMaxShort, "a line"));
-      if (i >= f.size() || f[i].kind != Token::kText) Refuse(Line(), "expected the operator text");
+      if (i >= f.size() || f[i].kind != Token::kText) Refuse(Line(), "expected the operator text" + Found(f, i));
       opCell.SetStr(Z(f[i++].text));
       Expect(f, i++, '(', "before the argument offsets");
       while (i < f.size() && !IsPunct(f[i], ')')) {
@@ -867,7 +1102,7 @@ class Parser {
         cell.SetType(static_cast<ExpressionType>(Number(f, i++, 0, 255, "a type")));
         cell.SetOffset(Number(f, i++, INT32_MIN, UINT32_MAX, "an offset"));
         cell.SetFloat(zvFixedLP::FromRaw(Number(f, i++, INT32_MIN, UINT32_MAX, "a float word")));
-        if (i >= f.size() || f[i].kind != Token::kText) Refuse(Line(), "expected the cell's text");
+        if (i >= f.size() || f[i].kind != Token::kText) Refuse(Line(), "expected the cell's text" + Found(f, i));
         cell.SetStr(Z(f[i++].text));
         cell.SetRow(static_cast<OperandRowIdentifier>(Number(f, i++, 0, 255, "a row")));
         Expect(f, i++, ']', "after a cell");
@@ -892,7 +1127,7 @@ class Parser {
         ++i;
         continue;
       }
-      if (i == 4) Refuse(Line(), "expected decls or params");
+      if (i == 4) Refuse(Line(), "expected decls or params" + Found(t, i));
       const __Declaration d(ZVString(), static_cast<ExpressionType>(Number(t, i++, INT32_MIN, UINT32_MAX, "a type")));
       if (params)
         entry.AddParameter(d);
@@ -902,14 +1137,28 @@ class Parser {
     AddSymbol(category, name, entry);
   }
 
-  const std::string& mFileName;
+  std::string mFileName;  // the source being read: the top file or an include
+  const std::string mRoot;  // the top file's folder; every include lies inside it
   const std::vector<std::string>& mReserved;
+  const bool mCheckKnown;
+  std::set<std::string> mKnown;  // lower-cased
+  const bool mCheckConstants;
+  std::set<std::string> mKnownConstants;  // lower-cased
+  const GplAssembler::IncludeReader& mReader;
   GplAssembler::Output& mOut;
   std::vector<std::string> mLines;
   size_t mAt = 0;
+  std::vector<std::string> mOpen;       // the top file and the includes being read
+  std::set<std::string> mIncluded;      // includes read whole
+  size_t mReads = 0;                    // includes read so far
   std::set<std::string> mTapeNames;     // lower-cased names of checked tapes
   std::set<std::string> mDataSetNames;  // lower-cased names of checked data sets
+  std::map<std::string, int32_t> mConstants;  // lower-cased: the checked constants so far
   std::vector<ScriptCalls> mCalls;
+  std::map<std::string, ScriptInfo> mScripts;  // lower-cased
+  std::map<std::string, std::set<std::string>> mFunctionAttributes;  // prototype to its function attributes
+  std::vector<FunctionValue> mFunctionValues;  // checked data set values, by key
+  std::vector<Call> mConstantUses;  // #name operands, in statement order
 };
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
@@ -973,14 +1222,28 @@ GplAssembler::~GplAssembler() = default;
 
 void GplAssembler::SetReservedNames(const std::vector<std::string>& names) { mReserved = names; }
 
+void GplAssembler::SetKnownFunctions(const std::vector<std::string>& names) {
+  mKnown = names;
+  mCheckKnown = true;
+}
+
+void GplAssembler::SetKnownConstants(const std::vector<std::string>& names) {
+  mKnownConstants = names;
+  mCheckConstants = true;
+}
+
+void GplAssembler::SetIncludeReader(IncludeReader reader) { mReader = std::move(reader); }
+
 bool GplAssembler::Assemble(const std::string& source, const std::string& fileName) {
   mOutput.reset();
   mError = GplAsmError();
   auto output = std::make_unique<Output>();
   try {
-    Parser(source, fileName, mReserved, *output).Run();
+    const Settings settings{mReserved, mCheckKnown ? &mKnown : nullptr, mCheckConstants ? &mKnownConstants : nullptr,
+                            mReader};
+    Parser(source, fileName, settings, *output).Run();
   } catch (const Refusal& refusal) {
-    mError = {fileName, refusal.line, refusal.message};
+    mError = {refusal.file.empty() ? fileName : refusal.file, refusal.line, refusal.message};
     return false;
   }
   mOutput = std::move(output);

@@ -1,5 +1,6 @@
-// gplasm in.gpla out.gpl: assembles a script source into a compiled script
-// file. Refusals are printed as "file:line: message" and nothing is written.
+// gplasm in.gpla out.gpl: assembles a script source (and the sources it
+// includes, beside it) into a compiled script file. Refusals are printed as
+// "file:line: message" and nothing is written.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,17 @@ int main(int argc, char** argv) {
   const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
   GplAssembler assembler;
+  // Includes are read beside the source; the assembler keeps them inside
+  // its folder.
+  const std::filesystem::path sourceFolder = in.parent_path();
+  assembler.SetIncludeReader([&sourceFolder](const std::string& name, std::string& text) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(sourceFolder / name, ec)) return false;
+    std::ifstream included(sourceFolder / name, std::ios::binary);
+    if (!included) return false;
+    text.assign(std::istreambuf_iterator<char>(included), std::istreambuf_iterator<char>());
+    return !included.bad();
+  });
   if (!assembler.Assemble(source, in.filename().string())) {
     std::fprintf(stderr, "%s\n", assembler.Error().Format().c_str());
     return 1;

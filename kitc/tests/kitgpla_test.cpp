@@ -281,4 +281,39 @@ TEST_F(KitScriptBuildTest, WritesTheScriptFileAndRefusesFaultsAtTheirLine) {
   for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
 }
 
+// Includes in the kit: read from the kit's script folder, also from the
+// second of joined sources; a fault in an included file is at its own line
+// there; a path out of the folder, and names that bind to nothing, are
+// refused.
+TEST_F(KitScriptBuildTest, IncludesStayInTheScriptFolder) {
+  Put("kit.txt",
+      "library data/m.vrk libs/m.txt\n"
+      "script data/s.gpl scripts/s.gpla scripts/two.gpla\n");
+  Put("scripts/s.gpla", "; constants\ninclude \"common/c.gpla\"\n" + GameConstants());
+  Put("scripts/common/c.gpla", "const #A = 5\n");
+  // #ATTRIB_AgentID: a game attribute's name, which the game binds too.
+  Put("scripts/two.gpla", "include \"common/c.gpla\"\nscript Walk\n  call $Step(#A)\n  call $Step(#ATTRIB_AgentID)\nend\n"
+                          "script Step(n: integer)\nend\n");
+  Put("secret.gpla", "const #S = 1\n");
+  const Run built = RunKitc();
+  ASSERT_EQ(built.status, 0) << built.output;
+  const auto before = Snapshot(mOut);
+  const struct {
+    const char* file;
+    std::string text;
+    const char* where;
+  } cases[] = {
+      {"scripts/common/c.gpla", "const #A = 5\nconst #B = #C\n", "scripts/common/c.gpla:2: '#C' is no constant"},
+      {"scripts/two.gpla", "\ninclude \"../secret.gpla\"\n", "scripts/two.gpla:2: include '../secret.gpla' leads out"},
+      {"scripts/two.gpla", "include \"common/missing.gpla\"\n", "scripts/two.gpla:1: cannot read include"},
+      {"scripts/common/c.gpla", "include \"../s.gpla\"\n", "scripts/common/c.gpla:1: include '../s.gpla' closes a cycle"},
+      {"scripts/two.gpla", "script Walk\n  call $Stpe(1)\nend\n", "scripts/two.gpla:2: '$Stpe' names no script"},
+      {"scripts/two.gpla", "script Walk\n  call $Step(#ATTRIB_AgentId)\n  call $Step(#AA)\nend\nscript Step(n: integer)\nend\n",
+       "scripts/two.gpla:3: '#AA' names no constant and no attribute"},
+      {"scripts/two.gpla", "script Walk\n  call $Step(1, 2)\nend\nscript Step(n: integer)\nend\n",
+       "scripts/two.gpla:2: the call of '$Step' gives 2 arguments"},
+  };
+  for (const auto& c : cases) ExpectRefused(c.file, c.text, c.where, before);
+}
+
 }  // namespace
