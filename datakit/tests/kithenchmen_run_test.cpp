@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,12 +68,29 @@ const char* YesNo(bool yes) { return yes ? "yes" : "no"; }
 
 // ---- the tax collector's trip
 
-// The marketplace is given revenue at the start; each rise of what the
-// collector carries is matched against the buildings' gold, and the first
-// fall (the hand-in) against the treasury.
+// The marketplace is given gold at the start. Each frame, what each
+// building gains is matched against its tax rate (its revenue), what the
+// buildings lose against what the collector takes, and his hand-in
+// against the treasury. Noted once he has handed in and a building has
+// earned.
+struct TaxSeen {
+  bool earned = false, earnedAtItsRate = true;
+  bool collected = false, lostWhatHeTook = true;
+  std::string handedIn;
+};
+
+void TaxNotes(const TaxSeen& seen) {
+  Note(std::string("earned: a finished building's gold grew by its tax rate: ") +
+       YesNo(seen.earned && seen.earnedAtItsRate));
+  Note(std::string("collected: the buildings lost what he took: ") + YesNo(seen.collected && seen.lostWhatHeTook));
+  Note(seen.handedIn.empty() ? "no hand-in" : seen.handedIn);
+}
+
 void TaxFrameEnd(int32_t frame) {
   if (!NewPlayingFrame(frame)) return;
-  static int32_t carried = 0, buildings = 0, treasury = 0, took = 0;
+  static TaxSeen seen;
+  static std::map<uint32_t, int32_t> gold;  // of each building, by unit
+  static int32_t carried = 0, treasury = 0, took = 0;
   GenUnit* collector = OfType("AVt1", 0);
   if (frame == kFirstFrame) {
     GenUnit* market = OfType("ABH1", 0);
@@ -84,22 +102,37 @@ void TaxFrameEnd(int32_t frame) {
     Note("the marketplace holds 150 gold");
   }
   if (frame < kFirstFrame) return;
-  const int32_t nowCarried = Attribute(collector, ATTRIB_Gold), nowBuildings = BuildingsGold();
+  int32_t lost = 0;
+  for (GenUnit* unit : kitchild::Units(GS_LIST_BUILDINGS)) {
+    if (unit->GetPlayer() != 0) continue;
+    const int32_t now = Attribute(unit, ATTRIB_Gold);
+    const auto known = gold.find(unit->GetID());
+    if (frame > kFirstFrame && known != gold.end() && now > known->second) {
+      seen.earned = true;
+      seen.earnedAtItsRate &= now - known->second == Attribute(unit, ATTRIB_TaxRate);
+    } else if (frame > kFirstFrame && known != gold.end()) {
+      lost += known->second - now;
+    }
+    gold[unit->GetID()] = now;
+  }
+  const int32_t nowCarried = Attribute(collector, ATTRIB_Gold);
   const int32_t nowTreasury = kitchild::Treasury();
   if (frame > kFirstFrame && nowCarried > carried) {
     took += nowCarried - carried;
-    Note(std::string("collected: the buildings lost what he took: ") +
-         YesNo(buildings - nowBuildings == nowCarried - carried));
-  } else if (frame > kFirstFrame && nowCarried < carried) {
-    Note(std::string("handed in: all he carried: ") + YesNo(nowCarried == 0) +
-         "; at least his return amount: " + YesNo(carried >= Attribute(collector, ATTRIB_ReturnAmount)) +
-         "; the treasury grew by it: " + YesNo(nowTreasury - treasury == carried) +
-         "; what he took on the round: " + YesNo(took == carried));
-    _exit(0);
+    seen.collected = true;
+    seen.lostWhatHeTook &= lost == nowCarried - carried;
+  } else if (lost != 0) {
+    seen.lostWhatHeTook = false;  // gold gone elsewhere
   }
-  carried = nowCarried, buildings = nowBuildings, treasury = nowTreasury;
-  if (frame == kLastFrame) {
-    Note("no hand-in; he carries " + std::to_string(carried));
+  if (frame > kFirstFrame && nowCarried < carried && seen.handedIn.empty()) {
+    seen.handedIn = std::string("handed in: all he carried: ") + YesNo(nowCarried == 0) +
+                    "; at least his return amount: " + YesNo(carried >= Attribute(collector, ATTRIB_ReturnAmount)) +
+                    "; the treasury grew by it: " + YesNo(nowTreasury - treasury == carried) +
+                    "; what he took on the round: " + YesNo(took == carried);
+  }
+  carried = nowCarried, treasury = nowTreasury;
+  if ((seen.earned && !seen.handedIn.empty()) || frame == kLastFrame) {
+    TaxNotes(seen);
     _exit(0);
   }
 }
@@ -207,14 +240,16 @@ void PatrolFrameEnd(int32_t frame) {
 
 class KitHenchmenRunTest : public kitchild::KitChildTest {};
 
-// What the collector takes from the buildings' gold is what he carries,
-// and what he carries goes into the treasury whole at the palace.
+// A finished building earns its tax rate; what the collector takes from
+// the buildings' gold is what he carries, and what he carries goes into
+// the treasury whole at the palace.
 TEST_F(KitHenchmenRunTest, TheTaxCollectorsTripRaisesTheTreasuryByWhatHeCollected) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("taxes", PlayTaxes, run));
   kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
   EXPECT_EQ(run.notes,
             "the marketplace holds 150 gold\n"
+            "earned: a finished building's gold grew by its tax rate: yes\n"
             "collected: the buildings lost what he took: yes\n"
             "handed in: all he carried: yes; at least his return amount: yes; the treasury grew by it: yes; "
             "what he took on the round: yes\n")
