@@ -141,7 +141,7 @@ void TaxFrameEnd(int32_t frame) {
   kitchild::PlayQuest(home, notes, kSeed, TaxFrameEnd);
 }
 
-// ---- a farm built by the peasants
+// ---- a farm built and buildings mended by the peasants
 
 // The peasants are held (their Fighting set, which every henchman's thread
 // leaves alone) while a farm is placed beside the palace, as the build
@@ -155,8 +155,12 @@ void HoldPeasants(int32_t fighting) {
     if (GplType* held = ScriptAttribute(peasant, "Fighting")) held->asINT() = fighting;
 }
 
+// Then, the farm finished, the guardhouse and the marketplace are brought
+// down to half their hit points, the marketplace's repairs switched off
+// (its panel's check box): the peasants mend the one, not the other.
 void BuildFrameEnd(int32_t frame) {
   if (!NewPlayingFrame(frame)) return;
+  static int32_t damagedAt = 0;
   GenUnit* palace = OfType("ABJ1", 0);
   if (frame == kFirstFrame) {
     if (palace == nullptr || kitchild::AllOfType("AVp1", 0).empty()) {
@@ -172,21 +176,32 @@ void BuildFrameEnd(int32_t frame) {
   }
   if (frame < kFirstFrame) return;
   GenUnit* farm = OfType("ABf1", 0);
+  GenUnit* house = OfType("ABE1", 0);
+  GenUnit* market = OfType("ABH1", 0);
   if (frame == kLetGo) {
-    if (farm == nullptr) {
-      Note("no farm was placed");
+    if (farm == nullptr || house == nullptr || market == nullptr) {
+      Note("no farm was placed, or no guardhouse or marketplace");
       _exit(0);
     }
     Note("held peasants: the farm at " + std::to_string(Attribute(farm, ATTRIB_HP)) + " hit point(s), built " +
          std::to_string(Attribute(farm, ATTRIB_FirstStageBuilt)));
     HoldPeasants(0);
-  } else if (frame > kLetGo && farm != nullptr && Attribute(farm, ATTRIB_FirstStageBuilt) != 0) {
+  } else if (frame > kLetGo && damagedAt == 0 && farm != nullptr && Attribute(farm, ATTRIB_FirstStageBuilt) != 0) {
     // One peasant's twelve blows a second and the walk there.
     Note(std::string("let go: the farm whole and finished within 30 s: ") +
          YesNo(frame - kLetGo <= 600 && Attribute(farm, ATTRIB_HP) == Attribute(farm, ATTRIB_MaxHP)));
+    house->AlterAttribute(ATTRIB_HP, Attribute(house, ATTRIB_MaxHP) / 2);
+    market->AlterAttribute(ATTRIB_IsRepaired, 0);
+    market->AlterAttribute(ATTRIB_HP, Attribute(market, ATTRIB_MaxHP) / 2);
+    damagedAt = frame;
+  } else if (damagedAt != 0 && Attribute(house, ATTRIB_HP) == Attribute(house, ATTRIB_MaxHP)) {
+    Note(std::string("damaged: the guardhouse mended within 30 s: ") + YesNo(frame - damagedAt <= 600) +
+         "; the marketplace, its repairs off, as it was: " +
+         YesNo(Attribute(market, ATTRIB_HP) == Attribute(market, ATTRIB_MaxHP) / 2));
     _exit(0);
   } else if (frame == kLastFrame) {
-    Note("let go: the farm at " + std::to_string(farm ? Attribute(farm, ATTRIB_HP) : -1) + " hit points, unfinished");
+    Note("at the end: the farm at " + std::to_string(farm ? Attribute(farm, ATTRIB_HP) : -1) +
+         " hit points, the guardhouse at " + std::to_string(Attribute(house, ATTRIB_HP)));
     _exit(0);
   }
 }
@@ -257,14 +272,16 @@ TEST_F(KitHenchmenRunTest, TheTaxCollectorsTripRaisesTheTreasuryByWhatHeCollecte
 }
 
 // A placed site stays at its first hit point while no peasant works on
-// it, and stands whole and finished once one does.
-TEST_F(KitHenchmenRunTest, ASiteGrowsOnlyWhileAPeasantWorksOnIt) {
+// it, and stands whole and finished once one does; a damaged building is
+// mended, unless its owner switched its repairs off.
+TEST_F(KitHenchmenRunTest, ASiteGrowsOnlyWhileAPeasantWorksOnItAndDamageIsMended) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("build", PlayBuild, run));
   kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
   EXPECT_EQ(run.notes,
             "held peasants: the farm at 1 hit point(s), built 0\n"
-            "let go: the farm whole and finished within 30 s: yes\n")
+            "let go: the farm whole and finished within 30 s: yes\n"
+            "damaged: the guardhouse mended within 30 s: yes; the marketplace, its repairs off, as it was: yes\n")
       << run.log;
 }
 
