@@ -125,6 +125,13 @@ void FrameEnd(int32_t frame) {
   last = frame;
   if (frame == kFirstFrame) {
     sLitFirst = Lit();
+    // The henchmen keep to the town, where the land is lit from the start:
+    // a peasant is walked off sixteen cells (the walk order a script's Move
+    // gives; its own thread lets it walk) to uncover land on the way.
+    if (GenUnit* peasant = kitchild::OfType("AVp1", 0)) {
+      const ZVPoint at = peasant->GetPos2D();
+      peasant->FollowPath(0, ZVPoint{at.x + 16 * 32, at.y + 8 * 32}, 0, 0);
+    }
     return;
   }
   if (frame < kWalkedFrame) return;

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "dialogview.h"
 #include "game_level.h"
@@ -55,10 +57,15 @@ std::string Shown(DialogView& view, int32_t item) {
 }
 
 // A left press and its release at the point. The pointer stays where it
-// pressed: SDL's own state does not follow pushed events.
+// pressed: SDL's own state does not follow pushed events. Unpaced frames
+// come faster than a hand: a press on the very point of the one before
+// (two units the view was centred on in turn) waits out the double-press
+// time, which would otherwise turn it into a double press (an attack flag
+// on a monster).
 ZVInputTestState sPointer;
 bool sHeld = false;  // the left button is down, its release due
 void Press(int32_t x, int32_t y) {
+  if (x == sPointer.x && y == sPointer.y) std::this_thread::sleep_for(std::chrono::milliseconds(350));
   sPointer.x = x, sPointer.y = y;
   sPointer.buttons = SDL_BUTTON(SDL_BUTTON_LEFT);
   ZVInput_SetTestState(&sPointer);

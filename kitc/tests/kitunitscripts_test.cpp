@@ -1,8 +1,11 @@
 // The kit's script file drives the first quest's units: loaded and built as
 // the game builds it, each unit of a type with a script object gets an
-// agent of its data set carrying the attributes the game reads, and the
-// mobile ones wander (their thread runs once in its first interval and
-// gives them a path) with no script error.
+// agent of its data set carrying the attributes the game reads; the
+// henchmen get their own thread at its pace, and the monsters wander
+// (their thread runs once in its first interval and gives them a path)
+// with no script error. The henchmen's threads ask the game's units
+// (attributes, the player's palace), which this engine world has not: the
+// kit's run tests play them.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include "ge_orders.h"
 #include "gplagent.h"
 #include "gplbytecode.h"
+#include "gplfunction_type.h"
 #include "gplrun_fixture.h"
 #include "gs_builtins.h"
 #include "projectfunctions.h"
@@ -68,7 +72,7 @@ std::string Attribute(GplAgent* agent, const char* name) {
   return text;
 }
 
-TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
+TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectHenchmenTheirThreadAndMonstersWander) {
   const struct {
     const char* id;
     const char* shortName;
@@ -77,12 +81,13 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
     const char* type;
     const char* subtype;  // "henchman" marks the henchmen the game lists
     const char* originalType;
-    bool mobile;
+    bool wanders;  // its thread gives it a path in its first interval
+    uint32_t henchmanTicks;  // the pace of its henchman's thread; 0: none
   } units[] = {
-      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "palace", "building", false},
-      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "peasant", true},
-      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "guard", true},
-      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", "monster", true},
+      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "palace", "building", false, 0},
+      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "peasant", false, 1000},
+      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "guard", false, 3000},
+      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", "monster", true, 0},
   };
   std::vector<TestUnit*> made;
   int32_t n = 0;
@@ -97,17 +102,22 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
     EXPECT_EQ(Attribute(agent, "type"), u.type) << u.id;
     EXPECT_EQ(Attribute(agent, "subtype"), u.subtype) << u.id;
     EXPECT_EQ(Attribute(agent, "original_type"), u.originalType) << u.id;
+    // A henchman's thread runs at its pace; it is stopped here (see above).
+    GplFunction& henchman = agent->GetAttributePtr(ZVString("Henchman"))->asGplFunction();
+    EXPECT_EQ(henchman.AccessTimer().runMode != 0, u.henchmanTicks != 0) << u.id;
+    if (u.henchmanTicks != 0) EXPECT_EQ(henchman.AccessTimer().interval, u.henchmanTicks) << u.id;
+    henchman.AccessTimer().runMode = 0;
     made.push_back(unit);
   }
 
   // Nothing moves before the threads' first interval is over; at its end
-  // each mobile unit has set out, the palace stays.
+  // each wandering unit has set out, the others stay.
   level->Process();
   for (TestUnit* unit : made) EXPECT_EQ(unit->FindOrderType(1, kOrderFollowPath), nullptr);
   gGameSyncTick += 4000;
   level->Process();
   for (size_t i = 0; i < made.size(); ++i)
-    EXPECT_EQ(made[i]->FindOrderType(1, kOrderFollowPath) != nullptr, units[i].mobile) << units[i].id;
+    EXPECT_EQ(made[i]->FindOrderType(1, kOrderFollowPath) != nullptr, units[i].wanders) << units[i].id;
   EXPECT_EQ(Log().find("rror"), std::string::npos) << Log();
 }
 

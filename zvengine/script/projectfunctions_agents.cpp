@@ -18,6 +18,7 @@
 #include "gplexception.h"
 #include "gplfunction_type.h"
 #include "gplparameters.h"
+#include "gplscript.h"
 #include "gpltype.h"
 #include "obj_container.h"
 #include "projectfunctions.h"
@@ -152,8 +153,14 @@ void LookupFunction(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*)
   GE_Result(cells).asGplFunction().InitFromString(name);
 }
 
+// A value bound by name to "NullFunction", or to the empty name (what a
+// data set's function attribute gets when the data set leaves it out),
+// calls the null script's nothing through a script of its own: it is no
+// more valid than the null script itself, or every unit would start the
+// threads its data set never named.
 void ValidFunction(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {
-  GE_Result(cells).asBOOL() = !GE_ArgFunction(cells, 1, "ValidFunction").IsNull();
+  const GplFunction& function = GE_ArgFunction(cells, 1, "ValidFunction");
+  GE_Result(cells).asBOOL() = !function.IsNull() && function.GetScript()->GetNativeFunction() != &NullFunction;
 }
 
 void NewThread(GTMArgumentReference& cells, GplTapeMachine*, GplTapeStore*) {

@@ -277,6 +277,14 @@ TEST_F(AgentBuiltinTest, AttributesAndFunctionsAreFoundByNameWithoutCase) {
   EXPECT_EQ(Utf8(rec->Result()->asGplFunction().GetScriptName()), "Rec");
   auto valid = CallBuiltin("ValidFunction", {Cache().NewGplType(FUNCTION)});
   EXPECT_FALSE(valid->Result()->asBOOL());
+  // Bound by name to the null script's function (the empty name is what a
+  // data set's left-out function attribute gets): no more valid; bound to
+  // a script, valid.
+  for (const char* name : {"NullFunction", "", "Rec"}) {
+    GplType* bound = Cache().NewGplType(FUNCTION);
+    bound->asGplFunction().InitFromString(ZVString(name));
+    EXPECT_EQ(CallBuiltin("ValidFunction", {bound})->Result()->asBOOL(), *name == 'R') << "\"" << name << "\"";
+  }
   auto missing = CallBuiltin("LookupFunction", {Str("NoSuchScript")});
   EXPECT_TRUE(missing->Result()->asGplFunction().IsNull());
 }
