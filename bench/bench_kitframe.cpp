@@ -5,9 +5,10 @@
 // pushed keys as the kit's run tests answer them, then the quest played
 // frame by frame through GameController::TacticalLoop with the pacing
 // off: the frame's bundles, the level's run with the script scheduler,
-// and the interface pass, which redraws the views of the 640 x 480 play
-// picture (the whole interface is invalidated before each frame, so every
-// frame redraws all of it, as after a jump of the view).
+// and the interface pass, which redraws what changed of the 640 x 480
+// play picture. A second run invalidates the whole interface before each
+// frame, so that every frame redraws all of it, as after a jump of the
+// view.
 //
 // Once the quest plays, 100, 500 or 1,000 units of the kit's own kinds are
 // made through the game's creation routine for scripted units (the one the
@@ -23,12 +24,13 @@
 // tick by a frame's ticks each, run script instructions in the scheduler
 // and move at least a tenth of the made units; otherwise the benchmark
 // stops with an error instead of printing rows. Every timed frame must
-// leave the quest playing. Each count plays a quest of its own, started
-// anew from the same map seed.
+// leave the quest playing. Each count and run plays a quest of its own,
+// started anew from the same map seed, so that the runs time frames of
+// the same age.
 //
 // The peer is the frame's budget, 50 ms: the ratio row is the budget over
 // the CPU time of one frame, goal at least 20 (a frame under 2.5 ms) at
-// 500 units; 100 and 1,000 units are reported beside it.
+// 500 units, for both runs; 100 and 1,000 units are reported beside them.
 //
 // Run with --benchmark_repetitions=3 for the medians, pinned to one core.
 #include <SDL.h>
@@ -188,9 +190,11 @@ void PassesUntil(GC::GAME_STATE wanted) {
   Fail("the main loop never reached state " + std::to_string(wanted));
 }
 
-// One frame as the main loop plays it, the whole interface redrawn.
-void Frame() {
-  if (GE_Interface* gi = GE_GetInterface()) gi->Invalidate(nullptr, gDrawPage);
+// One frame as the main loop plays it; with wholeRedraw the interface
+// redraws all of its picture.
+void Frame(bool wholeRedraw = false) {
+  if (wholeRedraw)
+    if (GE_Interface* gi = GE_GetInterface()) gi->Invalidate(nullptr, gDrawPage);
   GC* game = GC::Instance();
   game->TacticalLoop();
   game->EnterPendingState();
@@ -209,7 +213,7 @@ std::vector<GenUnit*> UnitsOf(uint32_t list) {
 // first.
 class Quest {
  public:
-  explicit Quest(int32_t count) : mCount(count) {
+  Quest(int32_t count, bool wholeRedraw) : mCount(count), mWholeRedraw(wholeRedraw) {
     static bool started = false;
     if (!started) StartProgram();
     started = true;
@@ -220,7 +224,7 @@ class Quest {
   }
   ~Quest() { PassesUntil(GC::STATE_SETUP_MENUS); }
 
-  int32_t Count() const { return mCount; }
+  bool Is(int32_t count, bool wholeRedraw) const { return mCount == count && mWholeRedraw == wholeRedraw; }
 
   // The warm-up and its checks, once for the quest; empty when they pass,
   // else what failed.
@@ -231,7 +235,7 @@ class Quest {
     const int32_t perFrame = GE_GlobalData::Instance()->GetTickPerFrame();
     int64_t instructions = 0;
     for (int32_t f = 0; f < kWarmFrames; ++f) {
-      Frame();
+      Frame(mWholeRedraw);
       if (GC::Instance()->GetGameState() != GC::STATE_PLAYING) return "the quest ended during the warm-up";
       instructions += g_accumulatedFramesOfExecution;
     }
@@ -304,23 +308,24 @@ class Quest {
     ZVPoint at;  // where it was made
   };
   int32_t mCount;
+  bool mWholeRedraw;
   std::vector<Made> mMade;
   int32_t mWithoutAgent = 0;
   bool mChecked = false;
 };
 
-// The quest of the count asked for; the one before goes first.
-Quest* TheQuest(int32_t count) {
+// The quest of the count and run asked for; the one before goes first.
+Quest* TheQuest(int32_t count, bool wholeRedraw) {
   static std::unique_ptr<Quest> quest;
-  if (quest == nullptr || quest->Count() != count) {
+  if (quest == nullptr || !quest->Is(count, wholeRedraw)) {
     quest.reset();
-    quest = std::make_unique<Quest>(count);
+    quest = std::make_unique<Quest>(count, wholeRedraw);
   }
   return quest.get();
 }
 
-void BM_KitFrame(benchmark::State& state) {
-  Quest* quest = TheQuest(static_cast<int32_t>(state.range(0)));
+void Frames(benchmark::State& state, bool wholeRedraw) {
+  Quest* quest = TheQuest(static_cast<int32_t>(state.range(0)), wholeRedraw);
   const std::string failed = quest->Checked();
   if (!failed.empty()) {
     state.SkipWithError(failed.c_str());
@@ -328,13 +333,16 @@ void BM_KitFrame(benchmark::State& state) {
   }
   bool playing = true;
   for (auto _ : state) {
-    Frame();
+    Frame(wholeRedraw);
     playing = playing && GC::Instance()->GetGameState() == GC::STATE_PLAYING;
   }
   if (!playing) state.SkipWithError("the quest ended while frames were timed");
   state.counters["alive"] = quest->Alive();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_KitFrame(benchmark::State& state) { Frames(state, false); }
+void BM_KitFrameWholeRedraw(benchmark::State& state) { Frames(state, true); }
 
 // The frame's budget: 50 ms a frame.
 void BM_FrameBudget50ms(benchmark::State& state) {
@@ -344,12 +352,15 @@ void BM_FrameBudget50ms(benchmark::State& state) {
 // Argument: the units made. A fixed number of frames a repetition keeps
 // three repetitions and the warm-up well inside the quest's first minute.
 BENCHMARK(BM_KitFrame)->Arg(100)->Arg(500)->Arg(1000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitFrameWholeRedraw)->Arg(500)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameBudget50ms)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const BenchRatio kRows[] = {
     {"kit frame, 500 units: 50 ms / CPU time", "BM_KitFrame/500", "BM_FrameBudget50ms", 20, BenchClock::kCpuAgainstBudget},
     {"kit frame, 100 units: 50 ms / CPU time", "BM_KitFrame/100", "BM_FrameBudget50ms", 0, BenchClock::kCpuAgainstBudget},
     {"kit frame, 1,000 units: 50 ms / CPU time", "BM_KitFrame/1000", "BM_FrameBudget50ms", 0, BenchClock::kCpuAgainstBudget},
+    {"kit frame, 500 units, all redrawn: 50 ms/CPU", "BM_KitFrameWholeRedraw/500", "BM_FrameBudget50ms", 20,
+     BenchClock::kCpuAgainstBudget},
 };
 
 }  // namespace
