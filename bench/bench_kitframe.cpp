@@ -19,11 +19,12 @@
 // around the palace and around the monsters' buildings in the wild. What
 // they then do is whatever the kit's scripts make them do.
 //
-// Before anything is timed, a warm-up of 120 frames (6 s of game time, so
-// that every 4-second thread came due at least once) must advance the
-// tick by a frame's ticks each, run script instructions in the scheduler
-// and move at least a tenth of the made units; otherwise the benchmark
-// stops with an error instead of printing rows. Every timed frame must
+// Before anything is timed, every made unit must have its script object,
+// and a warm-up of 120 frames (6 s of game time, so that every 4-second
+// thread came due at least once) must advance the tick by a frame's ticks
+// each, run script instructions in the scheduler and move at least a
+// tenth of the made units; otherwise the benchmark stops with an error
+// and its ratio row fails instead of showing a figure. Every timed frame must
 // leave the quest playing. Each count and run plays a quest of its own,
 // started anew from the same map seed, so that the runs time frames of
 // the same age.
@@ -231,10 +232,14 @@ class Quest {
   std::string Checked() {
     if (mChecked) return "";
     mChecked = true;
+    if (mWithoutAgent != 0) return std::to_string(mWithoutAgent) + " made units have no script object";
     const uint32_t tick = gGameSyncTick;
     const int32_t perFrame = GE_GlobalData::Instance()->GetTickPerFrame();
     int64_t instructions = 0;
     for (int32_t f = 0; f < kWarmFrames; ++f) {
+      // An idle scheduler leaves the count as it was: cleared first, it
+      // holds this frame's instructions alone.
+      g_accumulatedFramesOfExecution = 0;
       Frame(mWholeRedraw);
       if (GC::Instance()->GetGameState() != GC::STATE_PLAYING) return "the quest ended during the warm-up";
       instructions += g_accumulatedFramesOfExecution;
