@@ -126,10 +126,14 @@ struct Home {
   std::string path;
 };
 
+// Set while a quest is wanted: the main menu's next showing presses its
+// new-quest key once.
+bool sWantQuest = false;
+
 // The game's start-up on the kit tree, once for the program: its stages as
 // the program's own entry runs them, with the dummy drivers and the
 // temporary home. The menus' hooks start a new quest on the map seed
-// whenever the main menu shows.
+// when one is wanted.
 void StartProgram() {
   static Home home;
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -139,9 +143,10 @@ void StartProgram() {
   ZVLinuxApp_SetHomeOverride(home.path.c_str());
 
   DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
-    if (GC::Instance()->GetGameState() == GC::STATE_SETUP_MENUS && view.GetDialogID() == ZVMakeID("KQ29") &&
-        m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING)
+    if (sWantQuest && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
+      sWantQuest = false;
       PushKey(SDLK_n, 'n');
+    }
   });
   SimpleMenu::SetRunHook([](SimpleMenu& menu) {
     if (menu.GetDialogID() == ZVMakeID("KQ44")) {
@@ -218,6 +223,7 @@ class Quest {
     static bool started = false;
     if (!started) StartProgram();
     started = true;
+    sWantQuest = true;
     PassesUntil(GC::STATE_PLAYING);
     // A frame first, as in play: the quest's own units take their first turn.
     Frame();
