@@ -1,8 +1,11 @@
 // The kit's script file drives the first quest's units: loaded and built as
 // the game builds it, each unit of a type with a script object gets an
 // agent of its data set carrying the attributes the game reads, and the
-// mobile ones wander (their thread runs once in its first interval and
-// gives them a path) with no script error.
+// henchmen set out (their thread runs once in its first interval, 4 s, and
+// gives them a path) with no script error. The monster's march (every 8 s)
+// asks the game's own units for their hit points and the buildings around,
+// which this engine-level world does not make: the lairs' run test of the
+// kit follows it in the game.
 
 #include <gtest/gtest.h>
 
@@ -77,12 +80,12 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
     const char* type;
     const char* subtype;  // "henchman" marks the henchmen the game lists
     const char* originalType;
-    bool mobile;
+    uint32_t setsOut;  // the tick of its first path; 0 for none within 4 s
   } units[] = {
-      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "palace", "building", false},
-      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "peasant", true},
-      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "guard", true},
-      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", "monster", true},
+      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "palace", "building", 0},
+      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "peasant", 4000},
+      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "guard", 4000},
+      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", "monster", 0},
   };
   std::vector<TestUnit*> made;
   int32_t n = 0;
@@ -100,14 +103,15 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndTheMobileOnesWander) {
     made.push_back(unit);
   }
 
-  // Nothing moves before the threads' first interval is over; at its end
-  // each mobile unit has set out, the palace stays.
-  level->Process();
-  for (TestUnit* unit : made) EXPECT_EQ(unit->FindOrderType(1, kOrderFollowPath), nullptr);
-  gGameSyncTick += 4000;
-  level->Process();
-  for (size_t i = 0; i < made.size(); ++i)
-    EXPECT_EQ(made[i]->FindOrderType(1, kOrderFollowPath) != nullptr, units[i].mobile) << units[i].id;
+  // Nothing moves before a thread's first interval is over; at its end
+  // the mobile unit has set out; the palace stays.
+  for (const uint32_t tick : {0u, 4000u}) {
+    gGameSyncTick = tick;
+    level->Process();
+    for (size_t i = 0; i < made.size(); ++i)
+      EXPECT_EQ(made[i]->FindOrderType(1, kOrderFollowPath) != nullptr, units[i].setsOut != 0 && units[i].setsOut <= tick)
+          << units[i].id << " at tick " << tick;
+  }
   EXPECT_EQ(Log().find("rror"), std::string::npos) << Log();
 }
 
