@@ -148,6 +148,11 @@ void FrameEnd(int32_t frame) {
       Note(std::to_string(sWatch.corner.size()) + " monsters at the start");
       _exit(0);
     }
+    for (const Lair& lair : kLairs) {
+      if (LairUnit(lair) != nullptr) continue;
+      Note(std::string("no single ") + lair.name + " at the start");
+      _exit(0);
+    }
     ScriptAttribute(Corner(1), "Fighting")->asINT() = 1;
     Note("start: " + Counts());
   }
