@@ -3,7 +3,8 @@
 // again, with kitc, with a quick schedule of its own in place of
 // scripts/lairtimes.gpla (the way a quest names its own schedule), and a
 // forked child plays that kit's quest under the dummy drivers, unpaced. It
-// notes when each lair's living brood grows, brings two lairs down the way
+// notes when each lair's living brood (wolves of the den, monsters of the
+// cave, skeletons of the crypt) grows, brings two lairs down the way
 // a fight would (one to no hit points, one gone) while killing one of each
 // lair's brood, and follows two monsters of the far corner, one of which
 // the test marks as fighting.
@@ -125,7 +126,7 @@ std::string Counts() {
                                                                                   : ""));
   }
   return text + "; " + std::to_string(CountOfType("BVw1")) + " wolves, " + std::to_string(CountOfType("BVm1")) +
-         " monsters";
+         " monsters, " + std::to_string(CountOfType("BVd1")) + " skeletons";
 }
 
 void FrameEnd(int32_t frame) {
@@ -251,12 +252,12 @@ TEST_F(KitLairsRunTest, LairsSpawnOnTheirScheduleAndMonstersMarchOnTheTown) {
       run));
   kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
   EXPECT_EQ(run.notes,
-            "start: den 0, cave 0, crypt 0; 2 wolves, 2 monsters\n"
+            "start: den 0, cave 0, crypt 0; 2 wolves, 2 monsters, 0 skeletons\n"
             "full: den 1 at 4 s, cave 1 at 4 s, crypt 1 at 4 s, den 2 at 7 s, cave 2 at 7 s, crypt 2 at 7 s\n"
-            "then: den 2, cave 2, crypt 2; 4 wolves, 6 monsters\n"
-            "blows: den 1, cave gone, crypt 1 (no hit points); 3 wolves, 4 monsters\n"
+            "then: den 2, cave 2, crypt 2; 4 wolves, 4 monsters, 2 skeletons\n"
+            "blows: den 1, cave gone, crypt 1 (no hit points); 3 wolves, 3 monsters, 1 skeletons\n"
             "after: den 1 at 15 s, den 2 at 16 s\n"
-            "then: den 2, cave gone, crypt 1 (no hit points); 4 wolves, 4 monsters\n"
+            "then: den 2, cave gone, crypt 1 (no hit points); 4 wolves, 3 monsters, 1 skeletons\n"
             "march: nearer at 6 of 6 spans, by 6 cells or more; the fighting one unmoved\n")
       << run.log;
 }
