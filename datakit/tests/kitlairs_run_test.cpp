@@ -4,10 +4,10 @@
 // scripts/lairtimes.gpla (the way a quest names its own schedule), and a
 // forked child plays that kit's quest under the dummy drivers, unpaced. It
 // notes when each lair's living brood (wolves of the den, monsters of the
-// cave, skeletons of the crypt) grows, brings two lairs down the way
-// a fight would (one to no hit points, one gone) while killing one of each
-// lair's brood, and follows two monsters of the far corner, one of which
-// the test marks as fighting.
+// cave, skeletons of the crypt) grows, presses a skeleton for its panel,
+// brings two lairs down the way a fight would (one to no hit points, one
+// gone) while killing one of each lair's brood, and follows two monsters
+// of the far corner, one of which the test marks as fighting.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "game_misc_globals.h"
+#include "dialogview.h"
 #include "gamecontroller.h"
+#include "gameviewcontroller.h"
 #include "ge_level.h"
 #include "ge_unit.h"
 #include "gplagent.h"
@@ -44,6 +46,10 @@ constexpr int32_t kSpawnTicks = 3000;
 constexpr int32_t kBroodLimit = 2;
 
 constexpr int32_t kFirstFrame = 40;
+// A skeleton of the crypt is pressed, as a player presses it, once the
+// view has come to it; its panel must answer within kPatience frames.
+constexpr int32_t kPanelFrame = 200;
+constexpr int32_t kPatience = 40;
 // Every lair has had time for a third monster: the limit holds it back.
 constexpr int32_t kFullFrame = 300;
 // Time for two more turns of every lair after the blows.
@@ -129,6 +135,28 @@ std::string Counts() {
          " monsters, " + std::to_string(CountOfType("BVd1")) + " skeletons";
 }
 
+// The crypt's skeleton opens the monsters' panel under its own name: the
+// view is brought to it, then it is pressed.
+void LookAtASkeleton(int32_t frame) {
+  static bool seen = false;
+  if (seen) return;
+  DialogView* panel = kitchild::FindView("KQ97");
+  if (panel != nullptr) {
+    Note("panel: KQ97 \"" + kitchild::Text(*panel, 8005) + "\"");
+    seen = true;
+    return;
+  }
+  GenUnit* skeleton = kitchild::OfType("BVd1");
+  if (skeleton == nullptr) return;
+  if (frame == kPanelFrame) {
+    gGameviewControllerInstance->Center(skeleton, GameviewController::GAMEVIEW_MAIN);
+  } else if (frame == kPanelFrame + 2) {
+    kitchild::ClickUnit(skeleton);
+  } else if (frame == kPanelFrame + kPatience - 1) {
+    Note("panel: none for the skeleton; open: " + kitchild::OpenPanels());
+  }
+}
+
 void FrameEnd(int32_t frame) {
   if (GameController::Instance()->GetGameState() != GameController::STATE_PLAYING) return;
   static int32_t last = 0;
@@ -158,6 +186,7 @@ void FrameEnd(int32_t frame) {
     Note("start: " + Counts());
   }
   FollowBroods(frame);
+  if (frame >= kPanelFrame && frame < kPanelFrame + kPatience) LookAtASkeleton(frame);
   if (frame == kFullFrame) {
     Note("full: " + sWatch.events);
     Note("then: " + Counts());
@@ -253,6 +282,7 @@ TEST_F(KitLairsRunTest, LairsSpawnOnTheirScheduleAndMonstersMarchOnTheTown) {
   kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
   EXPECT_EQ(run.notes,
             "start: den 0, cave 0, crypt 0; 2 wolves, 2 monsters, 0 skeletons\n"
+            "panel: KQ97 \"Skeleton\"\n"
             "full: den 1 at 4 s, cave 1 at 4 s, crypt 1 at 4 s, den 2 at 7 s, cave 2 at 7 s, crypt 2 at 7 s\n"
             "then: den 2, cave 2, crypt 2; 4 wolves, 4 monsters, 2 skeletons\n"
             "blows: den 1, cave gone, crypt 1 (no hit points); 3 wolves, 3 monsters, 1 skeletons\n"
