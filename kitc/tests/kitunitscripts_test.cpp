@@ -1,11 +1,10 @@
 // The kit's script file drives the first quest's units: loaded and built as
 // the game builds it, each unit of a type with a script object gets an
 // agent of its data set carrying the attributes the game reads; the
-// henchmen get their own thread at its pace, and the monsters wander
-// (their thread runs once in its first interval and gives them a path)
-// with no script error. The henchmen's threads ask the game's units
-// (attributes, the player's palace), which this engine world has not: the
-// kit's run tests play them.
+// henchmen get their own thread at its pace. The henchmen's threads and the
+// monster's march (every 8 s) ask the game's units (attributes, the
+// player's palace, the buildings around), which this engine world has not:
+// the kit's run tests play them. Within the first 4 s nobody sets out.
 
 #include <gtest/gtest.h>
 
@@ -72,7 +71,7 @@ std::string Attribute(GplAgent* agent, const char* name) {
   return text;
 }
 
-TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectHenchmenTheirThreadAndMonstersWander) {
+TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndHenchmenTheirThread) {
   const struct {
     const char* id;
     const char* shortName;
@@ -81,13 +80,12 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectHenchmenTheirThreadAndMonstersWa
     const char* type;
     const char* subtype;  // "henchman" marks the henchmen the game lists
     const char* originalType;
-    bool wanders;  // its thread gives it a path in its first interval
     uint32_t henchmanTicks;  // the pace of its henchman's thread; 0: none
   } units[] = {
-      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "palace", "building", false, 0},
-      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "peasant", false, 1000},
-      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "guard", false, 3000},
-      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", "monster", true, 0},
+      {"ABJ1", "palace", GEDESC_UNIT, GEUNIT_KIND_BUILDING, "building", "palace", "building", 0},
+      {"AVp1", "peasant", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "peasant", 1000},
+      {"AVg1", "guard", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "henchman", "guard", 3000},
+      {"BVm1", "monster", GEDESC_UNIT_ALT, GEUNIT_KIND_VEHICLE, "unit", "monster", "monster", 0},
   };
   std::vector<TestUnit*> made;
   int32_t n = 0;
@@ -110,14 +108,13 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectHenchmenTheirThreadAndMonstersWa
     made.push_back(unit);
   }
 
-  // Nothing moves before the threads' first interval is over; at its end
-  // each wandering unit has set out, the others stay.
-  level->Process();
-  for (TestUnit* unit : made) EXPECT_EQ(unit->FindOrderType(1, kOrderFollowPath), nullptr);
-  gGameSyncTick += 4000;
-  level->Process();
-  for (size_t i = 0; i < made.size(); ++i)
-    EXPECT_EQ(made[i]->FindOrderType(1, kOrderFollowPath) != nullptr, units[i].wanders) << units[i].id;
+  // Nobody sets out within the threads' first 4 s.
+  for (const uint32_t step : {0u, 4000u}) {
+    gGameSyncTick += step;
+    level->Process();
+    for (size_t i = 0; i < made.size(); ++i)
+      EXPECT_EQ(made[i]->FindOrderType(1, kOrderFollowPath), nullptr) << units[i].id << " after " << step;
+  }
   EXPECT_EQ(Log().find("rror"), std::string::npos) << Log();
 }
 
