@@ -215,8 +215,8 @@ void BuildFrameEnd(int32_t frame) {
 // Once the guard has come near its post (the quest's guardhouse), the
 // farthest it goes from it and how often it sets off somewhere new.
 // The patrol's square, 5 cells each way (7 on the diagonal), and a path
-// around what stands there (the town's buildings and the monsters marching
-// in: up to 11 cells seen); a guard that wanders off goes 17 and more.
+// around what stands there (the town's buildings and the units in its
+// way: up to 11 cells seen); a guard that wanders off goes 17 and more.
 constexpr double kPatrolCells = 12.0;
 
 void PatrolFrameEnd(int32_t frame) {
