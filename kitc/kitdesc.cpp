@@ -425,7 +425,12 @@ class DescSource {
     // others mark none).
     if (key == "primarystat") return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, 9, v->primaryStat);
     if (key == "dialog") return PanelLine(l, v->dialogID);
-    const int32_t bit = key == "heals" ? VehicleDesc::kHeals : key == "showhp" ? VehicleDesc::kShowsHitPoints : 0;
+    // namedbynumber: each unit is called by the long name and a count
+    // ("Wizard 3"), the name the graveyard keeps of a dead hero.
+    const int32_t bit = key == "heals"           ? VehicleDesc::kHeals
+                        : key == "showhp"        ? VehicleDesc::kShowsHitPoints
+                        : key == "namedbynumber" ? VehicleDesc::kNamedByNumber
+                                                 : 0;
     if (bit) {
       bool on = false;
       if (!attrs_.Bool(l, on)) return false;
