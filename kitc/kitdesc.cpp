@@ -8,7 +8,8 @@
 //         image, movement slots, flags, the panel a press on it opens (a
 //         template of the kit), a building's upgrade chain, guild flag
 //         and the mobile types it recruits, a mobile unit's starting
-//         statistics and a flag's stacking row
+//         statistics, a missile's explosion script and a flag's stacking
+//         row
 //   DTRN  a terrain type naming its texture image; each `part` line adds a
 //         DTPT terrain part record and fills that texture slot
 //   DSND  a sound (subtype 1) and its phases
@@ -248,6 +249,15 @@ class DescSource {
       bool on = false;
       if (!attrs_.Bool(l, on)) return false;
       (u->*f.set)(on);
+      return true;
+    }
+    // explode <script>: run with the firer and the target when a missile
+    // of the type arrives, after which it leaves the map. The game keeps a
+    // missile without one in the air where it stopped.
+    if (key == "explode") {
+      if (!attrs_.Words(l, 2)) return false;
+      if (l.words[1].text.empty()) return attrs_.Fail(l.line, "explode: the name is empty");
+      u->mCleanup.SetGPLProc(l.words[1].text.c_str());
       return true;
     }
     if (key == "movement") {

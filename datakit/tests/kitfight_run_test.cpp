@@ -4,11 +4,12 @@
 // what becomes of each:
 //   strike  a warrior beside a monster strikes it until it dies, and gains
 //           the monster's most hit points as experience;
-//   shoot   a ranger four cells from a wolf shoots arrows until it dies;
+//   shoot   a ranger four cells from a wolf shoots arrows until it dies,
+//           and none stays in the air after;
 //   grave   a wizard brought to no hit points leaves play; a grave stands
 //           beside the graveyard, and its list holds the wizard's name;
 //   burn    a building a monster strikes burns once below half its hit
-//           points, and falls at 0, its rubble cleared later.
+//           points, and falls at 0: its rubble shows, and is cleared later.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "gs_unitkinds.h"
 #include "kit_child.h"
 #include "morgue.h"
+#include "unitimg.h"
 #include "vehicles.h"
 #include "zvfourcc.h"
 
@@ -84,6 +86,7 @@ void SetScenes() {
   GenUnit* b = TargetBuilding();
   if (b == nullptr) return kitchild::Note("no building to strike");
   sScene.building = b->GetID();
+  kitchild::Note("  the building struck: " + kitchild::IdText(b->GetDescID()));
   // Just above half: a few blows make it burn; a few more make it fall.
   const int32_t most = b->GetAttribDef(ATTRIB_MaxHP, 0);
   b->AlterAttribute(ATTRIB_HP, std::min(most / 2 + 16, 48));
@@ -124,8 +127,10 @@ void Watch(int32_t frame) {
     Once("strike", "the monster died, the warrior has " + std::to_string(w->GetAttribDef(ATTRIB_Experience, 0)) +
                        " experience");
   }
-  if (!kitchild::AllOfType("FVa1").empty()) Once("arrow", "an arrow flies");
+  const bool flying = !kitchild::AllOfType("FVa1").empty();
+  if (flying) Once("arrow", "an arrow flies");
   if (sScene.wolf != 0 && !Alive(sScene.wolf) && Alive(sScene.ranger)) Once("shoot", "the wolf died");
+  if (sSeen.count("shoot") != 0 && sSeen.count("arrow") != 0 && !flying) Once("landed", "no arrow left in the air");
   if (frame > kSetFrame + 5 && sScene.wizard != 0 && Find(sScene.wizard) == nullptr) Once("wizard", "gone");
   if (Buried(sScene.wizardName)) Once("grave", "a grave lists the wizard");
   GenUnit* b = Find(sScene.building);
@@ -133,7 +138,10 @@ void Watch(int32_t frame) {
     const bool below = 2 * b->GetAttribDef(ATTRIB_HP, 0) < b->GetAttribDef(ATTRIB_MaxHP, 0);
     Once("burn", below ? "burning below half its hit points" : "burning at half or above");
   }
-  if (b != nullptr && b->GetAttribDef(ATTRIB_HP, 0) <= 0) Once("fall", "fallen, its rubble stands");
+  // Set 224: the fallen building's rubble.
+  if (b != nullptr && b->GetAttribDef(ATTRIB_HP, 0) <= 0 && b->GetIMG() != nullptr &&
+      b->GetIMG()->GetDisplaySet(0) == 224)
+    Once("fall", "fallen, its rubble shows");
   if (sScene.building != 0 && b == nullptr) Once("rubble", "cleared");
 }
 
@@ -145,7 +153,7 @@ void FrameEnd(int32_t frame) {
   if (frame == kSetFrame) SetScenes();
   sFrame = frame;
   if (frame > kSetFrame) Watch(frame);
-  if (frame == kLastFrame || sSeen.size() == 8) {
+  if (frame == kLastFrame || sSeen.size() == 9) {
     kitchild::Note("end");
     _exit(0);
   }
@@ -164,9 +172,9 @@ TEST_F(KitFightRunTest, FightersStrikeShootKillAndBuildingsBurnAndFall) {
   ASSERT_NO_FATAL_FAILURE(RunChild("fight", PlayFight, run, std::chrono::seconds(300)));
   kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
   for (const char* line : {"set: all made\n", "strike: the monster died, the warrior has 40 experience\n",
-                           "arrow: an arrow flies\n", "shoot: the wolf died\n", "wizard: gone\n",
+                           "arrow: an arrow flies\n", "shoot: the wolf died\n", "landed: no arrow left in the air\n", "wizard: gone\n",
                            "grave: a grave lists the wizard\n", "burn: burning below half its hit points\n",
-                           "fall: fallen, its rubble stands\n", "rubble: cleared\n"})
+                           "fall: fallen, its rubble shows\n", "rubble: cleared\n"})
     EXPECT_NE(run.notes.find(line), std::string::npos) << line << "in\n" << run.notes << run.log;
 }
 
