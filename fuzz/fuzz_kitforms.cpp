@@ -24,7 +24,7 @@ namespace {
 const uint32_t kTypes[] = {ZVMakeID("PALT"), ZVMakeID("SPLT"), ZVMakeID("DATA"), ZVMakeID("STRT"),
                            ZVMakeID("TILE"), ZVMakeID("IMAG"), ZVMakeID("FONT"), ZVMakeID("WAVE"),
                            ZVMakeID("SMNU"), ZVMakeID("DMOV"), ZVMakeID("DUNT"), ZVMakeID("DTRN"),
-                           ZVMakeID("DSND")};
+                           ZVMakeID("DSND"), ZVMakeID("DACT")};
 
 void Write(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -8,10 +8,15 @@
 //         image, movement slots, flags, the panel a press on it opens (a
 //         template of the kit), a building's upgrade chain, guild flag
 //         and the mobile types it recruits, a mobile unit's starting
-//         statistics and a flag's stacking row
+//         statistics, a missile's explosion script and a flag's stacking
+//         row
 //   DTRN  a terrain type naming its texture image; each `part` line adds a
 //         DTPT terrain part record and fills that texture slot
 //   DSND  a sound (subtype 1) and its phases
+//   DACT  an action (subtype 1): the image set shown while acting, its
+//         sound and phases, the missile or effector it makes, its rate and
+//         reach, and what runs when it takes effect (a script by name, a
+//         procedure of the program by number)
 // The manifest gives the identifier; the resource's name is the record's
 // short name, as the description library writer names its entries.
 //
@@ -45,6 +50,7 @@ constexpr uint32_t kDUNT = ZVMakeID("DUNT");
 constexpr uint32_t kDTRN = ZVMakeID("DTRN");
 constexpr uint32_t kDTPT = ZVMakeID("DTPT");
 constexpr uint32_t kDSND = ZVMakeID("DSND");
+constexpr uint32_t kDACT = ZVMakeID("DACT");
 constexpr uint32_t kSMNU = ZVMakeID("SMNU");
 constexpr int64_t kMaxInt = 0x7FFFFFFF;
 // The game multiplies by the factor in 22.10 fixed point; a factor of 100
@@ -55,7 +61,9 @@ constexpr int64_t kMaxCostFactor = 100;
 // free.
 constexpr float kDefaultCostFactor = 1.0f;
 
-bool Accepts(uint32_t type) { return type == kDMOV || type == kDUNT || type == kDTRN || type == kDSND; }
+bool Accepts(uint32_t type) {
+  return type == kDMOV || type == kDUNT || type == kDTRN || type == kDSND || type == kDACT;
+}
 
 // The lists a record of each tag goes into.
 class DescLists : public KitDescLists {
@@ -66,6 +74,7 @@ class DescLists : public KitDescLists {
     if (tag == kDTRN) return gpTerrainTypeList;
     if (tag == kDTPT) return gpTerrainPartList;
     if (tag == kDSND) return gpSoundTypeList;
+    if (tag == kDACT) return gpActionTypeList;
     return nullptr;
   }
 };
@@ -123,7 +132,7 @@ class DescSource {
  private:
   bool CheckSubType(const KitLine& l, int32_t subType) {
     const uint32_t id = src_.id;
-    if (src_.type == kDMOV || src_.type == kDSND) {
+    if (src_.type == kDMOV || src_.type == kDSND || src_.type == kDACT) {
       if (subType != 1) return attrs_.Fail(l.line, "a " + KitIdText(src_.type) + " record has subtype 1");
       return true;
     }
@@ -168,6 +177,7 @@ class DescSource {
     if (src_.type == kDUNT && !UnitLine(l, known)) return false;
     if (src_.type == kDTRN && !TerrainLine(l, known)) return false;
     if (src_.type == kDSND && !SoundLine(l, known)) return false;
+    if (src_.type == kDACT && !ActionLine(l, known)) return false;
     if (!known) return attrs_.Fail(l.line, "a " + KitIdText(src_.type) + " record has no \"" + key + "\"");
     return true;
   }
@@ -239,6 +249,15 @@ class DescSource {
       bool on = false;
       if (!attrs_.Bool(l, on)) return false;
       (u->*f.set)(on);
+      return true;
+    }
+    // explode <script>: run with the firer and the target when a missile
+    // of the type arrives, after which it leaves the map. The game keeps a
+    // missile without one in the air where it stopped.
+    if (key == "explode") {
+      if (!attrs_.Words(l, 2)) return false;
+      if (l.words[1].text.empty()) return attrs_.Fail(l.line, "explode: the name is empty");
+      u->mCleanup.SetGPLProc(l.words[1].text.c_str());
       return true;
     }
     if (key == "movement") {
@@ -416,7 +435,12 @@ class DescSource {
     // others mark none).
     if (key == "primarystat") return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, 9, v->primaryStat);
     if (key == "dialog") return PanelLine(l, v->dialogID);
-    const int32_t bit = key == "heals" ? VehicleDesc::kHeals : key == "showhp" ? VehicleDesc::kShowsHitPoints : 0;
+    // namedbynumber: each unit is called by the long name and a count
+    // ("Wizard 3"), the name the graveyard keeps of a dead hero.
+    const int32_t bit = key == "heals"           ? VehicleDesc::kHeals
+                        : key == "showhp"        ? VehicleDesc::kShowsHitPoints
+                        : key == "namedbynumber" ? VehicleDesc::kNamedByNumber
+                                                 : 0;
     if (bit) {
       bool on = false;
       if (!attrs_.Bool(l, on)) return false;
@@ -483,12 +507,91 @@ class DescSource {
     return true;
   }
 
+  bool ActionLine(const KitLine& l, bool& known) {
+    auto* a = static_cast<ActionDesc_Std_Engine*>(record_->GetEnginePart());
+    const std::string& key = l.words[0].text;
+    known = true;
+    // Identifiers: image set (0 none: the action takes effect at once),
+    // sound record, sound phases.
+    struct Ref {
+      const char* key;
+      uint32_t ActionDesc_Std_Engine::*field;
+    };
+    static const Ref kRefs[] = {
+        {"image", &ActionDesc_Std_Engine::mIMAGID},
+        {"sound", &ActionDesc_Std_Engine::mSoundID},
+        {"startphase", &ActionDesc_Std_Engine::mStartPhase},
+        {"effectphase", &ActionDesc_Std_Engine::mEffectPhase},
+    };
+    for (const Ref& r : kRefs) {
+      if (key != r.key) continue;
+      return attrs_.Words(l, 2) && attrs_.Id(l, 1, a->*r.field);
+    }
+    // missile / effector <DUNT>: a unit type compiled before this record;
+    // the engine makes a unit of it when the action takes effect, and a
+    // missing type would make nothing there.
+    if (key == "missile" || key == "effector") {
+      uint32_t id = 0;
+      if (!attrs_.Words(l, 2) || !attrs_.Id(l, 1, id)) return false;
+      if (src_.lookup && !src_.lookup->Find(kDUNT, id))
+        return attrs_.Fail(l.line, key + " " + Quote(id) + " is no unit description (DUNT) compiled before this one");
+      (key == "missile" ? a->mMissileID : a->mEffectorID) = id;
+      return true;
+    }
+    // completion <IMAG set>, or "default": the image set after acting.
+    if (key == "completion") {
+      if (!attrs_.Words(l, 2)) return false;
+      if (l.words[1].text == "default") {
+        a->mCompletionIMAGID = 0xFFFFFFFFu;
+        return true;
+      }
+      return attrs_.Id(l, 1, a->mCompletionIMAGID);
+    }
+    // rate: ticks per step of the action order (the engine schedules by
+    // it, so never 0); reach in world units, 32 a map cell.
+    struct Field {
+      const char* key;
+      int32_t ActionDesc_Std_Engine::*field;
+      int64_t low;
+    };
+    static const Field kFields[] = {
+        {"rate", &ActionDesc_Std_Engine::mRate, 1},
+        {"mindistance", &ActionDesc_Std_Engine::mMinDistance, 0},
+        {"maxdistance", &ActionDesc_Std_Engine::mMaxDistance, 0},
+    };
+    for (const Field& f : kFields) {
+      if (key != f.key) continue;
+      if (!attrs_.Words(l, 2) || !attrs_.Int(l, 1, f.low, kMaxInt, a->*f.field)) return false;
+      if (key == "rate") rate_ = true;
+      return true;
+    }
+    // script <name>: run with the actor and its target when the action
+    // takes effect.
+    if (key == "script") {
+      if (!attrs_.Words(l, 2)) return false;
+      if (l.words[1].text.empty()) return attrs_.Fail(l.line, "script: the name is empty");
+      a->mScriptCall.SetGPLProc(l.words[1].text.c_str());
+      return true;
+    }
+    // procedure <n>: a procedure of the program's table, run after the
+    // script (the game's die procedure is 0x2000).
+    if (key == "procedure") {
+      int32_t n = 0;
+      if (!attrs_.Words(l, 2) || !attrs_.Int(l, 1, 0, 0xFFFF, n)) return false;
+      a->mScriptCall.cProcID = static_cast<uint32_t>(n);
+      return true;
+    }
+    known = false;
+    return true;
+  }
+
   // What a whole record must have.
   bool Finish(const KitLine& first) {
     const std::string what = KitIdText(src_.type) + " " + Quote(src_.id);
     if (src_.type == kDMOV && (!turnRate_ || !moveRate_ || !step_))
       return attrs_.Fail(first.line, what + " needs turnrate, moverate and step");
     if (src_.type == kDTRN && !image_) return attrs_.Fail(first.line, what + " needs the image of its textures");
+    if (src_.type == kDACT && !rate_) return attrs_.Fail(first.line, what + " needs its rate");
     if (src_.type == kDSND &&
         static_cast<SoundDesc_General_Engine*>(record_->GetEnginePart())->GetPhaseCount() == 0)
       return attrs_.Fail(first.line, what + " needs a phase");
@@ -510,7 +613,7 @@ class DescSource {
   std::unique_ptr<GameDescData> record_;
   std::vector<KitResource> parts_;
   int32_t movements_ = 0;
-  bool turnRate_ = false, moveRate_ = false, step_ = false, image_ = false;
+  bool turnRate_ = false, moveRate_ = false, step_ = false, image_ = false, rate_ = false;
 };
 
 bool Compile(const KitSource& src, std::vector<KitResource>& out, KitDiag& diag) {

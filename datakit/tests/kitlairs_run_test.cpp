@@ -30,6 +30,7 @@
 #include "ge_unit.h"
 #include "gplagent.h"
 #include "gplai_imp.h"
+#include "gplfunction_type.h"
 #include "gpltype.h"
 #include "gs_unit.h"
 #include "kit_child.h"
@@ -182,7 +183,10 @@ void FrameEnd(int32_t frame) {
       Note(std::string("no single ") + lair.name + " at the start");
       _exit(0);
     }
+    // Held as in a fight: its own fight thread, which would let it go
+    // when no enemy is near, is stopped.
     ScriptAttribute(Corner(1), "Fighting")->asINT() = 1;
+    ScriptAttribute(Corner(1), "Fight")->asGplFunction().AccessTimer().runMode = 0;
     Note("start: " + Counts());
   }
   FollowBroods(frame);

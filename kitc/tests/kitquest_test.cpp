@@ -50,8 +50,9 @@ TEST_F(KitQuestTest, UnitAndTerrainImagesFrameSquareTilesOfTheirDepth) {
   ASSERT_NE(lib, nullptr);
   // Each image: its sets and their subset counts.
   const std::map<std::string, std::map<uint32_t, int32_t>> images = {
-      {"AVp1", {{64, 8}}}, {"AVg1", {{64, 8}}}, {"BVm1", {{64, 8}}}, {"ABJ1", {{208, 1}}},
-      {"ABf1", {{208, 1}, {1002, 1}}}, {"ABK1", {{208, 1}, {1002, 1}}},  // 1002: the build menu's icon
+      // 224: a fallen building's rubble; 1002: the build menu's icon.
+      {"AVp1", {{64, 8}}}, {"AVg1", {{64, 8}}}, {"BVm1", {{64, 8}}}, {"ABJ1", {{208, 1}, {224, 1}}},
+      {"ABf1", {{208, 1}, {224, 1}, {1002, 1}}}, {"ABK1", {{208, 1}, {224, 1}, {1002, 1}}},
       {"GRIT", {{5000, 1}, {5001, 18}, {5017, 1}}},
   };
   for (const auto& [id, sets] : images) {
@@ -81,9 +82,10 @@ TEST_F(KitQuestTest, UnitAndTerrainImagesFrameSquareTilesOfTheirDepth) {
     for (uint32_t tile : tiles) {
       ZVPixSprite* s = ZVSpriteManager::LoadPix(lib, tile);
       ASSERT_NE(s, nullptr) << id << " TILE " << tile;
-      // The build menu's buildings are 8-bit, so that a refused placement
-      // can draw them through the red tint's palette; the rest 16-bit.
-      EXPECT_EQ(s->PixDepth(), tile == 3110 || tile == 3120 ? 8 : 16) << tile;
+      // The build menu's buildings (and their rubble, 9606) are 8-bit, so
+      // that a refused placement can draw them through the red tint's
+      // palette; the rest 16-bit.
+      EXPECT_EQ(s->PixDepth(), tile == 3110 || tile == 3120 || tile == 9606 ? 8 : 16) << tile;
       EXPECT_EQ(s->GetWidth(), s->GetHeight()) << tile;
       EXPECT_EQ(s->GetWidth() & (s->GetWidth() - 1), 0) << tile;
     }

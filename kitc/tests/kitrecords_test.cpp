@@ -33,7 +33,7 @@ namespace {
 const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/abj2.txt", "desc/abj3.txt", "desc/avp1.txt", "desc/avg1.txt",
     "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
-    "desc/arx1.txt", "desc/flagsound.txt", "libs/kitdesc.txt", "deps/buildings.deps",
+    "desc/arx1.txt", "desc/flagsound.txt", "desc/strike.txt", "libs/kitdesc.txt", "deps/buildings.deps",
     "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
 
@@ -75,7 +75,8 @@ class KitRecordsTest : public KitFolderTest {
     Put("libs/panels.txt",
         "PALT TTIP - palettes/dialog.pal\nFONT fnt7 - fonts/fnt7.glyphs\nSMNU KQ39 palace dialogs/panel.dlg\n"
         "SMNU KQ98 henchman dialogs/henchman.dlg\nSMNU KQ96 farmpanel dialogs/plain.dlg\n"
-        "SMNU KQb4 lookoutpanel dialogs/plain.dlg\nDUNT ABJ3 palace3 desc/abj3.txt\nDUNT ABJ2 palace2 desc/abj2.txt\n");
+        "SMNU KQb4 lookoutpanel dialogs/plain.dlg\nDUNT ABJ3 palace3 desc/abj3.txt\nDUNT ABJ2 palace2 desc/abj2.txt\n"
+        "DACT AFst strike desc/strike.txt\n");
     auto panel = [](std::initializer_list<int32_t> ids) {
       std::string text = "DIALOG\n\tRECT 0, 0, 100, 300\nEND\n";
       for (int32_t id : ids) text += "\nBUTTON\n\tTEXT \"Item\"\n\tID " + std::to_string(id) + "\nEND\n";
@@ -161,6 +162,16 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"quests/kit.txt", "node RgnA 0 2 10 true", "", "quests/kit.txt", "regionpattern RPat"},
       {"quests/kit.txt", "node U1MO A", "node U1XX A", "quests/kit.txt", "node U1XX A"},
       {"rgs/kit.txt", "values 2 0 100 2 12", "values 2 0 100 2 3", "rgs/kit.txt", "values 2 0 100 2 3"},
+      // Actions: one subtype, a rate the engine can schedule by, a missile
+      // or effector already described, a procedure number of the table.
+      {"desc/strike.txt", "subtype 1", "subtype 2", "desc/strike.txt", "subtype 2"},
+      {"desc/strike.txt", "rate 1000", "rate 0", "desc/strike.txt", "rate 0"},
+      {"desc/strike.txt", "rate 1000", "", "desc/strike.txt", "subtype 1"},
+      {"desc/strike.txt", "script FightBlow", "missile FVa1", "desc/strike.txt", "missile FVa1"},
+      {"desc/strike.txt", "script FightBlow", "effector AVp1 AVg1", "desc/strike.txt", "effector AVp1 AVg1"},
+      {"desc/strike.txt", "script FightBlow", "procedure 0x10000", "desc/strike.txt", "procedure 0x10000"},
+      {"desc/strike.txt", "script FightBlow", "completion lasting", "desc/strike.txt", "completion lasting"},
+      {"desc/strike.txt", "script FightBlow", "swing 3", "desc/strike.txt", "swing 3"},
       {"rgs/kit.txt", "fractal FrcA 12 0x8000", "fractal FrcA 32768 0x8000", "rgs/kit.txt",
        "fractal FrcA 32768 0x8000"},
   };

@@ -44,7 +44,7 @@ TEST_F(KitStartupTest, TheStartUpOrderRunsOverTheKitTree) {
   std::set<ZVString> claimed;
   ListAllVrks(*GetXMLGameDataTreeRoot(), claimed);
   AddLocalVRKs(claimed);
-  EXPECT_EQ(Tried(), (std::vector<std::string>{"data/kitdesc.vrk", "data/kitflags.vrk", "data/kitfolk.vrk",
+  EXPECT_EQ(Tried(), (std::vector<std::string>{"data/kitdesc.vrk", "data/kitfight.vrk", "data/kitflags.vrk", "data/kitfolk.vrk",
                                               "data/kitguilds.vrk", "data/kittour.vrk", "data/kittown.vrk",
                                               "data/kitui.vrk", "data/kitunits.vrk", "data/kitwild.vrk",
                                               "data/miscdata.vrk"}));
