@@ -342,6 +342,10 @@ Items::iterator FindSame(Items& items, const GplType* known, uint32_t issue) {
   return std::find_if(items.begin(), items.end(), [&](const GplType* e) { return e && Same(e, known, issue); });
 }
 
+// Runs of scripts are numbered as they start: a run that ends normally
+// lets go of the places of the loops it left by a return (see the header).
+uint32_t sRunSerial = 0;
+
 // Where a loop under way over this list goes on (see the header).
 Items::iterator Resume(Items& items, const GTM_ForeachPosition& p, size_t& index) {
   index = items.size();
@@ -364,7 +368,7 @@ Items::iterator Resume(Items& items, const GTM_ForeachPosition& p, size_t& index
 
 // One step of an opForeach frame: true when an element was visited (the
 // body comes next), false when the loop is over (its way out comes next).
-bool ForeachStep(GTM_Frame& frame) {
+bool ForeachStep(GTM_Frame& frame, uint32_t run) {
   GplType& variable = Left(frame);
   GplType& listValue = Right(frame);
   GplValueList& list = listValue.asLIST();
@@ -395,6 +399,7 @@ bool ForeachStep(GTM_Frame& frame) {
   const uint32_t followingIssue = following ? following->IssueNumber() : 0;
   p.list = &list;
   p.listIssue = listIssue;
+  p.run = run;
   p.next = static_cast<int32_t>(index);
   p.nextElement = element;
   p.nextIssue = elementIssue;
@@ -466,10 +471,18 @@ inline void Call(GTM_Frame& frame) {
 
 // ---- the end of a run
 
-void ResetLocals(GplTapeMachine& machine) {
+void ResetLocals(GplTapeMachine& machine, uint32_t run, bool looped) {
   const int32_t count = machine.size();
   ZV_CHECK(count >= 1 && count <= machine.capacity());
   GTM_Frame* frames = machine.begin();
+  // A loop this run left by a return is over: its place would otherwise
+  // send the next run's loop, over a list made anew, to the old count.
+  // One left by opBreak keeps its place at the end.
+  for (int32_t k = 0; looped && k < count; ++k) {
+    if (frames[k].GetOperationKind() != opForeach) continue;
+    GTM_ForeachPosition& p = frames[k].AccessForeachPosition();
+    if (p.list != nullptr && p.run == run && p.nextElement != nullptr) p = GTM_ForeachPosition();
+  }
   int32_t i = 3;
   while (i < count && frames[i].GetOperationKind() != opDeclare && frames[i].GetOperationKind() != opEndOfLocals) ++i;
   for (; i < count && frames[i].GetOperationKind() != opEndOfLocals; ++i) {
@@ -513,6 +526,8 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   };
   static_assert(sizeof kPlaces / sizeof kPlaces[0] == kGplLastOperationKind + 1, "a place for every kind");
   Activation activation;
+  const uint32_t run = ++sRunSerial;
+  bool looped = false;
   FrameTally tally;
   const int32_t count = machine->size();
   GTM_Frame* const frames = machine->begin();
@@ -638,7 +653,8 @@ condition:
 
 foreach:
   // The body starts two frames on; the frame after is the way out.
-  if (ForeachStep(*frame)) ++position;
+  looped = true;
+  if (ForeachStep(*frame, run)) ++position;
   GPL_NEXT_FRAME();
 
 continueAt: {
@@ -693,7 +709,7 @@ attribute:
 
 finished:
   tally.Flush();
-  ResetLocals(*machine);
+  ResetLocals(*machine, run, looped);
 }
 
 void GplInterpreterUtility::RunOperatorFrame(GTM_Frame& frame) { OperatorFrame(frame); }

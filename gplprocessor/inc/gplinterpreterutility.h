@@ -33,7 +33,9 @@
 // the next element where it now stands; when that element is gone, after
 // the element visited last; when both are gone, at the same count; it ends
 // when nothing is left. A list object other than the one the loop walked
-// starts the loop over at its first element.
+// starts the loop over at its first element. A run that ends normally lets
+// go of the places of the loops it left by a return (the next run starts
+// them over); a loop left by opBreak or by an error keeps its place.
 //
 // Integer operators (on two integers, and ++, -- and negation), conditions
 // and integer copies are done here without virtual calls, exactly as the

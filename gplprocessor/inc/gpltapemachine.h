@@ -60,6 +60,7 @@ struct GTM_ForeachPosition {
   uint32_t nextIssue = 0;
   const GplType* visited = nullptr;      // the element visited last
   uint32_t visitedIssue = 0;
+  uint32_t run = 0;                      // the run of its script that set it
 };
 
 class GTM_Frame {

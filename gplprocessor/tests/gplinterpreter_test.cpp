@@ -250,6 +250,34 @@ TEST_F(GplInterpreterTest, Loops) {
   }
 }
 
+// A loop left by a return keeps its place; the next run, over a list made
+// anew, starts at the first element rather than at the old count.
+TEST_F(GplInterpreterTest, ALoopLeftByAReturnStartsOverOnARefilledList) {
+  Prepare(
+      "script upToTwo(items: list) : list\n"
+      "  local item: integer\n"
+      "  local seen: list\n"
+      "  local mine: list\n"
+      "  opAssignEqual mine, items\n"
+      "loop:\n"
+      "  opForeach item, mine\n"
+      "  opAdvance done\n"
+      "  opInserter seen, item\n"
+      "  two = opEqual item, 2\n"
+      "  opIf two, next\n"
+      "  opReturnValue seen\n"
+      "next:\n"
+      "  opRewind loop\n"
+      "done:\n"
+      "  opReturnValue seen\n"
+      "end\n");
+  for (int run = 0; run < 3; ++run) {
+    auto p = ListArgs();
+    p->QueueArgument_l(NewList({1, 2, 3}));
+    EXPECT_EQ(Call("upToTwo", *p), "{ 1, 2 }") << "run " << run;
+  }
+}
+
 // ---- calls and guards
 
 TEST_F(GplInterpreterTest, SelfCallsShareCellsAndNestAtMost200Deep) {
