@@ -1,0 +1,312 @@
+// The heroes of a running kit quest act by themselves: a forked child plays
+// the quest under the dummy drivers, unpaced, and sets up one situation at
+// a time the way a player (or the game) would make it: a recruit pressed
+// in a guild's panel, gold in a hero's purse, a hero's wounds, an attack
+// flag on a monster in a hero's sight. Each row notes what the hero did;
+// the parent compares the notes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dialogview.h"
+#include "game_level.h"
+#include "game_misc_globals.h"
+#include "gamecontroller.h"
+#include "gameviewcontroller.h"
+#include "gamesynctick.h"
+#include "ge_level.h"
+#include "ge_player.h"
+#include "ge_unit.h"
+#include "gs_commands.h"
+#include "gs_unitkinds.h"
+#include "gsruntimedata.h"
+#include "kit_child.h"
+#include "obj_list.h"
+#include "zvdialoglist.h"
+#include "zvfourcc.h"
+
+namespace kitheroes {
+namespace {
+
+using kitchild::Step;
+
+constexpr uint32_t kSeed = 20261217;
+constexpr int32_t kMonsters = 7;
+// Frame ends a row may wait: a recruit's 8 s, a walk across a few screens
+// or a stay at home are some hundred frames of 50 ms.
+constexpr int32_t kPatience = 900;
+// The script texts a hero's intention names (text/aitx.str).
+constexpr int32_t kSaysExplores = 7;
+constexpr int32_t kSaysAttacks = 8;
+// What the warriors' guild's recruit costs and takes (desc/avw1.txt).
+constexpr int32_t kWarriorCost = 350;
+constexpr uint32_t kWarriorRecruitTicks = 8000;
+// The marketplace's item and its price (scripts/heroes.gpla).
+constexpr uint32_t kSalve = ZVMakeID('I', 'N', 'V', 0);
+constexpr int32_t kSalvePrice = 60;
+
+// The units the game acts on, the server's.
+GE_Level* Server() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
+
+std::vector<GenUnit*> ServerUnits(uint32_t list, const char* type) {
+  std::vector<GenUnit*> found;
+  ObjListList* lists = Server() != nullptr ? Server()->ObjLists() : nullptr;
+  ObjList* objects = lists != nullptr ? lists->FindID_Deref(list) : nullptr;
+  if (objects == nullptr) return found;
+  for (ObjList::iterator it = objects->Begin(); it != objects->End(); ++it)
+    if (auto* unit = static_cast<GenUnit*>((*it).object); unit != nullptr && unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3]))
+      found.push_back(unit);
+  return found;
+}
+GenUnit* Hero(const char* type) {
+  const std::vector<GenUnit*> found = ServerUnits(GS_LIST_VEHICLES, type);
+  return found.empty() ? nullptr : found.front();
+}
+GenUnit* Building(const char* type) {
+  const std::vector<GenUnit*> found = ServerUnits(GS_LIST_BUILDINGS, type);
+  return found.empty() ? nullptr : found.front();
+}
+
+int32_t Treasury() {
+  GE_Player* player = Server() != nullptr ? Server()->GetPlayer(0) : nullptr;
+  return player != nullptr ? player->Balance(ATTRIB_TotalGold) : -1;
+}
+
+double Cells(GenUnit* a, GenUnit* b) {
+  const ZVPoint p = a->GetPos2D(), q = b->GetPos2D();
+  return std::hypot(static_cast<double>(p.x - q.x), static_cast<double>(p.y - q.y)) / 32.0;
+}
+
+std::string Type(GenUnit* unit) { return unit != nullptr ? kitchild::IdText(unit->GetDescID()) : "none"; }
+
+// ---- recruit: the warriors' guild's button, pressed in its panel.
+
+int32_t sTreasuryBefore = 0;
+uint32_t sPressedAt = 0;
+size_t sWarriors = 0;
+
+// A press on the guild where the main view shows it, as a player opens its
+// panel; false while it is off the view (the view is then brought to it)
+// and for a few frames after, until the view has been drawn there.
+bool OpenGuild() {
+  static int32_t sinceCentred = 0;
+  GenUnit* guild = kitchild::OfType("ABg1", 0);
+  ZVLRect on{};
+  if (guild == nullptr) return false;
+  if (!kitchild::OnScreen(guild, &on)) {
+    if (gGameviewControllerInstance != nullptr)
+      gGameviewControllerInstance->Center(guild, GameviewController::GAMEVIEW_MAIN);
+    sinceCentred = 1;
+    return false;
+  }
+  if (sinceCentred != 0 && ++sinceCentred < 4) return false;
+  const LongPoint at = kitchild::Middle(on);
+  kitchild::Click(at.x, at.y);
+  return true;
+}
+
+bool PressRecruit() {
+  // The panel is pressed once it has been drawn where it stands.
+  static int32_t waited = 0;
+  if (++waited < 5) return false;
+  sTreasuryBefore = Treasury();
+  sWarriors = ServerUnits(GS_LIST_VEHICLES, "AVw1").size();
+  sPressedAt = gGameSyncTick;
+  return kitchild::Press("KQ52", 5001);  // the war guild's own recruit button
+}
+
+// Once the warrior is out: how much it cost, whether it came after its
+// time, and that the guild counts it.
+std::string Recruited() {
+  if (ServerUnits(GS_LIST_VEHICLES, "AVw1").size() <= sWarriors) return "";
+  const uint32_t waited = gGameSyncTick - sPressedAt;
+  auto* guild = dynamic_cast<BuildingRec*>(Building("ABg1"));
+  return std::string("a warrior") + (waited >= kWarriorRecruitTicks ? ", after its time" : ", too soon: " + std::to_string(waited)) +
+         ", guild members " + std::to_string(guild != nullptr ? guild->GetNumMembers(0) : -1);
+}
+
+// ---- shopping: the ranger given gold.
+
+int32_t sMarketGold = 0;
+
+bool GiveGold() {
+  GenUnit* ranger = Hero("AVr1");
+  GenUnit* market = Building("ABH1");
+  if (ranger == nullptr || market == nullptr) return false;
+  sMarketGold = market->GetAttribDef(ATTRIB_Gold, 0);
+  ranger->AlterAttribute(ATTRIB_Gold, 100);
+  return true;
+}
+
+std::string Bought() {
+  GenUnit* ranger = Hero("AVr1");
+  GenUnit* market = Building("ABH1");
+  int32_t value = 0;
+  if (ranger == nullptr || market == nullptr || !ranger->Attributes().Find(kSalve, &value)) return "";
+  return "the ranger holds an item, purse 100 -> " + std::to_string(ranger->GetAttribDef(ATTRIB_Gold, 0)) +
+         ", the marketplace's gold +" + std::to_string(market->GetAttribDef(ATTRIB_Gold, 0) - sMarketGold);
+}
+
+// The hero items panel of the ranger lists what it bought.
+bool OpenItems() {
+  GenUnit* ranger = kitchild::OfType("AVr1", 0);
+  return ranger != nullptr &&
+         GameController::Instance()->CreateDialogView(ZVMakeID("KQ22"), ranger, DialogViewManager::CREATE_VIEW_TYPE(0),
+                                                      0) != nullptr;
+}
+
+std::string ItemsPanel() {
+  DialogView* view = kitchild::FindView("KQ22");
+  auto* list = view != nullptr ? dynamic_cast<ZVDialogListboxItem*>(view->FindID(9005)) : nullptr;
+  ZVDialogListSubItem* first = list != nullptr ? list->FindSubItemByIndex(0) : nullptr;
+  const ZVString* text = first != nullptr ? first->GetText() : nullptr;
+  if (text == nullptr || text->data() == nullptr) return "";
+  return "KQ22 purse " + kitchild::Text(*view, 9000) + ", items: " + text->data();
+}
+
+// ---- healing: the wizard wounded to a quarter of its hit points.
+
+bool Wound() {
+  GenUnit* wizard = Hero("AVz1");
+  if (wizard == nullptr) return false;
+  wizard->AlterAttribute(ATTRIB_HP, wizard->GetAttribDef(ATTRIB_MaxHP, 0) / 4);
+  return true;
+}
+
+std::string WentHome() {
+  GenUnit* wizard = Hero("AVz1");
+  GenUnit* home = wizard != nullptr ? wizard->GetParentID_Deref() : nullptr;
+  if (home == nullptr) return "";
+  const int32_t hp = wizard->GetAttribDef(ATTRIB_HP, 0), most = wizard->GetAttribDef(ATTRIB_MaxHP, 0);
+  return "the wizard went into " + Type(home) + (hp * 3 < most ? " hurt" : " whole");
+}
+
+std::string CameOutWhole() {
+  GenUnit* wizard = Hero("AVz1");
+  if (wizard == nullptr || wizard->GetParentID_Deref() != nullptr) return "";
+  return "out with " + std::to_string(wizard->GetAttribDef(ATTRIB_HP, 0)) + "/" +
+         std::to_string(wizard->GetAttribDef(ATTRIB_MaxHP, 0));
+}
+
+// ---- an attack flag: a monster brought near the warrior, the player's
+// flag on it.
+
+GenUnit* sMonster = nullptr;
+double sApartAtFlag = 0;
+
+bool FlagMonster() {
+  GenUnit* warrior = Hero("AVw1");
+  const std::vector<GenUnit*> monsters = ServerUnits(GS_LIST_VEHICLES, "BVm1");
+  if (warrior == nullptr || monsters.empty()) return false;
+  sMonster = monsters.front();
+  const ZVPoint at = warrior->GetPos2D();
+  // Its walk back to where it was is forgotten; it wanders from here.
+  sMonster->Halt(0, 0);
+  sMonster->SetPos(ZVPoint{at.x + 8 * 32, at.y});
+  sApartAtFlag = Cells(warrior, sMonster);
+  SendCreateRewardFlag(Server(), static_cast<int32_t>(ZVMakeID("ARA2")), 0, sMonster->GetPos2D(), 0, 0,
+                       sMonster->GetID(), 100);
+  return true;
+}
+
+std::string WentForTheMonster() {
+  GenUnit* warrior = Hero("AVw1");
+  if (warrior == nullptr || sMonster == nullptr) return "";
+  if (warrior->GetAttribDef(ATTRIB_AIIntentionString, 0) != kSaysAttacks || Cells(warrior, sMonster) > 2.0) return "";
+  return "the warrior goes for the monster and stands by it";
+}
+
+ZVPoint sWarriorStart{0, 0};
+
+std::vector<Step> Steps() {
+  return {
+      {"explore",
+       [] {
+         GenUnit* warrior = Hero("AVw1");
+         if (warrior != nullptr) sWarriorStart = warrior->GetPos2D();
+         return warrior != nullptr;
+       },
+       [] {
+         GenUnit* warrior = Hero("AVw1");
+         if (warrior == nullptr || warrior->GetAttribDef(ATTRIB_AIIntentionString, 0) != kSaysExplores) return std::string();
+         const ZVPoint at = warrior->GetPos2D();
+         const double walked = std::hypot(double(at.x - sWarriorStart.x), double(at.y - sWarriorStart.y)) / 32.0;
+         return walked >= 3 ? std::string("the warrior explores, 3 cells off already") : std::string();
+       }},
+      {"warriors' guild", OpenGuild, kitchild::WhenOpen("KQ52")},
+      // The rows overlap in game time (the quest ends at 75 s): each is
+      // set going, then each is waited for.
+      {"recruit", PressRecruit,
+       [] {
+         return Treasury() == sTreasuryBefore - kWarriorCost && ServerUnits(GS_LIST_VEHICLES, "AVw1").size() == sWarriors
+                    ? "paid " + std::to_string(kWarriorCost) + ", no warrior yet"
+                    : std::string();
+       }},
+      {"gold", GiveGold, [] { return std::string("the ranger has 100 gold"); }},
+      {"hurt", Wound, WentHome},
+      {"shopping", [] { return true; }, Bought},
+      {"items panel", OpenItems, ItemsPanel},
+      {"recruited", [] { return true; }, Recruited},
+      {"healed", [] { return true; }, CameOutWhole},
+      {"attack flag", FlagMonster, WentForTheMonster},
+  };
+}
+
+[[noreturn]] void PlayHeroes(const std::string& home, const std::string& notes) {
+  kitchild::PlaySteps(home, notes, kSeed, Steps(),
+                      {.patience = kPatience, .pressPatience = 40, .oncePerFrame = true,
+                       .state = [] {
+                         std::string state;
+                         for (const char* type : {"AVw1", "AVr1", "AVz1"})
+                           if (GenUnit* hero = Hero(type))
+                             state += Type(hero) + " says " +
+                                      std::to_string(hero->GetAttribDef(ATTRIB_AIIntentionString, 0)) + " hp " +
+                                      std::to_string(hero->GetAttribDef(ATTRIB_HP, 0)) + " gold " +
+                                      std::to_string(hero->GetAttribDef(ATTRIB_Gold, 0)) + "; ";
+                         GenUnit* guild = Building("ABg1");
+                         for (GenUnit* f : ServerUnits(GS_LIST_REWARDFLAGS, "ARA2"))
+                           state += "flag at " + std::to_string(f->GetPos2D().x) + "," + std::to_string(f->GetPos2D().y) +
+                                    " target " + std::to_string(f->GetAttribDef(ATTRIB_TargetID, 0)) + " agent " +
+                                    std::to_string(f->GetAttribDef(ATTRIB_AgentID, 0)) + " reward " +
+                                    std::to_string(f->GetAttribDef(ATTRIB_RewardCost, 0)) + "; ";
+                         if (sMonster) state += "monster agent " + std::to_string(sMonster->GetAttribDef(ATTRIB_AgentID, 0)) + " at " + std::to_string(sMonster->GetPos2D().x) + "," + std::to_string(sMonster->GetPos2D().y) + "; ";
+                         if (GenUnit* w = Hero("AVw1")) state += "warrior at " + std::to_string(w->GetPos2D().x) + "," + std::to_string(w->GetPos2D().y) + "; ";
+                         return state + "treasury " + std::to_string(Treasury()) + ", tick " +
+                                std::to_string(gGameSyncTick) + ", guild delay " +
+                                std::to_string(guild != nullptr ? guild->GetAttribDef(ATTRIB_ButtonDelayTime, 0) : -1) +
+                                "; open: " + kitchild::OpenPanels();
+                       }});
+}
+
+class KitHeroesRunTest : public kitchild::KitChildTest {};
+
+// One game, one behaviour a row: heroes explore of themselves; a guild's
+// recruit is paid at the press and comes out after its time; a hero with
+// gold buys the marketplace's item (the price into the shop's gold) and its
+// items panel lists it; a wounded hero goes home, heals inside and comes
+// out whole; a hero goes for a monster that carries the player's attack
+// flag.
+TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
+  Run run;
+  ASSERT_NO_FATAL_FAILURE(RunChild("heroes", PlayHeroes, run, std::chrono::seconds(240)));
+  kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
+  EXPECT_EQ(run.notes,
+            "explore: the warrior explores, 3 cells off already\n"
+            "warriors' guild: open: KQ92 KQ52\n"
+            "recruit: paid 350, no warrior yet\n"
+            "gold: the ranger has 100 gold\n"
+            "hurt: the wizard went into ABJ1 hurt\n"
+            "shopping: the ranger holds an item, purse 100 -> 40, the marketplace's gold +60\n"
+            "items panel: KQ22 purse 40, items: Healing salve\n"
+            "recruited: a warrior, after its time, guild members 1\n"
+            "healed: out with 60/60\n"
+            "attack flag: the warrior goes for the monster and stands by it\n")
+      << run.log;
+}
+
+}  // namespace
+}  // namespace kitheroes
