@@ -168,6 +168,40 @@ std::string ItemsPanel() {
   return "KQ22 purse " + kitchild::Text(*view, 9000) + ", items: " + text->data();
 }
 
+// ---- levels: the ranger given the experience of some kills.
+
+bool GainExperience() {
+  GenUnit* ranger = Hero("AVr1");
+  if (ranger == nullptr) return false;
+  ranger->AlterAttribute(ATTRIB_Experience, 260);
+  return true;
+}
+
+std::string Levelled() {
+  GenUnit* ranger = Hero("AVr1");
+  if (ranger == nullptr || ranger->GetAttribDef(ATTRIB_ExperienceLevel, 0) < 3) return "";
+  return "the ranger at level " + std::to_string(ranger->GetAttribDef(ATTRIB_ExperienceLevel, 0)) + ", next at " +
+         std::to_string(ranger->GetAttribDef(ATTRIB_LevelXP, 0)) + ", most hit points " +
+         std::to_string(ranger->GetAttribDef(ATTRIB_MaxHP, 0));
+}
+
+bool OpenForRanger(const char* dialog) {
+  GenUnit* ranger = kitchild::OfType("AVr1", 0);
+  return ranger != nullptr &&
+         GameController::Instance()->CreateDialogView(ZVMakeID(dialog[0], dialog[1], dialog[2], dialog[3]), ranger,
+                                                      DialogViewManager::CREATE_VIEW_TYPE(0), 0) != nullptr;
+}
+
+std::string HeroPanel() {
+  DialogView* view = kitchild::FindView("KQ20");
+  return view != nullptr ? "KQ20 level " + kitchild::Text(*view, 7003) : std::string();
+}
+
+std::string AttributePanel() {
+  DialogView* view = kitchild::FindView("KQ21");
+  return view != nullptr ? "KQ21 " + kitchild::Text(*view, 4015) : std::string();
+}
+
 // ---- healing: the wizard wounded to a quarter of its hit points.
 
 bool Wound() {
@@ -250,6 +284,9 @@ std::vector<Step> Steps() {
       {"hurt", Wound, WentHome},
       {"shopping", [] { return true; }, Bought},
       {"items panel", OpenItems, ItemsPanel},
+      {"experience", GainExperience, Levelled},
+      {"hero panel", [] { return OpenForRanger("KQ20"); }, HeroPanel},
+      {"attributes", [] { return OpenForRanger("KQ21"); }, AttributePanel},
       {"recruited", [] { return true; }, Recruited},
       {"healed", [] { return true; }, CameOutWhole},
       {"attack flag", FlagMonster, WentForTheMonster},
@@ -289,7 +326,8 @@ class KitHeroesRunTest : public kitchild::KitChildTest {};
 // gold buys the marketplace's item (the price into the shop's gold) and its
 // items panel lists it; a wounded hero goes home, heals inside and comes
 // out whole; a hero goes for a monster that carries the player's attack
-// flag.
+// flag; a hero whose experience passes two thresholds gains two levels,
+// which its panels show.
 TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("heroes", PlayHeroes, run, std::chrono::seconds(240)));
@@ -302,6 +340,9 @@ TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
             "hurt: the wizard went into ABJ1 hurt\n"
             "shopping: the ranger holds an item, purse 100 -> 40, the marketplace's gold +60\n"
             "items panel: KQ22 purse 40, items: Healing salve\n"
+            "experience: the ranger at level 3, next at 450, most hit points 100\n"
+            "hero panel: KQ20 level 3\n"
+            "attributes: KQ21 XP 260/450\n"
             "recruited: a warrior, after its time, guild members 1\n"
             "healed: out with 60/60\n"
             "attack flag: the warrior goes for the monster and stands by it\n")
