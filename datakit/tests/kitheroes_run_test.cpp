@@ -202,6 +202,34 @@ std::string AttributePanel() {
   return view != nullptr ? "KQ21 " + kitchild::Text(*view, 4015) : std::string();
 }
 
+// ---- an exploration flag: put down some cells from the warrior; the
+// first hero to reach it takes its reward.
+
+constexpr int32_t kExploreReward = 50;
+int32_t sPursesBefore = 0;
+
+int32_t HeroPurses() {
+  int32_t gold = 0;
+  for (const char* type : {"AVw1", "AVr1", "AVz1"})
+    for (GenUnit* hero : ServerUnits(GS_LIST_VEHICLES, type)) gold += hero->GetAttribDef(ATTRIB_Gold, 0);
+  return gold;
+}
+
+bool PlaceExploreFlag() {
+  GenUnit* warrior = Hero("AVw1");
+  if (warrior == nullptr) return false;
+  sPursesBefore = HeroPurses();
+  const ZVPoint at = warrior->GetPos2D();
+  SendCreateRewardFlag(Server(), static_cast<int32_t>(ZVMakeID("ARX1")), 0, ZVPoint{at.x, at.y + 6 * 32}, 0, 0, 0,
+                       kExploreReward);
+  return true;
+}
+
+std::string Claimed() {
+  if (!ServerUnits(GS_LIST_REWARDFLAGS, "ARX1").empty()) return "";
+  return "the flag is down, the heroes' purses +" + std::to_string(HeroPurses() - sPursesBefore);
+}
+
 // ---- healing: the wizard wounded to a quarter of its hit points.
 
 bool Wound() {
@@ -271,6 +299,12 @@ std::vector<Step> Steps() {
          const double walked = std::hypot(double(at.x - sWarriorStart.x), double(at.y - sWarriorStart.y)) / 32.0;
          return walked >= 3 ? std::string("the warrior explores, 3 cells off already") : std::string();
        }},
+      {"explore flag", PlaceExploreFlag,
+       [] {
+         return ServerUnits(GS_LIST_REWARDFLAGS, "ARX1").size() == 1 ? "placed, treasury " + std::to_string(Treasury())
+                                                                     : std::string();
+       }},
+      {"claimed", [] { return true; }, Claimed},
       {"warriors' guild", OpenGuild, kitchild::WhenOpen("KQ52")},
       // The rows overlap in game time (the quest ends at 75 s): each is
       // set going, then each is waited for.
@@ -321,19 +355,22 @@ std::vector<Step> Steps() {
 
 class KitHeroesRunTest : public kitchild::KitChildTest {};
 
-// One game, one behaviour a row: heroes explore of themselves; a guild's
-// recruit is paid at the press and comes out after its time; a hero with
-// gold buys the marketplace's item (the price into the shop's gold) and its
-// items panel lists it; a wounded hero goes home, heals inside and comes
-// out whole; a hero goes for a monster that carries the player's attack
-// flag; a hero whose experience passes two thresholds gains two levels,
-// which its panels show.
+// One game, one behaviour a row: heroes explore of themselves; the first
+// hero to reach an exploration flag takes its reward and the flag comes
+// down; a guild's recruit is paid at the press and comes out after its
+// time; a hero with gold buys the marketplace's item (the price into the
+// shop's gold) and its items panel lists it; a wounded hero goes home,
+// heals inside and comes out whole; a hero whose experience passes two
+// thresholds gains two levels, which its panels show; a hero goes for a
+// monster that carries the player's attack flag.
 TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("heroes", PlayHeroes, run, std::chrono::seconds(240)));
   kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
   EXPECT_EQ(run.notes,
             "explore: the warrior explores, 3 cells off already\n"
+            "explore flag: placed, treasury 1450\n"
+            "claimed: the flag is down, the heroes' purses +50\n"
             "warriors' guild: open: KQ92 KQ52\n"
             "recruit: paid 350, no warrior yet\n"
             "gold: the ranger has 100 gold\n"
