@@ -25,6 +25,7 @@
 #include "gs_unitkinds.h"
 #include "gsruntimedata.h"
 #include "kit_child.h"
+#include "obj_container.h"
 #include "obj_list.h"
 #include "zvdialoglist.h"
 #include "zvfourcc.h"
@@ -257,6 +258,7 @@ std::string CameOutWhole() {
 // ---- an attack flag: a monster brought near the warrior, the player's
 // flag on it.
 
+constexpr uint32_t kChildren = 100;  // a unit's child container
 GenUnit* sMonster = nullptr;
 double sApartAtFlag = 0;
 
@@ -279,7 +281,11 @@ std::string WentForTheMonster() {
   GenUnit* warrior = Hero("AVw1");
   if (warrior == nullptr || sMonster == nullptr) return "";
   if (warrior->GetAttribDef(ATTRIB_AIIntentionString, 0) != kSaysAttacks || Cells(warrior, sMonster) > 2.0) return "";
-  return "the warrior goes for the monster and stands by it";
+  // The flag's panel counts its seekers: its children.
+  const std::vector<GenUnit*> flags = ServerUnits(GS_LIST_REWARDFLAGS, "ARA2");
+  UnitContainer* seekers = flags.size() == 1 ? flags.front()->UnitContainers().FindListPtr(kChildren) : nullptr;
+  return std::string("the warrior goes for the monster and stands by it, ") +
+         (seekers != nullptr && seekers->Exists(warrior) ? "one of the flag's seekers" : "not among the flag's seekers");
 }
 
 ZVPoint sWarriorStart{0, 0};
@@ -382,7 +388,7 @@ TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
             "attributes: KQ21 XP 260/450\n"
             "recruited: a warrior, after its time, guild members 1\n"
             "healed: out with 60/60\n"
-            "attack flag: the warrior goes for the monster and stands by it\n")
+            "attack flag: the warrior goes for the monster and stands by it, one of the flag's seekers\n")
       << run.log;
 }
 
