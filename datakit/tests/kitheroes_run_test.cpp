@@ -27,6 +27,7 @@
 #include "kit_child.h"
 #include "obj_container.h"
 #include "obj_list.h"
+#include "sdl_events.h"
 #include "zvdialoglist.h"
 #include "zvfourcc.h"
 
@@ -329,6 +330,29 @@ std::vector<Step> Steps() {
       {"attributes", [] { return OpenForRanger("KQ21"); }, AttributePanel},
       {"recruited", [] { return true; }, Recruited},
       {"healed", [] { return true; }, CameOutWhole},
+      // The cheat that advances the selected hero five levels, typed on
+      // the chat line, goes through the same levels.
+      {"select the wizard",
+       [] {
+         GenUnit* wizard = kitchild::OfType("AVz1", 0);
+         if (wizard == nullptr) return false;
+         GameController::Instance()->UnitSelected(wizard, true);
+         return true;
+       },
+       [] { return std::string("selected"); }},
+      kitchild::OpenChat("the chat line"),
+      {"hero boost",
+       [] {
+         kitchild::Type("hero boost");
+         PushSDLKey(SDLK_RETURN, '\r');
+         return true;
+       },
+       [] {
+         GenUnit* wizard = Hero("AVz1");
+         if (wizard == nullptr || wizard->GetAttribDef(ATTRIB_ExperienceLevel, 0) < 6) return std::string();
+         return "the wizard at level " + std::to_string(wizard->GetAttribDef(ATTRIB_ExperienceLevel, 0)) +
+                ", next at " + std::to_string(wizard->GetAttribDef(ATTRIB_LevelXP, 0));
+       }},
       {"attack flag", FlagMonster, WentForTheMonster},
   };
 }
@@ -367,7 +391,8 @@ class KitHeroesRunTest : public kitchild::KitChildTest {};
 // time; a hero with gold buys the marketplace's item (the price into the
 // shop's gold) and its items panel lists it; a wounded hero goes home,
 // heals inside and comes out whole; a hero whose experience passes two
-// thresholds gains two levels, which its panels show; a hero goes for a
+// thresholds gains two levels, which its panels show, and the cheat that
+// advances a hero five levels goes through them too; a hero goes for a
 // monster that carries the player's attack flag.
 TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
   Run run;
@@ -388,6 +413,9 @@ TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
             "attributes: KQ21 XP 260/450\n"
             "recruited: a warrior, after its time, guild members 1\n"
             "healed: out with 60/60\n"
+            "select the wizard: selected\n"
+            "chat: the chat line\n"
+            "hero boost: the wizard at level 6, next at 1400\n"
             "attack flag: the warrior goes for the monster and stands by it, one of the flag's seekers\n")
       << run.log;
 }
