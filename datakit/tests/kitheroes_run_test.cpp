@@ -44,6 +44,7 @@ constexpr int32_t kPatience = 900;
 // The script texts a hero's intention names (text/aitx.str).
 constexpr int32_t kSaysExplores = 7;
 constexpr int32_t kSaysAttacks = 8;
+constexpr int32_t kSaysGoesHome = 10;
 // What the warriors' guild's recruit costs and takes (desc/avw1.txt).
 constexpr int32_t kWarriorCost = 350;
 constexpr uint32_t kWarriorRecruitTicks = 8000;
@@ -278,15 +279,18 @@ bool FlagMonster() {
   return true;
 }
 
+// The flag's panel counts its seekers: its children.
+std::string Seeking(GenUnit* hero) {
+  const std::vector<GenUnit*> flags = ServerUnits(GS_LIST_REWARDFLAGS, "ARA2");
+  UnitContainer* seekers = flags.size() == 1 ? flags.front()->UnitContainers().FindListPtr(kChildren) : nullptr;
+  return seekers != nullptr && seekers->Exists(hero) ? "one of the flag's seekers" : "not among the flag's seekers";
+}
+
 std::string WentForTheMonster() {
   GenUnit* warrior = Hero("AVw1");
   if (warrior == nullptr || sMonster == nullptr) return "";
   if (warrior->GetAttribDef(ATTRIB_AIIntentionString, 0) != kSaysAttacks || Cells(warrior, sMonster) > 2.0) return "";
-  // The flag's panel counts its seekers: its children.
-  const std::vector<GenUnit*> flags = ServerUnits(GS_LIST_REWARDFLAGS, "ARA2");
-  UnitContainer* seekers = flags.size() == 1 ? flags.front()->UnitContainers().FindListPtr(kChildren) : nullptr;
-  return std::string("the warrior goes for the monster and stands by it, ") +
-         (seekers != nullptr && seekers->Exists(warrior) ? "one of the flag's seekers" : "not among the flag's seekers");
+  return std::string("the warrior goes for the monster and stands by it, ") + Seeking(warrior);
 }
 
 ZVPoint sWarriorStart{0, 0};
@@ -354,6 +358,19 @@ std::vector<Step> Steps() {
                 ", next at " + std::to_string(wizard->GetAttribDef(ATTRIB_LevelXP, 0));
        }},
       {"attack flag", FlagMonster, WentForTheMonster},
+      // Wounded by it, the warrior leaves the flag for home.
+      {"seeker hurt",
+       [] {
+         GenUnit* warrior = Hero("AVw1");
+         if (warrior == nullptr) return false;
+         warrior->AlterAttribute(ATTRIB_HP, 10);
+         return true;
+       },
+       [] {
+         GenUnit* warrior = Hero("AVw1");
+         if (warrior == nullptr || warrior->GetAttribDef(ATTRIB_AIIntentionString, 0) != kSaysGoesHome) return std::string();
+         return "the warrior goes home, " + Seeking(warrior);
+       }},
   };
 }
 
@@ -393,7 +410,8 @@ class KitHeroesRunTest : public kitchild::KitChildTest {};
 // heals inside and comes out whole; a hero whose experience passes two
 // thresholds gains two levels, which its panels show, and the cheat that
 // advances a hero five levels goes through them too; a hero goes for a
-// monster that carries the player's attack flag.
+// monster that carries the player's attack flag, among the flag's seekers,
+// and leaves them when it goes home hurt.
 TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
   Run run;
   ASSERT_NO_FATAL_FAILURE(RunChild("heroes", PlayHeroes, run, std::chrono::seconds(240)));
@@ -416,7 +434,8 @@ TEST_F(KitHeroesRunTest, HeroesRecruitExploreShopHealAndAnswerFlags) {
             "select the wizard: selected\n"
             "chat: the chat line\n"
             "hero boost: the wizard at level 6, next at 1400\n"
-            "attack flag: the warrior goes for the monster and stands by it, one of the flag's seekers\n")
+            "attack flag: the warrior goes for the monster and stands by it, one of the flag's seekers\n"
+            "seeker hurt: the warrior goes home, not among the flag's seekers\n")
       << run.log;
 }
 
