@@ -427,6 +427,8 @@ class DescSource {
         {"magicresistance", &VehicleDesc::magicResistance},
         {"weapondamage", &VehicleDesc::weaponDamage},
         {"armordamage", &VehicleDesc::armorDamage},
+        // The game ticks a guild waits before the recruit comes out.
+        {"recruittime", &VehicleDesc::extraValue},
     };
     for (const auto& f : kFields)
       if (key == f.key) return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, v->*f.field);

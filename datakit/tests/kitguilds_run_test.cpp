@@ -238,7 +238,7 @@ TEST_F(KitGuildsRunTest, HeroesAndGuildsOpenTheirPanelsAndAGuildRecruits) {
   kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "Gpl", "debug_chk", "Couldn't load", "CreateDialogView:",
                                      "No panel for unit"});
   EXPECT_EQ(run.notes,
-            "warrior: KQ20 Warrior 1 7002=Warrior 8010=HP 120/120 8030=Waits for orders. 4002=Items 4004=Spells 4006=Stats 8002=Dismiss; "
+            "warrior: KQ20 Warrior 1 7002=Warrior 8010=HP 120/120 8030=Explores the land. 4002=Items 4004=Spells 4006=Stats 8002=Dismiss; "
             "open: KQ92 KQ20\n"
             "ranger: KQ20 Ranger 1 7002=Ranger 8010=HP 80/80; open: KQ92 KQ20\n"
             "wizard: KQ20 Wizard 1 7002=Wizard 8010=HP 60/60; open: KQ92 KQ20\n"

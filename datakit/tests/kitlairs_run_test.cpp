@@ -13,10 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -99,7 +101,9 @@ GplType* ScriptAttribute(GenUnit* unit, const char* name) {
 
 struct Watch {
   std::map<std::string, int32_t> brood;  // last count noted, by lair
-  std::string events;                    // "den 1 at 4 s" ...
+  // "den 1 at 4 s" ..., by second and then by lair: spawns of the same
+  // second come in the scheduler's order, which the test does not fix.
+  std::vector<std::pair<std::pair<int32_t, size_t>, std::string>> events;
   std::vector<uint32_t> corner;          // the two monsters of the far corner
   std::vector<double> cornerStart;       // their cells to the palace at the start
   std::vector<ZVPoint> cornerAt;         // and where they stood
@@ -110,15 +114,23 @@ Watch sWatch;
 
 GenUnit* Corner(size_t i) { return kitchild::Level()->FindUnitID(sWatch.corner[i]); }
 
+std::string Events() {
+  std::sort(sWatch.events.begin(), sWatch.events.end());
+  std::string text;
+  for (const auto& e : sWatch.events) text += (text.empty() ? "" : ", ") + e.second;
+  return text;
+}
+
 void FollowBroods(int32_t frame) {
-  for (const Lair& lair : kLairs) {
+  for (size_t l = 0; l < std::size(kLairs); ++l) {
+    const Lair& lair = kLairs[l];
     GenUnit* unit = LairUnit(lair);
     if (unit == nullptr || unit->GetAttribDef(ATTRIB_HP, 0) <= 0) continue;
     const int32_t n = static_cast<int32_t>(Brood(unit).size());
     int32_t& last = sWatch.brood[lair.name];
     if (n == last) continue;
-    sWatch.events += std::string(sWatch.events.empty() ? "" : ", ") + lair.name + " " + std::to_string(n) + " at " +
-                     std::to_string(frame * 50 / 1000) + " s";
+    const int32_t second = frame * 50 / 1000;
+    sWatch.events.push_back({{second, l}, std::string(lair.name) + " " + std::to_string(n) + " at " + std::to_string(second) + " s"});
     last = n;
   }
 }
@@ -192,7 +204,7 @@ void FrameEnd(int32_t frame) {
   FollowBroods(frame);
   if (frame >= kPanelFrame && frame < kPanelFrame + kPatience) LookAtASkeleton(frame);
   if (frame == kFullFrame) {
-    Note("full: " + sWatch.events);
+    Note("full: " + Events());
     Note("then: " + Counts());
     sWatch.events.clear();
     // One of every lair's brood dies and is gone; the crypt is brought
@@ -207,7 +219,7 @@ void FrameEnd(int32_t frame) {
   }
   if (frame == kFullFrame + 1) Note("blows: " + Counts());
   if (frame == kAfterFrame) {
-    Note("after: " + sWatch.events);
+    Note("after: " + Events());
     Note("then: " + Counts());
   }
   if (frame > kFirstFrame && (frame - kFirstFrame) % kSpanFrames == 0 && frame <= kLastFrame) {

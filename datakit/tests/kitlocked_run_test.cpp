@@ -157,7 +157,10 @@ void FrameEnd(int32_t frame) {
   } else if (step > kLookSite && Standing(kFarm) > 0) {
     Note("farms " + std::to_string(Count(kFarm)) + ", standing " + std::to_string(Standing(kFarm)));
     Note("menu: " + MenuLines());
-    Note("lookout: " + TryToPlace(kLookout, {sPalace.x + 2 * kBeside, sPalace.y}));
+    // No longer refused for a missing building; a hero or peasant passing
+    // over the spot just then (code 1) is no matter here.
+    const std::string tried = TryToPlace(kLookout, {sPalace.x + 2 * kBeside, sPalace.y});
+    Note("lookout: " + (tried == "code 0" || tried == "code 1" ? std::string("not locked") : tried));
     _exit(0);
   } else if (step > kLookSite + kBuildUpFrames) {
     Note("the farm never stood");
@@ -189,7 +192,7 @@ TEST_F(KitLockedRunTest, TheLookoutWaitsForAFarm) {
             "farms 1, standing 1\n"
             "menu: Blacksmith | Farm | Guardhouse | Lookout | Marketplace | locked Mountain Hall | Rangers' Guild | "
             "locked Sylvan Lodge | Warriors' Guild | Wizards' Guild | Wizards' Tower\n"
-            "lookout: code 0\n")
+            "lookout: not locked\n")
       << run.log;
 }
 

@@ -106,8 +106,9 @@ void FrameEnd(int32_t frame) {
       DialogView* panel = FindView("KQ20");
       if (panel == nullptr) return;
       Note("the warrior's panel: level " + Text(*panel, kLevel));
-      // The mini view follows the warrior: units stand round it there.
-      gGameviewControllerInstance->SetTrack(Own("AVw1"), GameviewController::GAMEVIEW_MINI);
+      // The mini view follows the palace: the town's buildings stand round
+      // it there (the heroes walk off exploring).
+      gGameviewControllerInstance->SetTrack(Own("ABJ1"), GameviewController::GAMEVIEW_MINI);
       break;
     }
     case 2: {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,26 +32,30 @@ double CellsApart(GenUnit* a, GenUnit* b) {
   return std::hypot(static_cast<double>(p.x - q.x), static_cast<double>(p.y - q.y)) / 32.0;
 }
 
-std::vector<ZVPoint> sStart;
+std::map<uint32_t, ZVPoint> sStart;
 
-// "N wolves" at the start (where each stands is kept); later "N wolves, M
-// near the den, K moved": near is within kNearCells.
+// "N wolves" at the start (where each stands is kept); later, of the wolves
+// still living (the heroes explore and may kill some), whether every one
+// is near the den (within kNearCells) and whether they walked.
 std::string Wolves(bool later) {
   const std::vector<GenUnit*> dens = kitchild::AllOfType("BBL1");
   const std::vector<GenUnit*> wolves = kitchild::AllOfType("BVw1");
   if (dens.size() != 1) return std::to_string(dens.size()) + " dens";
-  int32_t near = 0, walked = 0;
-  for (size_t i = 0; i < wolves.size(); ++i) {
-    near += CellsApart(wolves[i], dens[0]) <= kNearCells;
-    if (!later) {
-      sStart.push_back(wolves[i]->GetPos2D());
-    } else if (i < sStart.size()) {
-      walked += wolves[i]->GetPos2D().x != sStart[i].x || wolves[i]->GetPos2D().y != sStart[i].y;
-    }
+  if (!later) {
+    for (GenUnit* w : wolves) sStart[w->GetID()] = w->GetPos2D();
+    return std::to_string(wolves.size()) + " wolves";
   }
-  if (!later) return std::to_string(wolves.size()) + " wolves";
-  return std::to_string(wolves.size()) + " wolves, " + std::to_string(near) + " near the den, " +
-         std::to_string(walked) + " moved";
+  int32_t living = 0, near = 0, walked = 0;
+  for (GenUnit* w : wolves) {
+    if (sStart.count(w->GetID()) == 0) continue;  // a cub of the den, not one of the first
+    ++living;
+    near += CellsApart(w, dens[0]) <= kNearCells;
+    const ZVPoint at = w->GetPos2D(), was = sStart[w->GetID()];
+    walked += at.x != was.x || at.y != was.y;
+  }
+  return std::string("some living: ") + (living > 0 ? "yes" : "no") +
+         "; all of them near the den: " + (near == living ? "yes" : "no") +
+         "; all of them moved: " + (walked == living ? "yes" : "no");
 }
 
 void FrameEnd(int32_t frame) {
@@ -79,7 +84,7 @@ TEST_F(KitWolvesRunTest, TheWolvesKeepToTheirDen) {
   kitchild::ExpectNotInLog(run.log, {"Error:", "Warning:", "GplError", "Gpl:", "debug_chk"});
   EXPECT_EQ(run.notes,
             "start: 2 wolves\n"
-            "later: 2 wolves, 2 near the den, 2 moved\n")
+            "later: some living: yes; all of them near the den: yes; all of them moved: yes\n")
       << run.log;
 }
 

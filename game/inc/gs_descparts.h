@@ -89,7 +89,7 @@ class VehicleDesc : public GameDescSubPart {
   int32_t weaponDamage = 0;  // of the starting weapon
   int32_t armorDamage = 0;   // of the starting armour
   int32_t gold = 0;          // carried when born
-  int32_t extraValue = 0;    // kept; nothing reads it
+  int32_t extraValue = 0;    // the recruit time in game ticks (VehicleRecruitDelay)
   uint32_t helpTextID = 0;   // key in the help string table
   uint32_t nameTable = 0;    // name generator table; empty: no generated name
   int32_t primaryStat = 0;

@@ -25,6 +25,7 @@
 #include "sounddesc.h"
 #include "tempfolder_fixture.h"
 #include "terraindesc.h"
+#include "vehicles.h"
 #include "zvfourcc.h"
 #include "zvlibmanager.h"
 
@@ -578,6 +579,9 @@ TEST_F(KitRecordsReadBackTest, TheGuildsAndHeroesLoadWithTheirSourcesValues) {
     EXPECT_EQ(v->magicResistance, RecordsSourceInt(h.source, "magicresistance"));
     EXPECT_EQ(v->primaryStat, RecordsSourceInt(h.source, "primarystat"));
     EXPECT_EQ(v->levelXP, RecordsSourceInt(h.source, "levelxp"));
+    // A guild's recruit comes out after a while, not at once.
+    EXPECT_GT(VehicleRecruitDelay(*v), 0);
+    EXPECT_EQ(VehicleRecruitDelay(*v), RecordsSourceInt(h.source, "recruittime"));
   }
 }
 
