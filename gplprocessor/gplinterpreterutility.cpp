@@ -476,12 +476,13 @@ void ResetLocals(GplTapeMachine& machine, uint32_t run, bool looped) {
   ZV_CHECK(count >= 1 && count <= machine.capacity());
   GTM_Frame* frames = machine.begin();
   // A loop this run left by a return is over: its place would otherwise
-  // send the next run's loop, over a list made anew, to the old count.
-  // One left by opBreak keeps its place at the end.
+  // send the next run's loop, over a list made anew, to the old count (or,
+  // left at its last element, past the end: no element at all). One left
+  // by opBreak keeps its place at the end.
   for (int32_t k = 0; looped && k < count; ++k) {
     if (frames[k].GetOperationKind() != opForeach) continue;
     GTM_ForeachPosition& p = frames[k].AccessForeachPosition();
-    if (p.list != nullptr && p.run == run && p.nextElement != nullptr) p = GTM_ForeachPosition();
+    if (p.list != nullptr && p.run == run && !p.broken) p = GTM_ForeachPosition();
   }
   int32_t i = 3;
   while (i < count && frames[i].GetOperationKind() != opDeclare && frames[i].GetOperationKind() != opEndOfLocals) ++i;
@@ -677,6 +678,7 @@ breakLoop: {
   p.listIssue = listValue.IssueNumber();
   p.next = static_cast<int32_t>(list.entries());
   p.nextElement = nullptr;
+  p.broken = true;
   position = k;
   GPL_NEXT_FRAME();
 }

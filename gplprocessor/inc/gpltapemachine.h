@@ -61,6 +61,7 @@ struct GTM_ForeachPosition {
   const GplType* visited = nullptr;      // the element visited last
   uint32_t visitedIssue = 0;
   uint32_t run = 0;                      // the run of its script that set it
+  bool broken = false;                   // left by opBreak: kept at the end
 };
 
 class GTM_Frame {

@@ -271,10 +271,13 @@ TEST_F(GplInterpreterTest, ALoopLeftByAReturnStartsOverOnARefilledList) {
       "done:\n"
       "  opReturnValue seen\n"
       "end\n");
-  for (int run = 0; run < 3; ++run) {
-    auto p = ListArgs();
-    p->QueueArgument_l(NewList({1, 2, 3}));
-    EXPECT_EQ(Call("upToTwo", *p), "{ 1, 2 }") << "run " << run;
+  // Left in the middle of the list, and at its last element.
+  for (const auto& items : {std::initializer_list<int32_t>{1, 2, 3}, std::initializer_list<int32_t>{1, 2}}) {
+    for (int run = 0; run < 3; ++run) {
+      auto p = ListArgs();
+      p->QueueArgument_l(NewList(items));
+      EXPECT_EQ(Call("upToTwo", *p), "{ 1, 2 }") << items.size() << " elements, run " << run;
+    }
   }
 }
 
