@@ -231,7 +231,7 @@ TEST_F(KitQuestRunTest, FixedSeedRunIsTheSameEveryTime) {
 // and the defeat dialog with the quest's defeat text.
 TEST_F(KitQuestRunTest, TheDefeatKitEndsInTheDefeatDialog) {
   Run run;
-  ASSERT_NO_FATAL_FAILURE(Play("defeat", 1, run, DEFEAT_TREE));
+  ASSERT_NO_FATAL_FAILURE(Play("defeat", 1, run, SHORT_TREE));
   ExpectCleanLog(run.log);
   const std::string hashed = "frame " + std::to_string(kHashFrame) + ": " + Hex(kGoldenHash) + "\n";
   const size_t at = run.notes.find(hashed);

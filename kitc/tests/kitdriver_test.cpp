@@ -187,7 +187,7 @@ TEST_F(KitBuildTest, AFailedWriteLeavesTheOldTree) {
 
 TEST_F(KitBuildTest, SameSourcesGiveTheSameBytes) {
   const std::pair<std::string, std::string> kits[] = {
-      {mKit, ""}, {KITC_SOURCES, ""}, {KITC_SOURCES, "kit-defeat.txt"}};
+      {mKit, ""}, {KITC_SOURCES, ""}, {KITC_SOURCES, "kit-short.txt"}};
   for (const auto& [kit, file] : kits) {
     const std::string a = mRoot + "/a", b = mRoot + "/b";
     std::filesystem::remove_all(a);

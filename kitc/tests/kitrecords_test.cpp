@@ -421,7 +421,7 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
   EXPECT_EQ(texts->GetID(), ZVMakeID("VAMP"));
   // The comment in front of the fields stays out of them.
   EXPECT_STREQ(texts->GetShortDesc()._trueDataPtr(),
-               "Keep your kingdom standing until dawn. The quest ends 75 seconds into the game.");
+               "Destroy every lair of the wild: the den, the cave and the crypt. The quest is lost if your palace falls.");
   EXPECT_EQ(std::string(texts->GetLongDesc()._trueDataPtr()).rfind("The vampire's monsters", 0), 0u);
   DeleteQuestData();
 }

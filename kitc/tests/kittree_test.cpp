@@ -123,10 +123,11 @@ TEST_F(KitTreeTest, HoldsExactlyWhatItsListNames) {
   for (const KitOutput& o : outputs) EXPECT_EQ(GetFile(TreePath(o.path)), o.bytes) << o.path;
 }
 
-// The defeat kit is the main kit but for its script file: the two lists
-// name the same outputs with the same bytes, data/kit.gpl aside.
-TEST_F(KitTreeTest, TheDefeatTreeDiffersOnlyInTheScriptFile) {
-  std::string defeat = KITC_DEFEAT_TREE;
+// The short kit is the main kit but for its script file, its quest and
+// the quest's texts: the two lists name the same outputs with the same
+// bytes, those three aside.
+TEST_F(KitTreeTest, TheShortTreeDiffersOnlyInItsScriptsAndQuest) {
+  std::string shortTree = KITC_SHORT_TREE;
   auto lines = [](const std::string& text) {
     std::map<std::string, std::string> byPath;
     std::istringstream list(text);
@@ -135,12 +136,15 @@ TEST_F(KitTreeTest, TheDefeatTreeDiffersOnlyInTheScriptFile) {
     return byPath;
   };
   auto main = lines(GetFile(TreePath("kit.lst")));
-  auto other = lines(GetFile(defeat.append("/kit.lst")));
-  ASSERT_EQ(main.count("data/kit.gpl"), 1u);
-  ASSERT_EQ(other.count("data/kit.gpl"), 1u);
-  EXPECT_NE(main["data/kit.gpl"], other["data/kit.gpl"]);
-  main.erase("data/kit.gpl");
-  other.erase("data/kit.gpl");
+  auto other = lines(GetFile(shortTree.append("/kit.lst")));
+  for (const char* differs : {"data/kit.gpl", "quests/kit.q", "quests/kit.qdd"}) {
+    SCOPED_TRACE(differs);
+    ASSERT_EQ(main.count(differs), 1u);
+    ASSERT_EQ(other.count(differs), 1u);
+    EXPECT_NE(main[differs], other[differs]);
+    main.erase(differs);
+    other.erase(differs);
+  }
   EXPECT_GT(main.size(), 4u);
   EXPECT_EQ(main, other);
 }
