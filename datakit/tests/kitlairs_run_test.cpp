@@ -195,6 +195,9 @@ void FrameEnd(int32_t frame) {
       Note(std::string("no single ") + lair.name + " at the start");
       _exit(0);
     }
+    // The heroes, who would go for the marching one, leave the quest.
+    for (const char* hero : {"AVw1", "AVr1", "AVz1"})
+      for (GenUnit* h : kitchild::AllOfType(hero)) h->MarkForRemoval();
     // Held as in a fight: its own fight thread, which would let it go
     // when no enemy is near, is stopped.
     ScriptAttribute(Corner(1), "Fighting")->asINT() = 1;

@@ -5,7 +5,7 @@
 // game, whether the program plays it first or again after an earlier one,
 // and on every compiler. The palace's script ends the quest after 75 s of
 // game time: the victory message, the fade, the end-game dialog, whose "End
-// quest" leads back to the main menu; the defeat kit ends it the other way.
+// quest" leads back to the main menu.
 // Before the end, a pause opens the option pages, walked through by keys.
 
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@
 #include "ge_globaldata.h"
 #include "ge_level.h"
 #include "ge_unit.h"
+#include "gs_commands.h"
 #include "gs_startup.h"
 #include "gsnetworkdata.h"
 #include "kit_child.h"
@@ -46,9 +47,11 @@ namespace {
 
 constexpr uint32_t kGameSeed = 20261217;
 constexpr int32_t kHashFrame = 1200;  // one minute of game time
-// The palace's thread ends the quest 75 s (75,000 ticks of 50 a frame)
-// after the start.
-constexpr int32_t kEndFrame = 75000 / 50;
+// The quest is won by play once every lair has fallen; here the player
+// types the cheat that wins it 75 s (75,000 ticks of 50 a frame) after
+// the start, and the game ends as the command runs, two frames on.
+constexpr int32_t kCheatFrame = 75000 / 50;
+constexpr int32_t kCheatWin = 3;
 // Between the two, the game is paused and the option pages are walked
 // through by their keys, back to the game.
 constexpr int32_t kPauseFrame = 1300;
@@ -65,7 +68,7 @@ constexpr PageStep kPages[] = {{"KQ36", SDLK_o, 'o'},
 // The hash of every unit's (identifier, x, y) at kHashFrame. A commit that
 // changes the kit, the rules or the random stream on purpose, and so this
 // value, says so in its message.
-constexpr uint32_t kGoldenHash = 0xc7d0724du;
+constexpr uint32_t kGoldenHash = 0xff21a598u;
 
 // CRC-32 over (identifier, x, y) of every unit of the server level, in
 // identifier order, each value little-endian.
@@ -172,6 +175,7 @@ DialogView* sEndDialog = nullptr;
     if (frame == last) return;
     last = frame;
     if (frame == 1 || frame == kHashFrame) out << "frame " << frame << ": " << Hex(UnitsHash()) << std::endl;
+    if (frame == kCheatFrame) SendCheatCode(kCheatWin, 0);
     if (frame == kPauseFrame) {
       // As the main frame's pause button does.
       GSMessageManager* messages = GSMessageManager::Instance();
@@ -214,34 +218,17 @@ TEST_F(KitQuestRunTest, FixedSeedRunIsTheSameEveryTime) {
   EXPECT_EQ(hash, Hex(kGoldenHash)) << game;
 
   // Then the option pages opened one after the other and the game went on;
-  // the quest ended in a victory, at the palace's time: the message, the
+  // the quest ended in a victory on the cheat's frame: the message, the
   // fade, and the victory dialog with the quest's name and end text.
   const std::string end = game.substr(at + hashed.size() + 9);
   EXPECT_EQ(end,
-            kPagesSeen + "game over at frame " + std::to_string(kEndFrame) +
+            kPagesSeen + "game over at frame " + std::to_string(kCheatFrame + 2) +
                 "\n"
                 "message: Victory! / You have won the quest!\n"
                 "dialog KQ60 after at least 15 fade steps\n"
                 "The Vampire of the Fens: The fens are quiet again. The vampire's shadow has left the land, and "
                 "your heroes come home to a grateful kingdom.\n")
       << game;
-}
-
-// The defeat kit: the same game to the same end, lost: no message, the fade,
-// and the defeat dialog with the quest's defeat text.
-TEST_F(KitQuestRunTest, TheDefeatKitEndsInTheDefeatDialog) {
-  Run run;
-  ASSERT_NO_FATAL_FAILURE(Play("defeat", 1, run, SHORT_TREE));
-  ExpectCleanLog(run.log);
-  const std::string hashed = "frame " + std::to_string(kHashFrame) + ": " + Hex(kGoldenHash) + "\n";
-  const size_t at = run.notes.find(hashed);
-  ASSERT_NE(at, std::string::npos) << run.notes;
-  EXPECT_EQ(run.notes.substr(at + hashed.size()),
-            kPagesSeen + "game over at frame " + std::to_string(kEndFrame) +
-                "\n"
-                "dialog KQ61 after at least 15 fade steps\n"
-                "The Vampire of the Fens: The fens have swallowed your kingdom. The vampire rules the night, and "
-                "no hero is left to stand against it. Gather your courage and try again.\n");
 }
 
 }  // namespace

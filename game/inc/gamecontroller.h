@@ -213,6 +213,9 @@ class GameController {
   // Called at the end of every pass of play (states 3, 7 and 8) with the
   // frame counter; none by default.
   static void SetFrameEndHook(std::function<void(int32_t frame)> hook);
+  // Called as a game starts, before its message manager is set up (a test
+  // makes the game a replay there); none by default.
+  static void SetGameStartHook(std::function<void()> hook);
 
  private:
   using DialogEntry = std::pair<DialogView*, DialogController*>;

@@ -162,7 +162,9 @@ class GSMessageManager : public MessageManager {
 
   // ---- checksums, autosave, recording
   void ClearRecorder();
-  void DoAutosave() {}
+  // Writes the autosave game; true once one is written. This game writes
+  // none.
+  bool DoAutosave() { return false; }
   void DoChecksums() {}
   // The state's checksum after this frame: appended to "recorder.chk"
   // while recording; while replaying compared with the recorded one, and a

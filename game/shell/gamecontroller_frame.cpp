@@ -61,6 +61,11 @@ std::function<void(int32_t)>& FrameEndHook() {
   return hook;
 }
 
+std::function<void()>& GameStartHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 GE_Level* ServerLevel() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
 GE_Level* ClientLevel() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
 
@@ -87,7 +92,10 @@ void GameController::SetFramePacing(bool on) { sFramePacing = on; }
 
 void GameController::SetFrameEndHook(std::function<void(int32_t)> hook) { FrameEndHook() = std::move(hook); }
 
+void GameController::SetGameStartHook(std::function<void()> hook) { GameStartHook() = std::move(hook); }
+
 void GameController::StartGame() {
+  if (GameStartHook()) GameStartHook()();
   GSNetworkData* network = GSNetworkData::Instance();
   RGSRnd().Seed(network->GetRandomSeed());
 
@@ -198,15 +206,14 @@ void GameController::TacticalLoop() {
       mFrameCounter % gFramesPerChecksum == 0 && mFrameCounter != manager->GetStartingFrameNum())
     manager->DoChecksums();
 
-  bool autosaveFrame = false;
+  bool autosaved = false;
   if (gAutosaveConfig != 0 && gFramesPerAutosave != 0 && manager->GetMode() != 2) {
-    autosaveFrame = GS_IsAutosaveFrame(mFrameCounter, gFramesPerAutosave);
-    if (autosaveFrame) {
+    if (GS_IsAutosaveFrame(mFrameCounter, gFramesPerAutosave)) {
       // The wait image shows while the game is written.
       GE_Cursor* cursor = GE_Cursor::InstanceIfAny();
       const uint32_t mode = cursor != nullptr ? cursor->GetCurrentTemplateID() : 0;
       if (cursor != nullptr) cursor->SetWait();
-      manager->DoAutosave();
+      autosaved = manager->DoAutosave();
       if (cursor != nullptr) cursor->SetToTemplate(mode, true);
     }
   }
@@ -252,7 +259,11 @@ void GameController::TacticalLoop() {
     if (GE_Level* server = ServerLevel()) server->Process();
   }
 
-  if (gNoRecorder == 0 && (autosaveFrame || mFrameCounter == 1) && manager->GetMode() != 2) manager->ClearRecorder();
+  // The recording starts again where a saved game was written, which its
+  // replay would resume from. With none written it keeps the game from its
+  // start (the replay of a new game): a restart would lose the bundles
+  // before it and leave a header no replay can start from.
+  if (gNoRecorder == 0 && autosaved && manager->GetMode() != 2) manager->ClearRecorder();
   // A recorded game keeps each played frame's checksum; its replay is
   // checked against them.
   if (gDoChecksums != 0 && mState == STATE_PLAYING && (gNoRecorder == 0 || manager->GetMode() == 2))

@@ -262,9 +262,10 @@ TEST(GameFrameRules, AutosaveFramesAreOnePastEachPeriod) {
     EXPECT_EQ(GS_IsAutosaveFrame(c.frame, c.every), c.autosave) << c.frame << " every " << c.every;
 }
 
-// With recording on, the recorder starts again after frame 1 and after
-// each autosave frame: the header of the file names the frame it began in.
-TEST_F(GameFrameTest, TheRecordingRestartsOnAutosaveFrames) {
+// With recording on, the recording begins with the game (its header names
+// frame 0) and is not started again on the autosave frames, where this game
+// writes no saved game: a replay of the new game finds every bundle.
+TEST_F(GameFrameTest, TheRecordingKeepsTheGameFromItsStart) {
   TempHome home;
   gNoRecorder = 0;  // the manager then autosaves every 2000 frames
   Start();
@@ -279,7 +280,7 @@ TEST_F(GameFrameTest, TheRecordingRestartsOnAutosaveFrames) {
     if (header != last) restarts.push_back(header);
     last = header;
   }
-  EXPECT_EQ(restarts, (std::vector<int32_t>{0, 1, 2001}));
+  EXPECT_EQ(restarts, (std::vector<int32_t>{0}));
 }
 
 // The game cursor, noting when it shows the wait image and which modes it
