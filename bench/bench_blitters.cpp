@@ -390,7 +390,7 @@ void Ours(benchmark::State& state, Effect effect, Shape shape, int form) {
   if (ZVBlitters_SIMDInUse() == kForms[form]) {
     Time(state, [&] { DrawOurs(effect, shape, TheScene().screen); });
   } else {
-    state.SkipWithError("the processor lacks this form");
+    state.SkipWithError(kBenchLacksForm);
   }
   ZVBlitters_SetSIMD(was);
 }
@@ -401,7 +401,7 @@ void LookupsOnly(benchmark::State& state, Shape shape, int form) {
   const ZVBlitSIMD was = ZVBlitters_SetSIMD(kForms[form]);
   if (ZVBlitters_SIMDInUse() != kForms[form]) {
     ZVBlitters_SetSIMD(was);
-    state.SkipWithError("the processor lacks this form");
+    state.SkipWithError(kBenchLacksForm);
     return;
   }
   LookupScene& l = TheLookupScene(shape);

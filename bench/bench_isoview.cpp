@@ -230,7 +230,7 @@ bool UseForm(benchmark::State& state, ZVBlitSIMD form, ZVBlitSIMD* was) {
   *was = ZVBlitters_SetSIMD(form);
   if (form == ZVBlitSIMD::kAVX512 || ZVBlitters_SIMDInUse() == form) return true;
   ZVBlitters_SetSIMD(*was);
-  state.SkipWithError("this processor lacks the form");
+  state.SkipWithError(kBenchLacksForm);
   return false;
 }
 

@@ -13,6 +13,8 @@
 //   vertices into a buffer (rotation only).
 //   Both report time per vertex; the goal is Process at most 4 × BareLoop
 //   (ratio row at least 0.25).
+// - WorldNormalsAlone: the world polygon normals of every object, one
+//   step of Process, timed alone beside BareLoop (no goal).
 // - Draw: Draw of every processed object (the z-buffer cleared before each
 //   iteration, outside the timing).
 // - Fillers: the same half triangles, recorded from one Draw, replayed
@@ -242,6 +244,19 @@ void BM_Objects_BareLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_Objects_BareLoop);
 
+// The world polygon normals alone, over the points the last processing
+// left: one of the prescribed steps of Process (the shading reads them; the
+// view normals for the back-face test are a second pass as long). A lower
+// bound of what Process must spend beside the rotation.
+void BM_Objects_WorldNormalsAlone(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state)
+    for (ZvIso3DObj* o : s.objects) o->CalculateNormals();
+  PerObject(state);
+  PerVertex(state, s.vertices);
+}
+BENCHMARK(BM_Objects_WorldNormalsAlone);
+
 void BM_Objects_Draw(benchmark::State& state) {
   Scene& s = TheScene();
   for (auto _ : state) {
@@ -287,6 +302,7 @@ BENCHMARK(BM_Objects_Fillers);
 
 const BenchRatio kRows[] = {
     {"3D units: processing vs bare rotation", "BM_Objects_Process", "BM_Objects_BareLoop", 0.25},
+    {"  world polygon normals alone vs bare rotation", "BM_Objects_WorldNormalsAlone", "BM_Objects_BareLoop", 0},
     {"3D units: share of drawing in the fillers", "BM_Objects_Draw", "BM_Objects_Fillers", 0},
 };
 

@@ -101,7 +101,7 @@ void Sprites(benchmark::State& state, ZVBlitSIMD form) {
   const ZVBlitSIMD was = ZVBlitters_SetSIMD(form);
   if (ZVBlitters_SIMDInUse() != form) {
     ZVBlitters_SetSIMD(was);
-    state.SkipWithError("the processor lacks this form");
+    state.SkipWithError(kBenchLacksForm);
     return;
   }
   Scene& s = TheScene();

@@ -38,7 +38,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration) continue;
       std::string name = run.run_name.function_name;
       if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-      if (run.error_occurred) failed.insert(name);
+      if (run.error_occurred) (run.error_message == kBenchLacksForm ? lacking : failed).insert(name);
       if (run.error_occurred || run.iterations <= 0) continue;
       const double n = static_cast<double>(run.iterations);
       times[name].cpu.push_back(run.cpu_accumulated_time / n);
@@ -47,6 +47,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, Times> times;
   std::set<std::string> failed;  // stopped with an error (results differed, peer missing)
+  std::set<std::string> lacking;  // skipped: the processor lacks the form
 };
 
 double Median(std::vector<double> v) {
@@ -57,6 +58,8 @@ double Median(std::vector<double> v) {
 }
 
 }  // namespace
+
+const char kBenchLacksForm[] = "the processor lacks this form";
 
 BenchRatio::BenchRatio(const std::string& row, const std::string& ours, const std::string& peer, double goal,
                        BenchClock clock) {
@@ -80,6 +83,11 @@ int main(int argc, char** argv) {
   for (const Row& r : Rows()) {
     auto o = reporter.times.find(r.ours);
     auto p = reporter.times.find(r.peer);
+    if (reporter.lacking.count(r.ours) || reporter.lacking.count(r.peer)) {
+      printHeader();
+      std::printf("%-44s  SKIPPED  %s\n", r.row.c_str(), kBenchLacksForm);
+      continue;
+    }
     const bool oursFailed = reporter.failed.count(r.ours) != 0, peerFailed = reporter.failed.count(r.peer) != 0;
     const bool oursRan = o != reporter.times.end() || oursFailed, peerRan = p != reporter.times.end() || peerFailed;
     if (!oursRan && !peerRan) continue;  // filtered out

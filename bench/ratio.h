@@ -19,6 +19,11 @@ enum class BenchClock {
   kCpuAgainstBudget,
 };
 
+// The error a benchmark stops with when the processor lacks the blitter
+// form it times: its rows print SKIPPED and do not fail the program, since
+// no code of ours could have run there.
+extern const char kBenchLacksForm[];
+
 struct BenchRatio {
   // ours and peer are benchmark names with their arguments ("BM_Ours/64"),
   // without the suffixes Google Benchmark adds. A goal of 0 prints none.

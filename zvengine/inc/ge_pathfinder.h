@@ -143,9 +143,9 @@ class GE_PathFinder {
   // PathGrid::PointBlocked for a cell inside the grid; each cell's
   // occupants go through the collide rule once per stamp.
   bool CellBlocked(const Mover& m, int32_t x, int32_t y);
-  // A hint only: starts loading the units of the occupied cells around a
-  // cell whose verdicts this search has not yet, all at once, so that
-  // their cache misses overlap instead of following one another.
+  // A hint only: starts loading the unit lists of the occupied cells
+  // around a cell whose verdicts this search has not yet, all at once, so
+  // that their cache misses overlap instead of following one another.
   void WarmOccupants(const Mover& m, int32_t x, int32_t y);
   // The collide rule over a cell's list (PointBlocked's steps 2 to 4).
   static bool OccupantsBlock(const Mover& m, GenUnit* const* list);

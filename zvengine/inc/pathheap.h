@@ -39,13 +39,18 @@ template <typename E, typename After>
 void SiftFrom(std::vector<E>& a, size_t i, E v, After after) {
   const size_t top = i;
   const size_t n = a.size();
-  for (;;) {
-    const size_t left = 2 * i + 1, right = left + 1;
-    if (left >= n) break;
+  // While both children exist the choice is a select, not a branch: which
+  // child wins is a coin toss to the branch predictor.
+  while (2 * i + 2 < n) {
+    const size_t left = 2 * i + 1;
     // The right child unless the left one strictly comes first.
-    const size_t child = right < n && !after(a[right], a[left]) ? right : left;
+    const size_t child = left + static_cast<size_t>(!after(a[left + 1], a[left]));
     a[i] = a[child];
     i = child;
+  }
+  if (2 * i + 1 < n) {  // a left child alone
+    a[i] = a[2 * i + 1];
+    i = 2 * i + 1;
   }
   RiseFrom(a, i, top, v, after);
 }

@@ -318,15 +318,15 @@ void GE_PathFinder::WarmOccupants(const Mover& m, int32_t x, int32_t y) {
   const size_t width = static_cast<size_t>(grid->GetWidth());
   GenUnit** lists[9];
   int32_t n = 0;
-  // The list references first, then the lists' first units: each round's
-  // loads are independent of one another.
+  // Only the lists are prefetched: reading a list to prefetch its first
+  // unit waited for the list's own miss, and that wait cost more than the
+  // unit's miss it was to hide.
   for (int32_t cy = y - 1; cy <= y + 1; ++cy)
     for (int32_t cx = x - 1; cx <= x + 1; ++cx)
       if (grid->HasGridList_NoBounds(cx, cy) &&
           mOccupantVerdicts[static_cast<size_t>(cy) * width + static_cast<size_t>(cx)] >> 1 != mStamp)
         lists[n++] = grid->GetGridList_NoBounds(cx, cy);
-  for (int32_t i = 0; i < n; ++i)
-    if (lists[i] && lists[i][0]) __builtin_prefetch(lists[i][0]);
+  for (int32_t i = 0; i < n; ++i) __builtin_prefetch(lists[i]);
 }
 
 // Out of line: asked once per occupied cell and search, it would only
