@@ -176,8 +176,12 @@ DialogView* sEndDialog = nullptr;
     const int32_t state = GameController::Instance()->GetGameState();
     if (state == GameController::STATE_GAME_OVER && !over) {
       over = true;
+      int32_t purses = 0;
+      for (GenUnit* warrior : ServerOfType(GS_LIST_VEHICLES, "AVw1")) purses += warrior->GetAttribDef(ATTRIB_Gold, 0);
       kitchild::Note("game over at frame " + std::to_string(frame) + ": palace " + std::to_string(HitPoints("ABJ1")) +
                      " hp, cave " + std::to_string(HitPoints("BBy1")) + " hp; " + UnitsHash());
+      kitchild::Note("attack flags " + std::to_string(ServerUnits(GS_LIST_REWARDFLAGS).size()) + ", warriors' purses " +
+                     std::to_string(purses));
     }
     if (state == GameController::STATE_PAUSED && sEndDialog != nullptr) {
       const bool won = sEndDialog->GetDialogID() == ZVMakeID("KQ60");
@@ -202,7 +206,7 @@ std::string GameLines(const std::string& notes) {
   std::string kept, line;
   std::istringstream in(notes);
   while (std::getline(in, line))
-    if (line.rfind("recruit ", 0) != 0 && line.rfind("attack flag", 0) != 0) kept += line + "\n";
+    if (line.rfind("recruit ", 0) != 0 && line.rfind("attack flag on", 0) != 0) kept += line + "\n";
   return kept;
 }
 
@@ -229,8 +233,8 @@ class KitShortRunTest : public kitchild::KitChildTest {
 
 // The scripted player: two warriors recruited one after the other (the
 // treasury pays each at once), the flag on the cave once both are out;
-// the cave falls to them and the quest is won within a minute, the palace
-// standing.
+// the cave falls to them, the one who kills it takes the flag's reward,
+// and the quest is won within a minute, the palace standing.
 TEST_F(KitShortRunTest, RecruitsAndAFlagOnTheCaveWinTheQuest) {
   Run game, replay;
   ASSERT_NO_FATAL_FAILURE(PlayAndReplay("won", true, game, replay));
@@ -244,6 +248,12 @@ TEST_F(KitShortRunTest, RecruitsAndAFlagOnTheCaveWinTheQuest) {
   EXPECT_LE(end, 1200) << notes;
   EXPECT_NE(notes.find("cave 0 hp"), std::string::npos) << notes;
   EXPECT_EQ(notes.find("palace 0 hp"), std::string::npos) << notes;
+  // The kill claimed the flag: it is down and its reward in a purse
+  // (warriors start with none; a purse may have bought something since).
+  const std::string claimed = "attack flags 0, warriors' purses ";
+  const size_t claim = notes.find(claimed);
+  ASSERT_NE(claim, std::string::npos) << notes;
+  EXPECT_GE(std::stoi(notes.substr(claim + claimed.size())), kReward - 80) << notes;
 }
 
 // Nobody plays: the cave's monsters march on the palace and bring it down;
