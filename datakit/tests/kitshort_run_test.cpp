@@ -169,6 +169,8 @@ DialogView* sEndDialog = nullptr;
       GSNetworkData::Instance()->SetPlayMode(2);
       GetGplAI_Imp()->SeedRandomNumber(static_cast<int32_t>(kSeed));
     });
+  // The promotion pictures at the way out each take a key.
+  GS_SetPauseIdleHook([] { PushSDLKey(SDLK_SPACE, ' '); });
   GameController::SetFramePacing(false);
   GameController::SetFrameEndHook([](int32_t frame) {
     static int32_t last = 0;
