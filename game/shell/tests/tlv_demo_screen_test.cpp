@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -105,9 +106,12 @@ TEST_F(TlvDemoScreenTest, ShowsTheTitleOnAnXDisplayAndEndsOnSigterm) {
   // server of one then fails to start or its game finds no display, and
   // that one tries again. Each run starts its search at a number of its
   // own, so test runs side by side seldom meet.
+  // On a busy machine all three tries came within 2.4 s and all failed:
+  // each try after the first waits a little, and there are five.
   std::unique_ptr<ProgramRun> game;
   bool inLoop = false;
-  for (int attempt = 0; attempt < 3 && !inLoop; ++attempt) {
+  for (int attempt = 0; attempt < 5 && !inLoop; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(attempt));
     game = std::make_unique<ProgramRun>();
     ASSERT_TRUE(game->Start({xvfbRun, "-a", "-n", std::to_string(100 + (getpid() + attempt * 97) % 400), "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
                              "printf '%s\\n%s\\n%s\\n' $$ \"$DISPLAY\" \"$XAUTHORITY\" >\"$0\"; exec \"$@\"", info,
