@@ -24,6 +24,7 @@ void GplScript::Run(GTMArgumentReference& cells) const {
     GplAI::LoggedOutput("Gpl: \"%s\" is an expression and cannot be run\n", GplUtf8(mName).c_str());
     return;
   }
+  ++mRuns;
   mNative(cells, mMachine, mTape);
 }
 

@@ -1,6 +1,8 @@
 // The script set-up: both sets of built-ins, and the tick's script pass.
 #include "gs_gplsetup.h"
 
+#include <vector>
+
 #include "gamesynctick.h"
 #include "ge_level.h"
 #include "gplai.h"
@@ -106,6 +108,12 @@ void RegisterGSFunctions() {
   GplFunctionSet* set = GetGplAI_Imp()->AccessProjectFunctionSet();
   for (const GS_GameEntry& entry : kGameFunctions)
     set->RegisterFunction(ZVString(entry.name), entry.function, entry.result, nullptr, nullptr);
+}
+
+std::vector<const char*> GS_GameFunctionNames() {
+  std::vector<const char*> names;
+  for (const GS_GameEntry& entry : kGameFunctions) names.push_back(entry.name);
+  return names;
 }
 
 void GS_DoGpls() { GetGplAI_Imp()->AccessAgentCatalog()->DoCallbacks(gGameSyncTick); }

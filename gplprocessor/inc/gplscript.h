@@ -21,6 +21,8 @@
 // script is nobody's); machine and stored tape are not owned. The game's
 // logic thread only.
 
+#include <cstdint>
+
 #include "zvstring.h"
 
 class GplParameters;
@@ -74,10 +76,13 @@ class GplScript {
   GplNativeFunction GetNativeFunction() const { return mNative; }
   // Forgets the stored tape once it is freed.
   void ClearTapeStore() { mTape = nullptr; }
+  // How often Run called it: shows which built-ins the loaded scripts use.
+  uint64_t GetRunCount() const { return mRuns; }
 
  private:
   ZVString mName;
   GplTapeMachine* mMachine;  // not owned
   GplTapeStore* mTape;       // not owned; passed on, never read
   GplNativeFunction mNative;
+  mutable uint64_t mRuns = 0;
 };

@@ -1,0 +1,218 @@
+// Which of the game's built-ins the kit's scripts call: each quest of the
+// kit played headless by a scripted player (recruits, an attack flag on a
+// lair, an exploration flag; or nothing at all), the calls counted by the script runtime. A
+// built-in no quest calls must be one the kit leaves out on purpose, each
+// with its reason below; one on that list that is called after all means
+// the list is stale.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gamecontroller.h"
+#include "ge_globaldata.h"
+#include "ge_level.h"
+#include "ge_unit.h"
+#include "gplai_imp.h"
+#include "gplfunctionset.h"
+#include "gs_commands.h"
+#include "gs_gplsetup.h"
+#include "kit_child.h"
+#include "zvfourcc.h"
+
+namespace kitbuiltins {
+namespace {
+
+constexpr uint32_t kSeed = 20261218;
+// The game is left at this frame unless it ended before (five minutes of
+// play).
+constexpr int32_t kLastFrame = 6000;
+
+// The built-ins no kit content calls, and why.
+const std::set<std::string> kLeftOut = {
+    // No quest of the kit changes teams or hands units to other players.
+    "SetPlayerTeamNumber", "GetPlayerTeamNumber", "SetUnitPlayerNumber", "GetUnitPlayerNumber", "NewTeamNumber",
+    "NeutralTeamNumber",
+    // The kit has no elves' or dwarves' voices to switch.
+    "ElvesVoice_SetOperative", "DwarvesVoice_SetOperative",
+    // No quest of the kit has off-map lairs or special lair lists.
+    "UnitIsOffmapLair", "FillSpecialLairList",
+    // No unit of the kit changes its type, is teleported or has titles.
+    "ChangeUnitType", "RevertUnitType", "TeleportToPoint", "TeleportToUnit", "ListTitles", "RemoveTitles",
+    // The kit's quests end by their lairs and palace, not by a chosen goal.
+    "GetVictoryConditionIndex", "GetVictoryConditionModifier",
+    // Buildings are entered through the engine's own moves; no script asks.
+    "GetBuildingContainer", "IsHidden", "Hide", "UnHide",
+    // Guild membership, the tower's enchantment and recruiting are the
+    // panels' and commands' business in the kit.
+    "CancelGuildMembership", "EnchantWizTower", "BuildingIsRecruiting",
+    // No script of the kit speaks to the players, animates the mini-map,
+    // counts statistics or sets the treasury directly.
+    "LocalChatMessage", "MiniMapAnimation", "IncrementStatCounter", "SetTreasuryValues",
+    "UnitIsLocalPlayer", "UnitsAreSamePlayer", "ClearEngineDeathFlags", "IsMessageFlagPresent", "ListPalaces",
+    "DisableUnitType", "EnableUnitType", "RevealArea", "UpgradeAgentAttributes", "MagicalAdjustAttribute",
+    // Spells and the heroes' inventory.
+    "GetBestSpell", "IsSpellAvailable", "CastSpell", "LearnSpell", "ForgetSpell", "GetSpellAttribute",
+    "CreateSpellUnit", "SetSpellUnitTimeout", "TurnOnSpeedTrail", "TurnOffSpeedTrail", "HasSpeedTrail",
+    "ClearDrawEffects", "SetDrawEffects", "TransferInventoryItem", "DeleteInventoryItem", "FindInventoryItem",
+    "CountInventoryItem", "MakeInventoryAttribute",
+};
+
+GE_Level* Server() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
+
+std::vector<GenUnit*> ServerUnits(uint32_t list) {
+  std::vector<GenUnit*> units;
+  GEUnitList* all = Server() != nullptr ? Server()->UnitList(list) : nullptr;
+  if (all != nullptr) all->SnapshotUnits(units);
+  std::sort(units.begin(), units.end(), [](GenUnit* a, GenUnit* b) { return a->GetID() < b->GetID(); });
+  return units;
+}
+
+std::vector<GenUnit*> ServerOfType(uint32_t list, const char* type) {
+  std::vector<GenUnit*> found;
+  for (GenUnit* unit : ServerUnits(list))
+    if (unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3])) found.push_back(unit);
+  return found;
+}
+
+// The built-ins of the game called so far, space-separated.
+std::string BuiltinsCalled() {
+  const GplFunctionSet* functions = GetGplAI_Imp()->AccessProjectFunctionSet();
+  std::string called;
+  for (const char* name : GS_GameFunctionNames()) {
+    const GplScript* script = functions != nullptr ? functions->GetScript(ZVString(name)) : nullptr;
+    if (script != nullptr && script->GetRunCount() > 0) called += std::string(called.empty() ? "" : " ") + name;
+  }
+  return called;
+}
+
+// ---- the scripted player, through the lock-step queue as the panels send
+// its commands: a warrior from each warriors' guild, an attack flag on the
+// nearest lair of another player, an exploration flag beside the palace.
+
+// What the scripted player does.
+enum class Plays { kNothing, kRecruits, kEverything };
+Plays sPlays = Plays::kNothing;
+
+int32_t sRecruits = 0;
+bool sAttackFlag = false;
+bool sExploreFlag = false;
+
+GenUnit* NearestLair(GenUnit* palace) {
+  GenUnit* best = nullptr;
+  int64_t bestDistance = INT64_MAX;
+  for (GenUnit* unit : ServerUnits(GS_LIST_BUILDINGS)) {
+    if (unit->GetPlayer() == palace->GetPlayer() || unit->GetAttribDef(ATTRIB_HP, 0) <= 0) continue;
+    const std::string type = kitchild::IdText(unit->GetDescID());
+    // The kit's lairs: the cave, the wolves' den and the monsters' lairs.
+    if (type[0] != 'B' || type[1] != 'B') continue;
+    const int64_t dx = unit->GetPos2D().x - palace->GetPos2D().x, dy = unit->GetPos2D().y - palace->GetPos2D().y;
+    if (dx * dx + dy * dy < bestDistance) bestDistance = dx * dx + dy * dy, best = unit;
+  }
+  return best;
+}
+
+void PlayerFrame(int32_t frame) {
+  const std::vector<GenUnit*> palaces = ServerOfType(GS_LIST_BUILDINGS, "ABJ1");
+  GenUnit* palace = palaces.empty() ? nullptr : palaces[0];
+  if (palace == nullptr || frame < 20) return;
+  const std::vector<GenUnit*> guilds = ServerOfType(GS_LIST_BUILDINGS, "ABg1");
+  if (sRecruits < 2 && !guilds.empty() && frame % 40 == 0) {
+    ZVPoint exit{0, 0};
+    guilds[0]->GetUnitExitPoint(&exit);
+    SendCreateVehicle(Server(), static_cast<int32_t>(ZVMakeID("AVw1")), 8, exit, guilds[0]->GetPlayer(), 3, 0,
+                      ZVAttribList(), guilds[0]->GetID());
+    ++sRecruits;
+  }
+  if (sPlays != Plays::kEverything) return;
+  // A hero falls (the test's own blow, as no fight of these games kills
+  // one in time) and is buried.
+  if (frame == 300)
+    if (GenUnit* hero = kitchild::OfType("AVz1", 0)) hero->AlterAttribute(ATTRIB_HP, 0);
+  if (!sExploreFlag && frame >= 60) {
+    sExploreFlag = true;
+    const ZVPoint at{palace->GetPos2D().x + 12 * 32, palace->GetPos2D().y};
+    SendCreateRewardFlag(Server(), static_cast<int32_t>(ZVMakeID("ARX1")), 0, at, 0, 0, 0, 100);
+  }
+  if (!sAttackFlag && frame >= 120) {
+    if (GenUnit* lair = NearestLair(palace)) {
+      sAttackFlag = true;
+      SendCreateRewardFlag(Server(), static_cast<int32_t>(ZVMakeID("ARA2")), 0, lair->GetPos2D(), 0, 0,
+                           lair->GetID(), 200);
+    }
+  }
+}
+
+[[noreturn]] void PlayCounting(const std::string& home, const std::string& notes, const char* tree, Plays plays) {
+  sPlays = plays;
+  kitchild::PrepareChild(home, tree);
+  kitchild::Notes().open(notes);
+  kitchild::StartOneQuest(kSeed);
+  kitchild::RunUnpaced(kitchild::Notes(), [](int32_t frame) {
+    static int32_t last = 0;
+    const int32_t state = GameController::Instance()->GetGameState();
+    const bool over = state == GameController::STATE_GAME_OVER;
+    if (frame >= kLastFrame || over) {
+      kitchild::Note("frame " + std::to_string(frame) + (over ? ", game over" : ""));
+      kitchild::Note("called: " + BuiltinsCalled());
+      _exit(0);
+    }
+    if (frame == last || state != GameController::STATE_PLAYING) return;
+    last = frame;
+    if (sPlays != Plays::kNothing) PlayerFrame(frame);
+  });
+}
+
+std::set<std::string> CalledIn(const std::string& notes) {
+  std::set<std::string> names;
+  const size_t at = notes.find("called: ");
+  if (at == std::string::npos) return names;
+  std::istringstream in(notes.substr(at + 8, notes.find('\n', at) - at - 8));
+  for (std::string name; in >> name;) names.insert(name);
+  return names;
+}
+
+class KitBuiltinsRunTest : public kitchild::KitChildTest {};
+
+TEST_F(KitBuiltinsRunTest, EveryBuiltinIsCalledByAQuestOrLeftOutForAReason) {
+  struct Quest {
+    const char* name;
+    const char* tree;
+    Plays plays;
+  };
+  // The short quest lost by a player who does nothing, and by one whose
+  // warriors stay home: they die defending the palace and are buried.
+  const Quest quests[] = {{"kit", KIT_TREE, Plays::kEverything},
+                          {"short", SHORT_TREE, Plays::kEverything},
+                          {"short-idle", SHORT_TREE, Plays::kNothing},
+                          {"short-home", SHORT_TREE, Plays::kRecruits}};
+  std::set<std::string> called;
+  for (const Quest& quest : quests) {
+    Run game;
+    const char* tree = quest.tree;
+    const Plays plays = quest.plays;
+    ASSERT_NO_FATAL_FAILURE(RunChild(
+        quest.name,
+        [tree, plays](const std::string& home, const std::string& notes) { PlayCounting(home, notes, tree, plays); },
+        game, std::chrono::seconds(300)));
+    kitchild::ExpectNotInLog(game.log, {"GplError", "Gpl:", "debug_chk"});
+    const std::set<std::string> own = CalledIn(game.notes);
+    EXPECT_FALSE(own.empty()) << quest.name << ": " << game.notes;
+    called.insert(own.begin(), own.end());
+  }
+  for (const char* name : GS_GameFunctionNames()) {
+    if (called.count(name) != 0)
+      EXPECT_EQ(kLeftOut.count(name), 0u) << name << " is called now: take it off the list of those left out";
+    else
+      EXPECT_EQ(kLeftOut.count(name), 1u) << name << " was never called by the kit's quests";
+  }
+}
+
+}  // namespace
+}  // namespace kitbuiltins
