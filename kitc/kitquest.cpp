@@ -2,7 +2,8 @@
 // text), written by the game's quest file writer. Top-level keys: name,
 // quest, kind, release, size, seed, goal, goalvalue, fractal, maxobjects.
 // Sections, each followed by its `node` lines:
-//   unitpattern <id> <resolution> [palace]   node <unit type> <codes> [<weight>]
+//   unitpattern <id> <resolution> [palace] [region <region>]
+//                                            node <unit type> <codes> [<weight>]
 //   forcepattern <id> <resolution>           node <unit pattern> <codes> [<weight>]
 //   regionpattern <id>                       node <region> <frequency> <fragmentation> <distribution> <overlay>
 // and the lines
@@ -16,7 +17,8 @@
 //
 // Refused at their line besides malformed values: a map size that is not
 // square, below 64, above 1024 or not a power of two; a region pattern
-// without nodes; a force node naming no unit pattern; a palace type ("ABJ")
+// without nodes; a force node naming no unit pattern; a unit pattern's region
+// that is no region of the quest; a palace type ("ABJ")
 // in a pattern not marked palace; the ground-object mobile types "AVk1" to
 // "AVk3"; a type of the players' own ("A" first) placed for a player other
 // than 0; a
@@ -152,17 +154,29 @@ class QuestSource {
       return true;
     }
     const bool unit = key == "unitpattern";
-    if (l.words.size() < 3 || l.words.size() > (unit ? 4u : 3u))
-      return attrs_.Fail(l.line, key + " takes an identifier and a resolution" + (unit ? ", then palace or nothing" : ""));
+    if (l.words.size() < 3 || l.words.size() > (unit ? 6u : 3u))
+      return attrs_.Fail(l.line, key + " takes an identifier and a resolution" +
+                                     (unit ? ", then palace, a region or both" : ""));
     int32_t resolution = 0;
     if (!attrs_.Id(l, 1, id) || !attrs_.Int(l, 2, 1, 100, resolution)) return false;
     section_.kind = unit ? Section::kUnit : Section::kForce;
     section_.layout.SetID(id);
     section_.layout.SetResolution(resolution);
-    if (l.words.size() == 4) {
-      if (l.words[3].text != "palace") return attrs_.Fail(l.line, "unitpattern: \"" + l.words[3].text + "\" is not palace");
+    size_t at = 3;
+    if (at < l.words.size() && l.words[at].text == "palace") {
       section_.layout.SetPatternType(1);
+      ++at;
     }
+    if (at < l.words.size() && l.words[at].text == "region" && at + 2 == l.words.size()) {
+      uint32_t region = 0;
+      if (!attrs_.Id(l, at + 1, region)) return false;
+      section_.layout.SetRegionID(region);
+      section_.layout.SetTerrainOverride(true);
+      regionLines_.emplace_back(region, l.line);
+      at += 2;
+    }
+    if (at != l.words.size())
+      return attrs_.Fail(l.line, "unitpattern: \"" + l.words[at].text + "\" is neither palace nor a region");
     return true;
   }
 
@@ -315,6 +329,9 @@ class QuestSource {
         }
       }
     }
+    for (const auto& [region, line] : regionLines_)
+      if (quest_.GetRegions().Contains(region) == 0)
+        return attrs_.Fail(line, "unitpattern: the quest has no region " + Quote(region));
     for (const auto& [key, line] : lairLines_) {
       const int32_t force = static_cast<int32_t>(key / 1000), unit = static_cast<int32_t>(key % 1000);
       if (force >= forces.GetSize())
@@ -342,6 +359,7 @@ class QuestSource {
   std::vector<int32_t> forceNodeLines_;
   std::map<int32_t, int32_t> playerLines_;
   std::map<uint32_t, int32_t> lairLines_;
+  std::vector<std::pair<uint32_t, int32_t>> regionLines_;  // a unit pattern's region, its line
 };
 
 bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {

@@ -22,52 +22,22 @@
 #include "gs_setupmenus.h"
 #include "gs_unit.h"
 #include "map_support.h"
+#include "rgsmapgen_kit.h"
 #include "rgsmapgen_world.h"
 #include "zvcrc32.h"
 
 namespace {
 
-std::string MapgenTreeFile(const std::string& rel) {
-  std::ifstream in(std::string(KITC_TREE) + "/" + rel, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The kit's constant set in place of the world's, and the kit's movements
-// and unit types, read with the game's lists; the world's terrain stays
-// (its texture image is the world's).
-void UseKitRecords(rgsmapgen::World& world) {
-  RGSConstantSupport constants;
-  std::istringstream rgs(MapgenTreeFile("data/kit.rgs"));
-  ASSERT_TRUE(rgs >> constants);
-  RGSConstantSupport::_constantsList.clear();
-  RGSConstantSupport::_constantsList.append(constants);
-
-  for (const char* name : {"kitdesc.vrk", "kittown.vrk", "kitwild.vrk", "kitguilds.vrk"}) {
-    {
-      std::ofstream lib(world.Home() + name, std::ios::binary);
-      lib << MapgenTreeFile(std::string("data/") + name);
-    }
-    ASSERT_NE(ZVLibManager::Instance()->AddLibrary(name), nullptr) << name;
-  }
-  GS_UnitDescManager_Init();
-  gpMoveTypeList->Load(ZVMakeID("DMOV"));
-  ASSERT_EQ(gpUnitTypeList->Load(ZVMakeID("DUNT")), 0);
-  for (const char* t : {"ABJ1", "AVp1", "AVg1", "BVm1", "ABE1", "ABH1", "ABK1", "ABg1", "ABZ1", "ABY2", "ABM1",
-                        "ABv1", "BBy1", "BBs1", "BBL1"}) {
-    GameDescData* d = gpUnitTypeList->FindID(ZVMakeID(t[0], t[1], t[2], t[3]));
-    ASSERT_NE(d, nullptr) << t;
-    // No images in this world: each type stands on one cell.
-    static_cast<UnitDesc_Engine*>(d->GetEnginePart())->SetFootprint({-16, -16, 16, 16}, {-1, -1, 1, 1});
-  }
-}
+std::string MapgenTreeFile(const std::string& rel) { return rgsmapgen::KitTreeFile(KITC_TREE, rel); }
 
 // One world for the process: the game's lists are made once.
 class KitMapgen : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     world = new rgsmapgen::World(3000, RGSMissionTemplate::kFirstRelease);
-    UseKitRecords(*world);
-    ready = !HasFatalFailure();
+    const std::string failed = rgsmapgen::UseKitRecords(*world, KITC_TREE);
+    EXPECT_EQ(failed, "");
+    ready = failed.empty();
   }
   static void TearDownTestSuite() {
     delete world;
@@ -81,7 +51,6 @@ rgsmapgen::World* KitMapgen::world = nullptr;
 bool KitMapgen::ready = false;
 
 TEST_F(KitMapgen, TheKitQuestPlacesThePalaceTheMobileUnitsAndTheMonsters) {
-
   RGSMissionTemplate quest;
   std::istringstream q(MapgenTreeFile("quests/kit.q"));
   ASSERT_TRUE(q >> quest);

@@ -168,6 +168,13 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"quests/fens.txt", "lair 1 0 350 0 0 0", "lair 1 0 -350 0 0 0", "quests/fens.txt", "lair 1 0 -350 0 0 0"},
       {"quests/fens.txt", "lair 1 0 350 0 0 0", "lair 1 0 350 0 0", "quests/fens.txt", "lair 1 0 350 0 0"},
       {"quests/fens.txt", "lair 2 0 300 0 0 0", "lair 1 0 300 0 0 0", "quests/fens.txt", "lair 1 0 300 0 0 0"},
+      // A unit pattern's own region is one of the quest's, after palace.
+      {"quests/fens.txt", "unitpattern U2P0 3 palace region RgMe", "unitpattern U2P0 3 palace region RgXX",
+       "quests/fens.txt", "unitpattern U2P0 3 palace region RgXX"},
+      {"quests/fens.txt", "unitpattern U2P0 3 palace region RgMe", "unitpattern U2P0 3 palace region",
+       "quests/fens.txt", "unitpattern U2P0 3 palace region"},
+      {"quests/fens.txt", "unitpattern U2P0 3 palace region RgMe", "unitpattern U2P0 3 region RgMe palace",
+       "quests/fens.txt", "unitpattern U2P0 3 region RgMe palace"},
       {"quests/kit.txt", "size 128 128", "size 192 192", "quests/kit.txt", "size 192 192"},
       {"quests/kit.txt", "node RgnA 0 2 10 true", "", "quests/kit.txt", "regionpattern RPat"},
       {"quests/kit.txt", "node U1MO A", "node U1XX A", "quests/kit.txt", "node U1XX A"},
@@ -465,6 +472,13 @@ TEST_F(KitRecordsReadBackTest, TheGeneratedQuestsReadBackWithTheirLairs) {
     std::map<uint32_t, int32_t> lairs;
     for (const auto& [key, lair] : quest.GetLairs()) lairs[key] = lair.GetHitPoints();
     EXPECT_EQ(lairs, c.lairs);
+    // The palace's sector is the meadow's, every lair's the wild's.
+    const RGSLayoutPattern& forces = quest.GetForcePattern();
+    for (int32_t i = 0; i < forces.GetSize(); ++i) {
+      const RGSLayoutPattern& units = quest.GetUnitPattern(forces.GetNode(i).GetType());
+      EXPECT_TRUE(units.GetTerrainOverride()) << i;
+      EXPECT_EQ(units.GetRegionID(), i == 0 ? ZVMakeID("RgMe") : ZVMakeID("RgWi")) << i;
+    }
     EXPECT_NE(std::string(GetQuestData()->GetText(id)->GetShortDesc()._trueDataPtr()), "");
   }
   DeleteQuestData();
