@@ -151,9 +151,9 @@ TEST_F(KitGeneratedRunTest, AGeneratedQuestIsChosenMadeAndWonByItsLairsFalling) 
     const char* level;
     const char* end;
   } cases[] = {
-      {"FENS", "The Closing Fens", "quest FENS, 64 cells, a palace, lairs BBL1:300 BBy1:350",
+      {"FENS", "The Closing Fens", "quest FENS, 64 cells, a palace, lairs BBL1:1000 BBy1:1200",
        "The valley is clear. The fens draw back and the hill folk and the wolves are only a story now."},
-      {"HILL", "The Barrow Hills", "quest HILL, 128 cells, a palace, lairs BBL1:450 BBs1:600 BBy1:500",
+      {"HILL", "The Barrow Hills", "quest HILL, 128 cells, a palace, lairs BBL1:1500 BBs1:2400 BBy1:1800",
        "The barrow hills are still at last. Your heroes come down from them with the gold of the lairs."},
   };
   for (const auto& c : cases) {

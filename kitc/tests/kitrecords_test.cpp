@@ -161,13 +161,13 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"quests/kit.txt", "size 128 128", "size 128 256", "quests/kit.txt", "size 128 256"},
       {"quests/kit.txt", "size 128 128", "size 32 32", "quests/kit.txt", "size 32 32"},
       // A lair names a building of the wild that a force node places.
-      {"quests/fens.txt", "lair 1 0 350 0 0 0", "lair 5 0 350 0 0 0", "quests/fens.txt", "lair 5 0 350 0 0 0"},
-      {"quests/fens.txt", "lair 1 0 350 0 0 0", "lair 1 7 350 0 0 0", "quests/fens.txt", "lair 1 7 350 0 0 0"},
-      {"quests/fens.txt", "lair 1 0 350 0 0 0", "lair 1 1 350 0 0 0", "quests/fens.txt", "lair 1 1 350 0 0 0"},
-      {"quests/fens.txt", "lair 1 0 350 0 0 0", "lair 0 0 350 0 0 0", "quests/fens.txt", "lair 0 0 350 0 0 0"},
-      {"quests/fens.txt", "lair 1 0 350 0 0 0", "lair 1 0 -350 0 0 0", "quests/fens.txt", "lair 1 0 -350 0 0 0"},
-      {"quests/fens.txt", "lair 1 0 350 0 0 0", "lair 1 0 350 0 0", "quests/fens.txt", "lair 1 0 350 0 0"},
-      {"quests/fens.txt", "lair 2 0 300 0 0 0", "lair 1 0 300 0 0 0", "quests/fens.txt", "lair 1 0 300 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 5 0 1200 0 0 0", "quests/fens.txt", "lair 5 0 1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 1 7 1200 0 0 0", "quests/fens.txt", "lair 1 7 1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 1 1 1200 0 0 0", "quests/fens.txt", "lair 1 1 1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 0 0 1200 0 0 0", "quests/fens.txt", "lair 0 0 1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 1 0 -1200 0 0 0", "quests/fens.txt", "lair 1 0 -1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 1 0 1200 0 0", "quests/fens.txt", "lair 1 0 1200 0 0"},
+      {"quests/fens.txt", "lair 2 0 1000 0 0 0", "lair 1 0 1000 0 0 0", "quests/fens.txt", "lair 1 0 1000 0 0 0"},
       // A unit pattern's own region is one of the quest's, after palace.
       {"quests/fens.txt", "unitpattern U2P0 3 palace region RgMe", "unitpattern U2P0 3 palace region RgXX",
        "quests/fens.txt", "unitpattern U2P0 3 palace region RgXX"},
@@ -451,8 +451,8 @@ TEST_F(KitRecordsReadBackTest, TheGeneratedQuestsReadBackWithTheirLairs) {
     int32_t side;
     std::map<uint32_t, int32_t> lairs;  // key -> hit points
   } cases[] = {
-      {"quests/fens.q", "FENS", 64, {{1000, 350}, {2000, 300}}},
-      {"quests/hills.q", "HILL", 128, {{1000, 500}, {2000, 600}, {3000, 450}}},
+      {"quests/fens.q", "FENS", 64, {{1000, 1200}, {2000, 1000}}},
+      {"quests/hills.q", "HILL", 128, {{1000, 1800}, {2000, 2400}, {3000, 1500}}},
   };
   const std::string text = Tree("quests/generated.qdd");
   GetQuestData()->ParseQuestText(text.c_str(), static_cast<int32_t>(text.size()));
