@@ -2,21 +2,28 @@
 // text), written by the game's quest file writer. Top-level keys: name,
 // quest, kind, release, size, seed, goal, goalvalue, fractal, maxobjects.
 // Sections, each followed by its `node` lines:
-//   unitpattern <id> <resolution> [palace]   node <unit type> <codes> [<weight>]
+//   unitpattern <id> <resolution> [palace] [region <region>]
+//                                            node <unit type> <codes> [<weight>]
 //   forcepattern <id> <resolution>           node <unit pattern> <codes> [<weight>]
 //   regionpattern <id>                       node <region> <frequency> <fragmentation> <distribution> <overlay>
 // and the lines
 //   region <id> <name> <terrain pattern> <landscape pattern> <fractal setting>
 //   player <index 0-7> <name> <gold> <force node>...
-// Codes are letters "A" to "Y", the places of the 5 x 5 grid a node may
+//   lair <force node> <unit node> <hit points> <base spawn rate> <dispersion> <history modifier>
+// A lair line gives the building a force node's unit pattern places there
+// its lair settings (the lair key is force node x 1000 + unit node; a
+// value of 0 leaves the building's own). Codes are letters "A" to "Y", the places of the 5 x 5 grid a node may
 // take. The first force and region pattern are the quest's.
 //
 // Refused at their line besides malformed values: a map size that is not
-// square, below 128, above 1024 or not a power of two; a region pattern
-// without nodes; a force node naming no unit pattern; a palace type ("ABJ")
+// square, below 64, above 1024 or not a power of two; a region pattern
+// without nodes; a force node naming no unit pattern; a unit pattern's region
+// that is no region of the quest; a palace type ("ABJ")
 // in a pattern not marked palace; the ground-object mobile types "AVk1" to
 // "AVk3"; a type of the players' own ("A" first) placed for a player other
-// than 0. The whole quest must then pass the template's own Validate.
+// than 0; a
+// lair line naming no building of a force node, or one of player 0's
+// types, or naming a lair twice. The whole quest must then pass the template's own Validate.
 //
 // Read back: the game's quest reader over the written file, Validate, and
 // the template read must write the same bytes again.
@@ -31,6 +38,7 @@
 #include "kitlines.h"
 #include "rgsdistnode.h"
 #include "rgsdistpattern.h"
+#include "rgslairdata.h"
 #include "rgslayoutnode.h"
 #include "rgslayoutpattern.h"
 #include "rgsmissiontemplate.h"
@@ -96,8 +104,9 @@ class QuestSource {
       int32_t x = 0, y = 0;
       if (!attrs_.Words(l, 3) || !attrs_.Int(l, 1, 0, kMaxInt, x) || !attrs_.Int(l, 2, 0, kMaxInt, y)) return false;
       if (x != y) return attrs_.Fail(l.line, "the map is square: size " + std::to_string(x) + " x " + std::to_string(y));
-      if (x < 128 || x > 1024 || (x & (x - 1)) != 0)
-        return attrs_.Fail(l.line, "the map size is a power of two from 128 to 1024, not " + std::to_string(x));
+      // 64 is the smallest map the generator's sectors still hold a town in.
+      if (x < 64 || x > 1024 || (x & (x - 1)) != 0)
+        return attrs_.Fail(l.line, "the map size is a power of two from 64 to 1024, not " + std::to_string(x));
       quest_.SetSize({x, y});
       sizeLine_ = l.line;
       return true;
@@ -128,6 +137,7 @@ class QuestSource {
     }
     if (key == "region") return Region(l);
     if (key == "player") return Player(l);
+    if (key == "lair") return Lair(l);
     return attrs_.Fail(l.line, "a quest has no \"" + key + "\"");
   }
 
@@ -144,17 +154,29 @@ class QuestSource {
       return true;
     }
     const bool unit = key == "unitpattern";
-    if (l.words.size() < 3 || l.words.size() > (unit ? 4u : 3u))
-      return attrs_.Fail(l.line, key + " takes an identifier and a resolution" + (unit ? ", then palace or nothing" : ""));
+    if (l.words.size() < 3 || l.words.size() > (unit ? 6u : 3u))
+      return attrs_.Fail(l.line, key + " takes an identifier and a resolution" +
+                                     (unit ? ", then palace, a region or both" : ""));
     int32_t resolution = 0;
     if (!attrs_.Id(l, 1, id) || !attrs_.Int(l, 2, 1, 100, resolution)) return false;
     section_.kind = unit ? Section::kUnit : Section::kForce;
     section_.layout.SetID(id);
     section_.layout.SetResolution(resolution);
-    if (l.words.size() == 4) {
-      if (l.words[3].text != "palace") return attrs_.Fail(l.line, "unitpattern: \"" + l.words[3].text + "\" is not palace");
+    size_t at = 3;
+    if (at < l.words.size() && l.words[at].text == "palace") {
       section_.layout.SetPatternType(1);
+      ++at;
     }
+    if (at < l.words.size() && l.words[at].text == "region" && at + 2 == l.words.size()) {
+      uint32_t region = 0;
+      if (!attrs_.Id(l, at + 1, region)) return false;
+      section_.layout.SetRegionID(region);
+      section_.layout.SetTerrainOverride(true);
+      regionLines_.emplace_back(region, l.line);
+      at += 2;
+    }
+    if (at != l.words.size())
+      return attrs_.Fail(l.line, "unitpattern: \"" + l.words[at].text + "\" is neither palace nor a region");
     return true;
   }
 
@@ -259,6 +281,26 @@ class QuestSource {
     return true;
   }
 
+  // Checked once the patterns are all read (Check).
+  bool Lair(const KitLine& l) {
+    int32_t force = 0, unit = 0;
+    int32_t values[4] = {};
+    if (!attrs_.Words(l, 7) || !attrs_.Int(l, 1, 0, 999, force) || !attrs_.Int(l, 2, 0, 999, unit)) return false;
+    for (size_t i = 0; i < 4; ++i)
+      if (!attrs_.Int(l, 3 + i, 0, kMaxInt, values[i])) return false;
+    const uint32_t key = static_cast<uint32_t>(force * 1000 + unit);
+    if (lairLines_.count(key))
+      return attrs_.Fail(l.line, "lair " + std::to_string(force) + " " + std::to_string(unit) + " is named twice");
+    RGSLairData lair;
+    lair.SetHitPoints(values[0]);
+    lair.SetBaseSpawnRate(values[1]);
+    lair.SetDispersion(values[2]);
+    lair.SetHistoryModifier(values[3]);
+    quest_.GetLairs()[key] = lair;
+    lairLines_[key] = l.line;
+    return true;
+  }
+
   // What needs the whole quest.
   bool Check() {
     if (sizeLine_ == 0) return attrs_.Fail(0, "the quest has no size");
@@ -287,6 +329,20 @@ class QuestSource {
         }
       }
     }
+    for (const auto& [region, line] : regionLines_)
+      if (quest_.GetRegions().Contains(region) == 0)
+        return attrs_.Fail(line, "unitpattern: the quest has no region " + Quote(region));
+    for (const auto& [key, line] : lairLines_) {
+      const int32_t force = static_cast<int32_t>(key / 1000), unit = static_cast<int32_t>(key % 1000);
+      if (force >= forces.GetSize())
+        return attrs_.Fail(line, "lair: force pattern " + Quote(forces.GetID()) + " has no node " + std::to_string(force));
+      const RGSLayoutPattern& units = quest_.GetUnitPattern(forces.GetNode(force).GetType());
+      if (unit >= units.GetSize())
+        return attrs_.Fail(line, "lair: unit pattern " + Quote(units.GetID()) + " has no node " + std::to_string(unit));
+      const uint32_t type = units.GetNode(unit).GetType();
+      if (Char(type, 1) != 'B' || Char(type, 0) == 'A')
+        return attrs_.Fail(line, "lair: " + Quote(type) + " is not a building of the wild");
+    }
     ZVString message;
     if (quest_.Validate(message) != 1) return attrs_.Fail(0, std::string("the quest does not validate: ") +
                                                                  message._trueDataPtr());
@@ -302,6 +358,8 @@ class QuestSource {
   int32_t forceLine_ = 0;
   std::vector<int32_t> forceNodeLines_;
   std::map<int32_t, int32_t> playerLines_;
+  std::map<uint32_t, int32_t> lairLines_;
+  std::vector<std::pair<uint32_t, int32_t>> regionLines_;  // a unit pattern's region, its line
 };
 
 bool CompileFile(const KitSource& src, std::string& out, KitDiag& diag) {

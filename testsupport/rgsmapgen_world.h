@@ -123,11 +123,14 @@ inline constexpr PlacedType kPlacedTypes[] = {
     {kCrate, "Crate"},     {kDeer, "Deer"},   {kStump, "Stump"},   {kBoulder, "Boulder"},
 };
 
-// The stage tests' stand-in, answering one cell for the placed types too.
+// The stage tests' stand-in, answering one cell for the placed types too,
+// and for the wild's types ("B" first) that the kit's quests place as map
+// objects (rgsmapgen_kit.h).
 class Footprints : public rgsstages::Footprints {
  public:
   bool RectFromIMAGID(uint32_t type, ZVLRect* rect, uint32_t set, int32_t direction) override {
-    if (static_cast<char>(type & 0xFF) != 'A') return rgsstages::Footprints::RectFromIMAGID(type, rect, set, direction);
+    const char first = static_cast<char>(type & 0xFF);
+    if (first != 'A' && first != 'B') return rgsstages::Footprints::RectFromIMAGID(type, rect, set, direction);
     *rect = ZVLRect{-16, -16, 16, 16};
     return true;
   }

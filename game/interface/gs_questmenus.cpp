@@ -52,6 +52,7 @@ constexpr int32_t kPogPicture = 8730;
 constexpr int32_t kMovieArea = 8886;
 constexpr int32_t kGoOn = 5000;
 constexpr int32_t kBack = 5001;
+constexpr int32_t kOtherQuests = 5005;
 constexpr int32_t kProgressBar = 5020;
 constexpr int32_t kQuestMusicTrack = 6;
 constexpr int32_t kNeverWonString = 136;
@@ -60,6 +61,17 @@ constexpr int32_t kDoublePress = 0x11;
 
 const uint32_t kMainMenu = ZVMakeID("KQ29");
 const uint32_t kStartMenu = ZVMakeID("KQ44");
+const uint32_t kLoadMenu = ZVMakeID("KQd8");
+const uint32_t kFirstQuest = ZVMakeID("VAMP");
+
+// A quest the load menu lists: a downloadable one, or a quest read under
+// its own id that is not a free-style template (asking the quest data
+// about an unknown id files a default template under it, whose id is
+// "NONE": no quest to list).
+bool IsListedQuest(uint32_t id, const RGSMissionTemplate& quest) {
+  if (quest.IsDownloadable()) return true;
+  return id != QuestData::kNoQuest && quest.GetQuestID() == id && !quest.IsFreestyleTemplate();
+}
 
 // The intro menu's voice until the menu ends.
 GE_Sound* sIntroVoice = nullptr;
@@ -133,8 +145,10 @@ void LoadQuestMenuInit(SimpleMenu* menu) {
   QuestData* quests = GetQuestData();
   // By name; the quest table's order otherwise.
   std::vector<std::pair<std::string, uint32_t>> entries;
+  // Not only the downloadable quests: the game's own are all of the first
+  // release, and this list is how a player reaches them.
   for (const auto& [id, quest] : quests->GetTemplates()) {
-    if (!quest.IsDownloadable()) continue;
+    if (!IsListedQuest(id, quest)) continue;
     const ZVString& name = quests->GetQuestName(id);
     std::vector<char> chars(static_cast<size_t>(name.length()) + 1, '\0');
     name.copyTo(chars.data(), static_cast<int32_t>(chars.size()));
@@ -152,7 +166,7 @@ void LoadQuestMenuInit(SimpleMenu* menu) {
 }
 
 uint32_t LoadQuest() {
-  SimpleMenu menu(ZVMakeID("KQd8"));
+  SimpleMenu menu(kLoadMenu);
   menu.SendItemMessage(kQuestList, DLGMSG_SET_USER_PROC, 0, reinterpret_cast<uintptr_t>(&QuestListProc));
   LoadQuestMenuInit(&menu);
   for (;;) {
@@ -220,17 +234,35 @@ uint32_t KQEpicQuestIntroMenu() {
 uint32_t KQEpicQuestStartMenu() {
   SimpleMenu menu(kStartMenu);
   GE_MusicManager::Instance()->Play(kQuestMusicTrack, false);
-  GetQuestData()->SetCurrentQuest(ZVMakeID("VAMP"));
+  // The quest the load menu chose, or the one just played when a quest is
+  // restarted; the first quest otherwise (the main menu forgets the quest).
+  QuestData* quests = GetQuestData();
+  const uint32_t current = quests->GetCurrentQuest();
+  const auto& templates = quests->GetTemplates();
+  const auto chosen = templates.find(current);
+  if (chosen == templates.end() || !IsListedQuest(current, chosen->second)) quests->SetCurrentQuest(kFirstQuest);
   SetupQuestDescriptionText(&menu);
   // Each quest started gets a game seed of its own, from the time of day:
   // its map and its play are drawn from it.
   GSNetworkData::Instance()->SetRandomSeed(static_cast<uint32_t>(_RSeed()));
-  if (menu.Run() == kGoOn) {
+  const int32_t result = menu.Run();
+  if (result == kOtherQuests) return kLoadMenu;
+  if (result == kGoOn) {
     gsProgressStartMenu = &menu;
     KQQuestSegueMenu();
   }
   gsProgressStartMenu = nullptr;
   return kMainMenu;
+}
+
+GS_Level* GS_GenerateQuestLevel(RGSMissionTemplate& quest, uint32_t seed) {
+  // Both streams the generator draws from start from the game seed: the
+  // charts and the filling draw from RGSRnd, the texture variation at the
+  // end from the core library's shared stream. Either left as it stood
+  // would make another map from the same seed.
+  RGSRnd().Seed(seed);
+  GLRnd().Seed(seed);
+  return quest.GenerateRandomMap();
 }
 
 uint32_t KQQuestSegueMenu() {
@@ -240,10 +272,9 @@ uint32_t KQQuestSegueMenu() {
   GS_FlushDataCache();
   RGSMissionTemplate* quest = GetQuestData()->GetTemplate(QuestData::kCurrentQuest);
   // The map comes from the game seed, as the play after it does: the shared
-  // stream's state here would otherwise be the clock's at its first use, and
-  // the same game seed would make another map in every run.
-  RGSRnd().Seed(GSNetworkData::Instance()->GetRandomSeed());
-  if (GS_Level* level = quest->GenerateRandomMap()) {
+  // streams' state here would otherwise be the clock's at their first use,
+  // and the same game seed would make another map in every run.
+  if (GS_Level* level = GS_GenerateQuestLevel(*quest, GSNetworkData::Instance()->GetRandomSeed())) {
     // The run-time data owns the level from here.
     quest->SetLevel(nullptr);
     GSNetworkData::Instance()->SetPlayMode(1);

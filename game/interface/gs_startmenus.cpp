@@ -73,7 +73,11 @@ uint32_t KQMainMenu(uint32_t&) {
   switch (menu.Run()) {
     case kInstructionsItem: next = ZVMakeID("KQc7"); break;
     case kWebPageItem: LinuxLaunchURL(kGameWebPage); break;
-    case kQuestItem: next = ZVMakeID("KQ44"); break;
+    case kQuestItem:
+      // A new quest opens on the first quest; the load menu chooses others.
+      GetQuestData()->SetCurrentQuest(QuestData::kNoQuest);
+      next = ZVMakeID("KQ44");
+      break;
     case kLeaveItem:
       if (ConfirmLeave(menu)) GameController::Instance()->SetGameState(GameController::STATE_QUIT);
       break;
@@ -137,8 +141,11 @@ uint32_t RunMenu(uint32_t menu) {
   if (menu == ZVMakeID("KQ50")) return KQQuestSegueMenu();
   if (menu == ZVMakeID("KQ44")) return KQEpicQuestStartMenu();
   if (menu == ZVMakeID("KQd8")) return LoadQuest();
-  // The free-style restart ("KQ63") and the load menu's way out ("KQ30")
-  // have no menu of their own: the main menu takes over. The line goes to
+  // The load menu's way out goes back to the start menu it was opened
+  // from, on the quest that was current there.
+  if (menu == ZVMakeID("KQ30")) return ZVMakeID("KQ44");
+  // The free-style restart ("KQ63") has no menu of its own: the main menu
+  // takes over. The line goes to
   // the console and, with logging on, into the program's log.
   char text[16];
   char line[96];

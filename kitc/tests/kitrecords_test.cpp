@@ -35,7 +35,7 @@ const char* const kRecordSources[] = {
     "desc/walk.txt", "desc/ambient.txt", "desc/abj1.txt", "desc/abj2.txt", "desc/abj3.txt", "desc/avp1.txt", "desc/avg1.txt",
     "desc/grit.txt",    "desc/abf1.txt",    "desc/abk1.txt",  "desc/ara2.txt",
     "desc/arx1.txt", "desc/flagsound.txt", "desc/strike.txt", "libs/kitdesc.txt", "deps/buildings.deps",
-    "quests/kit.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
+    "quests/kit.txt", "quests/fens.txt", "quests/kit.qdd",  "rgs/kit.txt", "palettes/dialog.pal", "fonts/fnt7.glyphs",
 };
 
 std::string RecordsRead(const std::string& path) {
@@ -91,6 +91,7 @@ class KitRecordsTest : public KitFolderTest {
         "library data/panels.vrk libs/panels.txt\n"
         "library data/kitdesc.vrk libs/kitdesc.txt\n"
         "quest quests/kit.q quests/kit.txt\n"
+        "quest quests/fens.q quests/fens.txt\n"
         "copy quests/kit.qdd quests/kit.qdd\n"
         "constants data/kit.rgs rgs/kit.txt\n");
   }
@@ -158,7 +159,22 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"quests/kit.txt", "player 7 Monsters 0 1 2 3", "player 7 Monsters 0 0 2 3", "quests/kit.txt",
        "player 7 Monsters 0 0 2 3"},
       {"quests/kit.txt", "size 128 128", "size 128 256", "quests/kit.txt", "size 128 256"},
-      {"quests/kit.txt", "size 128 128", "size 64 64", "quests/kit.txt", "size 64 64"},
+      {"quests/kit.txt", "size 128 128", "size 32 32", "quests/kit.txt", "size 32 32"},
+      // A lair names a building of the wild that a force node places.
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 5 0 1200 0 0 0", "quests/fens.txt", "lair 5 0 1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 1 7 1200 0 0 0", "quests/fens.txt", "lair 1 7 1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 1 1 1200 0 0 0", "quests/fens.txt", "lair 1 1 1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 0 0 1200 0 0 0", "quests/fens.txt", "lair 0 0 1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 1 0 -1200 0 0 0", "quests/fens.txt", "lair 1 0 -1200 0 0 0"},
+      {"quests/fens.txt", "lair 1 0 1200 0 0 0", "lair 1 0 1200 0 0", "quests/fens.txt", "lair 1 0 1200 0 0"},
+      {"quests/fens.txt", "lair 2 0 1000 0 0 0", "lair 1 0 1000 0 0 0", "quests/fens.txt", "lair 1 0 1000 0 0 0"},
+      // A unit pattern's own region is one of the quest's, after palace.
+      {"quests/fens.txt", "unitpattern U2P0 3 palace region RgMe", "unitpattern U2P0 3 palace region RgXX",
+       "quests/fens.txt", "unitpattern U2P0 3 palace region RgXX"},
+      {"quests/fens.txt", "unitpattern U2P0 3 palace region RgMe", "unitpattern U2P0 3 palace region",
+       "quests/fens.txt", "unitpattern U2P0 3 palace region"},
+      {"quests/fens.txt", "unitpattern U2P0 3 palace region RgMe", "unitpattern U2P0 3 region RgMe palace",
+       "quests/fens.txt", "unitpattern U2P0 3 region RgMe palace"},
       {"quests/kit.txt", "size 128 128", "size 192 192", "quests/kit.txt", "size 192 192"},
       {"quests/kit.txt", "node RgnA 0 2 10 true", "", "quests/kit.txt", "regionpattern RPat"},
       {"quests/kit.txt", "node U1MO A", "node U1XX A", "quests/kit.txt", "node U1XX A"},
@@ -426,6 +442,48 @@ TEST_F(KitRecordsReadBackTest, TheQuestAndItsTextReadBackAndValidate) {
   DeleteQuestData();
 }
 
+// The generated quests: their sizes, the lairs' settings under their keys
+// (force node x 1000 + unit node), their texts and names.
+TEST_F(KitRecordsReadBackTest, TheGeneratedQuestsReadBackWithTheirLairs) {
+  const struct {
+    const char* file;
+    const char* id;
+    int32_t side;
+    std::map<uint32_t, int32_t> lairs;  // key -> hit points
+  } cases[] = {
+      {"quests/fens.q", "FENS", 64, {{1000, 1200}, {2000, 1000}}},
+      {"quests/hills.q", "HILL", 128, {{1000, 1800}, {2000, 2400}, {3000, 1500}}},
+  };
+  const std::string text = Tree("quests/generated.qdd");
+  GetQuestData()->ParseQuestText(text.c_str(), static_cast<int32_t>(text.size()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::istringstream file(Tree(c.file));
+    RGSMissionTemplate quest;
+    ASSERT_TRUE(file >> quest);
+    ZVString message;
+    EXPECT_EQ(quest.Validate(message), 1) << message._trueDataPtr();
+    const uint32_t id = ZVMakeID(c.id[0], c.id[1], c.id[2], c.id[3]);
+    EXPECT_EQ(quest.GetQuestID(), id);
+    EXPECT_EQ(quest.GetKind(), 0);
+    EXPECT_EQ(quest.GetRelease(), 0x006C6552u);
+    EXPECT_EQ(quest.GetSize().x, c.side);
+    EXPECT_EQ(quest.GetSize().y, c.side);
+    std::map<uint32_t, int32_t> lairs;
+    for (const auto& [key, lair] : quest.GetLairs()) lairs[key] = lair.GetHitPoints();
+    EXPECT_EQ(lairs, c.lairs);
+    // The palace's sector is the meadow's, every lair's the wild's.
+    const RGSLayoutPattern& forces = quest.GetForcePattern();
+    for (int32_t i = 0; i < forces.GetSize(); ++i) {
+      const RGSLayoutPattern& units = quest.GetUnitPattern(forces.GetNode(i).GetType());
+      EXPECT_TRUE(units.GetTerrainOverride()) << i;
+      EXPECT_EQ(units.GetRegionID(), i == 0 ? ZVMakeID("RgMe") : ZVMakeID("RgWi")) << i;
+    }
+    EXPECT_NE(std::string(GetQuestData()->GetText(id)->GetShortDesc()._trueDataPtr()), "");
+  }
+  DeleteQuestData();
+}
+
 TEST_F(KitRecordsReadBackTest, TheConstantSetReadsBackWithItsSourcesValues) {
   std::istringstream file(Tree("data/kit.rgs"));
   RGSConstantSupport set;
@@ -435,7 +493,7 @@ TEST_F(KitRecordsReadBackTest, TheConstantSetReadsBackWithItsSourcesValues) {
   EXPECT_EQ(set.GetPatternValueByType(2).GetClumpRange().GetHigh(), 12);
   for (int32_t t = 0; t < RGSConstantSupport::kPatternValueTypes; ++t)
     EXPECT_GE(set.GetPatternValueByType(t).GetClumpRange().GetHigh(), 4) << t;
-  ASSERT_EQ(set.GetNumberOfFractals(), 1);
+  ASSERT_EQ(set.GetNumberOfFractals(), 3);
   EXPECT_LT(set.GetFractalSettingByIndex(0).GetMaxOffset().v, 32768 * 65536LL);
   EXPECT_EQ(set.GetFractalSettingByIndex(0).GetMaxOffset().v, 12 * 65536);  // "fractal FrcA 12 ..."
   EXPECT_EQ(set.GetSurfacePattern(ZVMakeID("SrfA")).GetSize(), 2);

@@ -2,6 +2,7 @@
 // click queued on its button before the menu runs.
 #include "gs_setupmenus.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <stdlib.h>
@@ -169,7 +170,7 @@ TEST_F(SetupMenusTest, InstructionsLeadBackToTheMainMenu) {
 // and lead to the main menu.
 TEST_F(SetupMenusTest, UnknownMenusLeadToTheMainMenu) {
   std::string lines;
-  for (const char* menu : {"KQ63", "KQ30", "zzzz"}) {
+  for (const char* menu : {"KQ63", "zzzz"}) {
     testing::internal::CaptureStdout();
     const std::string next = Dispatch(menu);
     std::fflush(stdout);
@@ -296,16 +297,48 @@ TEST_F(SetupMenusTest, LeavingAsksFirst) {
   }
 }
 
-// The start menu always describes the quest "VAMP"; back leads to the
-// main menu with no progress menu left.
-TEST_F(SetupMenusTest, StartMenuMakesVampCurrent) {
-  ASSERT_NE(AddTemplates({{ZVMakeID("KQ44"), LeaveButtons({5001})}}), nullptr);
-  GetQuestData()->SetCurrentQuest(ZVMakeID("ABCD"));
+// The start menu describes the current quest when the player may choose
+// it (a quest read under its own id), else "VAMP"; back leads to the main
+// menu with no progress menu left, the other quests to the load menu.
+TEST_F(SetupMenusTest, StartMenuKeepsAChosenQuestElseMakesVampCurrent) {
+  ASSERT_NE(AddTemplates({{ZVMakeID("KQ44"), LeaveButtons({5001, 5005})}}), nullptr);
+  QuestData* quests = GetQuestData();
+  quests->IsQuest(ZVMakeID("ABCD"));  // a default template, id "NONE": no quest
+  quests->IsQuest(ZVMakeID("HILL"));
+  quests->GetTemplate(ZVMakeID("HILL"))->SetQuestID(ZVMakeID("HILL"));
+  quests->IsQuest(ZVMakeID("FRE0"));
+  quests->GetTemplate(ZVMakeID("FRE0"))->SetQuestID(ZVMakeID("FRE0"));
+  quests->GetTemplate(ZVMakeID("FRE0"))->SetKind(1);
+  const struct {
+    uint32_t current;
+    int32_t button;
+    uint32_t shown;
+    const char* next;
+  } cases[] = {{ZVMakeID("ABCD"), 0, ZVMakeID("VAMP"), "KQ29"}, {ZVMakeID("NONE"), 0, ZVMakeID("VAMP"), "KQ29"},
+               {ZVMakeID("FRE0"), 0, ZVMakeID("VAMP"), "KQ29"}, {ZVMakeID("HILL"), 0, ZVMakeID("HILL"), "KQ29"},
+               {ZVMakeID("HILL"), 1, ZVMakeID("HILL"), "KQd8"}};
+  for (const auto& c : cases) {
+    music->plays.clear();
+    quests->SetCurrentQuest(c.current);
+    QueueClick(c.button);
+    EXPECT_EQ(Dispatch("KQ44"), c.next) << c.current;
+    EXPECT_EQ(quests->GetCurrentQuest(), c.shown) << c.current;
+    EXPECT_EQ(gsProgressStartMenu, nullptr);
+    EXPECT_EQ(music->plays, (std::vector<std::pair<int32_t, bool>>{{6, false}}));
+  }
+  DeleteQuestData();
+}
+
+// The main menu's new quest forgets the quest played before: the start
+// menu opens on the first quest. The load menu's way out leads back to
+// the start menu.
+TEST_F(SetupMenusTest, NewQuestForgetsTheLastQuestAndTheLoadMenuLeadsBack) {
+  ASSERT_NE(AddTemplates({{ZVMakeID("KQ29"), LeaveButtons({5002})}}), nullptr);
+  GetQuestData()->SetCurrentQuest(ZVMakeID("HILL"));
   QueueClick(0);
-  EXPECT_EQ(Dispatch("KQ44"), "KQ29");
-  EXPECT_EQ(GetQuestData()->GetCurrentQuest(), ZVMakeID("VAMP"));
-  EXPECT_EQ(gsProgressStartMenu, nullptr);
-  EXPECT_EQ(music->plays, (std::vector<std::pair<int32_t, bool>>{{6, false}}));
+  EXPECT_EQ(Dispatch("KQ29"), "KQ44");
+  EXPECT_EQ(GetQuestData()->GetCurrentQuest(), QuestData::kNoQuest);
+  EXPECT_EQ(Dispatch("KQ30"), "KQ44");
 }
 
 // The progress bar: the value clamped to 0..total, page 1; nothing without
@@ -447,6 +480,32 @@ TEST_F(LoadMenuTest, ChoosingAQuest) {
 
   QueueClick(1);
   EXPECT_EQ(Dispatch("KQd8"), "KQ30");
+}
+
+// The list holds the downloadable quests and the quests read under their
+// own id, whatever their release; not the free-style templates, nor the
+// default templates asking about an unknown id leaves.
+TEST_F(LoadMenuTest, ListsEveryQuestButTheFreeStyleOnes) {
+  Downloadable(ZVMakeID("DDDD"));
+  for (uint32_t id : {ZVMakeID("HILL"), ZVMakeID("FENS"), ZVMakeID("FRE0")}) {
+    quests->IsQuest(id);
+    quests->GetTemplate(id)->SetQuestID(id);
+  }
+  quests->GetTemplate(ZVMakeID("FRE0"))->SetKind(1);
+  quests->IsQuest(ZVMakeID("ABCD"));
+  SimpleMenu menu(ZVMakeID("KQd8"));
+  LoadQuestMenuInit(&menu);
+  std::vector<uint32_t> listed;
+  const int32_t count = menu.SendItemMessage(9100, DLGMSG_GET_SUBITEM_COUNT, 0, 0);
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t id = 0;
+    menu.SendItemMessage(9100, DLGMSG_GET_SUBITEM_USERDATA, i, reinterpret_cast<uintptr_t>(&id));
+    listed.push_back(id);
+  }
+  std::sort(listed.begin(), listed.end());
+  std::vector<uint32_t> expected = {ZVMakeID("DDDD"), ZVMakeID("HILL"), ZVMakeID("FENS")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
 }
 
 // An entry whose quest is "NONE" is no choice: the menu runs again.
