@@ -436,6 +436,17 @@ class DescSource {
     // strength, 2 artifice, 3 vitality, 4 will power, 5 hand to hand;
     // others mark none).
     if (key == "primarystat") return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, 9, v->primaryStat);
+    // weapon <kind> / armour <kind>: what the hero panels name and picture
+    // (weapon kinds 0 to 9, armour kinds 0 to 4, the game's name tables);
+    // the research the hero buys raises its grade.
+    if (key == "weapon" || key == "armour") {
+      ZVAttribList& list = key == "weapon" ? v->weaponList : v->armorList;
+      int32_t kind = 0;
+      if (!attrs_.Words(l, 2) || !attrs_.Int(l, 1, 0, key == "weapon" ? 9 : 4, kind)) return false;
+      list = ZVAttribList();
+      list.Insert(1, kind);
+      return true;
+    }
     if (key == "dialog") return PanelLine(l, v->dialogID);
     // namedbynumber: each unit is called by the long name and a count
     // ("Wizard 3"), the name the graveyard keeps of a dead hero.

@@ -232,6 +232,10 @@ const std::vector<Panel>& Panels() {
                                  {5004, "weapons 4"}, {5005, "armour 4"}, {6000, "its price"}, {6001, "its price"},
                                  {6002, "its price"}, {6003, "its price"}, {6004, "its price"}, {6005, "its price"}}})},
       {"KQa1", Join({kResearch, {{5020, "arrows"}, {5021, "good guards"}, {6020, "its price"}, {6021, "its price"}}})},
+      {"KQa2", Join({kResearch, {{5030, "fire blast"}, {5031, "magic resistance"}, {5032, "training of the mind"},
+                                 {5033, "meteor storm"}, {5034, "energy blast"}, {5035, "fire shield"},
+                                 {6030, "its price"}, {6031, "its price"}, {6032, "its price"}, {6033, "its price"},
+                                 {6034, "its price"}, {6035, "its price"}}})},
       {"KQa3",
        Join({kResearch, {{5040, "market day"}, {5041, "healing potions"}, {5042, "rings of protection"},
                          {5043, "a powerful item"}, {6040, "its price"}, {6041, "its price"}, {6042, "its price"},
@@ -245,7 +249,8 @@ const std::vector<Panel>& Panels() {
               {7004, "the enchanted items' picture"},
               {17, "the enchanted items' level"},
               {8201, "the super charge's time"},
-              {8826, "its caption"}}})},
+              {8826, "its caption"},
+              {8851, "the research panel"}}})},
       {"KQ52",
        Join({kBuilding,
              kGuild,
@@ -392,9 +397,9 @@ const char* const kFactoryDialogs[] = {
     "KQ02", "KQ03", "KQ04", "KQ09", "KQ11", "KQ15", "KQ16", "KQ17", "KQ18", "KQ20", "KQ21", "KQ22", "KQ31", "KQ36",
     "KQ37", "KQ39", "KQ40", "KQ41", "KQ46", "KQ47", "KQ52", "KQ53", "KQ54", "KQ60", "KQ61", "KQ62", "KQ65", "KQ66",
     "KQ74", "KQ75", "KQ77", "KQ78", "KQ80", "KQ85", "KQ86", "KQ87", "KQ88", "KQ91", "KQ92", "KQ94", "KQ95", "KQ96",
-    "KQ97", "KQ98", "KQ99", "KQMK", "KQa1", "KQa3", "KQa5", "KQa6", "KQa7", "KQa8", "KQa9", "KQb1", "KQb4", "KQb5",
+    "KQ97", "KQ98", "KQ99", "KQMK", "KQa1", "KQa2", "KQa3", "KQa5", "KQa6", "KQa7", "KQa8", "KQa9", "KQb1", "KQb4", "KQb5",
     "KQb6", "KQb9", "KQc1", "KQc2", "KQc8", "KQd0", "KQd1", "KQd3", "KQd4", "KQd5"};
-static_assert(sizeof(kFactoryDialogs) / sizeof(kFactoryDialogs[0]) == 66);
+static_assert(sizeof(kFactoryDialogs) / sizeof(kFactoryDialogs[0]) == 67);
 
 uint32_t IdOf(const char* text) { return ZVMakeID(text[0], text[1], text[2], text[3]); }
 

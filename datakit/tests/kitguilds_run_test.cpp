@@ -244,7 +244,7 @@ TEST_F(KitGuildsRunTest, HeroesAndGuildsOpenTheirPanelsAndAGuildRecruits) {
             "wizard: KQ20 Wizard 1 7002=Wizard 8010=HP 60/60; open: KQ92 KQ20\n"
             "attributes: KQ21 Wizard 1 5002=10 5003=50 5007=10 5011=45 4015=XP 0/100 26=- 27=- 28=- 29=- 30=-; "
             "open: KQ92 KQ21\n"
-            "items: KQ22 Wizard 1 9000=0 9002=0 9003=Bare hands (10) 9004=Plain armour (2); open: KQ92 KQ22\n"
+            "items: KQ22 Wizard 1 9000=0 9002=0 9003=Staff (10) 9004=Robes (2); open: KQ92 KQ22\n"
             "spells: KQ78 Wizard 1; open: KQ92 KQ78, 0 spells\n"
             "back to the hero: KQ20 Wizard 1 7002=Wizard; open: KQ92 KQ20\n"
             "warrior again: KQ20 Warrior 1; open: KQ92 KQ20\n"

@@ -38,6 +38,7 @@ bool sgRageDurationsRead = false;
 enum : int32_t {
   kItemSpellSkill = 8009,
   kItemMembers = 8004,
+  kItemResearch = 8851,  // the wizards' guild's research panel
   kItemEnchantImage = 7004,
   kItemEnchantText = 17,
   kItemBar = 8201,
@@ -152,6 +153,8 @@ void WizardsGuildController::UpdateSupercharge() {
 
 int32_t WizardsGuildController::ButtonPressed(int32_t item) {
   if (item == kItemMembers && Building() != nullptr) return OpenForBuilding(ZVMakeID("KQ18"));
+  // The guild researches the spells its wizards learn.
+  if (item == kItemResearch && Building() != nullptr) return OpenForBuilding(ZVMakeID("KQa2"));
   return Base_GuildController::ButtonPressed(item);
 }
 

@@ -70,6 +70,7 @@ std::span<const InterfaceFactory::DialogControllerRow> GS_DialogControllerRows()
       {ZVMakeID("KQc1"), GS_MakeUnitController<KingdomBuildingsController>},
       {ZVMakeID("KQ99"), GS_MakeUnitController<ResearchController>},
       {ZVMakeID("KQa1"), GS_MakeUnitController<ResearchController>},
+      {ZVMakeID("KQa2"), GS_MakeUnitController<ResearchController>},
       {ZVMakeID("KQa3"), GS_MakeUnitController<ResearchController>},
       {ZVMakeID("KQ17"), GS_MakeUnitController<GuardhouseController>},
       {ZVMakeID("KQ02"), GS_MakeUnitController<BlacksmithController>},

@@ -287,6 +287,9 @@ int32_t ResearchController::ButtonPressed(int32_t item) {
 void ResearchController::UpdateInterface(uint32_t id, int32_t type, uint32_t code, uint32_t value) {
   const uint32_t index = code >> 24;
   if (index >= 24 && index <= 43) RefreshResearchButtons(GetView(), GetUnit());
+  // The research ends by clearing the item under research after its
+  // completion attribute: only then do the other rows show again.
+  if (code == ATTRIB_CurrentResearchItem) RefreshResearchButtons(GetView(), GetUnit());
   if (type == STATE_CHANGE_PLAYER && code == ATTRIB_TotalGold) RefreshResearchButtons(GetView(), GetUnit());
   StatsWindowController::UpdateInterface(id, type, code, value);
 }

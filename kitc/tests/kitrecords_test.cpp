@@ -513,7 +513,7 @@ class KitGuildRecordsTest : public KitFolderTest {
     std::string panel = "DIALOG\n\tRECT 0, 0, 100, 50\nEND\n";
     for (int32_t id : {8005, 8000, 8001, 8006, 8010, 7002, 7003, 4016, 8030, 5001, 5002, 5003, 5004, 8002, 4002, 4004,
                        4006, 8028, 7720, 8014, 8007, 8015, 8021, 8024, 8025, 8026, 8027, 8029, 8004, 8008, 8009, 8017,
-                       8018, 8022, 8023, 8019, 7004, 17, 8201, 8826})
+                       8018, 8022, 8023, 8019, 7004, 17, 8201, 8826, 8851})
       panel += "\nBUTTON\n\tTEXT \"Item\"\n\tID " + std::to_string(id) + "\nEND\n";
     Put("dialogs/panel.dlg", panel);
     Put("desc/hero.txt", "subtype 3\nshort wizard\nlong Wizard\nmovement 0 WALK\ndialog KQ20\ncost 500\n");
@@ -555,6 +555,10 @@ TEST_F(KitGuildRecordsTest, RefusesBrokenChainsAndRecruitsAtTheirLine) {
       // The hero's statistics are numbers of 0 and more; the primary one a statistic.
       {"desc/hero.txt", "cost 500", "intelligence -5", "desc/hero.txt", "intelligence -5"},
       {"desc/hero.txt", "cost 500", "primarystat 10", "desc/hero.txt", "primarystat 10"},
+      // A weapon or armour kind the game has no names for, or none at all.
+      {"desc/hero.txt", "cost 500", "weapon 10", "desc/hero.txt", "weapon 10"},
+      {"desc/hero.txt", "cost 500", "armour 5", "desc/hero.txt", "armour 5"},
+      {"desc/hero.txt", "cost 500", "weapon", "desc/hero.txt", "weapon"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.to);
@@ -636,6 +640,11 @@ TEST_F(KitRecordsReadBackTest, TheGuildsAndHeroesLoadWithTheirSourcesValues) {
     EXPECT_EQ(v->dodge, RecordsSourceInt(h.source, "dodge"));
     EXPECT_EQ(v->magicResistance, RecordsSourceInt(h.source, "magicresistance"));
     EXPECT_EQ(v->primaryStat, RecordsSourceInt(h.source, "primarystat"));
+    // The weapon and armour kinds the hero panels name them by.
+    ASSERT_EQ(v->weaponList.Count(), 1);
+    EXPECT_EQ(v->weaponList.Begin()->second, RecordsSourceInt(h.source, "weapon"));
+    ASSERT_EQ(v->armorList.Count(), 1);
+    EXPECT_EQ(v->armorList.Begin()->second, RecordsSourceInt(h.source, "armour"));
     EXPECT_EQ(v->levelXP, RecordsSourceInt(h.source, "levelxp"));
     // A guild's recruit comes out after a while, not at once.
     EXPECT_GT(VehicleRecruitDelay(*v), 0);

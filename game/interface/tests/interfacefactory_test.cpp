@@ -161,6 +161,8 @@ const TableRow kTable[] = {
     {"KQ99", "ResearchController", Unit<ResearchController>},
     {"KQMK", "MainFrameController", Unit<MainFrameController>},
     {"KQa1", "ResearchController", Unit<ResearchController>},
+    // The wizards' guild's research panel, the kit's own.
+    {"KQa2", "ResearchController", Unit<ResearchController>},
     {"KQa3", "ResearchController", Unit<ResearchController>},
     {"KQa5", "LairController", Unit<LairController>},
     {"KQa6", "SignPostController", Unit<SignPostController>},
@@ -198,7 +200,7 @@ TEST(InterfaceFactoryTableTest, EveryIdentifierMakesItsClassAndNoOtherRowExists)
     classes.insert(row.className);
     made.erase(it);
   }
-  EXPECT_EQ(std::size(kTable), 66u);
+  EXPECT_EQ(std::size(kTable), 67u);
   EXPECT_EQ(classes.size(), 48u);
   for (const auto& [id, make] : made) ADD_FAILURE() << "row without a panel: " << IdText(id);
   for (const auto& row : rows) {

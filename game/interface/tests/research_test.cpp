@@ -99,6 +99,24 @@ TEST_F(ResearchTest, AResearchUnderWayHidesEveryOtherButton) {
   EXPECT_EQ(ShownOf({5000, 5001, 5002, 5003, 5500, 5502, 6001, 6002}), (std::vector<int32_t>{5002, 5502, 6002}));
 }
 
+// The research ends as the game ends it: the completion attribute first,
+// the item under research cleared after; the open panel then shows every
+// row again, the done one with its mark.
+TEST_F(ResearchTest, TheOtherButtonsComeBackWhenTheResearchUnderWayEnds) {
+  GSUnit* smith = Researching(kSmith1);
+  smith->Attributes().Insert(ATTRIB_CurrentResearchItem, 5000);
+  ASSERT_NE(Open<ResearchController>(smith, kSmithResearchID), nullptr);
+  EXPECT_EQ(ShownOf({5000, 5001, 6000, 6001}), (std::vector<int32_t>{5000, 6000}));
+  Done(smith, {ATTRIB_ResearchWeaponLevel_2});
+  Controller()->ObjectChanged(smith->GetID(), STATE_CHANGE_UNIT, ATTRIB_ResearchWeaponLevel_2, 1);
+  EXPECT_EQ(ShownOf({5000, 5001, 6000, 6001}), (std::vector<int32_t>{5000, 6000}));
+  smith->Attributes().Insert(ATTRIB_CurrentResearchItem, 0);
+  Controller()->ObjectChanged(smith->GetID(), STATE_CHANGE_UNIT, ATTRIB_CurrentResearchItem, 0);
+  EXPECT_EQ(ShownOf({5000, 5001, 6000, 6001}), (std::vector<int32_t>{5000, 5001, 6000, 6001}));
+  EXPECT_TRUE(Disabled(5000));
+  EXPECT_EQ(Image(6000).second, 1015);
+}
+
 TEST_F(ResearchTest, ADoneItemIsDisabledWithItsMarkAndTheOthersShowTheirPriceRedWhenTooDear) {
   SetGold(0, 999);
   GSUnit* smith = Researching(kSmith1);
