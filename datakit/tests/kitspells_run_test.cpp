@@ -1,15 +1,19 @@
 // The spells on the kit: a forked child plays the quest under the dummy
 // drivers, unpaced, clears the map of mobile units and sets its own
 // scenes by the level-2 wizards' guild, then casts as a player does:
-//   the kingdom's spells sent as the spell cursor sends them (the
-//   player-spell command), each with what it did to its target and the
-//   treasury: Farseeing leaves its eye, a healing heals a wounded warrior
-//   and is refused on one at full health;
+//   Farseeing, sent as the spell cursor sends it (the player-spell
+//   command), leaves its eye over the spot, uncovers it and costs its
+//   price;
 //   Lightning Bolt aimed from the fastbook's button with the spell cursor
 //   and a press on a monster: refused out of the wizards' reach and with
-//   too little gold, cast within reach;
+//   too little gold (each with the game's word in the message box, nothing
+//   spent), cast within reach (the bolt over the monster, its hit points
+//   down by the bolt's, the treasury by the price);
 //   a wizard fights with bolts until its guild has researched Fire Blast,
 //   then learns it and casts it on the monster by itself.
+// The kit has no temple and no level-3 guild, so the game refuses the
+// healings and Super Charge; their scripts run as the game runs them on a
+// granted cast: a wounded warrior healed, the palace charged.
 
 #include <gtest/gtest.h>
 
@@ -328,6 +332,22 @@ std::vector<Step> Steps() {
                           (HP(sScene.foe) <= 1000 - kFireBlastDamage ? "hurt by the blast" : "unhurt")
                     : "";
        }},
+      // Super Charge needs a level-3 guild, which the quest lacks: its
+      // script runs here as the game runs it on a granted cast.
+      {"super charge",
+       [] {
+         GenUnit* palace = kitchild::OfType("ABJ1", 0);
+         if (palace == nullptr) return false;
+         GplDispatcherHandle script{ZVString("SuperCharge_Begin")};
+         script.QueueArgument_u(palace);
+         script.Run();
+         return true;
+       },
+       [] {
+         GenUnit* palace = kitchild::OfType("ABJ1", 0);
+         return palace != nullptr && palace->GetAttribDef(ATTRIB_SuperChargeActive, 0) != 0 ? "the palace is charged"
+                                                                                            : "";
+       }},
   };
 }
 
@@ -355,7 +375,8 @@ TEST_F(KitSpellsRunTest, PalaceSpellsTakeTheirPriceAndWizardsCastWhatTheyLearnt)
             "too little gold: hit points 70 -> 70, treasury -0, told string 34\n"
             "wizard: shoots bolts, no spell\n"
             "researched: a fire blast flies, knows WRa1\n"
-            "blast: the monster burns, hurt by the blast\n")
+            "blast: the monster burns, hurt by the blast\n"
+            "super charge: the palace is charged\n")
       << run.log;
 }
 
