@@ -39,6 +39,7 @@
 #include "map_support.h"
 #include "vehicles.h"
 #include "zvdialoginfo.h"
+#include "zvdialoglist.h"
 #include "zvfourcc.h"
 
 namespace kitspells {
@@ -93,6 +94,7 @@ Scene sScene;
 int32_t sTreasury = 0;
 int32_t sHP = 0;
 int32_t sQuiet = 0;
+bool sMeteor = false;  // a meteor was seen in the air
 
 std::string Spent() { return "treasury -" + std::to_string(sTreasury - kitchild::Treasury()); }
 
@@ -332,6 +334,34 @@ std::vector<Step> Steps() {
                           (HP(sScene.foe) <= 1000 - kFireBlastDamage ? "hurt by the blast" : "unhurt")
                     : "";
        }},
+      // Meteor Storm once researched, for a wizard of its level: it
+      // outranks Fire Blast; the meteor leaves its burst where it struck.
+      {"meteor storm",
+       [] {
+         Find(sScene.guild)->AlterAttribute(ATTRIB_ResearchWizardMeteorStorm, 1);
+         Find(sScene.wizard)->AlterAttribute(ATTRIB_ExperienceLevel, 2);
+         return true;
+       },
+       [] {
+         if (kitchild::OfType("FVm1") != nullptr) sMeteor = true;
+         return sMeteor && kitchild::OfType("FVy1") != nullptr
+                    ? "a meteor flew, its burst stands, " + Knows(sScene.wizard)
+                    : "";
+       }},
+      // The wizard's spells panel lists what it learnt.
+      {"back to selecting", [] {
+         PushSDLButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 240, 300);
+         PushSDLButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 240, 300);
+         return true;
+       },
+       [] { return kitchild::CursorTypes() == "Sele Sele" ? "Sele Sele" : ""; }},
+      {"the wizard", [] { return PressUnit(sScene.wizard); }, kitchild::WhenOpen("KQ20")},
+      {"its spells", [] { return kitchild::Press("KQ20", 4004); },
+       [] {
+         DialogView* view = kitchild::FindView("KQ78");
+         auto* list = view != nullptr ? dynamic_cast<ZVDialogListboxItem*>(view->FindID(8730)) : nullptr;
+         return list != nullptr ? std::to_string(list->GetSubItemCount()) + " spells listed" : "";
+       }},
       // Super Charge needs a level-3 guild, which the quest lacks: its
       // script runs here as the game runs it on a granted cast.
       {"super charge",
@@ -376,6 +406,10 @@ TEST_F(KitSpellsRunTest, PalaceSpellsTakeTheirPriceAndWizardsCastWhatTheyLearnt)
             "wizard: shoots bolts, no spell\n"
             "researched: a fire blast flies, knows WRa1\n"
             "blast: the monster burns, hurt by the blast\n"
+            "meteor storm: a meteor flew, its burst stands, knows WRa1 WRb1\n"
+            "back to selecting: Sele Sele\n"
+            "the wizard: open: KQ92 KQ20\n"
+            "its spells: 2 spells listed\n"
             "super charge: the palace is charged\n")
       << run.log;
 }
