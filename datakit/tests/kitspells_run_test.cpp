@@ -11,9 +11,11 @@
 //   down by the bolt's, the treasury by the price);
 //   a wizard fights with bolts until its guild has researched Fire Blast,
 //   then learns it and casts it on the monster by itself.
-// The kit has no temple and no level-3 guild, so the game refuses the
-// healings and Super Charge; their scripts run as the game runs them on a
-// granted cast: a wounded warrior healed, the palace charged.
+//   the guild's other spells: Invisibility and Anti-Magic Shield mark the
+//   wizard until their time is up; brought to the third level, the guild grants Lightning Storm,
+//   which strikes the monster, and Super Charge, which charges the palace.
+// The kit has no temple, so the game refuses the healings; their script
+// runs as the game runs it on a granted cast: a wounded warrior healed.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@
 #include "gpldispatcherhandle.h"
 #include "gs_commands.h"
 #include "gs_interfaceservices.h"
+#include "gs_unit.h"
 #include "gs_unitkinds.h"
 #include "kit_child.h"
 #include "map_support.h"
@@ -56,11 +59,17 @@ constexpr int32_t kPatience = 200;
 constexpr int32_t kQuiet = 30;
 // The pane's time in frame ends held to 20 ms each.
 constexpr int32_t kRefusalPatience = 400;
+// Invisibility and the shield last 30 s of game time: 600 frame ends.
+constexpr int32_t kSpellTimePatience = 700;
 // The kit's prices (scripts/spells.gpla) and what the spells do
 // (scripts/magic.gpla), as a player reads them in the panels.
 constexpr int32_t kFarseeingCost = 200;
 constexpr int32_t kHealingCost = 150;
 constexpr int32_t kBoltCost = 400;
+constexpr int32_t kInvisibilityCost = 250;
+constexpr int32_t kAntiMagicCost = 350;
+constexpr int32_t kStormCost = 800;
+constexpr int32_t kSuperChargeCost = 1000;
 constexpr int32_t kFireBlastDamage = 22;
 // A monster with room for a bolt's blow without dying of it.
 constexpr int32_t kMonsterHP = 100;
@@ -213,6 +222,16 @@ std::function<std::string()> Took(uint32_t* target) {
   };
 }
 
+// A spell that marks its target: once the mark is set, what it cost.
+std::function<std::string()> Marked(uint32_t* target, uint32_t mark) {
+  return [target, mark] {
+    GenUnit* u = Find(*target);
+    if (u == nullptr || u->GetAttribDef(mark, 0) == 0) return std::string();
+    const bool kept = kitchild::OfType(mark == ATTRIB_HasEffectInvisibility ? "WVi1" : "WVs1") != nullptr;
+    return "marked, " + std::string(kept ? "kept, " : "no keeper, ") + Spent();
+  };
+}
+
 std::function<bool()> Cast(const char* spell, uint32_t* target, int32_t cost) {
   return [spell, target, cost] {
     GenUnit* u = Find(*target);
@@ -362,22 +381,56 @@ std::vector<Step> Steps() {
          auto* list = view != nullptr ? dynamic_cast<ZVDialogListboxItem*>(view->FindID(8730)) : nullptr;
          return list != nullptr ? std::to_string(list->GetSubItemCount()) + " spells listed" : "";
        }},
-      // Super Charge needs a level-3 guild, which the quest lacks: its
-      // script runs here as the game runs it on a granted cast.
+      // The guild's other spells on the wizard, with gold again.
+      {"invisibility",
+       [] {
+         kitchild::Level()->GetPlayer(0)->Earn(ATTRIB_TotalGold, 3000);
+         return Cast("Sp11", &sScene.wizard, kInvisibilityCost)();
+       },
+       Marked(&sScene.wizard, ATTRIB_HasEffectInvisibility)},
+      {"anti-magic shield", Cast("Sp13", &sScene.wizard, kAntiMagicCost),
+       Marked(&sScene.wizard, ATTRIB_HasEffectAntiMagic)},
+      // The guild brought to its third level (as its upgrade does) grants
+      // the storm and Super Charge.
+      {"lightning storm",
+       [] {
+         auto* guild = dynamic_cast<GSUnit*>(Find(sScene.guild));
+         if (guild == nullptr) return false;
+         guild->ChangeType(Id("ABY3"), false);
+         sTreasury = kitchild::Treasury();
+         sHP = HP(sScene.foe);
+         const ZVPoint at = Find(sScene.foe)->GetPos2D();
+         SendPlayerSpell(static_cast<int32_t>(Id("Sp14")), 0, at.x, at.y, 0, kStormCost);
+         return true;
+       },
+       [] {
+         return kitchild::OfType("WVE1") != nullptr && HP(sScene.foe) < sHP
+                    ? "the storm strikes the monster, " + Spent()
+                    : "";
+       }},
       {"super charge",
        [] {
-         GenUnit* palace = kitchild::OfType("ABJ1", 0);
-         if (palace == nullptr) return false;
-         GplDispatcherHandle script{ZVString("SuperCharge_Begin")};
-         script.QueueArgument_u(palace);
-         script.Run();
+         sTreasury = kitchild::Treasury();
+         SendPlayerSpell(static_cast<int32_t>(Id("Sp15")), 0, 0, 0, 0, kSuperChargeCost);
          return true;
        },
        [] {
          GenUnit* palace = kitchild::OfType("ABJ1", 0);
-         return palace != nullptr && palace->GetAttribDef(ATTRIB_SuperChargeActive, 0) != 0 ? "the palace is charged"
-                                                                                            : "";
+         return palace != nullptr && palace->GetAttribDef(ATTRIB_SuperChargeActive, 0) != 0
+                    ? "the palace is charged, " + Spent()
+                    : "";
        }},
+      // Invisibility and the shield end by themselves, their keepers gone.
+      {"their time up", [] { return true; },
+       [] {
+         GenUnit* w = Find(sScene.wizard);
+         return w != nullptr && w->GetAttribDef(ATTRIB_HasEffectInvisibility, 0) == 0 &&
+                        w->GetAttribDef(ATTRIB_HasEffectAntiMagic, 0) == 0 && kitchild::OfType("WVi1") == nullptr &&
+                        kitchild::OfType("WVs1") == nullptr
+                    ? "neither invisible nor shielded"
+                    : "";
+       },
+       kSpellTimePatience},
   };
 }
 
@@ -410,7 +463,11 @@ TEST_F(KitSpellsRunTest, PalaceSpellsTakeTheirPriceAndWizardsCastWhatTheyLearnt)
             "back to selecting: Sele Sele\n"
             "the wizard: open: KQ92 KQ20\n"
             "its spells: 2 spells listed\n"
-            "super charge: the palace is charged\n")
+            "invisibility: marked, kept, treasury -250\n"
+            "anti-magic shield: marked, kept, treasury -350\n"
+            "lightning storm: the storm strikes the monster, treasury -800\n"
+            "super charge: the palace is charged, treasury -1000\n"
+            "their time up: neither invisible nor shielded\n")
       << run.log;
 }
 
