@@ -594,6 +594,35 @@ class DescSource {
       a->mScriptCall.cProcID = static_cast<uint32_t>(n);
       return true;
     }
+    return SpellLine(l, known);
+  }
+
+  // A spell's numbers, the action's game part, which the spell built-ins
+  // read: recharge (ticks), the kind a best-spell choice asks for, the
+  // caster's lowest experience level, the rank the choice prefers, how
+  // long its effector stays, and a script that may refuse the cast.
+  bool SpellLine(const KitLine& l, bool& known) {
+    auto* n = static_cast<Game_ActionDesc*>(record_->GetGamePart());
+    const std::string& key = l.words[0].text;
+    struct Field {
+      const char* key;
+      int32_t Game_ActionDesc::*field;
+    };
+    static const Field kFields[] = {
+        {"timeout", &Game_ActionDesc::timeoutDuration},     {"spellkind", &Game_ActionDesc::spellKind},
+        {"spelllevel", &Game_ActionDesc::characterLevel},   {"spellrank", &Game_ActionDesc::spellRank},
+        {"effectorduration", &Game_ActionDesc::effectorDuration},
+    };
+    for (const Field& f : kFields) {
+      if (key != f.key) continue;
+      return attrs_.Words(l, 2) && attrs_.Int(l, 1, 0, kMaxInt, n->*f.field);
+    }
+    if (key == "condition") {
+      if (!attrs_.Words(l, 2)) return false;
+      if (l.words[1].text.empty()) return attrs_.Fail(l.line, "condition: the name is empty");
+      n->conditionScript = l.words[1].text.c_str();
+      return true;
+    }
     known = false;
     return true;
   }

@@ -369,9 +369,15 @@ const std::vector<Panel>& Panels() {
         {6, "go to the flag"},
         {5503, "dismiss"}}},
       {"KQ62", {{5000, "the question"}, kConfirm, {5001, "cancel"}}},
-      // The fastbook's spell buttons come from the spell table; the kit has
-      // no spells yet, so the strip holds none.
-      {"KQ92", {}},
+      // The fastbook: the wizards' guild's spells, the ones the kit's
+      // buildings can give.
+      {"KQ92",
+       {{4417, "Farseeing"},
+        {4418, "Invisibility"},
+        {4419, "Lightning Bolt"},
+        {4420, "Anti-Magic Shield"},
+        {4421, "Lightning Storm"},
+        {4422, "Super Charge"}}},
       {"KQMK",
        {{2001, "the mini view"},
         {2003, "the main view"},

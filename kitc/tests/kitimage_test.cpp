@@ -134,8 +134,10 @@ TEST_F(KitCursorTest, CursorImageHasItsSetsAndDrawsTheTipAtThePoint) {
   const struct {
     uint32_t set;
     int32_t subsets;
-  } sets[] = {{1000, 3}, {1001, 1}, {1002, 1}, {1005, 3}, {1006, 2}};
-  ASSERT_EQ(image->GetSetCount(), 5);
+  } sets[] = {{1000, 3}, {1001, 1}, {1002, 1}, {1005, 3}, {1006, 2}, {1010, 3}, {1014, 3}, {1016, 3}, {1031, 3}};
+  // The spell modes' sets 1010 to 1031 but 1015 (cast without aiming).
+  ASSERT_EQ(image->GetSetCount(), 5 + 21);
+  EXPECT_EQ(image->GetSubSetCount(1015), 0);
   for (const auto& s : sets) {
     SCOPED_TRACE(s.set);
     ASSERT_EQ(image->GetSubSetCount(s.set), s.subsets);

@@ -189,6 +189,10 @@ TEST_F(KitRecordsTest, RefusesFaultsAtTheirLineAndLeavesTheTree) {
       {"desc/strike.txt", "script FightBlow", "procedure 0x10000", "desc/strike.txt", "procedure 0x10000"},
       {"desc/strike.txt", "script FightBlow", "completion lasting", "desc/strike.txt", "completion lasting"},
       {"desc/strike.txt", "script FightBlow", "swing 3", "desc/strike.txt", "swing 3"},
+      // A spell's numbers: whole numbers of 0 or more, a named condition.
+      {"desc/strike.txt", "script FightBlow", "spellrank -1", "desc/strike.txt", "spellrank -1"},
+      {"desc/strike.txt", "script FightBlow", "timeout", "desc/strike.txt", "timeout"},
+      {"desc/strike.txt", "script FightBlow", "condition \"\"", "desc/strike.txt", "condition \"\""},
       {"rgs/kit.txt", "fractal FrcA 12 0x8000", "fractal FrcA 32768 0x8000", "rgs/kit.txt",
        "fractal FrcA 32768 0x8000"},
   };

@@ -45,7 +45,7 @@ TEST_F(KitStartupTest, TheStartUpOrderRunsOverTheKitTree) {
   ListAllVrks(*GetXMLGameDataTreeRoot(), claimed);
   AddLocalVRKs(claimed);
   EXPECT_EQ(Tried(), (std::vector<std::string>{"data/kitdesc.vrk", "data/kitfight.vrk", "data/kitflags.vrk", "data/kitfolk.vrk",
-                                              "data/kitguilds.vrk", "data/kittour.vrk", "data/kittown.vrk",
+                                              "data/kitguilds.vrk", "data/kitspells.vrk", "data/kittour.vrk", "data/kittown.vrk",
                                               "data/kitui.vrk", "data/kitunits.vrk", "data/kitwild.vrk",
                                               "data/miscdata.vrk"}));
   ASSERT_NE(GetLibraryByName(ZVString("KITUI.VRK")), nullptr);
