@@ -46,6 +46,7 @@
 #include "isogameview.h"
 #include "isogenunit.h"
 #include "obj_list.h"
+#include "questdata.h"
 #include "sdl_events.h"
 #include "zvapp.h"
 #include "zvdialog.h"
@@ -322,10 +323,12 @@ inline void PrepareChild(const std::string& home, const std::string& tree) {
 }
 
 // In the child: the main menu's first showing starts a new quest, and the
-// quest start menu starts it on the given map seed.
-inline void StartOneQuest(uint32_t seed) {
-  static uint32_t sSeed;
+// quest start menu starts it on the given map seed; a quest named (not 0)
+// is chosen first through "Other quests" and the quest list.
+inline void StartOneQuest(uint32_t seed, uint32_t quest = 0) {
+  static uint32_t sSeed, sQuest;
   sSeed = seed;
+  sQuest = quest;
   DialogView::SetItemMessageHook([](DialogView& view, const GSItemMessage& m) {
     static bool started = false;
     if (!started && view.GetDialogID() == ZVMakeID("KQ29") && m.item == 3 && m.message == DLGMSG_SET_TEXT_STRING) {
@@ -335,8 +338,20 @@ inline void StartOneQuest(uint32_t seed) {
   });
   SimpleMenu::SetRunHook([](SimpleMenu& menu) {
     if (menu.GetDialogID() == ZVMakeID("KQ44")) {
-      GSNetworkData::Instance()->SetRandomSeed(sSeed);
-      PushSDLKey(SDLK_RETURN, '\r');
+      if (sQuest != 0 && GetQuestData()->GetCurrentQuest() != sQuest) {
+        PushSDLKey(SDLK_o, 'o');  // "Other quests"
+      } else {
+        GSNetworkData::Instance()->SetRandomSeed(sSeed);
+        PushSDLKey(SDLK_RETURN, '\r');
+      }
+    } else if (menu.GetDialogID() == ZVMakeID("KQd8")) {
+      const int32_t count = menu.SendItemMessage(9100, DLGMSG_GET_SUBITEM_COUNT, 0, 0);
+      for (int32_t i = 0; i < count; ++i) {
+        uint32_t listed = 0;
+        menu.SendItemMessage(9100, DLGMSG_GET_SUBITEM_USERDATA, i, reinterpret_cast<uintptr_t>(&listed));
+        if (listed == sQuest) menu.SendItemMessage(9100, DLGMSG_SELECT_SUBITEM, i, 0);
+      }
+      PushSDLKey(SDLK_RETURN, '\r');  // "Choose"
     }
     return menu.GetItem();
   });

@@ -24,6 +24,7 @@
 #include "gs_commands.h"
 #include "gs_gplsetup.h"
 #include "kit_child.h"
+#include "questdata.h"
 #include "zvfourcc.h"
 
 namespace kitbuiltins {
@@ -58,7 +59,7 @@ const std::set<std::string> kLeftOut = {
     "UnitIsLocalPlayer", "UnitsAreSamePlayer", "ClearEngineDeathFlags", "IsMessageFlagPresent", "ListPalaces",
     "DisableUnitType", "EnableUnitType", "RevealArea", "UpgradeAgentAttributes", "MagicalAdjustAttribute",
     // Spells and the heroes' inventory.
-    "GetBestSpell", "IsSpellAvailable", "CastSpell", "LearnSpell", "ForgetSpell", "GetSpellAttribute",
+    "IsSpellAvailable", "CastSpell", "LearnSpell", "ForgetSpell", "GetSpellAttribute",
     "CreateSpellUnit", "SetSpellUnitTimeout", "TurnOnSpeedTrail", "TurnOffSpeedTrail", "HasSpeedTrail",
     "ClearDrawEffects", "SetDrawEffects", "TransferInventoryItem", "DeleteInventoryItem", "FindInventoryItem",
     "CountInventoryItem", "MakeInventoryAttribute",
@@ -149,17 +150,19 @@ void PlayerFrame(int32_t frame) {
   }
 }
 
-[[noreturn]] void PlayCounting(const std::string& home, const std::string& notes, const char* tree, Plays plays) {
+[[noreturn]] void PlayCounting(const std::string& home, const std::string& notes, const char* tree, uint32_t quest,
+                              Plays plays) {
   sPlays = plays;
   kitchild::PrepareChild(home, tree);
   kitchild::Notes().open(notes);
-  kitchild::StartOneQuest(kSeed);
+  kitchild::StartOneQuest(kSeed, quest);
   kitchild::RunUnpaced(kitchild::Notes(), [](int32_t frame) {
     static int32_t last = 0;
     const int32_t state = GameController::Instance()->GetGameState();
     const bool over = state == GameController::STATE_GAME_OVER;
     if (frame >= kLastFrame || over) {
-      kitchild::Note("frame " + std::to_string(frame) + (over ? ", game over" : ""));
+      kitchild::Note("quest " + kitchild::IdText(GetQuestData()->GetCurrentQuest()) + ", frame " +
+                     std::to_string(frame) + (over ? ", game over" : ""));
       kitchild::Note("called: " + BuiltinsCalled());
       _exit(0);
     }
@@ -184,24 +187,32 @@ TEST_F(KitBuiltinsRunTest, EveryBuiltinIsCalledByAQuestOrLeftOutForAReason) {
   struct Quest {
     const char* name;
     const char* tree;
+    const char* quest;  // as the quest list names it; "" for the start menu's own
     Plays plays;
   };
   // The short quest lost by a player who does nothing, and by one whose
   // warriors stay home: they die defending the palace and are buried.
-  const Quest quests[] = {{"kit", KIT_TREE, Plays::kEverything},
-                          {"short", SHORT_TREE, Plays::kEverything},
-                          {"short-idle", SHORT_TREE, Plays::kNothing},
-                          {"short-home", SHORT_TREE, Plays::kRecruits}};
+  const Quest quests[] = {{"kit", KIT_TREE, "", Plays::kEverything},
+                          {"fens", KIT_TREE, "FENS", Plays::kEverything},
+                          {"hills", KIT_TREE, "HILL", Plays::kEverything},
+                          {"short", SHORT_TREE, "", Plays::kEverything},
+                          {"short-idle", SHORT_TREE, "", Plays::kNothing},
+                          {"short-home", SHORT_TREE, "", Plays::kRecruits}};
   std::set<std::string> called;
   for (const Quest& quest : quests) {
     Run game;
     const char* tree = quest.tree;
     const Plays plays = quest.plays;
+    const uint32_t id = quest.quest[0] != 0 ? ZVMakeID(quest.quest[0], quest.quest[1], quest.quest[2], quest.quest[3]) : 0;
     ASSERT_NO_FATAL_FAILURE(RunChild(
         quest.name,
-        [tree, plays](const std::string& home, const std::string& notes) { PlayCounting(home, notes, tree, plays); },
+        [tree, id, plays](const std::string& home, const std::string& notes) {
+          PlayCounting(home, notes, tree, id, plays);
+        },
         game, std::chrono::seconds(300)));
     kitchild::ExpectNotInLog(game.log, {"GplError", "Gpl:", "debug_chk"});
+    if (quest.quest[0] != 0)
+      EXPECT_EQ(game.notes.rfind(std::string("quest ") + quest.quest, 0), 0u) << quest.name << ": " << game.notes;
     const std::set<std::string> own = CalledIn(game.notes);
     EXPECT_FALSE(own.empty()) << quest.name << ": " << game.notes;
     called.insert(own.begin(), own.end());
