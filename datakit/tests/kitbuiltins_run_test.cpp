@@ -1,6 +1,7 @@
 // Which of the game's built-ins the kit's scripts call: each quest of the
-// kit played headless by a scripted player (recruits, an attack flag on a
-// lair, an exploration flag; or nothing at all), the calls counted by the script runtime. A
+// kit played headless by a scripted player (recruits, research, the
+// kingdom's spells, an attack flag on a lair, an exploration flag; or
+// nothing at all), the calls counted by the script runtime. A
 // built-in no quest calls must be one the kit leaves out on purpose, each
 // with its reason below; one on that list that is called after all means
 // the list is stale.
@@ -31,6 +32,8 @@ namespace kitbuiltins {
 namespace {
 
 constexpr uint32_t kSeed = 20261218;
+// The research button of the wizards' first spell.
+constexpr int32_t kResearchFireBlast = 5030;
 // The game is left at this frame unless it ended before (five minutes of
 // play).
 constexpr int32_t kLastFrame = 6000;
@@ -39,30 +42,38 @@ constexpr int32_t kLastFrame = 6000;
 const std::set<std::string> kLeftOut = {
     // No quest of the kit changes teams or hands units to other players.
     "SetPlayerTeamNumber", "GetPlayerTeamNumber", "SetUnitPlayerNumber", "GetUnitPlayerNumber", "NewTeamNumber",
-    "NeutralTeamNumber",
+    "NeutralTeamNumber", "UnitsAreSamePlayer",
     // The kit has no elves' or dwarves' voices to switch.
     "ElvesVoice_SetOperative", "DwarvesVoice_SetOperative",
-    // No quest of the kit has off-map lairs or special lair lists.
+    // No quest of the kit has off-map lairs or lairs with special unit lists.
     "UnitIsOffmapLair", "FillSpecialLairList",
-    // No unit of the kit changes its type, is teleported or has titles.
-    "ChangeUnitType", "RevertUnitType", "TeleportToPoint", "TeleportToUnit", "ListTitles", "RemoveTitles",
-    // The kit's quests end by their lairs and palace, not by a chosen goal.
-    "GetVictoryConditionIndex", "GetVictoryConditionModifier",
-    // Buildings are entered through the engine's own moves; no script asks.
-    "GetBuildingContainer", "IsHidden", "Hide", "UnHide",
-    // Guild membership, the tower's enchantment and recruiting are the
-    // panels' and commands' business in the kit.
-    "CancelGuildMembership", "EnchantWizTower", "BuildingIsRecruiting",
-    // No script of the kit speaks to the players, animates the mini-map,
-    // counts statistics or sets the treasury directly.
-    "LocalChatMessage", "MiniMapAnimation", "IncrementStatCounter", "SetTreasuryValues",
-    "UnitIsLocalPlayer", "UnitsAreSamePlayer", "ClearEngineDeathFlags", "IsMessageFlagPresent", "ListPalaces",
-    "DisableUnitType", "EnableUnitType", "RevealArea", "UpgradeAgentAttributes", "MagicalAdjustAttribute",
-    // Spells and the heroes' inventory.
-    "IsSpellAvailable", "CastSpell", "LearnSpell", "ForgetSpell", "GetSpellAttribute",
-    "CreateSpellUnit", "SetSpellUnitTimeout", "TurnOnSpeedTrail", "TurnOffSpeedTrail", "HasSpeedTrail",
-    "ClearDrawEffects", "SetDrawEffects", "TransferInventoryItem", "DeleteInventoryItem", "FindInventoryItem",
-    "CountInventoryItem", "MakeInventoryAttribute",
+    // No unit of the kit changes its type, is teleported, carries a title or
+    // has a type that quests switch off and on.
+    "ChangeUnitType", "RevertUnitType", "UpgradeAgentAttributes", "TeleportToPoint", "TeleportToUnit", "ListTitles",
+    "RemoveTitles", "DisableUnitType", "EnableUnitType",
+    // Every quest of the kit has one goal, its lairs' fall, which the
+    // palace's quest watch knows without asking.
+    "GetVictoryConditionIndex", "GetVictoryConditionModifier", "ListPalaces",
+    // Units go in and out of buildings by the engine's own orders; the
+    // guilds' members are the panels' and commands' business, and so is the
+    // wizards' tower's enchantment.
+    "GetBuildingContainer", "IsHidden", "Hide", "UnHide", "CancelGuildMembership", "EnchantWizTower",
+    "BuildingIsRecruiting",
+    // No script of the kit speaks to the local player alone, animates the
+    // mini-map, counts a statistic, tunes the low-treasury warning, brings a
+    // dead unit back, or looks for a message flag before it puts one up.
+    "LocalChatMessage", "UnitIsLocalPlayer", "MiniMapAnimation", "IncrementStatCounter", "SetTreasuryValues",
+    "ClearEngineDeathFlags", "IsMessageFlagPresent",
+    // The kit has no temple: no resurrection-like or speed spells, no magic
+    // resistance against the kit's own spells.
+    "MagicalAdjustAttribute", "TurnOnSpeedTrail", "TurnOffSpeedTrail", "HasSpeedTrail",
+    // A wizard's best ready spell is all its fight asks; nothing takes a
+    // learned spell back or reads a spell's numbers.
+    "IsSpellAvailable", "ForgetSpell", "GetSpellAttribute",
+    // Heroes buy, carry and drink; nothing hands an item on, takes one away
+    // or counts them by kind.
+    "TransferInventoryItem", "DeleteInventoryItem", "FindInventoryItem", "CountInventoryItem",
+    "MakeInventoryAttribute",
 };
 
 GE_Level* Server() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
@@ -141,8 +152,32 @@ void PlayerFrame(int32_t frame) {
     const ZVPoint at{palace->GetPos2D().x + 12 * 32, palace->GetPos2D().y};
     SendCreateRewardFlag(Server(), static_cast<int32_t>(ZVMakeID("ARX1")), 0, at, 0, 0, 0, 100);
   }
+  // The wizards' guild researches the wizards' first spell; the kingdom
+  // casts the guild's spells within its reach: an eye beside it, and
+  // invisibility and a shield on the own hero or servant nearest to it.
+  const std::vector<GenUnit*> wizards = ServerOfType(GS_LIST_BUILDINGS, "ABY2");
+  GenUnit* guild = wizards.empty() ? nullptr : wizards[0];
+  if (frame == 80 && guild != nullptr) SendUpgradeBuilding(guild->GetLevel(), guild, kResearchFireBlast);
+  if (frame == 160 && guild != nullptr)
+    SendPlayerSpell(static_cast<int32_t>(ZVMakeID("Sp10")), 0, guild->GetPos2D().x + 3 * 32, guild->GetPos2D().y, 0,
+                    200);
+  if ((frame == 200 || frame == 240) && guild != nullptr) {
+    GenUnit* nearest = nullptr;
+    int64_t best = INT64_MAX;
+    for (GenUnit* unit : ServerUnits(GS_LIST_VEHICLES)) {
+      // Heroes and servants: the kingdom's mobile units ("AV..").
+      if (unit->GetPlayer() != 0 || kitchild::IdText(unit->GetDescID()).rfind("AV", 0) != 0) continue;
+      const int64_t dx = unit->GetPos2D().x - guild->GetPos2D().x, dy = unit->GetPos2D().y - guild->GetPos2D().y;
+      if (dx * dx + dy * dy < best) best = dx * dx + dy * dy, nearest = unit;
+    }
+    const bool invisible = frame == 200;
+    if (nearest != nullptr)
+      SendPlayerSpell(static_cast<int32_t>(ZVMakeID(invisible ? "Sp11" : "Sp13")), 0, nearest->GetPos2D().x,
+                      nearest->GetPos2D().y, nearest->GetID(), invisible ? 250 : 350);
+  }
+  GenUnit* lair = NearestLair(palace);
   if (!sAttackFlag && frame >= 120) {
-    if (GenUnit* lair = NearestLair(palace)) {
+    if (lair != nullptr) {
       sAttackFlag = true;
       SendCreateRewardFlag(Server(), static_cast<int32_t>(ZVMakeID("ARA2")), 0, lair->GetPos2D(), 0, 0,
                            lair->GetID(), 200);

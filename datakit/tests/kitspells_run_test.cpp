@@ -431,6 +431,21 @@ std::vector<Step> Steps() {
                     : "";
        },
        kSpellTimePatience},
+      // A unit that dies invisible leaves its keeper to end the spell.
+      {"invisible again",
+       [] {
+         kitchild::Level()->GetPlayer(0)->Earn(ATTRIB_TotalGold, 3000);
+         return Cast("Sp11", &sScene.wizard, kInvisibilityCost)();
+       },
+       Marked(&sScene.wizard, ATTRIB_HasEffectInvisibility)},
+      {"dead before its time",
+       [] {
+         GenUnit* w = Find(sScene.wizard);
+         if (w == nullptr) return false;
+         w->AlterAttribute(ATTRIB_HP, 0);
+         return true;
+       },
+       [] { return kitchild::OfType("WVi1") == nullptr ? "the keeper gone" : ""; }, kSpellTimePatience},
   };
 }
 
@@ -467,7 +482,9 @@ TEST_F(KitSpellsRunTest, PalaceSpellsTakeTheirPriceAndWizardsCastWhatTheyLearnt)
             "anti-magic shield: marked, kept, treasury -350\n"
             "lightning storm: the storm strikes the monster, treasury -800\n"
             "super charge: the palace is charged, treasury -1000\n"
-            "their time up: neither invisible nor shielded\n")
+            "their time up: neither invisible nor shielded\n"
+            "invisible again: marked, kept, treasury -250\n"
+            "dead before its time: the keeper gone\n")
       << run.log;
 }
 
