@@ -78,6 +78,16 @@ std::string Item(const char* dialog, int32_t item) {
   return it->IsDisabled() ? "(" + text + ")" : text;
 }
 
+// A picture item: its image, the part (the kind of equipment) and the
+// frame (its grade).
+std::string Picture(const char* dialog, int32_t item) {
+  DialogView* view = FindView(dialog);
+  ZVDialogItem* it = view != nullptr ? view->FindID(item) : nullptr;
+  if (it == nullptr || it->IsVisible() <= 0) return "-";
+  return "(" + kitchild::IdText(it->Image().GetID()) + " " + std::to_string(it->Image().GetPart()) + " frame " +
+         std::to_string(it->Image().GetFrame()) + ")";
+}
+
 // A research panel's rows: each button with its price, or the done mark
 // (a disabled label without text).
 std::string Rows(const char* dialog, std::vector<int32_t> items) {
@@ -317,7 +327,11 @@ std::vector<Step> Steps() {
          return warrior != nullptr && GameController::Instance()->CreateDialogView(
                                           ZVMakeID("KQ22"), warrior, DialogViewManager::CREATE_VIEW_TYPE(0), 0) != nullptr;
        },
-       [] { return FindView("KQ22") != nullptr ? "KQ22 weapon " + Item("KQ22", 9003) : std::string(); }},
+       [] {
+         if (FindView("KQ22") == nullptr) return std::string();
+         return "KQ22 weapon " + Item("KQ22", 9003) + " " + Picture("KQ22", 7004) + ", armour " + Item("KQ22", 9004) +
+                " " + Picture("KQ22", 7005);
+       }},
       // The ranger, given gold, buys potions up to what it carries; hurt,
       // it drinks one.
       {"the ranger's gold",
@@ -416,7 +430,8 @@ TEST_F(KitResearchRunTest, ResearchTakesItsPriceAndTimeAndHeroesBuyWhatItUnlocks
             "the warrior's gold: blow 23, the ranger's on it 7, weapon Sword (12)\n"
             "the warrior buys: grade 1, potions 2, purse 70, weapon Keen sword (13), blow 23 -> 24\n"
             "the warrior's armour: grade 1, purse 20, armour Heavy mail (9), the ranger's blow on it 7 -> 6\n"
-            "the warrior's items: KQ22 weapon Keen sword (13)\n"
+            "the warrior's items: KQ22 weapon Keen sword (13) (EQIP 1006 frame 1), armour Heavy mail (9) (EQIP 1002 "
+            "frame 1)\n"
             "the ranger's gold: given 100\n"
             "the ranger buys: potions 2, purse 20\n"
             "the ranger hurt: drank: hit points 10 -> 50 of 80, potions left 1\n")
