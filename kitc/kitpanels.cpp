@@ -403,8 +403,8 @@ const char* const kFactoryDialogs[] = {
     "KQ02", "KQ03", "KQ04", "KQ09", "KQ11", "KQ15", "KQ16", "KQ17", "KQ18", "KQ20", "KQ21", "KQ22", "KQ31", "KQ36",
     "KQ37", "KQ39", "KQ40", "KQ41", "KQ46", "KQ47", "KQ52", "KQ53", "KQ54", "KQ60", "KQ61", "KQ62", "KQ65", "KQ66",
     "KQ74", "KQ75", "KQ77", "KQ78", "KQ80", "KQ85", "KQ86", "KQ87", "KQ88", "KQ91", "KQ92", "KQ94", "KQ95", "KQ96",
-    "KQ97", "KQ98", "KQ99", "KQMK", "KQa1", "KQa2", "KQa3", "KQa5", "KQa6", "KQa7", "KQa8", "KQa9", "KQb1", "KQb4", "KQb5",
-    "KQb6", "KQb9", "KQc1", "KQc2", "KQc8", "KQd0", "KQd1", "KQd3", "KQd4", "KQd5"};
+    "KQ97", "KQ98", "KQ99", "KQMK", "KQa1", "KQa2", "KQa3", "KQa5", "KQa6", "KQa7", "KQa8", "KQa9", "KQb1", "KQb4",
+    "KQb5", "KQb6", "KQb9", "KQc1", "KQc2", "KQc8", "KQd0", "KQd1", "KQd3", "KQd4", "KQd5"};
 static_assert(sizeof(kFactoryDialogs) / sizeof(kFactoryDialogs[0]) == 67);
 
 uint32_t IdOf(const char* text) { return ZVMakeID(text[0], text[1], text[2], text[3]); }

@@ -78,6 +78,16 @@ std::string Item(const char* dialog, int32_t item) {
   return it->IsDisabled() ? "(" + text + ")" : text;
 }
 
+// A picture item: its image, the part (the kind of equipment) and the
+// frame (its grade).
+std::string Picture(const char* dialog, int32_t item) {
+  DialogView* view = FindView(dialog);
+  ZVDialogItem* it = view != nullptr ? view->FindID(item) : nullptr;
+  if (it == nullptr || it->IsVisible() <= 0) return "-";
+  return "(" + kitchild::IdText(it->Image().GetID()) + " " + std::to_string(it->Image().GetPart()) + " frame " +
+         std::to_string(it->Image().GetFrame()) + ")";
+}
+
 // A research panel's rows: each button with its price, or the done mark
 // (a disabled label without text).
 std::string Rows(const char* dialog, std::vector<int32_t> items) {
@@ -145,7 +155,10 @@ std::vector<Step> ResearchSteps(const Research& r) {
          GameController::Instance()->UnitSelected(building, true);
          return true;
        },
-       [r] { return FindView(r.panel) != nullptr ? "open, research " + Item(r.panel, 8851) + ", open: " + kitchild::OpenPanels() : std::string(); }},
+       [r] {
+         if (FindView(r.panel) == nullptr) return std::string();
+         return "open, research " + Item(r.panel, 8851) + ", open: " + kitchild::OpenPanels();
+       }},
       {Named(name + ": its research panel"), Settled([r] { return kitchild::Press(r.panel, 8851); }),
        [r] {
          if (FindView(r.research) == nullptr) return std::string();
@@ -161,12 +174,14 @@ std::vector<Step> ResearchSteps(const Research& r) {
        }),
        [r] {
          GenUnit* building = Building(r.family);
-         if (building == nullptr || building->GetAttribDef(ATTRIB_CurrentResearchItem, 0) != r.item) return std::string();
+         if (building == nullptr || building->GetAttribDef(ATTRIB_CurrentResearchItem, 0) != r.item)
+           return std::string();
          const RESEARCH_ENTRY* entry = ResearchController::GetResearchEntry(static_cast<uint32_t>(r.item));
          const int32_t price = FigureResearchCost(entry->cost, building);
          const int32_t paid = sTreasury - kitchild::Treasury();
-         return "paid " + std::to_string(paid) + (paid == price ? " (its price)" : " (price " + std::to_string(price) + ")") +
-                ", runs " + Attr(building, ATTRIB_ButtonDelayTime) + " ticks, open: " + kitchild::OpenPanels();
+         const std::string told = paid == price ? " (its price)" : " (price " + std::to_string(price) + ")";
+         return "paid " + std::to_string(paid) + told + ", runs " + Attr(building, ATTRIB_ButtonDelayTime) +
+                " ticks, open: " + kitchild::OpenPanels();
        }},
       {Named(name + ": done"), [] { return true; },
        [r] {
@@ -174,8 +189,9 @@ std::vector<Step> ResearchSteps(const Research& r) {
          if (building == nullptr || building->GetAttribDef(r.done, 0) == 0) return std::string();
          const RESEARCH_ENTRY* entry = ResearchController::GetResearchEntry(static_cast<uint32_t>(r.item));
          const uint32_t took = gGameSyncTick - sPressedAt;
-         return std::string(took >= static_cast<uint32_t>(entry->time) ? "after its time" : "too soon: " + std::to_string(took)) +
-                ", nothing under research: " + (building->GetAttribDef(ATTRIB_CurrentResearchItem, 0) == 0 ? "yes" : "no");
+         const bool idle = building->GetAttribDef(ATTRIB_CurrentResearchItem, 0) == 0;
+         return (took >= static_cast<uint32_t>(entry->time) ? "after its time" : "too soon: " + std::to_string(took)) +
+                ", nothing under research: " + (idle ? "yes" : "no");
        },
        kPatience},
       // The building's panel is open again since the press: its research
@@ -285,7 +301,8 @@ std::vector<Step> Steps() {
          return true;
        },
        [] {
-         return "blow " + std::to_string(sBlowBefore) + ", the ranger's on it " + std::to_string(sBlowTakenBefore) + ", weapon " +
+         return "blow " + std::to_string(sBlowBefore) + ", the ranger's on it " + std::to_string(sBlowTakenBefore) +
+                ", weapon " +
                 WeaponName(ServerHero("AVw"));
        }},
       {"the warrior buys",
@@ -311,13 +328,21 @@ std::vector<Step> Steps() {
                 std::to_string(sBlowTakenBefore) + " -> " + std::to_string(Taken());
        },
        kPatience},
-      {"the warrior's items",
+      // Its items panel, from its own panel's Items tab.
+      {"the warrior's panel",
        [] {
          GenUnit* warrior = kitchild::OfType("AVw1", 0);
-         return warrior != nullptr && GameController::Instance()->CreateDialogView(
-                                          ZVMakeID("KQ22"), warrior, DialogViewManager::CREATE_VIEW_TYPE(0), 0) != nullptr;
+         if (warrior == nullptr) return false;
+         GameController::Instance()->UnitSelected(warrior, true);
+         return true;
        },
-       [] { return FindView("KQ22") != nullptr ? "KQ22 weapon " + Item("KQ22", 9003) : std::string(); }},
+       kitchild::WhenOpen("KQ20")},
+      {"the warrior's items", Settled([] { return kitchild::Press("KQ20", 4002); }),
+       [] {
+         if (FindView("KQ22") == nullptr) return std::string();
+         return "KQ22 weapon " + Item("KQ22", 9003) + " " + Picture("KQ22", 7004) + ", armour " + Item("KQ22", 9004) +
+                " " + Picture("KQ22", 7005);
+       }},
       // The ranger, given gold, buys potions up to what it carries; hurt,
       // it drinks one.
       {"the ranger's gold",
@@ -348,7 +373,8 @@ std::vector<Step> Steps() {
          if (ranger == nullptr || ranger->GetAttribDef(ATTRIB_NumHealingPotions, 0) != 1) return std::string();
          // The level's own healing may have added a point since.
          const int32_t hp = ranger->GetAttribDef(ATTRIB_HP, 0);
-         return std::string("drank: hit points 10 -> ") + (hp >= 10 + kPotionHeal && hp <= 12 + kPotionHeal ? "50" : std::to_string(hp)) +
+         const bool healed = hp >= 10 + kPotionHeal && hp <= 12 + kPotionHeal;
+         return std::string("drank: hit points 10 -> ") + (healed ? "50" : std::to_string(hp)) +
                 " of " + Attr(ranger, ATTRIB_MaxHP) + ", potions left " + Attr(ranger, ATTRIB_NumHealingPotions);
        },
        kPatience},
@@ -390,7 +416,8 @@ TEST_F(KitResearchRunTest, ResearchTakesItsPriceAndTimeAndHeroesBuyWhatItUnlocks
   EXPECT_EQ(run.notes,
             "blacksmith: ABC1 stands\n"
             "weapons 2: the building's panel: open, research Research, open: KQ92 KQ02\n"
-            "weapons 2: its research panel: KQ99 \"BLACKSMITH\": Sharper blades 150, Stronger mail 150, - -, - -, - -, - -\n"
+            "weapons 2: its research panel: KQ99 \"BLACKSMITH\": Sharper blades 150, Stronger mail 150, - -, - -, - -, "
+            "- -\n"
             "weapons 2: pressed: paid 150 (its price), runs 8000 ticks, open: KQ92 KQ02\n"
             "weapons 2: done: after its time, nothing under research: yes\n"
             "weapons 2: research panel again: (Sharper blades) (), Stronger mail 150, - -, - -, - -, - -\n"
@@ -400,23 +427,29 @@ TEST_F(KitResearchRunTest, ResearchTakesItsPriceAndTimeAndHeroesBuyWhatItUnlocks
             "potions: done: after its time, nothing under research: yes\n"
             "potions: research panel again: Market day 100, (Healing potions) (), - -, - -\n"
             "fire blast: the building's panel: open, research Research, open: KQ92 KQ53\n"
-            "fire blast: its research panel: KQa2 \"WIZARDS' GUILD\": Fire blast 200, Magic ward 200, Mind training 200, Meteor storm 400, Energy blast 400, Fire shield 400\n"
+            "fire blast: its research panel: KQa2 \"WIZARDS' GUILD\": Fire blast 200, Magic ward 200, Mind training "
+            "200, Meteor storm 400, Energy blast 400, Fire shield 400\n"
             "fire blast: pressed: paid 200 (its price), runs 10000 ticks, open: KQ92 KQ53\n"
             "fire blast: done: after its time, nothing under research: yes\n"
-            "fire blast: research panel again: (Fire blast) (), Magic ward 200, Mind training 200, Meteor storm 400, Energy blast 400, Fire shield 400\n"
+            "fire blast: research panel again: (Fire blast) (), Magic ward 200, Mind training 200, Meteor storm 400, "
+            "Energy blast 400, Fire shield 400\n"
             "chat: the chat line\n"
             "master builder: the chat line closed\n"
             "the blacksmith's upgrade: upgrade Upgrade to level 2\n"
             "upgraded: ABC2 stands, research Research\n"
             "armour 2: the building's panel: open, research Research, open: KQ92 KQ02\n"
-            "armour 2: its research panel: KQ99 \"BLACKSMITH\": (Sharper blades) (), Stronger mail 150, - -, - -, - -, - -\n"
+            "armour 2: its research panel: KQ99 \"BLACKSMITH\": (Sharper blades) (), Stronger mail 150, - -, - -, - -, "
+            "- -\n"
             "armour 2: pressed: paid 150 (its price), runs 8000 ticks, open: KQ92 KQ02\n"
             "armour 2: done: after its time, nothing under research: yes\n"
-            "armour 2: research panel again: (Sharper blades) (), (Stronger mail) (), Tempered steel 300, Plate armour 300, - -, - -\n"
+            "armour 2: research panel again: (Sharper blades) (), (Stronger mail) (), Tempered steel 300, Plate armour "
+            "300, - -, - -\n"
             "the warrior's gold: blow 23, the ranger's on it 7, weapon Sword (12)\n"
             "the warrior buys: grade 1, potions 2, purse 70, weapon Keen sword (13), blow 23 -> 24\n"
             "the warrior's armour: grade 1, purse 20, armour Heavy mail (9), the ranger's blow on it 7 -> 6\n"
-            "the warrior's items: KQ22 weapon Keen sword (13)\n"
+            "the warrior's panel: open: KQ92 KQ20\n"
+            "the warrior's items: KQ22 weapon Keen sword (13) (EQIP 1006 frame 1), armour Heavy mail (9) (EQIP 1002 "
+            "frame 1)\n"
             "the ranger's gold: given 100\n"
             "the ranger buys: potions 2, purse 20\n"
             "the ranger hurt: drank: hit points 10 -> 50 of 80, potions left 1\n")

@@ -21,6 +21,10 @@ class ZVStrTbl;
 class EquipmentManager {
  public:
   static EquipmentManager* Instance();
+  // The singleton when built, else null; builds nothing.
+  static EquipmentManager* InstanceIfAny();
+  // Gives back its name tables: the game's shut-down calls it while the
+  // resource libraries are still open.
   static void DeleteInstance();
   ~EquipmentManager();
   EquipmentManager(const EquipmentManager&) = delete;

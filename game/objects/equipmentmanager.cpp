@@ -114,6 +114,8 @@ EquipmentManager* EquipmentManager::Instance() {
   return slot.get();
 }
 
+EquipmentManager* EquipmentManager::InstanceIfAny() { return ManagerSlot().get(); }
+
 void EquipmentManager::DeleteInstance() { ManagerSlot().reset(); }
 
 EquipmentManager::EquipmentManager() {

@@ -6,6 +6,7 @@
 #include "builddependencies.h"
 #include "buildinglistcontroller.h"
 #include "dialogview.h"
+#include "equipmentmanager.h"
 #include "gamecontroller.h"
 #include "gameviewcontroller.h"
 #include "ge_datapaths.h"
@@ -278,6 +279,9 @@ void GameSpecificShutdown() {
   GplAI::Implementation* scripts = GetGplAI_Imp();
   UnloadZVStrTbl(scripts->GetAIStringTable());
   scripts->SetAIStringTable(nullptr);
+  // Its name tables go back while the libraries are open: at the
+  // program's exit they would be gone.
+  EquipmentManager::DeleteInstance();
 
   GSMessageManager::DeleteInstance();
   GameController::DeleteInstance();

@@ -14,6 +14,7 @@
 
 #include "buildinglistcontroller.h"
 #include "dialogview.h"
+#include "equipmentmanager.h"
 #include "gameviewcontroller.h"
 #include "ge_datapaths.h"
 #include "ge_musicmanager.h"
@@ -145,7 +146,11 @@ TEST_F(PrefsTest, AFirstRunAppliesTheDefaultsAndStoresThemAtShutDown) {
                                  0, ZVMakeID("GRIT"), 128, 0, 0, 0x006C6552u));
   EXPECT_EQ(RGSFreeStyleTemplate::globalTemplate.GetRelease(), 0x006C6552u);
 
+  // A hero panel built the equipment names; the shut-down gives them back
+  // while the libraries are open.
+  ASSERT_NE(EquipmentManager::Instance(), nullptr);
   GameSpecificShutdown();
+  EXPECT_EQ(EquipmentManager::InstanceIfAny(), nullptr);
   const std::string file = File();
   for (const std::string& stored :
        {Element("RGS1", static_cast<int32_t>(ZVMakeID("BEGI"))), Element("ScrollSpeed", 32),
