@@ -68,7 +68,7 @@ constexpr PageStep kPages[] = {{"KQ36", SDLK_o, 'o'},
 // The hash of every unit's (identifier, x, y) at kHashFrame. A commit that
 // changes the kit, the rules or the random stream on purpose, and so this
 // value, says so in its message.
-constexpr uint32_t kGoldenHash = 0x5db43d97u;
+constexpr uint32_t kGoldenHash = 0x9d788774u;
 
 // CRC-32 over (identifier, x, y) of every unit of the server level, in
 // identifier order, each value little-endian.

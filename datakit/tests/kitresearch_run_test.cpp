@@ -23,6 +23,7 @@
 #include "ge_unit.h"
 #include "gpldispatcherhandle.h"
 #include "gs_commands.h"
+#include "gs_player.h"
 #include "gs_unitkinds.h"
 #include "gsruntimedata.h"
 #include "kit_child.h"
@@ -142,7 +143,15 @@ std::function<bool()> Settled(std::function<bool()> press) {
 }
 
 int32_t sTreasury = 0;
+int32_t sEarned = 0;
 uint32_t sPressedAt = 0;
+
+// The local player's gold earned so far: the tax collector's may come in
+// between a press and the command's turn.
+int32_t Earned() {
+  auto* player = dynamic_cast<GS_Player*>(kitchild::Level()->GetPlayer(0));
+  return player != nullptr ? player->GetStats().goldEarned : 0;
+}
 
 std::vector<Step> ResearchSteps(const Research& r) {
   const std::string name = r.name;
@@ -169,6 +178,7 @@ std::vector<Step> ResearchSteps(const Research& r) {
       {Named(name + ": pressed"),
        Settled([r] {
          sTreasury = kitchild::Treasury();
+         sEarned = Earned();
          sPressedAt = gGameSyncTick;
          return kitchild::Press(r.research, r.item);
        }),
@@ -178,7 +188,7 @@ std::vector<Step> ResearchSteps(const Research& r) {
            return std::string();
          const RESEARCH_ENTRY* entry = ResearchController::GetResearchEntry(static_cast<uint32_t>(r.item));
          const int32_t price = FigureResearchCost(entry->cost, building);
-         const int32_t paid = sTreasury - kitchild::Treasury();
+         const int32_t paid = sTreasury + (Earned() - sEarned) - kitchild::Treasury();
          const std::string told = paid == price ? " (its price)" : " (price " + std::to_string(price) + ")";
          return "paid " + std::to_string(paid) + told + ", runs " + Attr(building, ATTRIB_ButtonDelayTime) +
                 " ticks, open: " + kitchild::OpenPanels();
@@ -218,9 +228,10 @@ int32_t Blow(GenUnit* striker, GenUnit* foe) {
   foe->AlterAttribute(ATTRIB_HP, hp);
   return lost;
 }
-// The warrior's blow on the monster; the blow it takes from the ranger
-// (a monster's is the least blow already).
-int32_t Dealt() { return Blow(ServerHero("AVw"), Find(Server(), GS_LIST_VEHICLES, "BVm")); }
+// The warrior's blow on the ranger (whose armour stays as it is; the
+// monsters may be dead by then, the wizard's spells researched); the blow
+// it takes from the ranger (a monster's is the least blow already).
+int32_t Dealt() { return Blow(ServerHero("AVw"), ServerHero("AVr")); }
 int32_t Taken() { return Blow(ServerHero("AVr"), ServerHero("AVw")); }
 
 std::string WeaponName(GenUnit* hero) {
@@ -444,8 +455,8 @@ TEST_F(KitResearchRunTest, ResearchTakesItsPriceAndTimeAndHeroesBuyWhatItUnlocks
             "armour 2: done: after its time, nothing under research: yes\n"
             "armour 2: research panel again: (Sharper blades) (), (Stronger mail) (), Tempered steel 300, Plate armour "
             "300, - -, - -\n"
-            "the warrior's gold: blow 23, the ranger's on it 7, weapon Sword (12)\n"
-            "the warrior buys: grade 1, potions 2, purse 70, weapon Keen sword (13), blow 23 -> 24\n"
+            "the warrior's gold: blow 19, the ranger's on it 7, weapon Sword (12)\n"
+            "the warrior buys: grade 1, potions 2, purse 70, weapon Keen sword (13), blow 19 -> 20\n"
             "the warrior's armour: grade 1, purse 20, armour Heavy mail (9), the ranger's blow on it 7 -> 6\n"
             "the warrior's panel: open: KQ92 KQ20\n"
             "the warrior's items: KQ22 weapon Keen sword (13) (EQIP 1006 frame 1), armour Heavy mail (9) (EQIP 1002 "
