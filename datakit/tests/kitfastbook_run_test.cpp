@@ -34,7 +34,7 @@ constexpr int32_t kFirstFrame = 40;
 // Frame ends a rest may wait for its tooltip.
 constexpr int32_t kPatience = 60;
 // The veil's colour (spells/veil.shape) and the least of its pixels over a
-// 24-pixel icon that make it seen: its grid has some 400.
+// 24-pixel icon that make it seen: its lines have 288.
 constexpr Uint8 kVeil = 0x20;
 constexpr int32_t kVeiled = 100;
 
