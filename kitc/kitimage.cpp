@@ -5,7 +5,8 @@
 //   set 1000            a set ID (the top byte is the child index)
 //   subset 0 0          a subset with its hot spot (none given: 0 0)
 //   frame 1000          a frame: one sprite at offset (0, 0), or
-//   frame 1000 0 0 1001 4 2    sub-frames from the top: (TILE x y) each
+//   frame 1000 0 0 1001 4 2    sub-frames: (TILE x y) each, drawn in
+//                      their order, so the last lies on top
 //   footprint -30 -12 30 4     the ground the unit stands on, in view
 //                      pixels from the subset's hot spot (left top right
 //                      bottom): the subset's rectangle 0. Without one the

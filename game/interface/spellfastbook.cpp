@@ -101,11 +101,12 @@ void SpellFastbookController::Init() {
 
 int32_t SpellFastbookController::GetTooltip(int32_t item, int32_t subItem, ZVString& text) {
   const int32_t answer = DialogController::GetTooltip(item, subItem, text);
+  // The spell's part (its price, or the building it needs) follows the
+  // button's own text as in the spells panel: its strings begin with a
+  // line break, and alone they would not say which spell they are about.
   const SPELL_ENTRY* row = SpellsController::GetSpellEntry(static_cast<uint32_t>(item));
-  if (answer != 0 && row != nullptr) {
-    text = ZVString();
+  if (answer != 0 && row != nullptr)
     SpellsController::GetSpellSpecificTooltip(GetView(), static_cast<uint32_t>(item), row, text);
-  }
   return answer;
 }
 
