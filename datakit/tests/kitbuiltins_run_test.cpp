@@ -34,9 +34,9 @@ namespace {
 constexpr uint32_t kSeed = 20261218;
 // The research button of the wizards' first spell.
 constexpr int32_t kResearchFireBlast = 5030;
-// The game is left at this frame unless it ended before (five minutes of
-// play).
-constexpr int32_t kLastFrame = 6000;
+// The game is left at this frame unless it ended before (two minutes of
+// play: the spells' ends and a burial come well before).
+constexpr int32_t kLastFrame = 2400;
 
 // The built-ins no kit content calls, and why.
 const std::set<std::string> kLeftOut = {
