@@ -13,11 +13,13 @@
 #include <map>
 #include <string>
 
+#include "dialogcontroller.h"
 #include "dialogview.h"
 #include "game_level.h"
 #include "gamecontroller.h"
 #include "ge_level.h"
 #include "ge_unit.h"
+#include "gs_gameservices.h"
 #include "gs_interfaceservices.h"
 #include "gsnetworkdata.h"
 #include "kit_child.h"
@@ -35,6 +37,7 @@ constexpr uint32_t kGameSeed = 20261218;
 constexpr int32_t kLookFrame = 20;
 constexpr int32_t kFallFrame = 60;
 constexpr int32_t kWatchFrames = 1000 / 50;
+constexpr int32_t kPalaceButton = 2009;  // the main frame's
 
 using kitchild::Level;
 using kitchild::Note;
@@ -68,7 +71,9 @@ void NoteLevel() {
   Note(line);
 }
 
-[[noreturn]] void PlayGenerated(const std::string& home, const std::string& notes, uint32_t quest) {
+// The menus taken to the quest and its start, and the way back out once
+// the quest has ended.
+void ReachQuest(const std::string& home, const std::string& notes, uint32_t quest) {
   sQuest = quest;
   kitchild::PrepareChild(home, KIT_TREE);
   kitchild::Notes().open(notes);
@@ -112,6 +117,10 @@ void NoteLevel() {
     }
     return menu.GetItem();
   });
+}
+
+[[noreturn]] void PlayGenerated(const std::string& home, const std::string& notes, uint32_t quest) {
+  ReachQuest(home, notes, quest);
   const int status = kitchild::RunGame([](int32_t frame) {
     static int32_t last = 0;
     static bool over = false;
@@ -174,6 +183,45 @@ TEST_F(KitGeneratedRunTest, AGeneratedQuestIsChosenMadeAndWonByItsLairsFalling) 
                              "message: Victory! / You have won the quest!\n" +
                              c.name + ": " + c.end + "\nthe game ended: 0\n");
   }
+}
+
+// Minutes into a game the image cache lets every image no one holds go
+// (the periodic collector, here run at once with no age limit); the
+// main frame's Palace button then selects the palace, which fits the
+// level's selection underlay to it. The child's notes stop short when the
+// level kept an image the cache had freed.
+[[noreturn]] void SweepThenPalace(const std::string& home, const std::string& notes) {
+  ReachQuest(home, notes, ZVMakeID("HILL"));
+  static kitchild::StepTable table;
+  table.Start({{"sweep",
+                [] {
+                  gGameZVLibGarbageCollectionLRULimit = 0;
+                  GS_ZVLibGarbageCollector();
+                  return true;
+                },
+                [] { return std::string("the image cache swept"); }},
+               {"palace", [] { return kitchild::Press(gMainFrameDialogView, kPalaceButton); },
+                [] {
+                  GenUnit* palace = GameController::Instance()->GetPalace(0);
+                  if (palace == nullptr || !palace->IsSelected()) return std::string();
+                  ZVLRect under{};
+                  return std::string(palace->GetUnderlayEnclosingRect(&under) ? "selected, its underlay fitted"
+                                                                              : "selected, no underlay");
+                }}},
+              {});
+  kitchild::RunUnpaced(kitchild::Notes(), [](int32_t frame) { table.FrameEnd(frame); });
+}
+
+TEST_F(KitGeneratedRunTest, PalaceButtonSelectsThePalaceAfterTheImageCacheSwept) {
+  Run run;
+  ASSERT_NO_FATAL_FAILURE(RunChild("sweep", [](const std::string& home, const std::string& notes) {
+    SweepThenPalace(home, notes);
+  }, run));
+  EXPECT_EQ(run.notes, "start menu: VAMP, The Vampire of the Fens\n"
+                       "quest list: HILL FENS VAMP\n"
+                       "start menu: HILL, The Barrow Hills\n"
+                       "sweep: the image cache swept\n"
+                       "palace: selected, its underlay fitted\n");
 }
 
 }  // namespace

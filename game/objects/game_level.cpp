@@ -17,11 +17,10 @@
 #include "gpldispatcherhandle.h"
 #include "gs_unit.h"
 #include "zverror.h"
+#include "zvimage.h"
 #include "zvlibmanager.h"
 
 namespace {
-
-constexpr uint32_t kImageType = ZVMakeID("IMAG");
 
 // The game controller's local player; the level's while it has none.
 int32_t LocalPlayer(GE_Level* level) {
@@ -52,9 +51,13 @@ GS_Level::~GS_Level() = default;
 void GS_Level::LoadUnderlay(uint32_t imageID, uint32_t key) {
   // Without resource libraries (tools, tests) there is nothing to load.
   if (!ZVLibManager::IsActive()) return;
-  void* data =
-      ZVLibManager::Instance()->GetDataHandle(nullptr, kImageType, ZVLibKey(imageID), ZVLIB_BY_ID, 0, nullptr);
-  if (data && !HeldData().Add(key, data)) ZVLibManager::Instance()->DisposeDataHandle(data, true);
+  // The level holds a reference for as long as it keeps the image: the
+  // image cache's sweeps (the periodic collector, the flush, the LRU trim
+  // when another image goes) pass over referenced entries only, and the
+  // held image is read without touching its time stamp. ~GE_Level gives
+  // the reference back. Data of the type that is no image is not held.
+  ZVImage* image = ZVImage::Load(nullptr, imageID);
+  if (image && !HeldData().Add(key, image)) ZVLibManager::Instance()->DisposeDataHandle(image, true);
 }
 
 GE_Player* GS_Level::CreatePlayer(int32_t index) {

@@ -207,8 +207,10 @@ class GE_Level {
   virtual void SetupLighting(const GLLight* light);
   // The level's game clock, advanced by the game shell.
   GE_Timer& GetTimer() { return mTimer; }
-  // Resource data handles the game keeps for the level's lifetime; each
-  // is given back to the resource manager when the level goes.
+  // Resource data handles the game keeps for the level's lifetime, each
+  // with a reference taken (the cache's sweeps free unreferenced data
+  // however long it is kept); each is given back to the resource manager
+  // when the level goes.
   ZVDataList& HeldData() { return mHeldData; }
 
  protected:

@@ -10,7 +10,9 @@
 #include "bstream.h"
 #include "gamesynctick.h"
 #include "ge_managers.h"
+#include "gs_gameservices.h"
 #include "gs_player.h"
+#include "gs_unitimg.h"
 #include "map_support.h"
 #include "resource_env.h"
 #include "tempfolder_fixture.h"
@@ -371,6 +373,78 @@ TEST_F(GSLevelUnderlayTest, LevelHoldsTheUnderlaysThatLoadAndACopyOnlyTheFirst) 
   EXPECT_EQ(keys(level), (std::vector<uint32_t>{1, 2, 3}));  // "AVn9" is missing
   std::unique_ptr<GE_Level> copy(level.Copy(GE_Level::COPY_ALL));
   EXPECT_EQ(keys(*copy), (std::vector<uint32_t>{1}));
+}
+
+// Every way the image cache lets unused images go while a level is being
+// played: a held underlay survives each (the main frame's buttons select a
+// unit minutes into a game and fit its underlay), and the level gives its
+// hold back when it goes.
+TEST_F(GSLevelUnderlayTest, UnderlaysOutliveTheImageCacheSweepsUntilTheLevelGoes) {
+  const uint32_t kOther = ZVMakeID("Othr");
+  EngineTestLibrary library;
+  const uint32_t ids[] = {ZVMakeID("AVn1"), ZVMakeID("AVn2"), ZVMakeID("AVn8"), ZVMakeID("AVn9")};
+  for (const uint32_t id : ids) {
+    ZVImageBuilder& b = library.Image(id).Set(kUnderlaySet).Subset();
+    *b.CurrentSubset()->GetRect(0) = ZVLRect{-16, -8, 16, 8};
+  }
+  library.Image(kOther).Set(1).Subset();
+  ASSERT_NE(library.Open("underlays.vrk"), nullptr);
+  ZVLibManager* manager = ZVLibManager::Instance();
+  ZVLibTranslator* images = manager->GetTranslator(ZVMakeID("IMAG"));
+  auto entry = [&](uint32_t id) {
+    return manager->GetDataEntry(nullptr, ZVMakeID("IMAG"), ZVLibKey(id), ZVLIB_BY_ID, nullptr);
+  };
+
+  struct Sweep {
+    const char* name;
+    void (*run)(GS_Level& level, ZVLibTranslator* images, uint32_t other);
+  };
+  const Sweep sweeps[] = {
+      {"periodic collector",
+       [](GS_Level&, ZVLibTranslator*, uint32_t) {
+         const int32_t saved = gGameZVLibGarbageCollectionLRULimit;
+         gGameZVLibGarbageCollectionLRULimit = 0;  // every image counts as old
+         GS_ZVLibGarbageCollector();
+         gGameZVLibGarbageCollectionLRULimit = saved;
+       }},
+      {"flush", [](GS_Level&, ZVLibTranslator*, uint32_t) { GS_FlushDataCache(); }},
+      {"trim when another image goes over the low limit",
+       [](GS_Level&, ZVLibTranslator* t, uint32_t other) {
+         t->SetPreferedCacheLimitMethod(ZVLibTranslator::DISPOSE_LRU);
+         t->SetLRUTimeLimit(0);
+         t->SetCacheLimitMin(0);
+         ZVImage* image = ZVImage::Load(nullptr, other);
+         ASSERT_NE(image, nullptr);
+         image->Release(true);
+         t->SetPreferedCacheLimitMethod(ZVLibTranslator::DISPOSE_NONE);
+         t->SetCacheLimitMin(ZVLibTranslator::kNoLimit);
+       }},
+      {"a copy of the level goes",
+       [](GS_Level& level, ZVLibTranslator*, uint32_t) { delete level.Copy(GE_Level::COPY_ALL); }},
+  };
+  for (const Sweep& sweep : sweeps) {
+    SCOPED_TRACE(sweep.name);
+    {
+      GS_Level level(64, 64, 0, nullptr);
+      ZVImage* held[4] = {};
+      for (uint32_t key = 1; key <= 4; ++key) ASSERT_NE(held[key - 1] = GS_Level_GetUnderlay(&level, key), nullptr);
+      sweep.run(level, images, kOther);
+      for (uint32_t key = 1; key <= 4; ++key) {
+        EXPECT_EQ(entry(ids[key - 1])->GetData(), held[key - 1]) << key;
+        EXPECT_EQ(GS_Level_GetUnderlay(&level, key), held[key - 1]) << key;
+      }
+      // What the selection does with it (a freed image faults here).
+      ZVLRect frame{};
+      int32_t index = -1;
+      EXPECT_TRUE(GS_Underlay_FitFrame(held[0], 0, &index, &frame));
+    }
+    // The holds are given back: nothing keeps the images once unused.
+    GS_FlushDataCache();
+    for (const uint32_t id : ids) {
+      EXPECT_EQ(entry(id)->GetRefCount(), 0);
+      EXPECT_EQ(entry(id)->GetData(), nullptr);
+    }
+  }
 }
 
 namespace {
