@@ -130,8 +130,13 @@ bool UnitRuleHolds(const SpellRule& rule, GenUnit* unit) {
   return false;
 }
 
-// The display point in 2D world units, through the view's own conversion.
+// The display point in 2D world units: the ground under the pointer, as
+// the press casts there. The flat conversion leaves out the land's height,
+// which on hills puts the point cells away from the ground shown; it
+// serves only where the view finds no ground.
 ZVPoint DisplayPointToWorld(GameView* view, int32_t x, int32_t y) {
+  ZVPoint ground{0, 0};
+  if (view->DisplayToWorld2D(x, y, &ground)) return ground;
   const LongPoint at = view->DisplayPtToViewPt(x, y);
   return view->ViewToWorld2D(at.x, at.y);
 }
