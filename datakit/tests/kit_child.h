@@ -102,6 +102,25 @@ inline std::string OpenPanels() {
 
 // The game as the local player sees it.
 inline GE_Level* Level() { return gpRuntimeData != nullptr ? gpRuntimeData->GetClientLevel() : nullptr; }
+// The game as the server runs it: what the commands act on.
+inline GE_Level* Server() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
+
+// The units of one of the server's unit lists, in identifier order.
+inline std::vector<GenUnit*> ServerUnits(uint32_t list) {
+  std::vector<GenUnit*> units;
+  GEUnitList* all = Server() != nullptr ? Server()->UnitList(list) : nullptr;
+  if (all != nullptr) all->SnapshotUnits(units);
+  std::sort(units.begin(), units.end(), [](GenUnit* a, GenUnit* b) { return a->GetID() < b->GetID(); });
+  return units;
+}
+
+// Those of the type among them.
+inline std::vector<GenUnit*> ServerOfType(uint32_t list, const char* type) {
+  std::vector<GenUnit*> found;
+  for (GenUnit* unit : ServerUnits(list))
+    if (unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3])) found.push_back(unit);
+  return found;
+}
 
 inline int32_t Treasury() {
   GE_Player* player = Level() != nullptr ? Level()->GetPlayer(0) : nullptr;

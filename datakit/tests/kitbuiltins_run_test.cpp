@@ -76,22 +76,9 @@ const std::set<std::string> kLeftOut = {
     "MakeInventoryAttribute",
 };
 
-GE_Level* Server() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
-
-std::vector<GenUnit*> ServerUnits(uint32_t list) {
-  std::vector<GenUnit*> units;
-  GEUnitList* all = Server() != nullptr ? Server()->UnitList(list) : nullptr;
-  if (all != nullptr) all->SnapshotUnits(units);
-  std::sort(units.begin(), units.end(), [](GenUnit* a, GenUnit* b) { return a->GetID() < b->GetID(); });
-  return units;
-}
-
-std::vector<GenUnit*> ServerOfType(uint32_t list, const char* type) {
-  std::vector<GenUnit*> found;
-  for (GenUnit* unit : ServerUnits(list))
-    if (unit->GetDescID() == ZVMakeID(type[0], type[1], type[2], type[3])) found.push_back(unit);
-  return found;
-}
+using kitchild::Server;
+using kitchild::ServerOfType;
+using kitchild::ServerUnits;
 
 // The built-ins of the game called so far, space-separated.
 std::string BuiltinsCalled() {

@@ -49,7 +49,7 @@ constexpr int32_t kPotionHeal = 40;
 // ---- the units: the server's, which the game acts on, and the client's,
 // whose panels the player sees.
 
-GE_Level* Server() { return gpRuntimeData != nullptr ? gpRuntimeData->GetServerLevel() : nullptr; }
+using kitchild::Server;
 
 GenUnit* Find(GE_Level* level, uint32_t list, const char* family) {
   ObjListList* lists = level != nullptr ? level->ObjLists() : nullptr;
