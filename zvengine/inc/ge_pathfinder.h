@@ -150,9 +150,6 @@ class GE_PathFinder {
   // around a cell whose verdicts this search has not yet, all at once, so
   // that their cache misses overlap instead of following one another.
   void WarmOccupants(const Mover& m, int32_t x, int32_t y);
-  // A hint only, for a node just made: starts loading the unit lists
-  // around its cell, long before the node is expanded (if ever).
-  static void WarmLists(PathGrid* grid, int32_t x, int32_t y);
   // CellBlocked's occupant part for a listed cell.
   bool OccupantVerdict(const Mover& m, int32_t x, int32_t y);
   // The collide rule over a cell's list (PointBlocked's steps 2 to 4).

@@ -232,7 +232,6 @@ void GE_PathFinder::Relax(PathGrid* grid, PathNode* parent, ZVPoint cell, PathNo
     RemoveClosed(node);  // re-opened: its subtree is searched again
   } else {
     node = GetNewPathNode(grid, cell);
-    WarmLists(grid, cell.x, cell.y);
     node->estimate = DistanceEstimate32(cell, goal);
   }
   node->parent = parent;
@@ -349,35 +348,21 @@ bool GE_PathFinder::OccupantVerdict(const Mover& m, int32_t x, int32_t y) {
   return blocked;
 }
 
-void GE_PathFinder::WarmLists(PathGrid* grid, int32_t x, int32_t y) {
-  if (x < 1 || y < 1 || x + 1 >= grid->GetWidth() || y + 1 >= grid->GetHeight()) return;
-  for (int32_t cy = y - 1; cy <= y + 1; ++cy)
-    for (int32_t cx = x - 1; cx <= x + 1; ++cx)
-      if (grid->HasGridList_NoBounds(cx, cy)) __builtin_prefetch(grid->GetGridList_NoBounds(cx, cy));
-}
-
 void GE_PathFinder::WarmOccupants(const Mover& m, int32_t x, int32_t y) {
   PathGrid* grid = m.grid;
   if (x < 1 || y < 1 || x + 1 >= grid->GetWidth() || y + 1 >= grid->GetHeight()) return;
   const size_t width = static_cast<size_t>(grid->GetWidth());
   GenUnit** lists[9];
   int32_t n = 0;
-  // The lists were mostly started when the node was made (WarmLists), so
-  // reading their first units here seldom waits.
+  // Only the lists are prefetched: reading a list to prefetch its first
+  // unit waited for the list's own miss, and that wait cost more than the
+  // unit's miss it was to hide.
   for (int32_t cy = y - 1; cy <= y + 1; ++cy)
     for (int32_t cx = x - 1; cx <= x + 1; ++cx)
       if (grid->HasGridList_NoBounds(cx, cy) &&
           mOccupantVerdicts[static_cast<size_t>(cy) * width + static_cast<size_t>(cx)] >> 1 != mStamp)
         lists[n++] = grid->GetGridList_NoBounds(cx, cy);
   for (int32_t i = 0; i < n; ++i) __builtin_prefetch(lists[i]);
-  // Then their first units, all at once, so that their misses overlap:
-  // the collide rule reads the unit's class table and its object data.
-  for (int32_t i = 0; i < n; ++i)
-    if (GenUnit* u = lists[i][0]) {
-      __builtin_prefetch(u);
-      __builtin_prefetch(&u->Object().mpDesc);
-      __builtin_prefetch(&u->Object().mFlags);
-    }
 }
 
 // Out of line: asked once per occupied cell and search, it would only
