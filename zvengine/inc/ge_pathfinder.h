@@ -134,6 +134,9 @@ class GE_PathFinder {
     // The grid's marks, asked once rather than per cell.
     const PathNode* bufferMark;
     const PathNode* visitedMark;
+    // The footprint is the cell itself (a one-cell rectangle at the
+    // unit's cell): the blocking test is that cell's alone.
+    bool oneCell;
   };
   // Starts a new verdict stamp: the occupants' verdicts of the last
   // search no longer count.
@@ -147,12 +150,20 @@ class GE_PathFinder {
   // around a cell whose verdicts this search has not yet, all at once, so
   // that their cache misses overlap instead of following one another.
   void WarmOccupants(const Mover& m, int32_t x, int32_t y);
+  // CellBlocked's occupant part for a listed cell.
+  bool OccupantVerdict(const Mover& m, int32_t x, int32_t y);
   // The collide rule over a cell's list (PointBlocked's steps 2 to 4).
   static bool OccupantsBlock(const Mover& m, GenUnit* const* list);
   // LegalSuccessor, known being the cell's node of this search (none for
   // an empty cell or a mark).
   bool Legal(const Mover& m, const PathNode* node, ZVPoint cell, const PathNode* known, int32_t turnDepth);
+  // LegalSuccessor's turn limit (steps 2 and 3).
+  static bool TurnsAllowed(GenUnit* unit, const PathNode* node, ZVPoint cell, int32_t turnDepth);
   void Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth);
+  // Expand for a one-cell mover at a node whose eight neighbours and
+  // their footprints lie inside the grid: the same tests in the same
+  // order, without the bounds tests and the footprint loop.
+  void ExpandInside(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth);
   // GenerateSucc, known as for Legal.
   void Relax(PathGrid* grid, PathNode* parent, ZVPoint cell, PathNode* known, ZVPoint goal, int32_t stepCost);
 

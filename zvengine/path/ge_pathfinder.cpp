@@ -177,6 +177,12 @@ void GE_PathFinder::GenerateSuccessors(GE_Level* level, GenUnit* unit, PathNode*
 // Flattened: the tests of the eight neighbours inline into one loop.
 [[gnu::flatten]] void GE_PathFinder::Expand(const Mover& m, PathNode* node, ZVPoint goal, int32_t turnDepth) {
   WarmOccupants(m, node->x, node->y);
+  // A one-cell footprint at (x, y) is refused in the last column and row.
+  if (m.oneCell && node->x >= 1 && node->y >= 1 && node->x + 2 < m.grid->GetWidth() &&
+      node->y + 2 < m.grid->GetHeight()) {
+    ExpandInside(m, node, goal, turnDepth);
+    return;
+  }
   for (int32_t dx = -1; dx <= 1; ++dx)
     for (int32_t dy = -1; dy <= 1; ++dy) {
       if (dx == 0 && dy == 0) continue;
@@ -186,6 +192,25 @@ void GE_PathFinder::GenerateSuccessors(GE_Level* level, GenUnit* unit, PathNode*
       PathNode* known = m.grid->GetGridNode(q.x, q.y);
       if (known == m.bufferMark || known == m.visitedMark) known = nullptr;
       if (Legal(m, node, q, known, turnDepth)) Relax(m.grid, node, q, known, goal, dx * dx + dy * dy);
+    }
+}
+
+[[gnu::flatten]] void GE_PathFinder::ExpandInside(const Mover& m, PathNode* node, ZVPoint goal,
+                                                  int32_t turnDepth) {
+  PathGrid* grid = m.grid;
+  for (int32_t dx = -1; dx <= 1; ++dx)
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+      if (dx == 0 && dy == 0) continue;
+      const ZVPoint q{node->x + dx, node->y + dy};
+      PathNode* const cell = *grid->GetGridSearchPtr(q.x, q.y);
+      PathNode* const known = cell == m.bufferMark || cell == m.visitedMark ? nullptr : cell;
+      // Legal's tests as Blocked and CellBlocked make them for this cell.
+      if (!(known && known->parent)) {
+        if (m.avoidMarks && cell == m.bufferMark) continue;
+        if (grid->HasGridList_NoBounds(q.x, q.y) && OccupantVerdict(m, q.x, q.y)) continue;
+      }
+      if (turnDepth > 0 && !TurnsAllowed(m.unit, node, q, turnDepth)) continue;
+      Relax(grid, node, q, known, goal, dx * dx + dy * dy);
     }
 }
 
@@ -227,7 +252,10 @@ bool GE_PathFinder::Legal(const Mover& m, const PathNode* node, ZVPoint cell, co
   // Nothing moves during a search: a cell holding a node with a parent
   // was found free when the node was made, and needs no second test.
   if (!(known && known->parent) && Blocked(m, cell)) return false;
-  GenUnit* unit = m.unit;
+  return TurnsAllowed(m.unit, node, cell, turnDepth);
+}
+
+bool GE_PathFinder::TurnsAllowed(GenUnit* unit, const PathNode* node, ZVPoint cell, int32_t turnDepth) {
   int32_t sum = 0;
   ZVPoint next = cell;
   const PathNode* a = node;
@@ -249,11 +277,14 @@ GE_PathFinder::Mover GE_PathFinder::MakeMover(PathGrid* grid, GenUnit* unit, uin
           {0, 0, 0, 0},
           (flags & (PATH_AVOID_VEHICLES | PATH_AVOID_BUILDINGS)) != 0,
           PathGrid::BufferMark(),
-          PathGrid::VisitedMark()};
+          PathGrid::VisitedMark(),
+          false};
   if (unit) {
     m.bitmap = unit->GetFootprintPolyBitmap(0);
     if (m.bitmap == nullptr) m.rect = unit->GetFootprintPathGridRect();
   }
+  m.oneCell = unit && m.bitmap == nullptr && m.rect.left == 0 && m.rect.top == 0 && m.rect.right == 1 &&
+              m.rect.bottom == 1;
   const size_t cells = static_cast<size_t>(grid->GetWidth()) * static_cast<size_t>(grid->GetHeight());
   if (mOccupantVerdicts.size() != cells) {
     mOccupantVerdicts.assign(cells, 0);
@@ -303,6 +334,11 @@ bool GE_PathFinder::CellBlocked(const Mover& m, int32_t x, int32_t y) {
   // read each time.
   if (m.avoidMarks && grid->GetGridNode(x, y) == m.bufferMark) return true;
   if (!grid->HasGridList_NoBounds(x, y)) return false;
+  return OccupantVerdict(m, x, y);
+}
+
+bool GE_PathFinder::OccupantVerdict(const Mover& m, int32_t x, int32_t y) {
+  PathGrid* grid = m.grid;
   // The occupants and their states stay as they are during a search.
   uint8_t& verdict = mOccupantVerdicts[static_cast<size_t>(y) * static_cast<size_t>(grid->GetWidth()) +
                                         static_cast<size_t>(x)];
