@@ -56,7 +56,10 @@ class StartupCmdLineTest : public PlatformFolders {
   void SetUp() override {
     PlatformFolders::SetUp();
     ZVLinuxApp_SetHomeOverride(mRoot.c_str());
-    ZVLinuxApp::Instance();  // ErrorMsg shows its text through it
+    // ErrorMsg shows its text through the platform's application, whatever
+    // kind an earlier test of the process left installed.
+    ZVApp::SetInstance(new ZVLinuxApp());
+    ZVLinuxApp::Instance();
     GS_SetExitHook([](int status) { throw StartupExit{status}; });
   }
   void TearDown() override {
