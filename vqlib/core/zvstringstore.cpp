@@ -264,7 +264,7 @@ namespace {
 // than a string can hold.
 bool ReadUnits(ibstream& in, std::vector<uint16_t>& units) {
   for (;;) {
-    uint16_t u;
+    uint16_t u = 0;
     if (in.ReadWORD(&u) != 0) return false;
     if (u == 0) return true;
     if (units.size() >= static_cast<size_t>(ZVString::kMaxCapacity)) {

@@ -327,7 +327,9 @@ TEST_F(ChecksumTest, ADumpOfACutBlockEndsAtTheCut) {
       manager->DumpCSFailureData(part.empty() ? nullptr : part.data(), cut, 32);
       const std::string text = home.Read("err32.log");
       EXPECT_NE(text.find("Block size=" + std::to_string(cut)), std::string::npos);
-      if (cut > 0) EXPECT_NE(text.find("damaged"), std::string::npos) << cut;
+      if (cut > 0) {
+        EXPECT_NE(text.find("damaged"), std::string::npos) << cut;
+      }
     }
   }
 }
