@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "md5.h"
@@ -167,9 +168,13 @@ std::string RunsOnAVirtualDisplay(const std::string &xvfbRun, const std::string 
     // SIGTERM on). Two runs of xvfb-run may pick the same free display at
     // once; the one that lost the race tries again. Each run starts its
     // search at a number of its own, so test runs side by side seldom meet.
+    // On a busy machine three tries in a row all failed: each try after the
+    // first waits a little, and there are five.
     std::unique_ptr<ProgramRun> game;
     bool inLoop = false;
-    for (int attempt = 0; attempt < 3 && !inLoop; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !inLoop; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(attempt));
         game = std::make_unique<ProgramRun>();
         if (!game->Start({xvfbRun, "-a", "-n", std::to_string(100 + (getpid() + attempt * 97) % 400), "-s", "-screen 0 640x480x24", "/bin/sh", "-c",
                           "echo $$ >\"$0\"; exec \"$@\"", info, program, "-w", "-debugout"},
