@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <list>
+#include <utility>
 
 #include "gplagentref.h"
 #include "gplboolean.h"
@@ -509,7 +510,6 @@ int32_t GplInterpreterUtility::GetCallDepth() { return gCallDepth; }
 
 void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore*) {
   ZV_CHECK(machine != nullptr);
-  static const uint32_t kindsWithResults = KindsWithResults();
   // Where each kind of frame is run, in the order of the kinds. Every
   // frame ends by going straight on to the next one's place (one jump per
   // kind, which the processor tells apart far better than one shared jump).
@@ -527,6 +527,25 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
       &&attribute,   &&attribute,     &&attribute,                       // the inline attribute kinds
   };
   static_assert(sizeof kPlaces / sizeof kPlaces[0] == kGplLastOperationKind + 1, "a place for every kind");
+  // The places the loop goes to: kPlaces, but an assignment of a kind the
+  // typing table gives a result (none as the table is shipped) goes first
+  // to a place that checks for the result value, so the others test
+  // nothing for it. Chosen once, as the table is read once.
+  static const void* places[kGplLastOperationKind + 1];
+  static bool placesChosen = false;
+  if (!placesChosen) {
+    std::copy(std::begin(kPlaces), std::end(kPlaces), places);
+    const std::pair<OperationKind, const void*> checked[] = {
+        {opAssignEqual, &&assignChecked}, {opTimesEqual, &&timesEqualChecked}, {opDivideEqual, &&divideEqualChecked},
+        {opModEqual, &&modEqualChecked},  {opPlusEqual, &&plusEqualChecked},   {opMinusEqual, &&minusEqualChecked},
+        {opInc, &&incrementChecked},      {opDec, &&decrementChecked},
+    };
+    const uint32_t kindsWithResults = KindsWithResults();
+    for (const auto& [kind, place] : checked) {
+      if ((kindsWithResults >> kind) & 1u) places[kind] = place;
+    }
+    placesChosen = true;
+  }
   Activation activation;
   const uint32_t run = ++sRunSerial;
   bool looped = false;
@@ -545,7 +564,7 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
     if (!tally.Take()) ThrowFrameLimit();                                                                \
     const uint32_t kind = static_cast<uint32_t>(frame->GetOperationKind());                              \
     if (kind > static_cast<uint32_t>(kGplLastOperationKind)) ThrowUnknownOperation();                    \
-    goto* kPlaces[kind];                                                                                 \
+    goto* places[kind];                                                                                  \
   } while (false)
   // The frame after this one; after the last the run is over.
 #define GPL_NEXT_FRAME()               \
@@ -589,12 +608,13 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   goto operatorFrame;
 
   // A frame that changes its left value: only one with a result value, or
-  // of a kind the typing table never gives one, may skip OperatorFrame.
-#define GPL_ASSIGNMENT(place, op)                                                                   \
-  place:                                                                                            \
-  if ((((kindsWithResults >> op) & 1u) == 0 || frame->GetCellValue(ROW_RESULT) != nullptr) &&      \
-      IntegerAssignment(*frame, op))                                                                \
-    GPL_NEXT_FRAME();                                                                               \
+  // of a kind the typing table never gives one, may skip OperatorFrame
+  // (places says which kinds come through the check).
+#define GPL_ASSIGNMENT(place, op)                                     \
+  place##Checked:                                                     \
+  if (frame->GetCellValue(ROW_RESULT) == nullptr) goto operatorFrame; \
+  place:                                                              \
+  if (IntegerAssignment(*frame, op)) GPL_NEXT_FRAME();                \
   goto operatorFrame;
 
 #define GPL_ARITHMETIC(place, op)                                                    \
