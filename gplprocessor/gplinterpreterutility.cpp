@@ -587,19 +587,18 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
 
   // A comparison's answer: a condition on it in the next frame runs at
   // once, as it would run.
-#define GPL_COMPARED()                                                                                      \
-  do {                                                                                                      \
-    if (frame + 1 < end) {                                                                                  \
-      GTM_Frame& next = frame[1];                                                                           \
-      const OperationKind nextKind = next.GetOperationKind();                                               \
-      if ((nextKind == opWhile || nextKind == opIf) && next.GetCellValue(ROW_LEFT) == frame->GetCellValue(ROW_RESULT) && \
-          tally.Take()) {                                                                                   \
-        if (!answer) GPL_GO_TO(next.GetIntegerOperand());                                                   \
-        frame = &next;                                                                                      \
-        GPL_NEXT_FRAME();                                                                                   \
-      }                                                                                                     \
-    }                                                                                                       \
-    GPL_NEXT_FRAME();                                                                                       \
+#define GPL_COMPARED()                                                                                   \
+  do {                                                                                                   \
+    GTM_Frame* const next = frame + 1;                                                                   \
+    if (next != end) {                                                                                   \
+      const OperationKind nextKind = next->GetOperationKind();                                           \
+      if ((nextKind == opWhile || nextKind == opIf) && next->GetCellValue(ROW_LEFT) == frame->GetCellValue(ROW_RESULT) && \
+          tally.Take()) {                                                                                \
+        frame = next;                                                                                    \
+        if (!answer) GPL_GO_TO(frame->GetIntegerOperand());                                              \
+      }                                                                                                  \
+    }                                                                                                    \
+    GPL_NEXT_FRAME();                                                                                    \
   } while (false)
 
 #define GPL_COMPARISON(place, op)                                                    \
