@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <list>
-#include <utility>
 
 #include "gplagentref.h"
 #include "gplboolean.h"
@@ -531,21 +530,28 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   // typing table gives a result (none as the table is shipped) goes first
   // to a place that checks for the result value, so the others test
   // nothing for it. Chosen once, as the table is read once.
-  static const void* places[kGplLastOperationKind + 1];
-  static bool placesChosen = false;
-  if (!placesChosen) {
-    std::copy(std::begin(kPlaces), std::end(kPlaces), places);
-    const std::pair<OperationKind, const void*> checked[] = {
-        {opAssignEqual, &&assignChecked}, {opTimesEqual, &&timesEqualChecked}, {opDivideEqual, &&divideEqualChecked},
-        {opModEqual, &&modEqualChecked},  {opPlusEqual, &&plusEqualChecked},   {opMinusEqual, &&minusEqualChecked},
-        {opInc, &&incrementChecked},      {opDec, &&decrementChecked},
-    };
+  struct Places {
+    const void* at[kGplLastOperationKind + 1];
+  };
+  struct Checked {
+    OperationKind kind;
+    const void* place;
+  };
+  static const Checked checked[] = {
+      {opAssignEqual, &&assignChecked}, {opTimesEqual, &&timesEqualChecked}, {opDivideEqual, &&divideEqualChecked},
+      {opModEqual, &&modEqualChecked},  {opPlusEqual, &&plusEqualChecked},   {opMinusEqual, &&minusEqualChecked},
+      {opInc, &&incrementChecked},      {opDec, &&decrementChecked},
+  };
+  // A static's first use is safe on any thread.
+  static const Places places = [](const void* const(&plain)[kGplLastOperationKind + 1], const auto& withCheck) {
+    Places chosen;
+    std::copy(std::begin(plain), std::end(plain), chosen.at);
     const uint32_t kindsWithResults = KindsWithResults();
-    for (const auto& [kind, place] : checked) {
-      if ((kindsWithResults >> kind) & 1u) places[kind] = place;
+    for (const Checked& c : withCheck) {
+      if ((kindsWithResults >> c.kind) & 1u) chosen.at[c.kind] = c.place;
     }
-    placesChosen = true;
-  }
+    return chosen;
+  }(kPlaces, checked);
   Activation activation;
   const uint32_t run = ++sRunSerial;
   bool looped = false;
@@ -564,7 +570,7 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
     if (!tally.Take()) ThrowFrameLimit();                                                                \
     const uint32_t kind = static_cast<uint32_t>(frame->GetOperationKind());                              \
     if (kind > static_cast<uint32_t>(kGplLastOperationKind)) ThrowUnknownOperation();                    \
-    goto* places[kind];                                                                                  \
+    goto* places.at[kind];                                                                                  \
   } while (false)
   // The frame after this one; after the last the run is over.
 #define GPL_NEXT_FRAME()               \
