@@ -35,6 +35,7 @@ int32_t gRunFramesLeft = 0;
 [[noreturn, gnu::cold, gnu::noinline]] void ThrowUnknownOperation() {
   throw GplException("Unknown operation attempted in interpreter");
 }
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowJump(int32_t k) { throw GplException("Jump to frame %d", k); }
 [[noreturn, gnu::cold, gnu::noinline]] void ThrowFrameLimit() {
   throw GplException("Script run stopped after %d frames", gRunFrameLimit);
 }
@@ -62,35 +63,37 @@ class Activation {
 // however it ends.
 class FrameTally {
  public:
-  FrameTally() : mLeft(gRunFramesLeft) {}
+  FrameTally() : mLeft(gRunFramesLeft), mRemaining(mLeft) {}
   ~FrameTally() { Flush(); }
   FrameTally(const FrameTally&) = delete;
   FrameTally& operator=(const FrameTally&) = delete;
 
   // Counts one frame; false, counting nothing, when the run's budget is
-  // spent.
+  // spent. Written as a decrement undone on failure: in this form GCC gives
+  // every place of the loop its own jump to the next instead of merging
+  // them into a few shared ones (count the indirect jumps after changing it).
   bool Take() {
-    if (mPending >= mLeft) return false;
-    ++mPending;
-    return true;
+    if (--mRemaining >= 0) return true;
+    ++mRemaining;
+    return false;
   }
   void Flush() {
-    gRunFramesLeft -= mPending;
-    mLeft -= mPending;
-    g_accumulatedFramesOfExecution = GplWrapAdd(g_accumulatedFramesOfExecution, mPending);
-    mPending = 0;
+    const int32_t counted = mLeft - mRemaining;
+    gRunFramesLeft -= counted;
+    mLeft = mRemaining;
+    g_accumulatedFramesOfExecution = GplWrapAdd(g_accumulatedFramesOfExecution, counted);
   }
   // Runs work that may run frames of its own with the counts up to date.
   template <class Work>
   void Run(Work work) {
     Flush();
     work();
-    mLeft = gRunFramesLeft;
+    mLeft = mRemaining = gRunFramesLeft;
   }
 
  private:
-  int32_t mLeft;          // the run's budget as it was at the last flush
-  int32_t mPending = 0;  // frames counted since
+  int32_t mLeft;       // the run's budget as it was at the last flush
+  int32_t mRemaining;  // of it now: never below 0
 };
 
 inline GplType& Left(GTM_Frame& frame) {
@@ -181,9 +184,11 @@ inline bool IntegerAssignment(GTM_Frame& frame, OperationKind kind) {
 // *answer.
 inline bool IntegerComparison(GTM_Frame& frame, OperationKind kind, bool* answer) {
   const GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
+  if (left == nullptr) return false;
   const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
+  if (right == nullptr) return false;
   GplType* result = frame.GetCellValue(ROW_RESULT);
-  if (left == nullptr || right == nullptr || result == nullptr || result->isA() != BOOLEAN) return false;
+  if (result == nullptr || result->isA() != BOOLEAN) return false;
   const int32_t l = left->GplInteger::asINTVAL();
   const int32_t r = right->GplInteger::asINTVAL();
   bool a = false;
@@ -204,9 +209,11 @@ inline bool IntegerComparison(GTM_Frame& frame, OperationKind kind, bool* answer
 // +, -, *, / and % of two integers into an integer result.
 inline bool IntegerArithmetic(GTM_Frame& frame, OperationKind kind) {
   const GplInteger* left = AsInteger(frame.GetCellValue(ROW_LEFT));
+  if (left == nullptr) return false;
   const GplInteger* right = AsInteger(frame.GetCellValue(ROW_RIGHT));
+  if (right == nullptr) return false;
   GplInteger* result = AsInteger(frame.GetCellValue(ROW_RESULT));
-  if (left == nullptr || right == nullptr || result == nullptr) return false;
+  if (result == nullptr) return false;
   const int32_t l = left->GplInteger::asINTVAL();
   const int32_t r = right->GplInteger::asINTVAL();
   int32_t& x = result->GplInteger::asINT();
@@ -492,12 +499,6 @@ void ResetLocals(GplTapeMachine& machine, uint32_t run, bool looped) {
   }
 }
 
-// The position before frame k (so k runs next); past the end ends the run.
-inline int32_t JumpTo(int32_t k, int32_t count) {
-  if (k < 0) throw GplException("Jump to frame %d", k);
-  return (k < count ? k : count) - 1;
-}
-
 }  // namespace
 
 void GplInterpreterUtility::SetRunFrameLimit(int32_t frames) { gRunFrameLimit = frames < 1 ? 1 : frames; }
@@ -508,7 +509,6 @@ int32_t GplInterpreterUtility::GetCallDepth() { return gCallDepth; }
 
 void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine* machine, GplTapeStore*) {
   ZV_CHECK(machine != nullptr);
-  static const uint32_t kindsWithResults = KindsWithResults();
   // Where each kind of frame is run, in the order of the kinds. Every
   // frame ends by going straight on to the next one's place (one jump per
   // kind, which the processor tells apart far better than one shared jump).
@@ -526,43 +526,85 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
       &&attribute,   &&attribute,     &&attribute,                       // the inline attribute kinds
   };
   static_assert(sizeof kPlaces / sizeof kPlaces[0] == kGplLastOperationKind + 1, "a place for every kind");
+  // The places the loop goes to: kPlaces, but an assignment of a kind the
+  // typing table gives a result (none as the table is shipped) goes first
+  // to a place that checks for the result value, so the others test
+  // nothing for it. Chosen once, as the table is read once.
+  struct Places {
+    const void* at[kGplLastOperationKind + 1];
+  };
+  struct Checked {
+    OperationKind kind;
+    const void* place;
+  };
+  static const Checked checked[] = {
+      {opAssignEqual, &&assignChecked}, {opTimesEqual, &&timesEqualChecked}, {opDivideEqual, &&divideEqualChecked},
+      {opModEqual, &&modEqualChecked},  {opPlusEqual, &&plusEqualChecked},   {opMinusEqual, &&minusEqualChecked},
+      {opInc, &&incrementChecked},      {opDec, &&decrementChecked},
+  };
+  // A static's first use is safe on any thread.
+  static const Places places = [](const void* const(&plain)[kGplLastOperationKind + 1], const auto& withCheck) {
+    Places chosen;
+    std::copy(std::begin(plain), std::end(plain), chosen.at);
+    const uint32_t kindsWithResults = KindsWithResults();
+    for (const Checked& c : withCheck) {
+      if ((kindsWithResults >> c.kind) & 1u) chosen.at[c.kind] = c.place;
+    }
+    return chosen;
+  }(kPlaces, checked);
   Activation activation;
   const uint32_t run = ++sRunSerial;
   bool looped = false;
   FrameTally tally;
   const int32_t count = machine->size();
   GTM_Frame* const frames = machine->begin();
-  int32_t position = -1;
-  GTM_Frame* frame = nullptr;
-  OperationKind kind = opNop;
+  GTM_Frame* const end = frames + count;
+  // The frame running; the loop walks it as a pointer (no index to scale
+  // for each frame) that never passes the end.
+  GTM_Frame* frame = frames;
   bool answer = false;
 
-  // Counts the next frame and goes to its place; past the last frame the
-  // run is over.
-#define GPL_NEXT_FRAME()                                                                      \
-  do {                                                                                        \
-    if (++position >= count) goto finished;                                                   \
-    if (!tally.Take()) ThrowFrameLimit();                                                     \
-    frame = &frames[position];                                                                \
-    kind = frame->GetOperationKind();                                                         \
-    if (static_cast<uint32_t>(kind) > static_cast<uint32_t>(kGplLastOperationKind)) ThrowUnknownOperation(); \
-    goto* kPlaces[kind];                                                                      \
+  // Counts the frame and goes to its place.
+#define GPL_RUN_FRAME()                                                                                  \
+  do {                                                                                                   \
+    if (!tally.Take()) ThrowFrameLimit();                                                                \
+    const uint32_t kind = static_cast<uint32_t>(frame->GetOperationKind());                              \
+    if (kind > static_cast<uint32_t>(kGplLastOperationKind)) ThrowUnknownOperation();                    \
+    goto* places.at[kind];                                                                                  \
+  } while (false)
+  // The frame after this one; after the last the run is over.
+#define GPL_NEXT_FRAME()               \
+  do {                                 \
+    if (++frame == end) goto finished; \
+    GPL_RUN_FRAME();                   \
+  } while (false)
+  // Frame k (one unsigned comparison on the way of a jump that stays
+  // inside); at or past the end the run is over.
+#define GPL_GO_TO(k)                                                            \
+  do {                                                                          \
+    const int32_t target = (k);                                                 \
+    if (static_cast<uint32_t>(target) >= static_cast<uint32_t>(count)) {        \
+      if (target < 0) ThrowJump(target);                                        \
+      goto finished;                                                            \
+    }                                                                           \
+    frame = frames + target;                                                    \
+    GPL_RUN_FRAME();                                                            \
   } while (false)
 
   // A comparison's answer: a condition on it in the next frame runs at
   // once, as it would run.
-#define GPL_COMPARED()                                                                                      \
-  do {                                                                                                      \
-    if (position + 1 < count) {                                                                             \
-      GTM_Frame& next = frames[position + 1];                                                               \
-      const OperationKind nextKind = next.GetOperationKind();                                               \
-      if ((nextKind == opWhile || nextKind == opIf) && next.GetCellValue(ROW_LEFT) == frame->GetCellValue(ROW_RESULT) && \
-          tally.Take()) {                                                                                   \
-        ++position;                                                                                         \
-        if (!answer) position = JumpTo(next.GetIntegerOperand(), count);                                    \
-      }                                                                                                     \
-    }                                                                                                       \
-    GPL_NEXT_FRAME();                                                                                       \
+#define GPL_COMPARED()                                                                                   \
+  do {                                                                                                   \
+    GTM_Frame* const next = frame + 1;                                                                   \
+    if (next != end) {                                                                                   \
+      const OperationKind nextKind = next->GetOperationKind();                                           \
+      if ((nextKind == opWhile || nextKind == opIf) && next->GetCellValue(ROW_LEFT) == frame->GetCellValue(ROW_RESULT) && \
+          tally.Take()) {                                                                                \
+        frame = next;                                                                                    \
+        if (!answer) GPL_GO_TO(frame->GetIntegerOperand());                                              \
+      }                                                                                                  \
+    }                                                                                                    \
+    GPL_NEXT_FRAME();                                                                                    \
   } while (false)
 
 #define GPL_COMPARISON(place, op)                                                    \
@@ -571,12 +613,13 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   goto operatorFrame;
 
   // A frame that changes its left value: only one with a result value, or
-  // of a kind the typing table never gives one, may skip OperatorFrame.
-#define GPL_ASSIGNMENT(place, op)                                                                   \
-  place:                                                                                            \
-  if ((((kindsWithResults >> op) & 1u) == 0 || frame->GetCellValue(ROW_RESULT) != nullptr) &&      \
-      IntegerAssignment(*frame, op))                                                                \
-    GPL_NEXT_FRAME();                                                                               \
+  // of a kind the typing table never gives one, may skip OperatorFrame
+  // (places says which kinds come through the check).
+#define GPL_ASSIGNMENT(place, op)                                     \
+  place##Checked:                                                     \
+  if (frame->GetCellValue(ROW_RESULT) == nullptr) goto operatorFrame; \
+  place:                                                              \
+  if (IntegerAssignment(*frame, op)) GPL_NEXT_FRAME();                \
   goto operatorFrame;
 
 #define GPL_ARITHMETIC(place, op)                                                    \
@@ -584,7 +627,8 @@ void GplInterpreterUtility::function(GTMArgumentReference& cells, GplTapeMachine
   if (IntegerArithmetic(*frame, op)) GPL_NEXT_FRAME();                               \
   goto operatorFrame;
 
-  GPL_NEXT_FRAME();
+  if (frame == end) goto finished;
+  GPL_RUN_FRAME();
 
   GPL_ASSIGNMENT(assign, opAssignEqual)
   GPL_ASSIGNMENT(timesEqual, opTimesEqual)
@@ -645,24 +689,23 @@ declare:
   GPL_NEXT_FRAME();
 
 jump:
-  position = JumpTo(frame->GetIntegerOperand(), count);
-  GPL_NEXT_FRAME();
+  GPL_GO_TO(frame->GetIntegerOperand());
 
 condition:
-  if (!Condition(Left(*frame))) position = JumpTo(frame->GetIntegerOperand(), count);
+  if (!Condition(Left(*frame))) GPL_GO_TO(frame->GetIntegerOperand());
   GPL_NEXT_FRAME();
 
 foreach:
   // The body starts two frames on; the frame after is the way out.
   looped = true;
-  if (ForeachStep(*frame, run)) ++position;
+  if (ForeachStep(*frame, run)) GPL_GO_TO(static_cast<int32_t>(frame - frames) + 2);
   GPL_NEXT_FRAME();
 
 continueAt: {
   const int32_t k = frame->GetIntegerOperand();
-  if (k < 0) throw GplException("Jump to frame %d", k);
-  position = k < count ? k : count - 1;
-  GPL_NEXT_FRAME();
+  if (k < 0) ThrowJump(k);
+  // The frame after k runs next.
+  GPL_GO_TO(k < count ? k + 1 : count);
 }
 
 breakLoop: {
@@ -679,20 +722,17 @@ breakLoop: {
   p.next = static_cast<int32_t>(list.entries());
   p.nextElement = nullptr;
   p.broken = true;
-  position = k;
-  GPL_NEXT_FRAME();
+  GPL_GO_TO(k + 1);
 }
 
 returnPlain:
-  position = JumpTo(3, count);
-  GPL_NEXT_FRAME();
+  GPL_GO_TO(3);
 
 returnValue: {
   GplType& value = Right(*frame);
   if (cells.isEmpty() || cells.std()[0] == nullptr || *cells.std()[0] == nullptr) ThrowMissing("return value");
   Assign(**cells.std()[0], value);
-  position = JumpTo(3, count);
-  GPL_NEXT_FRAME();
+  GPL_GO_TO(3);
 }
 
 call:
@@ -700,14 +740,16 @@ call:
   GPL_NEXT_FRAME();
 
 attribute:
-  tally.Run([&] { InlineAttribute(*frame, kind); });
+  tally.Run([&] { InlineAttribute(*frame, frame->GetOperationKind()); });
   GPL_NEXT_FRAME();
 
 #undef GPL_ARITHMETIC
 #undef GPL_ASSIGNMENT
 #undef GPL_COMPARISON
 #undef GPL_COMPARED
+#undef GPL_GO_TO
 #undef GPL_NEXT_FRAME
+#undef GPL_RUN_FRAME
 
 finished:
   tally.Flush();

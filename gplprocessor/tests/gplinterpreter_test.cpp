@@ -395,6 +395,85 @@ TEST_F(GplInterpreterTest, GuardsRaiseScriptErrors) {
   }
 }
 
+// A jump aimed at the frame count or past it ends the run there, as the
+// return's jump to the count does; one below frame 0 is a script error once
+// the jump is counted. Every kind of jump, and opIf and opWhile run with the
+// comparison before them, takes its target its own way.
+TEST_F(GplInterpreterTest, JumpsOutsideTheScript) {
+  Prepare(
+      "script rewind\n"
+      "back:\n"
+      "  opNop\n"
+      "  opRewind back\n"
+      "  opNop\n"
+      "end\n"
+      "script ifFalse(c: boolean)\n"
+      "  opIf c, no\n"
+      "  opNop\n"
+      "no:\n"
+      "  opNop\n"
+      "end\n"
+      "script whileAfterComparison\n"
+      "  local i: integer\n"
+      "  c = opLessThan i, 0\n"
+      "  opWhile c, no\n"
+      "  opNop\n"
+      "no:\n"
+      "  opNop\n"
+      "end\n"
+      "script ifAfterComparison\n"
+      "  local i: integer\n"
+      "  c = opGreaterThan i, 0\n"
+      "  opIf c, no\n"
+      "  opNop\n"
+      "no:\n"
+      "  opNop\n"
+      "end\n"
+      "script skip\n"
+      "  opContinue here\n"
+      "here:\n"
+      "  opNop\n"
+      "  opNop\n"
+      "end\n");
+  const struct {
+    const char* script;
+    OperationKind kind;
+  } jumps[] = {
+      {"rewind", opRewind},
+      {"ifFalse", opIf},
+      {"whileAfterComparison", opWhile},
+      {"ifAfterComparison", opIf},
+      {"skip", opContinue},
+  };
+  for (const auto& j : jumps) {
+    GTM_Frame* jump = FindFrame(Machine(j.script), j.kind);
+    ASSERT_NE(jump, nullptr) << j.script;
+    const auto run = [&](int32_t target) {
+      jump->SetIntegerOperand(target);
+      g_accumulatedFramesOfExecution = 0;
+      auto p = Args();
+      p->QueueArgument_b(false);  // ifFalse's condition; the others read no argument
+      Script(j.script).Run(*p);
+    };
+    // opContinue goes on at the frame after its target.
+    const int32_t size = Machine(j.script).size();
+    const int32_t end = j.kind == opContinue ? size - 1 : size;
+    run(end);
+    const int32_t frames = g_accumulatedFramesOfExecution;
+    for (const int32_t target : {end + 1, size + 7, INT32_MAX}) {
+      run(target);
+      EXPECT_EQ(g_accumulatedFramesOfExecution, frames) << j.script << " to " << target;
+    }
+    for (const int32_t target : {-1, INT32_MIN}) {
+      ClearLog();
+      EXPECT_THROW(run(target), GplException) << j.script << " to " << target;
+      EXPECT_NE(Log().find("Jump to frame " + std::to_string(target)), std::string::npos) << j.script << ": " << Log();
+      EXPECT_EQ(g_accumulatedFramesOfExecution, frames) << j.script << " to " << target;
+      EXPECT_EQ(GplInterpreterUtility::GetCallDepth(), 0) << j.script;
+    }
+  }
+}
+
 TEST_F(GplInterpreterTest, EmptyOperandIsAScriptError) {
   // Function tapes whose frame 5 reads an operand row that holds nothing.
   const std::string n = "[12 0 0 \"\" 0]";
