@@ -233,8 +233,9 @@ TEST_F(KitBuiltinsRunTest, EveryBuiltinIsCalledByAQuestOrLeftOutForAReason) {
         },
         game, std::chrono::seconds(300)));
     kitchild::ExpectNotInLog(game.log, {"GplError", "Gpl:", "debug_chk"});
-    if (quest.quest[0] != 0)
+    if (quest.quest[0] != 0) {
       EXPECT_EQ(game.notes.rfind(std::string("quest ") + quest.quest, 0), 0u) << quest.name << ": " << game.notes;
+    }
     const std::set<std::string> own = CalledIn(game.notes);
     EXPECT_FALSE(own.empty()) << quest.name << ": " << game.notes;
     called.insert(own.begin(), own.end());

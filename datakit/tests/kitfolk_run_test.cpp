@@ -56,7 +56,7 @@ struct Follow {
   bool was = true;
   int32_t offAt = 0;
   int32_t switchedOn = 0;  // a check that came back on would announce again
-  std::string announced;
+  std::string announced{};
   void Step(bool operative, int32_t frame, GS_Player* player) {
     if (was && !operative) {
       offAt = frame;

@@ -48,14 +48,6 @@ double CellsApart(ZVPoint p, ZVPoint q) {
   return std::hypot(static_cast<double>(p.x - q.x), static_cast<double>(p.y - q.y)) / 32.0;
 }
 
-// The gold the player's buildings hold together.
-int32_t BuildingsGold() {
-  int32_t gold = 0;
-  for (GenUnit* unit : kitchild::Units(GS_LIST_BUILDINGS))
-    if (unit->GetPlayer() == 0) gold += Attribute(unit, ATTRIB_Gold);
-  return gold;
-}
-
 // Only the frames of a playing game, each once.
 bool NewPlayingFrame(int32_t frame) {
   static int32_t last = 0;

@@ -183,7 +183,7 @@ void BlacksmithController::UpdateWhatsBeingBuilt() {
   GSUnit* building = Building();
   DialogView* view = GetView();
   if (building == nullptr || view == nullptr) return;
-  const auto show = [this, view](int32_t grade, int32_t picture, int32_t text) {
+  const auto show = [view](int32_t grade, int32_t picture, int32_t text) {
     view->ShowControl(picture, grade != 0 ? 1 : 0);
     view->ShowControl(text, grade != 0 ? 1 : 0);
     if (grade == 0) return;

@@ -221,7 +221,7 @@ TEST(KitScriptConstantsTest, RefusesAGameEndAtAPointWithoutTheMarkerType) {
       KitDiag diag;
       const bool refused = lookup == &none && c.line != 0;
       EXPECT_EQ(form->compileFile(src, out, diag), !refused) << c.body << diag.Text();
-      if (refused) EXPECT_EQ(diag.file + ":" + std::to_string(diag.line), "scripts/k.gpla:" + std::to_string(c.line));
+      if (refused) { EXPECT_EQ(diag.file + ":" + std::to_string(diag.line), "scripts/k.gpla:" + std::to_string(c.line)); }
     }
   }
 }

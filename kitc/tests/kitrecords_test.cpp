@@ -696,7 +696,7 @@ TEST_F(KitRecordsReadBackTest, TheUpgradeChainsLinkBothWaysUpToTheirTop) {
       EXPECT_EQ(b->upgradeTo, level < c.top ? stage(c.family, level + 1) : 0u);
       EXPECT_EQ(b->upgradeFrom, stage(c.family, level - 1));
       EXPECT_EQ(b->dialogID, RecordsId(c.dialog));
-      if (level > 1) EXPECT_GT(b->cost, 0);  // an upgrade's price is its next stage's
+      if (level > 1) { EXPECT_GT(b->cost, 0); }  // an upgrade's price is its next stage's
       EXPECT_EQ((b->flags & BuildingDesc::kNotInBuildList) == 0, c.menu && level == 1);
       EXPECT_EQ(static_cast<UnitDesc_Engine*>(d->GetEnginePart())->mImageID, stage(c.family, level));
     }

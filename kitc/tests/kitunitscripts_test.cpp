@@ -103,7 +103,7 @@ TEST_F(KitUnitScriptsTest, EachTypeGetsItsObjectAndHenchmenTheirThread) {
     // A henchman's thread runs at its pace; it is stopped here (see above).
     GplFunction& henchman = agent->GetAttributePtr(ZVString("Henchman"))->asGplFunction();
     EXPECT_EQ(henchman.AccessTimer().runMode != 0, u.henchmanTicks != 0) << u.id;
-    if (u.henchmanTicks != 0) EXPECT_EQ(henchman.AccessTimer().interval, u.henchmanTicks) << u.id;
+    if (u.henchmanTicks != 0) { EXPECT_EQ(henchman.AccessTimer().interval, u.henchmanTicks) << u.id; }
     henchman.AccessTimer().runMode = 0;
     made.push_back(unit);
   }

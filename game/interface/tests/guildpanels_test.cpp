@@ -75,11 +75,11 @@ TEST_F(GuildPanelTest, TheWarGuildOffersFollowTheStandingTemples) {
     EXPECT_EQ(Text(c.main), c.mainText);
     EXPECT_EQ(Text(8017), "120");
     EXPECT_EQ(Shown(5000), c.fervusOffer);
-    if (c.fervusOffer) EXPECT_EQ(Text(5000), "S18");
+    if (c.fervusOffer) { EXPECT_EQ(Text(5000), "S18"); }
     EXPECT_EQ(Shown(8008), c.duarosOffer);
-    if (c.duarosOffer) EXPECT_EQ(Text(8008), "Healer");
+    if (c.duarosOffer) { EXPECT_EQ(Text(8008), "Healer"); }
     EXPECT_EQ(Shown(5970), *c.extraCost != '\0');
-    if (*c.extraCost != '\0') EXPECT_EQ(Text(5970), c.extraCost);
+    if (*c.extraCost != '\0') { EXPECT_EQ(Text(5970), c.extraCost); }
     EXPECT_EQ(Text(7949), "2");
     EXPECT_EQ(Shown(7950), c.frame == 7950);
     EXPECT_EQ(Shown(7960), c.frame == 7960);

@@ -45,7 +45,7 @@ TEST_F(HeroPanelTest, ActionTextAndOwnerButtonsFollowOwnerAndState) {
     if (c.dead) hero->MarkAsDead();
     ASSERT_NE(Open<HeroController>(hero, kHeroPanel), nullptr);
     EXPECT_EQ(Shown(8030), c.actionShown);
-    if (c.actionShown) EXPECT_EQ(Text(8030), c.action);
+    if (c.actionShown) { EXPECT_EQ(Text(8030), c.action); }
     for (int32_t item : {8002, 4002, 4006}) EXPECT_EQ(Shown(item), c.owned) << item;
     Controller()->DeleteAllDialogs();
   }

@@ -235,7 +235,7 @@ TEST_F(SmallPanelTest, HelpShowsTheTextAndTitleOfItsUnitOrType) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->HelpType(), c.type);
     EXPECT_EQ(Text(5000), c.text);
-    if (c.title != nullptr) EXPECT_EQ(Text(8005), c.title);
+    if (c.title != nullptr) { EXPECT_EQ(Text(8005), c.title); }
     EXPECT_EQ(Press(8004), std::vector<GSDialogRequest>{Request(c.back, c.unit)});
     EXPECT_FALSE(IsOpen(view));
     Controller()->DeleteAllDialogs();

@@ -279,7 +279,7 @@ TEST_F(StatsWindowTest, PortraitHoverWithACastableSpellAimsTheCursor) {
     cursor->SetTargetUnitID(0);
     cursor->SetLocationID(0);
     const int32_t answer = Item(kPortrait)->SendMessage(DLGMSG_SET_CURSOR, 0, 0);
-    if (c.aimed) EXPECT_EQ(answer, 1);
+    if (c.aimed) { EXPECT_EQ(answer, 1); }
     EXPECT_EQ(cursor->GetTargetUnitID(), c.aimed ? static_cast<int32_t>(l.hero->GetID()) : 0);
     EXPECT_EQ(cursor->GetLocationID(), c.aimed ? 1u : 0u);
   }
