@@ -22,7 +22,6 @@
 #include <istream>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "zvfourcc.h"
@@ -298,7 +297,14 @@ class ZVLibTypeEntry {
     int32_t last = -1;
     int32_t count = 0;
   };
-  using IDIndex = std::unordered_map<uint32_t, Slot>;
+  // The ID index is a flat open-addressed table too: resources are looked
+  // up by ID at every draw (a unit's sprite), and a slot that holds the
+  // entry it names answers from one cache line.
+  struct IDSlot {
+    uint32_t id = 0;
+    Slot slot;                        // slot.last < 0: empty
+    ZVLibDataEntry* entry = nullptr;  // the one at slot.last
+  };
   // The name index is a flat open-addressed table of slots, keyed by the
   // name of the slot's last holder (compared ignoring the case of A-Z, as
   // IsNameEQU does; no name is ""), so a lookup allocates nothing and a
@@ -325,6 +331,11 @@ class ZVLibTypeEntry {
 
   void BuildIDIndex() const;
   void BuildNameIndex() const;
+  // The table slot of an ID, or none; Add finds or makes it.
+  IDSlot* FindIDSlot(uint32_t id) const;
+  IDSlot& AddIDSlot(uint32_t id) const;
+  void EraseIDSlot(IDSlot* slot) const;
+  void GrowIDs(size_t count) const;
   // An entry at pos changes its ID or name: its old key gives up the slot
   // (to the next entry down that holds it), its new key takes one.
   void MoveID(int32_t pos, uint32_t from, uint32_t to);
@@ -343,7 +354,8 @@ class ZVLibTypeEntry {
   // Built on the first lookup that needs them and kept up to date by the
   // entries' SetID and SetName, so a lookup costs the same for any
   // directory size and still finds what a scan from the end finds.
-  mutable IDIndex mIDIndex;
+  mutable std::vector<IDSlot> mIDs;  // a power of two long, at most half full
+  mutable size_t mIDsUsed = 0;
   mutable std::vector<NameSlot> mNames;  // a power of two long, at most half full
   mutable size_t mNamesUsed = 0;
   mutable bool mIDIndexValid = false;

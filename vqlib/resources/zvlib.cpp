@@ -545,12 +545,19 @@ ZVLibDataEntry* ZVLibTypeEntry::GetEntry(int32_t index) const {
 }
 
 void ZVLibTypeEntry::BuildIDIndex() const {
-  mIDIndex.clear();
-  mIDIndex.reserve(mEntries.size());
+  // A rebuild of the same size reuses the table's memory.
+  size_t size = 16;
+  while (size < 2 * mEntries.size()) size *= 2;
+  if (mIDs.size() == size)
+    std::fill(mIDs.begin(), mIDs.end(), IDSlot{});
+  else
+    mIDs.assign(size, IDSlot{});
+  mIDsUsed = 0;
   for (int32_t i = 0; i < GetEntryCount(); ++i) {
-    Slot& slot = mIDIndex[mEntries[i]->mID];
-    slot.last = i;  // later ones win
-    ++slot.count;
+    IDSlot& s = AddIDSlot(mEntries[i]->mID);
+    s.slot.last = i;  // later ones win
+    s.entry = mEntries[i].get();
+    ++s.slot.count;
   }
   mIDIndexValid = true;
 }
@@ -636,20 +643,82 @@ void ZVLibTypeEntry::GrowNames(size_t count) const {
   }
 }
 
+namespace {
+// IDs are often small consecutive numbers or four letters: the multiply
+// spreads them, and the high half of the product depends on every bit.
+size_t IDHash(uint32_t id) { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> 32); }
+}  // namespace
+
+[[gnu::always_inline]] inline ZVLibTypeEntry::IDSlot* ZVLibTypeEntry::FindIDSlot(uint32_t id) const {
+  if (mIDs.empty()) return nullptr;
+  const size_t mask = mIDs.size() - 1;
+  for (size_t i = IDHash(id) & mask;; i = (i + 1) & mask) {
+    IDSlot& s = mIDs[i];
+    if (s.slot.last < 0) return nullptr;
+    if (s.id == id) return &s;
+  }
+}
+
+ZVLibTypeEntry::IDSlot& ZVLibTypeEntry::AddIDSlot(uint32_t id) const {
+  if (IDSlot* s = FindIDSlot(id)) return *s;
+  GrowIDs(mIDsUsed + 1);
+  const size_t mask = mIDs.size() - 1;
+  size_t i = IDHash(id) & mask;
+  while (mIDs[i].slot.last >= 0) i = (i + 1) & mask;
+  ++mIDsUsed;
+  mIDs[i] = IDSlot{};
+  mIDs[i].id = id;
+  return mIDs[i];
+}
+
+// As EraseName: the slots after the freed one move back when the freed one
+// lies between their home and where they sit.
+void ZVLibTypeEntry::EraseIDSlot(IDSlot* slot) const {
+  const size_t mask = mIDs.size() - 1;
+  size_t hole = static_cast<size_t>(slot - mIDs.data());
+  for (size_t j = (hole + 1) & mask; mIDs[j].slot.last >= 0; j = (j + 1) & mask) {
+    const size_t home = IDHash(mIDs[j].id) & mask;
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    mIDs[hole] = mIDs[j];
+    hole = j;
+  }
+  mIDs[hole] = IDSlot{};
+  --mIDsUsed;
+}
+
+void ZVLibTypeEntry::GrowIDs(size_t count) const {
+  size_t size = mIDs.empty() ? 16 : mIDs.size();
+  while (size < 2 * count) size *= 2;
+  if (size == mIDs.size()) return;
+  std::vector<IDSlot> old(size);
+  old.swap(mIDs);
+  const size_t mask = size - 1;
+  for (const IDSlot& s : old) {
+    if (s.slot.last < 0) continue;
+    size_t i = IDHash(s.id) & mask;
+    while (mIDs[i].slot.last >= 0) i = (i + 1) & mask;
+    mIDs[i] = s;
+  }
+}
+
 void ZVLibTypeEntry::MoveID(int32_t pos, uint32_t from, uint32_t to) {
   if (!mIDIndexValid || from == to) return;
-  auto it = mIDIndex.find(from);
-  if (it != mIDIndex.end()) {
-    Slot& slot = it->second;
+  if (IDSlot* s = FindIDSlot(from)) {
+    Slot& slot = s->slot;
     if (--slot.count > 0 && slot.last == pos) {
       int32_t j = pos - 1;
       while (j >= 0 && mEntries[j]->mID != from) --j;
       slot.last = j;
+      s->entry = j >= 0 ? mEntries[j].get() : nullptr;
     }
-    if (slot.count <= 0 || slot.last < 0) mIDIndex.erase(it);
+    if (slot.count <= 0 || slot.last < 0) EraseIDSlot(s);
   }
-  Slot& slot = mIDIndex[to];
-  if (slot.count++ == 0 || slot.last < pos) slot.last = pos;
+  IDSlot& s = AddIDSlot(to);
+  if (s.slot.count++ == 0 || s.slot.last < pos) {
+    s.slot.last = pos;
+    s.entry = mEntries[pos].get();
+  }
 }
 
 void ZVLibTypeEntry::MoveName(int32_t pos, const char* from, const char* to) {
@@ -685,8 +754,8 @@ ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryID(uint32_t id) const {
     return id < static_cast<uint32_t>(GetEntryCount()) ? mEntries[id].get() : nullptr;
   }
   if (!mIDIndexValid) BuildIDIndex();
-  auto it = mIDIndex.find(id);
-  return it == mIDIndex.end() ? nullptr : mEntries[it->second.last].get();
+  const IDSlot* s = FindIDSlot(id);
+  return s ? s->entry : nullptr;
 }
 
 ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryByName(const char* name) const {
@@ -706,10 +775,10 @@ ZVLibDataEntry* ZVLibTypeEntry::FindDataEntryByExID(const ZVExID& key) const {
   }
   if (!mIDIndexValid) BuildIDIndex();
   if (!mNameIndexValid) BuildNameIndex();
-  auto it = mIDIndex.find(key.id);
+  const IDSlot* i = FindIDSlot(key.id);
   const NameSlot* s = FindName(NameKey(name));
-  if (it == mIDIndex.end() || !s) return nullptr;
-  const Slot& byID = it->second;
+  if (!i || !s) return nullptr;
+  const Slot& byID = i->slot;
   const Slot& byName = s->slot;
   // When either key is held once, that one entry is the only candidate;
   // otherwise the answer lies at or below the nearer of the two last holders.
@@ -735,7 +804,8 @@ void ZVLibTypeEntry::ResizeDataEntries(int32_t count) {
     e->mType = this;
     e->mPos = i;
   }
-  mIDIndex.clear();
+  mIDs.clear();
+  mIDsUsed = 0;
   mNames.clear();
   mNamesUsed = 0;
   InvalidateIndex();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "dclip.h"
 #include "gameview.h"
@@ -165,7 +166,9 @@ int32_t PlayerColourSlot(GenUnit* unit) {
 // and nothing changed the kept palette itself. Player colours are copied
 // at every draw (a few entries). A small two-way set-associative table
 // bounds what is kept; an entry holds one use of its palette, a sprite
-// drawing with it another.
+// drawing with it another. Sprites of one art set share their colours and
+// so an entry: it remembers the stamps of the last few sources found equal,
+// so that their draws find it without comparing colours.
 class RemapCache {
  public:
   RemapCache() = default;
@@ -189,7 +192,12 @@ class RemapCache {
     Entry* set = &mEntries[((key * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)) * kWays];
     Entry* e = nullptr;
     for (int32_t w = 0; w < kWays && !e; ++w)
-      if (set[w].Holds(source, remap, layout, first, last)) e = &set[w];
+      if (set[w].Current(remap, layout, first, last) && set[w].Knows(source)) e = &set[w];
+    for (int32_t w = 0; w < kWays && !e; ++w)
+      if (set[w].Current(remap, layout, first, last) && set[w].SameColours(source)) {
+        e = &set[w];
+        e->Learn(source);
+      }
     if (!e) {
       e = set[0].lastUse <= set[1].lastUse ? &set[0] : &set[1];
       e->Make(source, remap, layout, first, last);
@@ -202,15 +210,24 @@ class RemapCache {
   }
 
  private:
-  static constexpr int32_t kSetBits = 7, kWays = 2;
+  static constexpr int32_t kSetBits = 7, kWays = 2, kKnown = 4;
 
+  // This entry's palette is what the draw would make when it is Current
+  // and the source Knows or has the SameColours.
   struct Entry {
-    // Whether this entry's palette is what the draw would make.
-    bool Holds(const ZVPalette* s, const ZVPalette* r, int32_t l, int32_t f, int32_t la) const {
+    // Stamps are never shared: an equal one is the same palette, unchanged.
+    bool Current(const ZVPalette* r, int32_t l, int32_t f, int32_t la) const {
       if (!palette || palette->GetChangeStamp() != stamp) return false;
-      // Stamps are never shared: an equal one is the same palette, unchanged.
-      if (r->GetChangeStamp() != remapStamp || l != layout || f != first || la != last) return false;
-      if (s->GetChangeStamp() == sourceStamp) return true;
+      return r->GetChangeStamp() == remapStamp && l == layout && f == first && la == last;
+    }
+    bool Knows(const ZVPalette* s) const {
+      const uint64_t now = s->GetChangeStamp();
+      for (uint64_t known : sourceStamps)
+        if (known == now) return true;
+      return false;
+    }
+    void Learn(const ZVPalette* s) { sourceStamps[nextKnown++ % kKnown] = s->GetChangeStamp(); }
+    bool SameColours(const ZVPalette* s) const {
       if (s->GetFormat() != sourceFormat || s->GetCount() != sourceCount) return false;
       const size_t stride = Stride(s), size = static_cast<size_t>(sourceCount) * stride;
       const auto* now = reinterpret_cast<const uint8_t*>(s->GetColorArray());
@@ -223,7 +240,8 @@ class RemapCache {
       ZVPalette_Release(palette);
       palette = s->CreateRemapped(r);  // the entry's use
       palette->Collapse(l);
-      sourceStamp = s->GetChangeStamp();
+      std::fill(std::begin(sourceStamps), std::end(sourceStamps), 0);
+      Learn(s);
       sourceFormat = s->GetFormat(), sourceCount = s->GetCount();
       std::memcpy(colours, s->GetColorArray(), static_cast<size_t>(sourceCount) * Stride(s));
       remapStamp = r->GetChangeStamp();
@@ -234,11 +252,12 @@ class RemapCache {
 
     ZVPalette* palette = nullptr;
     uint64_t stamp = 0;  // the palette's, after this entry last prepared it
-    uint64_t sourceStamp = 0;
-    uint32_t sourceFormat = 0;
-    int32_t sourceCount = 0;
     uint64_t remapStamp = 0;
     int32_t layout = 0, first = 0, last = -1;
+    uint32_t nextKnown = 0;
+    uint64_t sourceStamps[kKnown] = {};  // sources with the colours below (0: none; no stamp is 0)
+    uint32_t sourceFormat = 0;
+    int32_t sourceCount = 0;
     uint64_t lastUse = 0;
     uint8_t colours[ZVPalette::kMaxColors * 4] = {};  // the source's as made
   };

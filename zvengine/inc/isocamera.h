@@ -11,6 +11,7 @@
 // the engine's global data, which creates it when the data view becomes
 // isometric and deletes it with itself. Game thread only.
 
+#include <cmath>
 #include <cstdint>
 
 #include "math3d.h"
@@ -44,8 +45,14 @@ void IsoProjection_SetAngle(IsoProjection* p, int32_t degrees);
 void IsoProjection_SetScale(IsoProjection* p, int32_t degrees, float scale);
 
 // A float truncated toward zero into 32 bits; beyond the range it saturates
-// and NaN gives 0, where a plain conversion would be undefined.
-int32_t IsoTruncate(float f);
+// and NaN gives 0, where a plain conversion would be undefined. Inline: a
+// unit draw places every sprite through it.
+inline int32_t IsoTruncate(float f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483648.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(f);
+}
 
 // The view point of a map position: (x × sx, y × sy − z × sz) in float,
 // each truncated.

@@ -43,13 +43,6 @@ void IsoProjection_SetScale(IsoProjection* p, int32_t degrees, float scale) {
   p->fixedZ = zvFixed::FromRaw(FixedMul(base, cosTable[k]));
 }
 
-int32_t IsoTruncate(float f) {
-  if (std::isnan(f)) return 0;
-  if (f >= 2147483648.0f) return INT32_MAX;
-  if (f <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(f);
-}
-
 ZVPoint IsoProjectToView(const IsoProjection& p, const netVec3& pos) {
   return ZVPoint{IsoTruncate(static_cast<float>(pos.x) * p.sx),
                  IsoTruncate(static_cast<float>(pos.y) * p.sy - static_cast<float>(pos.z) * p.sz)};

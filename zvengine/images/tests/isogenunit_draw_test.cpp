@@ -371,6 +371,52 @@ TEST_F(UnitDrawTest, KeptRemappedPaletteFollowsEveryChange) {
   }
 }
 
+// Sprites of equal colours share a kept remapped palette: a hundred and
+// twenty sprites in three colours crowd the cache's sets. Round by round
+// each sprite takes the next colour; every draw shows its own.
+TEST_F(UnitDrawTest, SpritesOfEqualColoursShareKeptPalettesUntilTheirsChange) {
+  constexpr uint32_t kSprites = 120;
+  for (uint32_t id = 1; id <= kSprites; ++id) {
+    Tile8(id);
+    OnePart(id, id);
+  }
+  Open();
+  auto* remap = new ZVPalette(3);
+  remap->SetRGB(0, 200, 40, 0);
+  remap->SetRGB(1, 0, 0, 250);
+  remap->SetRGB(2, 0, 160, 0);
+  ASSERT_TRUE(GEDrawEffect::AddPalette(remap, 1));
+  struct Colour {
+    uint8_t r, g, b;
+    uint32_t shown;  // its nearest in the remap palette
+  };
+  const Colour colours[] = {{100, 10, 155, 0x800000FAu}, {250, 30, 0, 0x80C82800u}, {20, 200, 20, 0x8000A000u}};
+  // Twenty to a row, 6 pixels apart.
+  auto x = [](uint32_t id) { return 4 + 6 * static_cast<int32_t>((id - 1) % 20); };
+  auto y = [](uint32_t id) { return 4 + 16 * static_cast<int32_t>((id - 1) / 20); };
+  std::vector<TestIsoUnit*> units;
+  for (uint32_t id = 1; id <= kSprites; ++id) {
+    TestIsoUnit* unit = DrawUnit(id, x(id), y(id));
+    ASSERT_NE(unit, nullptr);
+    unit->SetPlayer(-1);
+    GEDrawEffect e(0x010000FFu);
+    unit->SetDrawEffectOverride(e);
+    units.push_back(unit);
+  }
+  for (uint32_t round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    auto colour = [&](uint32_t id) { return colours[(id / 2 + round) % 3]; };
+    for (uint32_t id = 1; id <= kSprites; ++id)
+      Sprite(id)->GetPalette(0)->SetRGB(kIndex, colour(id).r, colour(id).g, colour(id).b);
+    Clear();
+    // Twice: the second draws meet the palettes the first ones kept.
+    for (int32_t pass = 0; pass < 2; ++pass)
+      for (TestIsoUnit* unit : units) unit->DrawIMAG(view.get(), -1);
+    for (uint32_t id = 1; id <= kSprites; ++id)
+      ASSERT_EQ(At(x(id), y(id)), RGBToPixel(3, colour(id).shown)) << "sprite " << id;
+  }
+}
+
 // The player's colour range replaces the sprite's colours unless the unit
 // is static, ignores player colours, or colours are off; a moving unit of
 // player 9 draws in its own colours (it has no slot of its own) and the
